@@ -50,6 +50,10 @@ void algorithm_base::set_lp_storage(const std::shared_ptr<lp::lp_storage>& stora
     if (m_impl) m_impl->set_lp_storage(storage);
 }
 
+void algorithm_base::set_read_name_map(bool keep) {
+    if (m_impl) m_impl->set_read_name_map(keep);
+}
+
 std::shared_ptr<wit::witness_data> algorithm_base::get_witness_data() const {
     return m_impl ? m_impl->get_witness_data() : nullptr;
 }

@@ -36,6 +36,7 @@ public:
     void set_lp_file_name(const std::string& name);
     void set_cnf_storage(const std::shared_ptr<sat::cnf_storage>& storage);
     void set_lp_storage(const std::shared_ptr<lp::lp_storage>& storage);
+    void set_read_name_map(bool keep);
     std::shared_ptr<wit::witness_data> get_witness_data() const;
     std::shared_ptr<lp::lp_storage> get_lp_storage() const;
     std::shared_ptr<lp::lp_model> get_lp_model() const;

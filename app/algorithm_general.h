@@ -64,6 +64,12 @@ public:
     const std::shared_ptr<sat::cnf_storage>& get_cnf_storage() const { return m_cnf_storage; }
     void set_lp_storage(const std::shared_ptr<lp::lp_storage>& storage) { m_lp_storage = storage; }
     const std::shared_ptr<lp::lp_storage>& get_lp_storage() const { return m_lp_storage; }
+    // False when the storage the component reads from a model file needs no
+    // map from column names to indexes for the run's caller (it looks no
+    // column up by name afterwards); the component's own steps may still
+    // build one.
+    void set_read_name_map(bool keep) { m_read_name_map = keep; }
+    bool get_read_name_map() const { return m_read_name_map; }
     const std::shared_ptr<sat::cnf_parser>& get_cnf_reader() const { return m_cnf_reader; }
     const std::shared_ptr<wit::witness_data>& get_witness_data() const { return m_witness_data; }
     const std::shared_ptr<lp::lp_model>& get_lp_model() const { return m_lp_model; }
@@ -98,6 +104,7 @@ protected:
     result_status m_result_status = result_status::unknown;
     std::string m_lp_file_name;
     std::shared_ptr<lp::lp_storage> m_lp_storage;
+    bool m_read_name_map = true;
     std::vector<std::string> m_user_notes;
     std::vector<std::string> m_output_failures;
     std::shared_ptr<lp::lp_model> m_lp_model;

@@ -592,6 +592,7 @@ int application::run_algorithm_solvers(algorithm_base& algorithm) {
                                                       : parameters.cnf);
     algorithm.set_lp_storage(m_input_lp_storage);
     algorithm.set_lp_file_name(m_input_lp_storage ? std::string() : !m_lp_file.empty() ? m_lp_file : parameters.lp);
+    algorithm.set_read_name_map(m_read_name_maps);
     return algorithm.app_main();
 }
 

@@ -62,6 +62,14 @@ public:
         m_input_lp_storage = storage;
     }
     std::shared_ptr<lp::lp_storage> get_input_lp_storage() const override { return m_input_lp_storage; }
+    // Whether a storage that a component reads from a model file gets its
+    // map from column names to indexes (true, the default, for callers that
+    // look columns up by name after the run); without, a component builds
+    // the map only where its own steps look columns up by name, and a
+    // caller that reads the columns by index alone (the command) saves the
+    // map's time and memory.
+    void set_read_name_maps(bool keep) { m_read_name_maps = keep; }
+    bool get_read_name_maps() const { return m_read_name_maps; }
 
     // One-time bring-up of the services; false without a root, when a
     // service failed to initialise, or when the CPU record cannot be made.
@@ -179,6 +187,7 @@ protected:
     std::string m_lp_file;
     std::shared_ptr<sat::cnf_storage> m_input_cnf_storage;
     std::shared_ptr<lp::lp_storage> m_input_lp_storage;
+    bool m_read_name_maps = true;
 };
 
 }  // namespace zb

@@ -74,7 +74,7 @@ bool lp_parser_system::create_parser(parser_type type) {
     return true;
 }
 
-std::shared_ptr<zb::lp::lp_storage> lp_parser_system::load_file_data(const std::string& file_name) {
+std::shared_ptr<zb::lp::lp_storage> lp_parser_system::load_file_data(const std::string& file_name, bool name_map) {
     notes.clear();
     if (file_name.empty()) {
         READER_LOG(warning, "Input LP file name is empty! (Parser system)");
@@ -106,7 +106,7 @@ std::shared_ptr<zb::lp::lp_storage> lp_parser_system::load_file_data(const std::
         READER_LOG(error, "Failed load data from file <%s>. LP storage is empty", file_name);
         return nullptr;
     }
-    if (!storage->build_var_map()) {
+    if (name_map && !storage->build_var_map()) {
         READER_LOG(error, "Failed build variable map of LP storage from file: <%s>", file_name);
         return nullptr;
     }

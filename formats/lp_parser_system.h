@@ -44,8 +44,10 @@ public:
     bool create_parser(parser_type type);
 
     // Reads a model file with the parser of its extension; the storage, its
-    // variable map built and validated, or an empty pointer.
-    std::shared_ptr<zb::lp::lp_storage> load_file_data(const std::string& file_name);
+    // variable map built (unless `name_map` is false, for a caller that
+    // looks no column up by name or builds the map itself when it needs
+    // one) and validated, or an empty pointer.
+    std::shared_ptr<zb::lp::lp_storage> load_file_data(const std::string& file_name, bool name_map = true);
     // Writes a storage in the format of the file name's extension, or, for an
     // empty name, of `type` next to the storage's own file name.
     bool save_to_file(const std::shared_ptr<zb::lp::lp_storage>& storage, const std::string& file_name,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "model/lp_storage.h"
 
@@ -78,6 +79,36 @@ void lp_model::clear_data() {
 void lp_model::clear_constraint_matrix() {
     constraint_matrix.clear();
     constraint_matrix.set_initial_cell_count(0);
+    released_cells = 0;
+}
+
+bool lp_model::release_constraint_matrix() {
+    if (matrix_released) return true;
+    if (!storage) return false;
+    const std::size_t rows = get_rows();
+    const std::size_t cols = get_cols();
+    const auto& cells = storage->get_cells();
+    if (cells.size() != constraint_matrix.get_cell_count()) return false;
+    // The matrix's cells column by column must meet the storage's one by
+    // one (the same value, bit for bit, a NaN included).
+    const auto& columns = constraint_matrix.get_columns();
+    std::size_t k = 0;
+    for (std::size_t j = 0; j < cols && j < columns.size(); ++j) {
+        for (const auto& cell : columns[j].cells) {
+            if (k == cells.size()) return false;
+            const auto& stored = cells[k++];
+            if (stored.col != j || stored.row != cell.row || stored.row >= rows ||
+                std::memcmp(&stored.value, &cell.value, sizeof(double)) != 0)
+                return false;
+        }
+    }
+    if (k != cells.size()) return false;
+    released_rows = rows;
+    released_cols = cols;
+    released_cells = constraint_matrix.get_cell_count();
+    matrix_released = true;
+    constraint_matrix.destroy();
+    return true;
 }
 
 void lp_model::clear_objective_quad() {
@@ -153,7 +184,9 @@ bool lp_model::get_a_column_data(std::size_t j, vec_type& out) const {
     const std::size_t rows = get_rows();
     if (j < cols) {
         out.assign(rows, zero);
-        for (const auto& cell : constraint_matrix.get_columns()[j].cells) out.set(cell.row, cell.value);
+        const auto& columns = constraint_matrix.get_columns();
+        if (j < columns.size())
+            for (const auto& cell : columns[j].cells) out.set(cell.row, cell.value);
         return true;
     }
     if (j < cols + rows) {
@@ -168,9 +201,11 @@ bool lp_model::get_a_column_sp_data(std::size_t j, sp_vec_type& out) const {
     const std::size_t cols = get_cols();
     const std::size_t rows = get_rows();
     if (j < cols) {
-        const auto& cells = constraint_matrix.get_columns()[j].cells;
         out.clear(true);
         out.set_full_size(rows);
+        const auto& columns = constraint_matrix.get_columns();
+        if (j >= columns.size()) return true;
+        const auto& cells = columns[j].cells;
         out.reserve_cells(cells.size());
         for (const auto& cell : cells) out.set_cell(cell.row, cell.value, true);
         return true;

@@ -34,6 +34,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/services/algorithm_types.h"
 #include "core/base/zb_vector.h"
@@ -135,9 +136,9 @@ public:
 
     // ---- dimensions and matrix
 
-    std::size_t get_rows() const { return constraint_matrix.get_rows(); }
-    std::size_t get_cols() const { return constraint_matrix.get_cols(); }
-    std::size_t get_cells() const { return constraint_matrix.get_cell_count(); }
+    std::size_t get_rows() const { return matrix_released ? released_rows : constraint_matrix.get_rows(); }
+    std::size_t get_cols() const { return matrix_released ? released_cols : constraint_matrix.get_cols(); }
+    std::size_t get_cells() const { return matrix_released ? released_cells : constraint_matrix.get_cell_count(); }
     // Structural plus slack columns.
     std::size_t get_fucols() const { return get_cols() + get_rows(); }
     // Cells of a structural column, 1 for a slack column, 0 beyond.
@@ -156,6 +157,17 @@ public:
     bool load_cell_to_constraint_matrix(std::size_t i, std::size_t j, double v);
     void set_initial_constraint_cell_count(std::size_t n) { constraint_matrix.set_initial_cell_count(n); }
     bool rebuild_constraint_matrix_mesh() { return constraint_matrix.rebuild_mesh_from_column_data(); }
+    // Gives the constraint matrix's memory back for a model whose solver
+    // holds a copy of its own, when the attached storage's cells are the
+    // matrix's cells in its order: as many, each inside the model, by rising
+    // column and within a column by rising row. The dimensions and the cell
+    // count stay; from then on the matrix readers (get_constraint_matrix,
+    // the cell and column accessors) see no cells, adding rows or columns
+    // and scaling are refused, and solution_verification adds the row
+    // activities from the storage's cells, to the same sums. False, the
+    // matrix kept, when the storage's cells are not in that form.
+    bool release_constraint_matrix();
+    bool is_constraint_matrix_released() const { return matrix_released; }
 
     // ---- objective
 
@@ -316,6 +328,15 @@ protected:
     lp_solution_info solution_information;
 
 private:
+    // Set by release_constraint_matrix, with the released matrix's
+    // dimensions and cell count; cleared when the model is sized anew.
+    bool matrix_released = false;
+    std::size_t released_rows = 0;
+    std::size_t released_cols = 0;
+    std::size_t released_cells = 0;
+
+    // The activity of every row at x (of one entry per column).
+    std::vector<double> row_activities(const vec_type& x) const;
     // Scope type of a pair of limits; `near_fixed` accepts limits within
     // 2^-51 as fixed, otherwise only equal ones.
     static var_scope_type scope_type_of(double lower, double upper, bool near_fixed);

@@ -88,6 +88,8 @@ bool lp_model::init_memory(std::size_t rows, std::size_t cols, bool full) {
         return false;
     }
     full_columns = full;
+    matrix_released = false;
+    released_rows = released_cols = released_cells = 0;
     objective_offset = 0.0;
     objective_scale_factor = 1.0;
     const std::size_t n = full ? cols + rows : cols;
@@ -251,7 +253,7 @@ bool lp_model::load_data_from_storage(bool check) {
 }
 
 bool lp_model::add_row_to_constraint_matrix(const sp_vec_type& row, double left, double right) {
-    const std::size_t i = constraint_matrix.add_new_row(row);
+    const std::size_t i = matrix_released ? zb::c_no_index : constraint_matrix.add_new_row(row);
     if (i == zb::c_no_index) {
         ZB_LOG_CORE(error, "Unable to add new row to constraint matrix. Old matrix size: [rows = %zd, cols = %zd]",
                     get_rows(), get_cols());
@@ -282,7 +284,7 @@ bool lp_model::add_column_to_constraint_matrix(const sp_vec_type& column, double
     // A cell below the last row would make the matrix grow rows that have no
     // borders (and no slack entries); such a column is refused whole.
     const bool beyond = !column.is_empty() && column.get_cells().back().idx >= rows;
-    const std::size_t j = beyond ? zb::c_no_index : constraint_matrix.add_new_column(column);
+    const std::size_t j = beyond || matrix_released ? zb::c_no_index : constraint_matrix.add_new_column(column);
     if (j == zb::c_no_index) {
         ZB_LOG_CORE(error,
                     "Unable to add new column to constraint matrix. Old matrix size: [rows = %zd, cols = %zd]",

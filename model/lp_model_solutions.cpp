@@ -31,6 +31,10 @@ bool lp_model::apply_scaling() {
         return false;
     }
     if (row_scale.is_empty() && col_scale.is_empty()) return false;
+    if (matrix_released) {
+        ZB_LOG_CORE(warning, "The constraint matrix was released: scaling refused.");
+        return false;
+    }
     if (row_scale.size() != rows || col_scale.size() != cols) {
         ZB_LOG_CORE(warning,
                     "Row or column scale has invalid size (row scale size = %zd (rows = %zd); column scale size = "
@@ -151,6 +155,30 @@ double lp_model::calc_objective_quad_part(const lp_solution& s) const {
     return sum;
 }
 
+std::vector<double> lp_model::row_activities(const vec_type& x) const {
+    // One pass down the columns. Each row still adds its terms by rising
+    // column, as a walk along the row would, so the sums are the same to the
+    // last bit. A released matrix's cells are the storage's, in the same
+    // order.
+    const std::size_t rows = get_rows();
+    const std::size_t cols = std::min<std::size_t>(get_cols(), x.size());
+    std::vector<double> activity(rows, 0.0);
+    if (matrix_released) {
+        for (const auto& cell : storage->get_cells())
+            if (cell.row < rows && cell.col < cols)
+                activity[cell.row] = activity[cell.row] + cell.value * x.get(cell.col);
+        return activity;
+    }
+    const auto& columns = constraint_matrix.get_columns();
+    const std::size_t walked = std::min<std::size_t>(cols, columns.size());
+    for (std::size_t j = 0; j < walked; ++j) {
+        const double xj = x.get(j);
+        for (const auto& cell : columns[j].cells)
+            if (cell.row < rows) activity[cell.row] = activity[cell.row] + cell.value * xj;
+    }
+    return activity;
+}
+
 bool lp_model::solution_verification(bool show, double in_eps) const {
     const double eps = std::fabs(in_eps);
     if (!storage) {
@@ -210,17 +238,7 @@ bool lp_model::solution_verification(bool show, double in_eps) const {
     // round-off (|o| about 1e-15) does not shrink the tolerance to nothing.
     const double o = solution.get_objective_value();
     const double row_tol = eps * 0.01 * std::max(1.0, std::fabs(o));
-    // Row activities in one pass down the columns. Each row still adds its
-    // terms by rising column, as a walk along the row would, so the sums are
-    // the same to the last bit.
-    std::vector<double> activity(rows, 0.0);
-    const auto& columns = constraint_matrix.get_columns();
-    const std::size_t walked = std::min<std::size_t>(cols, columns.size());
-    for (std::size_t j = 0; j < walked; ++j) {
-        const double xj = x.get(j);
-        for (const auto& cell : columns[j].cells)
-            if (cell.row < rows) activity[cell.row] = activity[cell.row] + cell.value * xj;
-    }
+    const std::vector<double> activity = row_activities(x);
     std::size_t invalid_rows = 0;
     for (std::size_t i = 0; i < rows; ++i) {
         const double row_res = activity[i];

@@ -869,6 +869,9 @@ void add_outcome(const base_factory& manager, const std::shared_ptr<sat::cnf_sto
 
 command_report run_command(const std::vector<std::string>& args, const command_options& options) {
     base_factory manager;
+    // The answer names an LP's columns by their index: nothing after the
+    // run looks one up by name.
+    manager.set_read_name_maps(false);
     return run_command(manager, args, options);
 }
 

@@ -176,6 +176,26 @@ TEST(parser_frame, load_hands_over_a_checked_storage_and_keeps_no_reference) {
     EXPECT_TRUE(env.logged_part("     LP storage : <small>[rows=2; cols=2]"));
 }
 
+// Without its name map the storage is the same (columns, names, checks),
+// and a look-up by name finds nothing until the map is built.
+TEST(parser_frame, load_without_a_name_map_reads_the_same_storage) {
+    zb::testing::lp_text_env env;
+    const std::string path = env.file("small.lp", small_lp);
+    lp_parser_system system;
+    ASSERT_TRUE(system.init());
+    const auto with_map = system.load_file_data(path);
+    const auto without = system.load_file_data(path, false);
+    ASSERT_NE(with_map, nullptr);
+    ASSERT_NE(without, nullptr);
+    EXPECT_TRUE(without->get_var_map().empty());
+    EXPECT_EQ(without->get_var_index_by_full_name("y"), zb::c_no_index);
+    EXPECT_EQ(std::string(without->to_string_ex()), std::string(with_map->to_string_ex()));
+    EXPECT_STREQ(without->get_var_name(1), "y");
+    EXPECT_EQ(without->get_cell_count(), with_map->get_cell_count());
+    ASSERT_TRUE(without->build_var_map());
+    EXPECT_EQ(without->get_var_index_by_full_name("y"), 1u);
+}
+
 TEST(parser_frame, load_reports_statistics_when_asked) {
     zb::testing::lp_text_env env;
     env.params().set_bool(zb::kova::c_param_saving_statistics, true);

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "model/tests/lp_model_fixtures.h"
@@ -491,6 +493,135 @@ TEST(lp_model_verification, refuses_without_storage_or_usable_solution) {
         EXPECT_TRUE(log.contains(c.text));
         EXPECT_EQ(log.log().level_of(c.text), zb::logs::level_type::warning);
     }
+}
+
+// Rows c0: x0 + 2 x1 <= 10, c1: x1 + x2 = 2 and r2: 0.1 x0 + 0.2 x1 + 0.3 x2
+// = s, where s is that sum at x = 1 added by rising column (one bit above
+// 0.6; added the other way round it is 0.6), the cells added column by
+// column, the order of the matrix's own cells.
+std::shared_ptr<lp_storage> make_column_ordered_storage() {
+    auto st = std::make_shared<lp_storage>();
+    for (const char* name : {"x0", "x1", "x2"}) st->add_var(name);
+    st->set_var_bound_info(1, 0.0, 5.0);
+    st->add_row_info(ineq_type::less_equal, "c0");
+    st->set_row_borders(0, -inf, 10.0);
+    st->add_row_info(ineq_type::equality, "c1");
+    st->set_row_borders(1, 2.0, 2.0);
+    const double sum = ((0.0 + 0.1) + 0.2) + 0.3;
+    st->add_row_info(ineq_type::equality, "r2");
+    st->set_row_borders(2, sum, sum);
+    st->add_cell(0, 0, 1.0);
+    st->add_cell(2, 0, 0.1);
+    st->add_cell(0, 1, 2.0);
+    st->add_cell(1, 1, 1.0);
+    st->add_cell(2, 1, 0.2);
+    st->add_cell(1, 2, 1.0);
+    st->add_cell(2, 2, 0.3);
+    st->add_objective_item(0, 1.0);
+    return st;
+}
+
+// A released matrix keeps the model's shape, and the check reads the
+// storage's cells: every point passes or fails, with the same messages, as
+// with the matrix (with eps 0 the equality r2 holds only for the sum added
+// by rising column).
+TEST(lp_model_release, check_of_a_released_matrix_reads_the_storage_cells_to_the_same_sums) {
+    struct point_case {
+        const char* name;
+        std::vector<double> x;
+        double eps;
+        bool ok;
+    };
+    const point_case cases[] = {
+        {"feasible", {1, 1, 1}, 1e-6, true},
+        {"feasible at the exact sum", {1, 1, 1}, 0.0, true},
+        {"row c0 broken", {9, 1, 1}, 1e-6, false},
+        {"limit and rows broken", {0, 6, -3}, 1e-6, false},
+    };
+    for (const point_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zb::math::vec_t<double> x(c.x.size(), 0.0);
+        for (std::size_t j = 0; j < c.x.size(); ++j) x.set(j, c.x[j]);
+        std::string texts[2];
+        bool results[2] = {};
+        for (int released = 0; released < 2; ++released) {
+            log_capture log;
+            lp_model m = load(make_column_ordered_storage());
+            if (released == 1) {
+                ASSERT_TRUE(m.release_constraint_matrix());
+                EXPECT_TRUE(m.is_constraint_matrix_released());
+                EXPECT_EQ(m.get_rows(), 3u);
+                EXPECT_EQ(m.get_cols(), 3u);
+                EXPECT_EQ(m.get_cells(), 7u);
+                EXPECT_FALSE(m.is_empty());
+                EXPECT_EQ(m.get_constraint_matrix().get_cell_count(), 0u);
+            }
+            ASSERT_TRUE(m.fill_solution(x));
+            results[released] = m.solution_verification(false, c.eps);
+            for (const auto& entry : log.entries()) texts[released] += entry.text + "\n";
+        }
+        EXPECT_EQ(results[0], c.ok);
+        EXPECT_EQ(results[1], c.ok);
+        EXPECT_EQ(texts[1], texts[0]);
+    }
+}
+
+// The storage's cells must be the matrix's, in its order; otherwise the
+// matrix stays, and a released one refuses edits and scaling.
+TEST(lp_model_release, matrix_stays_unless_the_storage_cells_are_its_own_in_order) {
+    struct refusal_case {
+        const char* name;
+        std::function<void(lp_storage&, lp_model&)> change;
+    };
+    const refusal_case cases[] = {
+        {"cells by rows",
+         [](lp_storage& st, lp_model& m) {
+             st.cells.clear();
+             for (auto [i, j, v] :
+                  {std::tuple{0u, 0u, 1.0}, std::tuple{0u, 1u, 2.0}, std::tuple{1u, 1u, 1.0}, std::tuple{1u, 2u, 1.0},
+                   std::tuple{2u, 0u, 0.1}, std::tuple{2u, 1u, 0.2}, std::tuple{2u, 2u, 0.3}})
+                 st.add_cell(i, j, v);
+             ASSERT_TRUE(m.load_data_from_storage(false));
+         }},
+        {"a duplicate cell",
+         [](lp_storage& st, lp_model& m) {
+             st.add_cell(2, 2, 0.4);
+             ASSERT_TRUE(m.load_data_from_storage(false));
+         }},
+        {"a matrix scaled after loading",
+         [](lp_storage&, lp_model& m) {
+             m.set_scaling(zb::math::vec_t<double>(3, 2.0), zb::math::vec_t<double>(3, 1.0));
+             ASSERT_TRUE(m.apply_scaling());
+         }},
+        {"a cell added to the storage after loading", [](lp_storage& st, lp_model&) { st.add_cell(0, 2, 1.0); }},
+    };
+    for (const refusal_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto st = make_column_ordered_storage();
+        lp_model m = load(st);
+        c.change(*st, m);
+        const std::size_t cells = m.get_cells();
+        EXPECT_FALSE(m.release_constraint_matrix());
+        EXPECT_FALSE(m.is_constraint_matrix_released());
+        EXPECT_EQ(m.get_constraint_matrix().get_cell_count(), cells);
+    }
+    log_capture log;
+    lp_model m = load(make_column_ordered_storage());
+    ASSERT_TRUE(m.release_constraint_matrix());
+    zb::math::sparse_vector_t<double> line;
+    line.set_full_size(3);
+    line.set_cell(0, 1.0, true);
+    EXPECT_FALSE(m.add_row_to_constraint_matrix(line, 0.0, 1.0));
+    EXPECT_FALSE(m.add_column_to_constraint_matrix(line, 0.0, 1.0));
+    m.set_scaling(zb::math::vec_t<double>(3, 2.0), zb::math::vec_t<double>(3, 1.0));
+    EXPECT_FALSE(m.apply_scaling());
+    EXPECT_EQ(m.get_rows(), 3u);
+    EXPECT_EQ(m.get_cols(), 3u);
+    EXPECT_EQ(m.get_right_border(0), 10.0);
+    EXPECT_EQ(m.get_cell_value(0, 0), 0.0);
+    zb::math::vec_t<double> column;
+    EXPECT_TRUE(m.get_a_column_data(0, column));
+    EXPECT_EQ(column.size(), 3u);
 }
 
 }  // namespace

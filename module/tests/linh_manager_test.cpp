@@ -128,6 +128,68 @@ TEST_F(linh_manager_test, the_production_plan_is_solved) {
     EXPECT_TRUE(has_line(report.lines, "x2 = 6"));
 }
 
+// The tiny LP as MPS, its cells column by column; with `integer` its two
+// columns are integer (the optimum is then -2).
+std::string tiny_mps(bool integer) {
+    const std::string start = integer ? "    M1 'MARKER' 'INTORG'\n" : "";
+    const std::string end = integer ? "    M2 'MARKER' 'INTEND'\n" : "";
+    return "NAME tiny\nROWS\n N obj\n L c1\n L c2\nCOLUMNS\n" + start +
+           "    x obj -1 c1 1\n    x c2 3\n    y obj -1 c1 2\n    y c2 1\n" + end + "RHS\n    rhs c1 4 c2 6\nENDATA\n";
+}
+
+// A run whose caller looks no column up by name (the command's own manager)
+// reads the model file without a name map where no step of LINH's needs
+// one (an LP; a MIP may go to the parallel MIP, which maps columns by
+// name), and an LP solved directly gives back its model's matrix; the
+// answer, the names it prints and the solution check stay.
+TEST_F(linh_manager_test, a_run_keeps_no_copy_of_the_model_that_no_later_step_reads) {
+    struct release_case {
+        const char* name;
+        bool integer;
+        bool name_maps;
+        std::vector<std::string> extra;
+        const char* objective;
+        bool matrix_released;
+        bool map_built;
+    };
+    const release_case cases[] = {
+        {"LP, no name maps", false, false, {}, "objective: -2.8", true, false},
+        {"LP, name maps", false, true, {}, "objective: -2.8", true, true},
+        {"LP with PLPS", false, false, {"-linh.plps_use=true"}, "objective: -2.8", false, false},
+        {"MIP", true, false, {}, "objective: -2", false, true},
+    };
+    const std::string file = path("tiny.mps");
+    for (const release_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_bytes(file, tiny_mps(c.integer));
+        make_manager();
+        m_manager->set_read_name_maps(c.name_maps);
+        std::vector<std::string> args = {"velmar",
+                                         "-lp=" + file,
+                                         "-linh.algorithm_enable=true",
+                                         "-c=(no)",
+                                         "-log_console_enable=false",
+                                         "-log_file_folder=" + path("logs")};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const cli::command_report report = cli::run_command(*m_manager, args);
+        EXPECT_EQ(report.exit_code, 0);
+        EXPECT_TRUE(has_line(report.lines, c.objective));
+        if (!c.integer) {
+            EXPECT_TRUE(has_line(report.lines, "x = 1.6"));
+        }
+        EXPECT_EQ(status(), static_cast<int>(result_status::optimum));
+        EXPECT_FALSE(m_log.contains_part("fails the constraint check"));
+        const std::shared_ptr<lp::lp_model> model = linh_model();
+        ASSERT_TRUE(model);
+        EXPECT_EQ(model->is_constraint_matrix_released(), c.matrix_released);
+        EXPECT_EQ(model->get_cells(), 4u);
+        const std::shared_ptr<lp::lp_storage> storage = m_manager->get_lp_storage(algorithm_type::linh);
+        ASSERT_TRUE(storage);
+        EXPECT_EQ(storage->get_var_map().size(), c.map_built ? 2u : 0u);
+        EXPECT_STREQ(storage->get_var_name(1), "y");
+    }
+}
+
 TEST_F(linh_manager_test, small_lps_are_solved_by_either_simplex_dualized_or_not) {
     const struct {
         const char* name;

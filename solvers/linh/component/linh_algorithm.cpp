@@ -44,6 +44,11 @@ struct stopwatch {
 
 bool usable(const std::shared_ptr<zb::lp::lp_storage>& storage) { return storage && !storage->is_empty(); }
 
+// No integer, binary or semi-continuous column: the model is an LP (or a QP).
+bool floating_only(const zb::lp::lp_storage& storage) {
+    return storage.calc_vars_by_type_count(zb::lp::var_type::floating) == storage.get_col_count();
+}
+
 const char* sense_text(bool maximise) { return maximise ? "max" : "min"; }
 
 constexpr const char* c_plps_wrapper = "PLPS wrapper";
@@ -228,7 +233,7 @@ bool linh_algorithm_impl::load_with_zb_reader(const std::string& name) {
     }
     stopwatch reading;
     reading.begin();
-    m_lp_storage = zb::lp::for_solver(m_lp_readers->load_file_data(name));
+    m_lp_storage = zb::lp::for_solver(m_lp_readers->load_file_data(name, m_read_name_map));
     add_reader_notes();
     reading.end();
     m_foreign.reading += reading.duration();
@@ -236,6 +241,9 @@ bool linh_algorithm_impl::load_with_zb_reader(const std::string& name) {
         ZB_LOG_TO(linh, error, "Unable to load data in LP storage from file <%s>", name);
         return false;
     }
+    // Of the component's own steps only the parallel MIP looks columns up
+    // by name.
+    if (!m_read_name_map && !floating_only(*m_lp_storage)) m_lp_storage->build_var_map();
     record_input_statistics();
     if (!m_lp_model->init_from_storage(m_lp_storage, true)) return false;
     if (linh_param::get_bool(linh_param::show_input_data)) m_lp_model->show_data(false);
@@ -244,7 +252,18 @@ bool linh_algorithm_impl::load_with_zb_reader(const std::string& name) {
         return false;
     }
     solver_holds_model = true;
+    release_model_matrix();
     return true;
+}
+
+void linh_algorithm_impl::release_model_matrix() {
+    // PLPS presolves the component's model, and a model with integer or
+    // semi-continuous columns may go to the parallel MIP or be settled
+    // anew from it; both read its matrix.
+    if (linh_param::get_bool(linh_param::plps_use) || !m_lp_storage || !floating_only(*m_lp_storage)) return;
+    if (m_lp_model->release_constraint_matrix())
+        ZB_LOG_TO(linh, info, "   model matrix : released (the solver holds its own; %zd cells)",
+                  m_lp_model->get_cells());
 }
 
 void linh_algorithm_impl::record_input_statistics() const {
@@ -575,6 +594,7 @@ int linh_algorithm_impl::app_main() {
             return finish(zb::result_status::error);
         }
         solver_holds_model = true;
+        release_model_matrix();
     } else if (!load_file_data_to_storage()) {
         return finish(zb::result_status::error);
     }

@@ -49,6 +49,10 @@ public:
     bool load_file_data_to_storage();
     // The system's readers into the storage, the model and the solver.
     bool load_with_zb_reader(const std::string& name);
+    // Once the solver holds the component's model, gives back the model's
+    // matrix when no later step reads it (an LP solved by LINH directly:
+    // the solution check then reads the storage's cells).
+    void release_model_matrix();
     // Checks the loaded model and logs its size.
     bool check_storage();
     // work_model := the PLPS-presolved copy of the component's model.

@@ -156,7 +156,9 @@ void HgFactor::setupGeneral(int num_col_, int num_row_, int num_basic_, const in
     update_method = update_method_;
 
     // An upper bound on the entries of any B of num_basic columns: the
-    // longest columns of A by count classes, plus one per position.
+    // max_dim longest columns of A (taken by length classes, only as many
+    // of the last class as complete them), plus one per position. The
+    // build's buffers start at this size and grow when a basis needs more.
     const int max_dim = std::max(num_row, num_basic);
     std::vector<int> count_by_length(static_cast<size_t>(std::max(num_row, 0)) + 1, 0);
     for (int j = 0; j < num_col; j++) {
@@ -167,8 +169,8 @@ void HgFactor::setupGeneral(int num_col_, int num_row_, int num_basic_, const in
     if (num_row >= 0 && max_dim > 0) {
         long long columns = 0;
         for (int k = num_row; k >= 0; k--) {
-            const int n_k = count_by_length.data()[k];
-            limit += static_cast<long long>(k) * n_k;
+            const long long n_k = std::min<long long>(count_by_length.data()[k], max_dim - columns);
+            limit += k * n_k;
             columns += n_k;
             if (columns >= max_dim) break;
         }

@@ -321,6 +321,22 @@ TEST(hg_factor, basis_matrix_limit_counts_longest_column_classes) {
     EXPECT_EQ(f.basisMatrixLimitSize(), 10);
 }
 
+// Of a length class larger than a basis can take, only as many columns as
+// complete the basis count: 3 rows, six columns of two entries (and one of
+// three) give 3 + 2 * 2 + 3 entries, and the basis of the three longest
+// columns still factors.
+TEST(hg_factor, basis_matrix_limit_takes_of_the_last_class_only_the_columns_a_basis_holds) {
+    Basis b;
+    b.num_row = 3;
+    b.addColumn({{0, 1.0}, {1, 1.0}, {2, 1.0}});
+    for (int k = 0; k < 6; k++) b.addColumn({{k % 3, 1.0}, {(k + 1) % 3, 2.0 + k}});
+    b.basic = {0, 1, 2};
+    HgFactor f;
+    b.setup(f);
+    EXPECT_EQ(f.basisMatrixLimitSize(), 10);
+    EXPECT_EQ(f.build(), 0);
+}
+
 TEST(hg_factor, unit_column_and_logical_of_one_row_leave_a_deficiency) {
     Basis b;
     b.num_row = 3;
