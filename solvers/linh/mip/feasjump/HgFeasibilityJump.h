@@ -144,6 +144,14 @@ struct FJStatus {
 
 using FJCallback = std::function<CallbackControlFlow(FJStatus)>;
 
+// The effort a run on a MIP with `nnz` nonzeros may spend since its last
+// improvement and in total (the MIP solver's run stops past either).
+struct EffortLimits {
+    uint64_t stall;
+    uint64_t total;
+};
+EffortLimits effortLimits(uint64_t nnz, bool submip);
+
 class FeasibilityJumpSolver {
 public:
     // verbosity: 0 silent, above 0 progress lines, above 1 also developer
