@@ -22,15 +22,6 @@ double comparableScore(double score) { return std::isnan(score) ? -kInf : score;
 
 }  // namespace
 
-double Constraint::violation(double lhs) const {
-    switch (sense) {
-        case RowType::kLte: return std::max(lhs - rhs, 0.0);
-        case RowType::kGte: return std::max(rhs - lhs, 0.0);
-        case RowType::kEqual: break;
-    }
-    return std::fabs(lhs - rhs);
-}
-
 int Problem::addVar(VarType type, double lb, double ub, double objective_coeff) {
     vars.push_back(Var{type, lb, ub, objective_coeff, {}});
     assignment.push_back(lb);
@@ -197,7 +188,7 @@ double FeasibilityJumpSolver::scoreOf(uint32_t var) const {
     return score;
 }
 
-void FeasibilityJumpSolver::updateGoodMoves(uint32_t var) {
+void FeasibilityJumpSolver::changeGoodMove(uint32_t var) {
     const bool good = jump_move.moves[var].score > 0;
     int32_t& pos = good_pos[var];
     if (good && pos < 0) {
@@ -229,16 +220,30 @@ void FeasibilityJumpSolver::init(const double* start_values) {
     }
 }
 
+template <RowType Sense>
+void FeasibilityJumpSolver::rescoreRow(const Constraint& c, uint32_t moved, double oldLhs, double newLhs) {
+    const double rhs = c.rhs;
+    const double oldViolation = rowViolation<Sense>(rhs, oldLhs);
+    const double newViolation = rowViolation<Sense>(rhs, newLhs);
+    for (const IdxCoeff& entry : c.coeffs) {
+        if (entry.idx == moved) continue;
+        Move& move = jump_move.moves[entry.idx];
+        const double shift = entry.coeff * (move.value - problem.assignment[entry.idx]);
+        const double after = newViolation - rowViolation<Sense>(rhs, newLhs + shift);
+        const double before = oldViolation - rowViolation<Sense>(rhs, oldLhs + shift);
+        move.score += c.weight * (after - before);
+        updateGoodMoves(entry.idx);
+    }
+}
+
 std::size_t FeasibilityJumpSolver::doVariableMove(uint32_t var) {
     const double value = jump_move.moves[var].value;
-    return problem.setValue(var, value, [&](const Constraint& c, double oldLhs, double newLhs, const IdxCoeff& entry) {
-        const uint32_t k = entry.idx;
-        Move& move = jump_move.moves[k];
-        const double shift = entry.coeff * (move.value - problem.assignment[k]);
-        const double after = c.violation(newLhs) - c.violation(newLhs + shift);
-        const double before = c.violation(oldLhs) - c.violation(oldLhs + shift);
-        move.score += c.weight * (after - before);
-        updateGoodMoves(k);
+    return problem.setValue(var, value, [&](const Constraint& c, double oldLhs, double newLhs) {
+        switch (c.sense) {
+            case RowType::kLte: rescoreRow<RowType::kLte>(c, var, oldLhs, newLhs); return;
+            case RowType::kGte: rescoreRow<RowType::kGte>(c, var, oldLhs, newLhs); return;
+            case RowType::kEqual: rescoreRow<RowType::kEqual>(c, var, oldLhs, newLhs); return;
+        }
     });
 }
 
@@ -283,6 +288,18 @@ int64_t FeasibilityJumpSolver::selectVariable() {
     return best;
 }
 
+template <RowType Sense>
+void FeasibilityJumpSolver::bumpRowScores(const Constraint& c, double increment) {
+    const double lhs = c.incumbent_lhs;
+    const double lhsViolation = rowViolation<Sense>(c.rhs, lhs);
+    for (const IdxCoeff& cell : c.coeffs) {
+        Move& move = jump_move.moves[cell.idx];
+        const double shift = cell.coeff * (move.value - problem.assignment[cell.idx]);
+        move.score += increment * (lhsViolation - rowViolation<Sense>(c.rhs, lhs + shift));
+        updateGoodMoves(cell.idx);
+    }
+}
+
 void FeasibilityJumpSolver::updateWeights() {
     if (verbosity > 1)
         linh::hgLogDev(log_options, linh::HgLogType::kDetailed, "Feasibilty Jump : Reached a local minimum.\n");
@@ -302,12 +319,10 @@ void FeasibilityJumpSolver::updateWeights() {
             Constraint& c = problem.constraints[ci];
             c.weight += weight_increment;
             rescale = rescale || c.weight > kWeightLimit;
-            const double lhsViolation = c.violation(c.incumbent_lhs);
-            for (const IdxCoeff& cell : c.coeffs) {
-                Move& move = jump_move.moves[cell.idx];
-                const double shift = cell.coeff * (move.value - problem.assignment[cell.idx]);
-                move.score += weight_increment * (lhsViolation - c.violation(c.incumbent_lhs + shift));
-                updateGoodMoves(cell.idx);
+            switch (c.sense) {
+                case RowType::kLte: bumpRowScores<RowType::kLte>(c, weight_increment); break;
+                case RowType::kGte: bumpRowScores<RowType::kGte>(c, weight_increment); break;
+                case RowType::kEqual: bumpRowScores<RowType::kEqual>(c, weight_increment); break;
             }
             effort += c.coeffs.size();
         }

@@ -11,6 +11,8 @@
 //
 // Use: build a solver, addVar for every variable, addConstraint for every
 // row, then solve once. The objective is minimised.
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -54,6 +56,28 @@ struct Constraint {
     // How far the activity `lhs` lies outside the constraint.
     double violation(double lhs) const;
 };
+
+// How far the activity `lhs` lies outside a row of sense `Sense` with
+// right-hand side `rhs`; Constraint::violation with the sense known at
+// compile time.
+template <RowType Sense>
+inline double rowViolation(double rhs, double lhs) {
+    if constexpr (Sense == RowType::kLte)
+        return std::max(lhs - rhs, 0.0);
+    else if constexpr (Sense == RowType::kGte)
+        return std::max(rhs - lhs, 0.0);
+    else
+        return std::fabs(lhs - rhs);
+}
+
+inline double Constraint::violation(double lhs) const {
+    switch (sense) {
+        case RowType::kLte: return rowViolation<RowType::kLte>(rhs, lhs);
+        case RowType::kGte: return rowViolation<RowType::kGte>(rhs, lhs);
+        case RowType::kEqual: break;
+    }
+    return rowViolation<RowType::kEqual>(rhs, lhs);
+}
 
 struct Problem;
 
@@ -102,12 +126,11 @@ struct Problem {
     void resetIncumbent(const double* values);
     bool isViolated(const Constraint& c, double lhs) const { return c.violation(lhs) > violation_tolerance; }
     // Moves variable `var` to `value`, keeping the objective, the activities
-    // and the violated list current; `onRowEntry(constraint, oldLhs, newLhs,
-    // entry)` is called for every entry of every row of the variable's
-    // column, the variable's own entries excluded. Returns the total length
-    // of the rows visited.
-    template <typename OnRowEntry>
-    std::size_t setValue(uint32_t var, double value, OnRowEntry&& onRowEntry);
+    // and the violated list current; `onRow(constraint, oldLhs, newLhs)` is
+    // called for every row of the variable's column once its activity has
+    // moved. Returns the total length of the rows visited.
+    template <typename OnRow>
+    std::size_t setValue(uint32_t var, double value, OnRow&& onRow);
 };
 
 // What the callback is told.
@@ -120,6 +143,14 @@ struct FJStatus {
 };
 
 using FJCallback = std::function<CallbackControlFlow(FJStatus)>;
+
+// The effort a run on a MIP with `nnz` nonzeros may spend since its last
+// improvement and in total (the MIP solver's run stops past either).
+struct EffortLimits {
+    uint64_t stall;
+    uint64_t total;
+};
+EffortLimits effortLimits(uint64_t nnz, bool submip);
 
 class FeasibilityJumpSolver {
 public:
@@ -146,9 +177,23 @@ private:
     // Jump value, score and good-set membership of one variable afresh.
     void refreshVar(uint32_t var);
     double scoreOf(uint32_t var) const;
-    void updateGoodMoves(uint32_t var);
+    // Puts the variable into the good set when its score is positive and
+    // takes it out otherwise; the test is inline, the change is not.
+    void updateGoodMoves(uint32_t var) {
+        if ((jump_move.moves[var].score > 0) != (good_pos[var] >= 0)) changeGoodMove(var);
+    }
+    void changeGoodMove(uint32_t var);
     // Moves the variable to its jump value; returns the length of the rows visited.
     std::size_t doVariableMove(uint32_t var);
+    // The score changes of the variables of row `c` (all but `moved`) after
+    // its activity went from `oldLhs` to `newLhs`; the row's sense is the
+    // template argument, so the loop over its entries does not test it.
+    template <RowType Sense>
+    void rescoreRow(const Constraint& c, uint32_t moved, double oldLhs, double newLhs);
+    // Adds `increment` times the change of row `c`'s violation under each of
+    // its variables' jumps to that variable's score (a weight bump).
+    template <RowType Sense>
+    void bumpRowScores(const Constraint& c, double increment);
     // The variable to move, or -1 when none has a usable score.
     int64_t selectVariable();
     void updateWeights();
@@ -184,8 +229,8 @@ private:
     int32_t header_line_count = 0;
 };
 
-template <typename OnRowEntry>
-std::size_t Problem::setValue(uint32_t var, double value, OnRowEntry&& onRowEntry) {
+template <typename OnRow>
+std::size_t Problem::setValue(uint32_t var, double value, OnRow&& onRow) {
     const double old = assignment[var];
     const double delta = value - old;
     assignment[var] = value;
@@ -207,8 +252,7 @@ std::size_t Problem::setValue(uint32_t var, double value, OnRowEntry&& onRowEntr
             violated.pop_back();
             c.violated_pos = -1;
         }
-        for (const IdxCoeff& entry : c.coeffs)
-            if (entry.idx != var) onRowEntry(c, oldLhs, newLhs, entry);
+        onRow(c, oldLhs, newLhs);
         visited += c.coeffs.size();
     }
     return visited;

@@ -1,8 +1,8 @@
 // The data-level feasibility-jump run: the solved model's columns become the
 // heuristic's variables, every finite row side one constraint; the run starts
 // from the incumbent (or the bounds), is bounded by an effort budget that
-// grows with the nonzero count up to a cap and by the MIP limits, and leaves its best
-// point for the driver.
+// grows with the nonzero count up to a cap (a quarter of it in a sub-MIP) and
+// by the MIP limits, and leaves its best point for the driver.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -11,6 +11,23 @@
 #include "solvers/linh/mip/driver/HgMipSolverData.h"
 #include "solvers/linh/util/HgIO.h"
 #include "solvers/linh/util/HgUtils.h"
+
+namespace external_feasibilityjump {
+
+EffortLimits effortLimits(uint64_t nnz, bool submip) {
+    // The effort grows with the nonzeros up to a cap of about a second's
+    // work, which only models of more than about 100,000 nonzeros reach. In a
+    // sub-MIP a point counts only when it beats the parent's cutoff, which
+    // this search does not aim at and rarely reaches: there it gets a quarter
+    // of that effort.
+    constexpr uint64_t kMaxTotalEffort = 100000000;
+    constexpr uint64_t kSubMipEffortDivisor = 4;
+    const uint64_t divisor = submip ? kSubMipEffortDivisor : 1;
+    return {std::min<uint64_t>(256 * nnz, kMaxTotalEffort / 4) / divisor,
+            std::min<uint64_t>(1024 * nnz, kMaxTotalEffort) / divisor};
+}
+
+}  // namespace external_feasibilityjump
 
 namespace linh {
 
@@ -68,11 +85,7 @@ HgModelStatus HgMipSolverData::feasibilityJump() {
     }
 
     const auto nnz = static_cast<uint64_t>(start.empty() ? 0 : start.back());
-    // The effort grows with the nonzeros up to a cap of about a second's
-    // work, which only models of more than about 100,000 nonzeros reach.
-    constexpr uint64_t kMaxTotalEffort = 100000000;
-    const uint64_t stallLimit = std::min<uint64_t>(256 * nnz, kMaxTotalEffort / 4);
-    const uint64_t totalLimit = std::min<uint64_t>(1024 * nnz, kMaxTotalEffort);
+    const fj::EffortLimits limits = fj::effortLimits(nnz, mipSolver.submip);
     bool found = false;
     double objective = 0.0;
     const HgLogOptions logOptions = options.log_options;
@@ -84,7 +97,7 @@ HgModelStatus HgMipSolverData::feasibilityJump() {
             hgLogUser(logOptions, HgLogType::kInfo, "Feasibilty Jump : result obj value = %f\n", objective);
         }
         const bool go_on =
-            !checkLimits() && status.effort_since_improvement <= stallLimit && status.total_effort <= totalLimit;
+            !checkLimits() && status.effort_since_improvement <= limits.stall && status.total_effort <= limits.total;
         return go_on ? fj::CallbackControlFlow::kContinue : fj::CallbackControlFlow::kStop;
     });
     if (found) {

@@ -267,6 +267,28 @@ TEST(feasibility_jump, a_step_without_a_selectable_variable_is_skipped) {
 
 // ---- the run on the MIP solver's data ----
 
+// The budget grows with the nonzeros up to its cap; a sub-MIP's run gets a
+// quarter of what the same model would get at the top.
+TEST(feasibility_jump_data, the_effort_budget_scales_with_the_nonzeros_and_shrinks_in_a_sub_mip) {
+    struct Case {
+        uint64_t nnz;
+        bool submip;
+        uint64_t stall, total;
+    };
+    // A million nonzeros reach the cap at the top.
+    const Case cases[] = {{1000, false, 256000, 1024000},
+                          {1000, true, 64000, 256000},
+                          {1000000, false, 25000000, 100000000},
+                          {1000000, true, 6250000, 25000000},
+                          {0, true, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.nnz << (c.submip ? " in a sub-MIP" : " at the top"));
+        const fj::EffortLimits limits = fj::effortLimits(c.nnz, c.submip);
+        EXPECT_EQ(limits.stall, c.stall);
+        EXPECT_EQ(limits.total, c.total);
+    }
+}
+
 // max 5 x1 + 4 x2 + 3 x3 + offset over binaries under three knapsack rows:
 // 9 + offset at (1, 1, 0).
 TinyMip binaryKnapsackWithOffset(double offset) {
