@@ -5,17 +5,6 @@
 
 namespace linh::presolve {
 
-namespace {
-
-// Adds the exact product bound * coef to a compensated sum.
-void addProduct(HgCDouble& sum, double bound, double coef) {
-    double p, e;
-    HgCDouble::twoProduct(bound, coef, p, e);
-    sum += HgCDouble(p, e);
-}
-
-}  // namespace
-
 void HgLinearSumBounds::setNumSums(int n) {
     const auto size = static_cast<std::size_t>(n);
     sumLowerOrig_.resize(size);
@@ -46,39 +35,10 @@ void HgLinearSumBounds::shrink(const std::vector<int>& newIndex, int newCount) {
     setNumSums(newCount);
 }
 
-inline void HgLinearSumBounds::update(int& count, HgCDouble& sum, int direction, double bound, double coef) {
-    if (std::isinf(bound)) {
-        count += direction;
-        return;
-    }
-    // A zero bound times a finite coefficient adds an exact zero, which
-    // leaves the pair bit for bit as it is unless one of its parts is a
-    // negative zero (that part would turn positive). Most bounds are zero, so
-    // those products are skipped.
-    if (bound == 0.0 && std::isfinite(coef) && !std::signbit(sum.hi) && !std::signbit(sum.lo)) return;
-    addProduct(sum, direction * bound, coef);
-}
-
 void HgLinearSumBounds::update(int& count, HgCDouble& sum, double oldBound, double newBound, double coef) {
     if (oldBound == newBound) return;  // a NaN counts as a change
     update(count, sum, -1, oldBound, coef);
     update(count, sum, 1, newBound, coef);
-}
-
-double HgLinearSumBounds::getImplVarLower(int sum, double varLower, double implVarLower, int implVarLowerSource) {
-    return (implVarLower < varLower || implVarLowerSource == sum) ? varLower : implVarLower;
-}
-
-double HgLinearSumBounds::getImplVarUpper(int sum, double varUpper, double implVarUpper, int implVarUpperSource) {
-    return (varUpper < implVarUpper || implVarUpperSource == sum) ? varUpper : implVarUpper;
-}
-
-double HgLinearSumBounds::getImplVarLower(int sum, int var) const {
-    return getImplVarLower(sum, varLower_[var], implVarLower_[var], implVarLowerSource_[var]);
-}
-
-double HgLinearSumBounds::getImplVarUpper(int sum, int var) const {
-    return getImplVarUpper(sum, varUpper_[var], implVarUpper_[var], implVarUpperSource_[var]);
 }
 
 HgLinearSumBounds::Target HgLinearSumBounds::fedBy(int sum, double coef, bool lowerBound, bool effective) {
@@ -111,25 +71,6 @@ void HgLinearSumBounds::handleImplVarUpper(int sum, double coef, double bound, i
     const Target t = fedBy(sum, coef, false, true);
     update(t.count, t.sum, direction, bound, coef);
 }
-
-void HgLinearSumBounds::addTerm(int sum, int var, double coef, int direction) {
-    // Each of the four sums takes one contribution, so their order is free:
-    // a positive coefficient puts lower bounds into the lower sums.
-    const auto s = static_cast<std::size_t>(sum);
-    const bool positive = coef > 0;
-    const double lower = varLower_[var];
-    const double upper = varUpper_[var];
-    const double implLower = getImplVarLower(sum, var);
-    const double implUpper = getImplVarUpper(sum, var);
-    update(numInfSumLowerOrig_[s], sumLowerOrig_[s], direction, positive ? lower : upper, coef);
-    update(numInfSumUpperOrig_[s], sumUpperOrig_[s], direction, positive ? upper : lower, coef);
-    update(numInfSumLower_[s], sumLower_[s], direction, positive ? implLower : implUpper, coef);
-    update(numInfSumUpper_[s], sumUpper_[s], direction, positive ? implUpper : implLower, coef);
-}
-
-void HgLinearSumBounds::add(int sum, int var, double coef) { addTerm(sum, var, coef, 1); }
-
-void HgLinearSumBounds::remove(int sum, int var, double coef) { addTerm(sum, var, coef, -1); }
 
 void HgLinearSumBounds::updatedVarLower(int sum, int var, double coef, double oldVarLower) {
     const Target t = fedBy(sum, coef, true, false);

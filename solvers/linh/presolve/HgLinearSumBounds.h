@@ -6,6 +6,8 @@
 // is never used in that same sum. Infinite contributions are counted, not
 // added, so a sum with one infinite term still gives a finite residual for
 // that term's variable; the finite parts are compensated sums.
+#include <cmath>
+#include <cstddef>
 #include <vector>
 
 #include "solvers/linh/util/HgCDouble.h"
@@ -30,8 +32,8 @@ public:
     // Moves every kept sum to its new index (ascending) and cuts to newCount.
     void shrink(const std::vector<int>& newIndex, int newCount);
 
-    void add(int sum, int var, double coef);
-    void remove(int sum, int var, double coef);
+    void add(int sum, int var, double coef) { addTerm(sum, var, coef, 1); }
+    void remove(int sum, int var, double coef) { addTerm(sum, var, coef, -1); }
 
     // The explicit bound of var changed; the arrays already hold the new one.
     void updatedVarLower(int sum, int var, double coef, double oldVarLower);
@@ -65,10 +67,18 @@ public:
                                    double otherBound = -kInfinity) const;
 
     // Effective bounds of var for sum.
-    double getImplVarLower(int sum, int var) const;
-    double getImplVarUpper(int sum, int var) const;
-    static double getImplVarLower(int sum, double varLower, double implVarLower, int implVarLowerSource);
-    static double getImplVarUpper(int sum, double varUpper, double implVarUpper, int implVarUpperSource);
+    double getImplVarLower(int sum, int var) const {
+        return getImplVarLower(sum, varLower_[var], implVarLower_[var], implVarLowerSource_[var]);
+    }
+    double getImplVarUpper(int sum, int var) const {
+        return getImplVarUpper(sum, varUpper_[var], implVarUpper_[var], implVarUpperSource_[var]);
+    }
+    static double getImplVarLower(int sum, double varLower, double implVarLower, int implVarLowerSource) {
+        return (implVarLower < varLower || implVarLowerSource == sum) ? varLower : implVarLower;
+    }
+    static double getImplVarUpper(int sum, double varUpper, double implVarUpper, int implVarUpperSource) {
+        return (varUpper < implVarUpper || implVarUpperSource == sum) ? varUpper : implVarUpper;
+    }
 
     // Multiplies the sums by scale; a negative scale swaps lower and upper.
     void sumScaled(int sum, double scale);
@@ -88,9 +98,35 @@ private:
         HgCDouble& sum;
     };
     Target fedBy(int sum, double coef, bool lowerBound, bool effective);
-    // Adds (direction +1) or takes out (-1) var's contributions to the four sums.
-    void addTerm(int sum, int var, double coef, int direction);
-    static void update(int& count, HgCDouble& sum, int direction, double bound, double coef);
+    // Adds (direction +1) or takes out (-1) var's contributions to the four
+    // sums. Each of the four sums takes one contribution, so their order is
+    // free: a positive coefficient puts lower bounds into the lower sums.
+    void addTerm(int sum, int var, double coef, int direction) {
+        const auto s = static_cast<std::size_t>(sum);
+        const bool positive = coef > 0;
+        const double lower = varLower_[var];
+        const double upper = varUpper_[var];
+        const double implLower = getImplVarLower(sum, var);
+        const double implUpper = getImplVarUpper(sum, var);
+        update(numInfSumLowerOrig_[s], sumLowerOrig_[s], direction, positive ? lower : upper, coef);
+        update(numInfSumUpperOrig_[s], sumUpperOrig_[s], direction, positive ? upper : lower, coef);
+        update(numInfSumLower_[s], sumLower_[s], direction, positive ? implLower : implUpper, coef);
+        update(numInfSumUpper_[s], sumUpper_[s], direction, positive ? implUpper : implLower, coef);
+    }
+    static void update(int& count, HgCDouble& sum, int direction, double bound, double coef) {
+        if (std::isinf(bound)) {
+            count += direction;
+            return;
+        }
+        // A zero bound times a finite coefficient adds an exact zero, which
+        // leaves the pair bit for bit as it is unless one of its parts is a
+        // negative zero (that part would turn positive). Most bounds are
+        // zero, so those products are skipped.
+        if (bound == 0.0 && std::isfinite(coef) && !std::signbit(sum.hi) && !std::signbit(sum.lo)) return;
+        double p, e;
+        HgCDouble::twoProduct(direction * bound, coef, p, e);
+        sum += HgCDouble(p, e);
+    }
     static void update(int& count, HgCDouble& sum, double oldBound, double newBound, double coef);
     static double residual(int count, HgCDouble sum, double bound, double coef, int otherVar, double otherCoef,
                            double otherOldBound, double otherBound, double infinite);

@@ -64,6 +64,10 @@ public:
 
     // ---- loading and export ----
     bool okSetInput(HgLp& lp, const HgOptions& lpOptions, int presolveReductionLimit, HgTimer* timer = nullptr);
+    // The same with the entries read from matrix (of lp's dimensions) instead
+    // of lp's own matrix, which the run overwrites with the reduced one.
+    bool okSetInput(HgLp& lp, const HgSparseMatrix& matrix, const HgOptions& lpOptions, int presolveReductionLimit,
+                    HgTimer* timer = nullptr);
     bool okFromCSR(const std::vector<double>& values, const std::vector<int>& indices, const std::vector<int>& starts);
     bool okFromCSC(const std::vector<double>& values, const std::vector<int>& indices, const std::vector<int>& starts);
     void toCSC(std::vector<double>& values, std::vector<int>& indices, std::vector<int>& starts);
@@ -348,6 +352,10 @@ private:
     Result dominatedColumnWeak(HgPostsolveStack& postsolveStack, int col, int d, double bound, double colBound,
                                double otherBound, const HgCDouble& dynamism, bool handleSingletonRows);
     struct ParallelScan;
+    // No two columns and no two rows the detection walks compare can be
+    // parallel (a test on their first and last indices).
+    bool parallelVectorsExcluded() const;
+    Result presolveEmptyColsAndShortRows(HgPostsolveStack& postsolveStack);
     void scanForParallels(ParallelScan& scan) const;
     Result parallelColumnPhase(HgPostsolveStack& postsolveStack, ParallelScan& scan);
     Result parallelRowPhase(HgPostsolveStack& postsolveStack, ParallelScan& scan);
@@ -390,6 +398,11 @@ private:
     void attachSums();
     void deriveColBound(int row, int col, double val, double side, int direction, double residual, Result& result);
     void deriveRowDualBound(int row, int col, double val, double side, int direction, double residual);
+    // Link every loaded slot in slot order: the first slot that repeats an
+    // entry, or -1. The column-wise form is for slots in ascending column
+    // order and builds the same lists, trees and sums without searching.
+    int linkAll();
+    int linkColumnwise();
     int splay(int key, int root);
     Result presolveLoop(HgPostsolveStack& postsolveStack);
     void compactIfHalfDeleted(HgPostsolveStack& postsolveStack);
