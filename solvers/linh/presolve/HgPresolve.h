@@ -157,10 +157,11 @@ public:
                                          bool relaxRowDualBounds = false);
     void changeRowDualLower(int row, double newLower);
     void changeRowDualUpper(int row, double newUpper);
-    bool checkUpdateColImpliedBounds(int row, double* rowLower = nullptr, double* rowUpper = nullptr) const;
+    inline bool checkUpdateColImpliedBounds(int row, double* rowLower = nullptr, double* rowUpper = nullptr) const;
     Result updateColImpliedBounds(int row);
     Result updateColImpliedBounds(int row, int col, double val);
-    bool checkUpdateRowDualImpliedBounds(int col, double* dualRowLower = nullptr, double* dualRowUpper = nullptr) const;
+    inline bool checkUpdateRowDualImpliedBounds(int col, double* dualRowLower = nullptr,
+                                                double* dualRowUpper = nullptr) const;
     void updateRowDualImpliedBounds(int col);
     void updateRowDualImpliedBounds(int row, int col, double val);
     void changeImplColLower(int col, double val, int originRow);
@@ -176,10 +177,15 @@ public:
     bool isImpliedInteger(int col);
     std::pair<bool, Result> convertImpliedInteger(int col, int row = -1, bool skipInputChecks = false);
     // The effective sides of a row (tight sides by the sign of its dual).
-    double effectiveRowLower(int row) const;
-    double effectiveRowUpper(int row) const;
+    inline double effectiveRowLower(int row) const;
+    inline double effectiveRowUpper(int row) const;
     // The bounds of a column's dual row from its cost.
-    void dualRowBounds(int col, double& dualRowLower, double& dualRowUpper) const;
+    void dualRowBounds(int col, double& dualRowLower, double& dualRowUpper) const {
+        const double margin = colSize[col] == 1 ? -primalFeasTol : primalFeasTol;
+        dualRowLower =
+            (colLower(col) == -kHgInf || implColLower[col] > colLower(col) + margin) ? colCost(col) : -kHgInf;
+        dualRowUpper = (colUpper(col) == kHgInf || implColUpper[col] < colUpper(col) - margin) ? colCost(col) : kHgInf;
+    }
 
     // ---- checked container operations: false and an error line when memory runs out ----
     template <typename Container, typename... Args>
@@ -211,6 +217,10 @@ public:
     const HgPresolveLog& getPresolveLog() const { return analysis.presolveLog; }
     HgPresolveAnalysis& getAnalysis() { return analysis; }
     void setSolverName(const std::string& name) { solverName = name; }
+    // Whether run writes the matrix back into the model when it reduced
+    // nothing (on by default); a caller that then solves its own model and
+    // drops the presolved one turns it off.
+    void setExportUnreduced(bool on) { exportUnreduced = on; }
     // The last okSetInput failed because the matrix held a repeated entry
     // (rather than for lack of memory).
     bool inputWasRefused() const { return inputRefused; }
@@ -396,8 +406,10 @@ private:
     bool okFromCompressed(const Values& values, const std::vector<int>& indices, const std::vector<int>& starts,
                           bool rowwise);
     void attachSums();
-    void deriveColBound(int row, int col, double val, double side, int direction, double residual, Result& result);
-    void deriveRowDualBound(int row, int col, double val, double side, int direction, double residual);
+    // Defined inline where the implied bounds are derived, their only user.
+    inline void deriveColBound(int row, int col, double val, double side, int direction, double residual,
+                               Result& result);
+    inline void deriveRowDualBound(int row, int col, double val, double side, int direction, double residual);
     // Link every loaded slot in slot order: the first slot that repeats an
     // entry, or -1. The column-wise form is for slots in ascending column
     // order and builds the same lists, trees and sums without searching.
@@ -480,6 +492,7 @@ private:
     HgIntVector<std::set<std::pair<int, int>>::iterator> equationIter;
 
     bool compactionEnabled = true;
+    bool exportUnreduced = true;
     std::size_t reductionLimit = std::numeric_limits<std::size_t>::max();
 
     HgIntVector<int> singletonRows;

@@ -55,6 +55,8 @@ HgPresolveStatus PresolveComponent::run() {
             status = presolve.inputWasRefused() ? HgPresolveStatus::kNotPresolved : HgPresolveStatus::kOutOfMemory;
         } else {
             presolve.setSolverName(solverName);
+            // An unreduced copy is dropped below, matrix and all.
+            presolve.setExportUnreduced(false);
             presolve.run(data.postsolveStack);
             data.presolveLog = presolve.getPresolveLog();
             status = presolve.getPresolveStatus();
