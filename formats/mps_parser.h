@@ -272,8 +272,10 @@ private:
     // none).
     // `bad`, when given, tells whether a word was there that is no number.
     double read_value(const std::string& line, u64& pos, bool& read, bool* bad = nullptr);
-    // Starts loading the row-map slot of the next line's row name.
-    void prefetch_next_row() const;
+    // Starts loading the row-map slot of the next line's row name and, when
+    // the next line names another column than `column`, the column-map slot
+    // of that name: a new column's search otherwise waits for memory.
+    void prefetch_next_row(std::string_view column) const;
     void reserve_rows(std::size_t from);
     void reserve_cells(std::size_t from);
     void finish_reading(read_state& state, std::uint64_t start_time, bool& result);

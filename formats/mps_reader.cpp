@@ -711,15 +711,18 @@ double mps_parser::read_value(const std::string& line, u64& pos, bool& read, boo
     return value;
 }
 
-void mps_parser::prefetch_next_row() const {
-    // The second word of the next line, if it is a record line: its row slot
-    // loads while this line is read.
+void mps_parser::prefetch_next_row(std::string_view column) const {
+    // The first two words of the next line, if it is a record line: their
+    // slots load while this line is read.
     const char* data = file_data.data();
     const std::size_t size = file_data.size();
     std::size_t p = next_line_pos;
     if (p >= size || !is_blank(data[p])) return;
     while (p < size && is_blank(data[p])) ++p;
+    const std::size_t first = p;
     while (p < size && !is_blank(data[p]) && data[p] != '\n' && data[p] != '\r') ++p;
+    const std::string_view next_column(data + first, p - first);
+    if (!next_column.empty() && next_column != column) column_map.prefetch(next_column);
     while (p < size && is_blank(data[p])) ++p;
     const std::size_t start = p;
     while (p < size && !is_blank(data[p]) && data[p] != '\n' && data[p] != '\r' && data[p] != '\0') ++p;
@@ -727,7 +730,7 @@ void mps_parser::prefetch_next_row() const {
 }
 
 void mps_parser::read_columns_line(const std::string& line, std::string_view first, read_state& state) {
-    prefetch_next_row();
+    prefetch_next_row(first);
     std::string_view row;
     std::size_t pos = line_pos;
     if (!next_word(line, pos, row)) {

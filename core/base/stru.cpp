@@ -3,8 +3,10 @@
 #include <locale.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "core/base/chars.h"
@@ -263,6 +265,15 @@ utf8_check check_utf8(const char* data, std::size_t size) {
     utf8_check check;
     std::size_t i = 0;
     while (i < size) {
+        // Eight ASCII bytes at a time: a model file is mostly ASCII.
+        if (i + 8 <= size) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, data + i, sizeof word);
+            if ((word & 0x8080808080808080ull) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         const unsigned char lead = static_cast<unsigned char>(data[i]);
         std::size_t length = 0;
         unsigned char low = 0x80;

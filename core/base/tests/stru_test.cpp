@@ -240,6 +240,11 @@ TEST(stru_utf8, well_formed_prefix_fault_and_truncation) {
         {"surrogate", "\xed\xa0\x80", 0, 1, false},
         {"beyond U+10FFFF", "\xf4\x90\x80\x80", 0, 1, false},
         {"cut at the end", "ab\xe2\x82", 2, 4, true},
+        // Longer texts, whose ASCII runs are taken a word at a time.
+        {"ascii beyond a word", "abcdefghijklmnopq", 17, 17, false},
+        {"a fault behind a word", "abcdefgh\x80ijklmnop", 8, 8, false},
+        {"a character across a word's end", "abcdefg\xc3\xa9xyzabcdefg", 19, 19, false},
+        {"cut at the end behind a word", "abcdefghi\xe2\x82", 9, 11, true},
     };
     for (const auto& c : cases) {
         const utf8_check check = check_utf8(c.text.data(), c.text.size());

@@ -74,6 +74,9 @@ HgPresolveStatus linh_solver::runPresolve(bool force_lp_presolve, bool force_pre
             const double left = time_limit - (copied - start);
             if (left <= 0) {
                 hgLogDev(log_options, HgLogType::kError, "Time limit reached while copying matrix into presolve.\n");
+                // The copy stands as the presolved model: it takes the
+                // entries that only a run would have read from lp.
+                presolve_.data.reducedLp.a_matrix_ = lp.a_matrix_;
                 return HgPresolveStatus::kTimeout;
             }
             hgLogDev(log_options, HgLogType::kVerbose,

@@ -178,6 +178,40 @@ void HgLp::clear() {
     mods_.clear();
 }
 
+void HgLp::assignAllButMatrixEntries(const HgLp& other) {
+    num_col_ = other.num_col_;
+    num_row_ = other.num_row_;
+    col_cost_ = other.col_cost_;
+    col_lower_ = other.col_lower_;
+    col_upper_ = other.col_upper_;
+    row_lower_ = other.row_lower_;
+    row_upper_ = other.row_upper_;
+    a_matrix_.clear();
+    a_matrix_.format_ = other.a_matrix_.format_;
+    a_matrix_.num_col_ = other.a_matrix_.num_col_;
+    a_matrix_.num_row_ = other.a_matrix_.num_row_;
+    sense_ = other.sense_;
+    offset_ = other.offset_;
+    model_name_ = other.model_name_;
+    origin_name_ = other.origin_name_;
+    objective_name_ = other.objective_name_;
+    col_name_prefix_ = other.col_name_prefix_;
+    row_name_prefix_ = other.row_name_prefix_;
+    col_name_suffix_ = other.col_name_suffix_;
+    row_name_suffix_ = other.row_name_suffix_;
+    col_names_ = other.col_names_;
+    row_names_ = other.row_names_;
+    integrality_ = other.integrality_;
+    col_hash_ = other.col_hash_;
+    row_hash_ = other.row_hash_;
+    scale_ = other.scale_;
+    is_scaled_ = other.is_scaled_;
+    is_moved_ = other.is_moved_;
+    cost_row_location_ = other.cost_row_location_;
+    has_infinite_cost_ = other.has_infinite_cost_;
+    mods_ = other.mods_;
+}
+
 void HgLp::setMatrixDimensions() {
     a_matrix_.num_col_ = num_col_;
     a_matrix_.num_row_ = num_row_;

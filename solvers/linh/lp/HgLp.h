@@ -103,6 +103,9 @@ public:
     bool operator==(const HgLp& other) const;
 
     void clear();
+    // Takes every member of other except the matrix's entries: the matrix
+    // keeps other's format and dimensions and holds no entries.
+    void assignAllButMatrixEntries(const HgLp& other);
     void setMatrixDimensions();
     void setFormat(MatrixFormat format);
     void exactResize();

@@ -14,6 +14,11 @@ void HgPresolve::logAllocationFailure(const char* operation, const char* what) {
 }
 
 bool HgPresolve::okSetInput(HgLp& lp, const HgOptions& lpOptions, int presolveReductionLimit, HgTimer* runTimer) {
+    return okSetInput(lp, lp.a_matrix_, lpOptions, presolveReductionLimit, runTimer);
+}
+
+bool HgPresolve::okSetInput(HgLp& lp, const HgSparseMatrix& matrix, const HgOptions& lpOptions,
+                            int presolveReductionLimit, HgTimer* runTimer) {
     model = &lp;
     options = &lpOptions;
     timer = runTimer;
@@ -42,7 +47,6 @@ bool HgPresolve::okSetInput(HgLp& lp, const HgOptions& lpOptions, int presolveRe
         if (!okAssign(lp.integrality_, numCol, HgVarType::kContinuous)) return false;
     }
 
-    const HgSparseMatrix& matrix = lp.a_matrix_;
     const bool loaded = matrix.isRowwise() ? okFromCSR(matrix.value_, matrix.index_, matrix.start_)
                                            : okFromCSC(matrix.value_, matrix.index_, matrix.start_);
     if (!loaded) return false;
@@ -137,16 +141,14 @@ bool HgPresolve::okFromCompressed(const Values& values, const std::vector<int>& 
     if (!okResize(colNext, numSlots) || !okResize(colPrev, numSlots) || !okResize(rowLeft, numSlots) ||
         !okResize(rowRight, numSlots))
         return false;
-    for (int slot = 0; slot != static_cast<int>(numSlots); ++slot) {
-        // Each row tree holds one slot per column: a repeated entry is refused.
-        if (findNonzero(nzRow[slot], nzCol[slot]) != -1) {
-            hgLogUser(options->log_options, HgLogType::kError,
-                      "HgPresolve: the matrix holds more than one entry in row %d, column %d", nzRow[slot],
-                      nzCol[slot]);
-            inputRefused = true;
-            return false;
-        }
-        link(slot);
+    // Each row tree holds one slot per column: a repeated entry is refused.
+    const int repeated = rowwise ? linkAll() : linkColumnwise();
+    if (repeated != -1) {
+        hgLogUser(options->log_options, HgLogType::kError,
+                  "HgPresolve: the matrix holds more than one entry in row %d, column %d", nzRow[repeated],
+                  nzCol[repeated]);
+        inputRefused = true;
+        return false;
     }
 
     if (equationsBySize.empty()) {
@@ -161,6 +163,53 @@ bool HgPresolve::okFromCompressed(const Values& values, const std::vector<int>& 
             if (isEquation(row)) equationIter[row] = equationsBySize.emplace(rowSize[row], row).first;
     }
     return true;
+}
+
+int HgPresolve::linkAll() {
+    const int numSlots = nzValue.ssize();
+    for (int slot = 0; slot != numSlots; ++slot) {
+        if (findNonzero(nzRow[slot], nzCol[slot]) != -1) return slot;
+        link(slot);
+    }
+    return -1;
+}
+
+int HgPresolve::linkColumnwise() {
+    // The slots come in ascending column order, so every row receives its
+    // columns in ascending order: each new slot becomes the root of its row's
+    // tree with the previous root as its left child and no right child, which
+    // is the tree that linking through a splay builds from that order, and a
+    // repeated entry can only meet the root. The column lists and the
+    // activity sums take the slots in the same order as link does.
+    const int numSlots = nzValue.ssize();
+    for (int slot = 0; slot != numSlots; ++slot) {
+        const int row = nzRow[slot];
+        const int col = nzCol[slot];
+        const double val = nzValue[slot];
+        const int root = rowRoot[row];
+        if (root != -1 && nzCol[root] == col) return slot;
+
+        const int head = colHead[col];
+        colNext[slot] = head;
+        colPrev[slot] = -1;
+        if (head != -1) colPrev[head] = slot;
+        colHead[col] = slot;
+        ++colSize[col];
+
+        rowLeft[slot] = root;
+        rowRight[slot] = -1;
+        rowRoot[row] = slot;
+
+        rowActivityBounds.add(row, col, val);
+        colDualActivityBounds.add(col, row, val);
+        ++rowSize[row];
+        const HgVarType type = integrality(col);
+        if (type == HgVarType::kInteger)
+            ++rowSizeInteger[row];
+        else if (type == HgVarType::kImplicitInteger)
+            ++rowSizeImplInt[row];
+    }
+    return -1;
 }
 
 int HgPresolve::splay(int key, int root) {

@@ -64,6 +64,10 @@ public:
 
     // ---- loading and export ----
     bool okSetInput(HgLp& lp, const HgOptions& lpOptions, int presolveReductionLimit, HgTimer* timer = nullptr);
+    // The same with the entries read from matrix (of lp's dimensions) instead
+    // of lp's own matrix, which the run overwrites with the reduced one.
+    bool okSetInput(HgLp& lp, const HgSparseMatrix& matrix, const HgOptions& lpOptions, int presolveReductionLimit,
+                    HgTimer* timer = nullptr);
     bool okFromCSR(const std::vector<double>& values, const std::vector<int>& indices, const std::vector<int>& starts);
     bool okFromCSC(const std::vector<double>& values, const std::vector<int>& indices, const std::vector<int>& starts);
     void toCSC(std::vector<double>& values, std::vector<int>& indices, std::vector<int>& starts);
@@ -153,10 +157,11 @@ public:
                                          bool relaxRowDualBounds = false);
     void changeRowDualLower(int row, double newLower);
     void changeRowDualUpper(int row, double newUpper);
-    bool checkUpdateColImpliedBounds(int row, double* rowLower = nullptr, double* rowUpper = nullptr) const;
+    inline bool checkUpdateColImpliedBounds(int row, double* rowLower = nullptr, double* rowUpper = nullptr) const;
     Result updateColImpliedBounds(int row);
     Result updateColImpliedBounds(int row, int col, double val);
-    bool checkUpdateRowDualImpliedBounds(int col, double* dualRowLower = nullptr, double* dualRowUpper = nullptr) const;
+    inline bool checkUpdateRowDualImpliedBounds(int col, double* dualRowLower = nullptr,
+                                                double* dualRowUpper = nullptr) const;
     void updateRowDualImpliedBounds(int col);
     void updateRowDualImpliedBounds(int row, int col, double val);
     void changeImplColLower(int col, double val, int originRow);
@@ -172,10 +177,15 @@ public:
     bool isImpliedInteger(int col);
     std::pair<bool, Result> convertImpliedInteger(int col, int row = -1, bool skipInputChecks = false);
     // The effective sides of a row (tight sides by the sign of its dual).
-    double effectiveRowLower(int row) const;
-    double effectiveRowUpper(int row) const;
+    inline double effectiveRowLower(int row) const;
+    inline double effectiveRowUpper(int row) const;
     // The bounds of a column's dual row from its cost.
-    void dualRowBounds(int col, double& dualRowLower, double& dualRowUpper) const;
+    void dualRowBounds(int col, double& dualRowLower, double& dualRowUpper) const {
+        const double margin = colSize[col] == 1 ? -primalFeasTol : primalFeasTol;
+        dualRowLower =
+            (colLower(col) == -kHgInf || implColLower[col] > colLower(col) + margin) ? colCost(col) : -kHgInf;
+        dualRowUpper = (colUpper(col) == kHgInf || implColUpper[col] < colUpper(col) - margin) ? colCost(col) : kHgInf;
+    }
 
     // ---- checked container operations: false and an error line when memory runs out ----
     template <typename Container, typename... Args>
@@ -207,6 +217,10 @@ public:
     const HgPresolveLog& getPresolveLog() const { return analysis.presolveLog; }
     HgPresolveAnalysis& getAnalysis() { return analysis; }
     void setSolverName(const std::string& name) { solverName = name; }
+    // Whether run writes the matrix back into the model when it reduced
+    // nothing (on by default); a caller that then solves its own model and
+    // drops the presolved one turns it off.
+    void setExportUnreduced(bool on) { exportUnreduced = on; }
     // The last okSetInput failed because the matrix held a repeated entry
     // (rather than for lack of memory).
     bool inputWasRefused() const { return inputRefused; }
@@ -348,6 +362,10 @@ private:
     Result dominatedColumnWeak(HgPostsolveStack& postsolveStack, int col, int d, double bound, double colBound,
                                double otherBound, const HgCDouble& dynamism, bool handleSingletonRows);
     struct ParallelScan;
+    // No two columns and no two rows the detection walks compare can be
+    // parallel (a test on their first and last indices).
+    bool parallelVectorsExcluded() const;
+    Result presolveEmptyColsAndShortRows(HgPostsolveStack& postsolveStack);
     void scanForParallels(ParallelScan& scan) const;
     Result parallelColumnPhase(HgPostsolveStack& postsolveStack, ParallelScan& scan);
     Result parallelRowPhase(HgPostsolveStack& postsolveStack, ParallelScan& scan);
@@ -388,8 +406,15 @@ private:
     bool okFromCompressed(const Values& values, const std::vector<int>& indices, const std::vector<int>& starts,
                           bool rowwise);
     void attachSums();
-    void deriveColBound(int row, int col, double val, double side, int direction, double residual, Result& result);
-    void deriveRowDualBound(int row, int col, double val, double side, int direction, double residual);
+    // Defined inline where the implied bounds are derived, their only user.
+    inline void deriveColBound(int row, int col, double val, double side, int direction, double residual,
+                               Result& result);
+    inline void deriveRowDualBound(int row, int col, double val, double side, int direction, double residual);
+    // Link every loaded slot in slot order: the first slot that repeats an
+    // entry, or -1. The column-wise form is for slots in ascending column
+    // order and builds the same lists, trees and sums without searching.
+    int linkAll();
+    int linkColumnwise();
     int splay(int key, int root);
     Result presolveLoop(HgPostsolveStack& postsolveStack);
     void compactIfHalfDeleted(HgPostsolveStack& postsolveStack);
@@ -467,6 +492,7 @@ private:
     HgIntVector<std::set<std::pair<int, int>>::iterator> equationIter;
 
     bool compactionEnabled = true;
+    bool exportUnreduced = true;
     std::size_t reductionLimit = std::numeric_limits<std::size_t>::max();
 
     HgIntVector<int> singletonRows;

@@ -51,9 +51,13 @@ HgModelStatus HgPresolve::run(HgPostsolveStack& postsolveStack) {
     shrinkProblem(postsolveStack);
     // The MIP takes back its pools and the cut rows a restart appended.
     if (mipRules != nullptr) mipRules->finishRun(*this, postsolveStack);
-    HgSparseMatrix& matrix = model->a_matrix_;
-    toCSC(matrix.value_, matrix.index_, matrix.start_);
-    matrix.format_ = MatrixFormat::kColwise;
+    // A caller that drops an unreduced model needs no matrix written back.
+    const bool unreduced = model->num_col_ > 0 && postsolveStack.numReductions() == 0;
+    if (exportUnreduced || !unreduced) {
+        HgSparseMatrix& matrix = model->a_matrix_;
+        toCSC(matrix.value_, matrix.index_, matrix.start_);
+        matrix.format_ = MatrixFormat::kColwise;
+    }
 
     if (model->num_col_ > 0) {
         presolveStatus =

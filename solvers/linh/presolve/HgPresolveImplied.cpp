@@ -15,18 +15,12 @@ bool nearInteger(double value, double tolerance) { return std::fabs(value - std:
 
 }  // namespace
 
-double HgPresolve::effectiveRowLower(int row) const {
+inline double HgPresolve::effectiveRowLower(int row) const {
     return implRowDualUpper[row] < -options->dual_feasibility_tolerance ? rowUpper(row) : rowLower(row);
 }
 
-double HgPresolve::effectiveRowUpper(int row) const {
+inline double HgPresolve::effectiveRowUpper(int row) const {
     return implRowDualLower[row] > options->dual_feasibility_tolerance ? rowLower(row) : rowUpper(row);
-}
-
-void HgPresolve::dualRowBounds(int col, double& dualRowLower, double& dualRowUpper) const {
-    const double margin = colSize[col] == 1 ? -primalFeasTol : primalFeasTol;
-    dualRowLower = (colLower(col) == -kInf || implColLower[col] > colLower(col) + margin) ? colCost(col) : -kInf;
-    dualRowUpper = (colUpper(col) == kInf || implColUpper[col] < colUpper(col) - margin) ? colCost(col) : kInf;
 }
 
 bool HgPresolve::isLowerImplied(int col) const {
@@ -112,7 +106,7 @@ void HgPresolve::changeRowDualUpper(int row, double newUpper) {
     }
 }
 
-bool HgPresolve::checkUpdateColImpliedBounds(int row, double* rowLowerOut, double* rowUpperOut) const {
+inline bool HgPresolve::checkUpdateColImpliedBounds(int row, double* rowLowerOut, double* rowUpperOut) const {
     const double lo = effectiveRowLower(row);
     const double up = effectiveRowUpper(row);
     if (rowLowerOut != nullptr) *rowLowerOut = lo;
@@ -147,8 +141,8 @@ HgPresolve::Result HgPresolve::updateColImpliedBounds(int row, int col, double v
 // MIP an integer column takes the bound explicitly (rounded), and a
 // continuous column takes a bound from a row the model did not have (a cut
 // row of a restart, which may be dropped later) explicitly too.
-void HgPresolve::deriveColBound(int row, int col, double val, double side, int direction, double residual,
-                                Result& result) {
+inline void HgPresolve::deriveColBound(int row, int col, double val, double side, int direction, double residual,
+                                       Result& result) {
     result = Result::kOk;
     if (direction * residual == -kInf) return;
     const double bound = double((HgCDouble(side) - residual) / val);
@@ -181,7 +175,8 @@ void HgPresolve::deriveColBound(int row, int col, double val, double side, int d
     }
 }
 
-bool HgPresolve::checkUpdateRowDualImpliedBounds(int col, double* dualRowLowerOut, double* dualRowUpperOut) const {
+inline bool HgPresolve::checkUpdateRowDualImpliedBounds(int col, double* dualRowLowerOut,
+                                                        double* dualRowUpperOut) const {
     double lo, up;
     dualRowBounds(col, lo, up);
     if (dualRowLowerOut != nullptr) *dualRowLowerOut = lo;
@@ -205,7 +200,7 @@ void HgPresolve::updateRowDualImpliedBounds(int row, int col, double val) {
         deriveRowDualBound(row, col, val, lo, -1, colDualActivityBounds.getResidualSumUpperOrig(col, row, val));
 }
 
-void HgPresolve::deriveRowDualBound(int row, int col, double val, double side, int direction, double residual) {
+inline void HgPresolve::deriveRowDualBound(int row, int col, double val, double side, int direction, double residual) {
     if (direction * residual == -kInf) return;
     const double tolD = options->dual_feasibility_tolerance;
     const double bound = double((HgCDouble(side) - residual) / val);

@@ -1,6 +1,7 @@
 // Parallel rows and columns: rows and columns are hashed over their
 // normalised coefficients, equal hashes are compared exactly, and one of two
 // parallel vectors is removed, fixed or merged into the other.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <deque>
@@ -81,13 +82,107 @@ struct HgPresolve::ParallelScan {
 HgPresolve::Result HgPresolve::detectParallelRowsAndCols(HgPostsolveStack& postsolve) {
     const bool logging = analysis.loggingOn;
     if (logging) analysis.startPresolveRuleLog(kPresolveRuleParallelRowsAndCols);
-    ParallelScan scan;
-    scanForParallels(scan);
-    HPRESOLVE_CHECKED_CALL(parallelColumnPhase(postsolve, scan));
-    scan.buckets.clear();
-    HPRESOLVE_CHECKED_CALL(parallelRowPhase(postsolve, scan));
+    if (parallelVectorsExcluded()) {
+        HPRESOLVE_CHECKED_CALL(presolveEmptyColsAndShortRows(postsolve));
+    } else {
+        ParallelScan scan;
+        scanForParallels(scan);
+        HPRESOLVE_CHECKED_CALL(parallelColumnPhase(postsolve, scan));
+        scan.buckets.clear();
+        HPRESOLVE_CHECKED_CALL(parallelRowPhase(postsolve, scan));
+    }
     analysis.loggingOn = logging;
     if (logging) analysis.stopPresolveRuleLog(kPresolveRuleParallelRowsAndCols);
+    return Result::kOk;
+}
+
+namespace {
+
+// Whether no two members share both their first and their last index (each
+// in [0, numIndex)): the members are grouped by first index with a counting
+// sort, and within a group a last index seen twice is a shared pair.
+bool distinctSpans(const HgIntVector<int>& members, const HgIntVector<int>& first, const HgIntVector<int>& last,
+                   int numIndex) {
+    HgIntVector<int> groupStart(static_cast<size_t>(numIndex) + 1, 0);
+    for (const int m : members) ++groupStart[first[m] + 1];
+    for (int i = 0; i < numIndex; ++i) groupStart[i + 1] += groupStart[i];
+    HgIntVector<int> order(members.size());
+    HgIntVector<int> fill(groupStart.begin(), groupStart.end() - 1);
+    for (const int m : members) order[fill[first[m]]++] = m;
+    HgIntVector<int> seenIn(static_cast<size_t>(numIndex), -1);
+    for (int group = 0; group < numIndex; ++group) {
+        for (int k = groupStart[group]; k < groupStart[group + 1]; ++k) {
+            int& seen = seenIn[last[order[k]]];
+            if (seen == group) return false;
+            seen = group;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+// Two columns are parallel only when they have the same rows, and two rows
+// only when they have the same columns outside singleton columns (the row
+// walk compares those alone). Among the columns the walk puts into buckets
+// (all nonempty ones) and among the rows it puts into buckets, vectors that
+// share no (first index, last index) pair with one another have pairwise
+// different supports, so the walks would find nothing to compare; one pass
+// over the entries shows it without hashing them.
+bool HgPresolve::parallelVectorsExcluded() const {
+    const int numRow = model->num_row_;
+    const int numCol = model->num_col_;
+    HgIntVector<int> colFirst(static_cast<size_t>(numCol), numRow);
+    HgIntVector<int> colLast(static_cast<size_t>(numCol), -1);
+    HgIntVector<int> rowFirst(static_cast<size_t>(numRow), numCol);
+    HgIntVector<int> rowLast(static_cast<size_t>(numRow), -1);
+    HgIntVector<int> rowSingletons(static_cast<size_t>(numRow), 0);
+    const int numSlots = nzValue.ssize();
+    for (int k = 0; k < numSlots; ++k) {
+        if (nzValue[k] == 0.0) continue;
+        const int row = nzRow[k];
+        const int col = nzCol[k];
+        colFirst[col] = std::min(colFirst[col], row);
+        colLast[col] = std::max(colLast[col], row);
+        if (colSize[col] == 1) {
+            ++rowSingletons[row];
+            continue;
+        }
+        rowFirst[row] = std::min(rowFirst[row], col);
+        rowLast[row] = std::max(rowLast[row], col);
+    }
+    HgIntVector<int> members;
+    members.reserve(static_cast<size_t>(numCol));
+    for (int col = 0; col < numCol; ++col)
+        if (!colDeleted[col] && colSize[col] != 0) members.push_back(col);
+    if (!distinctSpans(members, colFirst, colLast, numRow)) return false;
+
+    const bool skipSingletonRows = mipsolver == nullptr && options->lp_presolve_requires_basis_postsolve;
+    members.clear();
+    for (int row = 0; row < numRow; ++row) {
+        if (rowDeleted[row] || rowSize[row] < 2 || (rowSize[row] == 2 && isEquation(row))) continue;
+        if (skipSingletonRows && rowSingletons[row] != 0) continue;
+        // A row with entries in singleton columns only has no span; it is
+        // given one that any second such row shares.
+        if (rowLast[row] == -1) {
+            rowFirst[row] = 0;
+            rowLast[row] = 0;
+        }
+        members.push_back(row);
+    }
+    return distinctSpans(members, rowFirst, rowLast, std::max(numCol, 1));
+}
+
+// The steps of the two walks that compare nothing: empty columns, then rows
+// of fewer than two entries and equations of two, each presolved on its own.
+HgPresolve::Result HgPresolve::presolveEmptyColsAndShortRows(HgPostsolveStack& postsolve) {
+    for (int col = 0; col < model->num_col_; ++col)
+        if (!colDeleted[col] && colSize[col] == 0) HPRESOLVE_CHECKED_CALL(colPresolve(postsolve, col));
+    for (int row = 0; row < model->num_row_; ++row) {
+        if (rowDeleted[row]) continue;
+        if (rowSize[row] < 2 || (rowSize[row] == 2 && isEquation(row)))
+            HPRESOLVE_CHECKED_CALL(rowPresolve(postsolve, row));
+    }
     return Result::kOk;
 }
 

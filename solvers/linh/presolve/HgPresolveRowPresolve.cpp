@@ -116,13 +116,20 @@ HgPresolve::Result HgPresolve::rowPresolve(HgPostsolveStack& postsolve, int row)
 
     // 9. Forcing rows.
     if (analysis.allow[kPresolveRuleForcingRow]) {
-        const HgCDouble dynamism = computeDynamism(getSortedRowVector(row));
+        // The dynamism is a largest and a smallest magnitude, the same in any
+        // order of the entries; it is computed once a side needs it.
+        bool haveDynamism = false;
+        HgCDouble dynamism(1.0);
         for (const int dir : {1, -1}) {
             if (rowDeleted[row]) break;
             const double side = dir > 0 ? lower : upper;
             const double bound =
                 dir > 0 ? rowActivityBounds.getSumUpperOrig(row) : rowActivityBounds.getSumLowerOrig(row);
             if (dir * side == -kHgInf || dir * bound == kHgInf) continue;
+            if (!haveDynamism) {
+                dynamism = computeDynamism(getRowVector(row));
+                haveDynamism = true;
+            }
             if (std::fabs(side - bound) > double(HgCDouble(tol) / dynamism)) continue;
             bool forcing = true;
             for (const HgSliceEntry& nz : getRowVector(row)) {

@@ -35,22 +35,28 @@ void PresolveComponentData::releaseUnreducedCopy() {
 
 HgStatus PresolveComponent::init(const HgLp& lp, HgTimer& runTimer, bool) {
     data.postsolveStack.initializeIndexMaps(lp.num_row_, lp.num_col_);
-    data.reducedLp = lp;
+    // The store is loaded from lp's own matrix and the run writes the
+    // reduced matrix into the copy, so the copy leaves the entries out.
+    data.reducedLp.assignAllButMatrixEntries(lp);
+    source = &lp;
     timer = &runTimer;
     return HgStatus::kOk;
 }
 
 HgPresolveStatus PresolveComponent::run() {
     HgPresolveStatus status;
-    [[maybe_unused]] const bool largeStore = data.reducedLp.a_matrix_.value_.size() >= kTrimNonzeros;
+    const HgSparseMatrix& matrix = source != nullptr ? source->a_matrix_ : data.reducedLp.a_matrix_;
+    [[maybe_unused]] const bool largeStore = matrix.value_.size() >= kTrimNonzeros;
     {
         presolve::HgPresolve presolve;
-        if (!presolve.okSetInput(data.reducedLp, *options, options->presolve_reduction_limit, timer)) {
+        if (!presolve.okSetInput(data.reducedLp, matrix, *options, options->presolve_reduction_limit, timer)) {
             // A matrix with a repeated entry is declined, so that the caller
             // solves the LP as it stands.
             status = presolve.inputWasRefused() ? HgPresolveStatus::kNotPresolved : HgPresolveStatus::kOutOfMemory;
         } else {
             presolve.setSolverName(solverName);
+            // An unreduced copy is dropped below, matrix and all.
+            presolve.setExportUnreduced(false);
             presolve.run(data.postsolveStack);
             data.presolveLog = presolve.getPresolveLog();
             status = presolve.getPresolveStatus();
@@ -67,7 +73,10 @@ HgPresolveStatus PresolveComponent::run() {
     return status;
 }
 
-void PresolveComponent::clear() { data.clear(); }
+void PresolveComponent::clear() {
+    data.clear();
+    source = nullptr;
+}
 
 void PresolveComponent::negateReducedLpColDuals() {
     const int numCol = data.reducedLp.num_col_;

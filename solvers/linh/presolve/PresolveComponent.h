@@ -64,6 +64,9 @@ struct PresolveComponentData : public HgComponentData {
 class PresolveComponent : public HgComponent {
 public:
     // Identity index maps for the LP, a copy of it to reduce, and the timer.
+    // The copy holds no matrix entries: run reads them from lp, which must
+    // stay unchanged until run returns, and writes the reduced matrix into
+    // the copy.
     HgStatus init(const HgLp& lp, HgTimer& runTimer, bool mip = false);
     // Presolves the reduced LP in place; the status is also kept. When
     // nothing was reduced, only the dimensions of the copy are kept.
@@ -75,6 +78,8 @@ public:
     PresolveComponentData data;
     const HgOptions* options = nullptr;
     HgTimer* timer = nullptr;
+    // The LP init was given, whose matrix run loads.
+    const HgLp* source = nullptr;
     std::string solverName;
     HgPresolveStatus presolveStatus = HgPresolveStatus::kNotPresolved;
     int postsolveStatus = -1;

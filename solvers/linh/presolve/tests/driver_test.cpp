@@ -163,6 +163,40 @@ TEST_F(presolve_driver, the_size_measure_ignores_a_dimension_with_an_empty_snaps
 
 // ---- the component ----
 
+// A caller that drops an unreduced model may leave its matrix unwritten: a
+// row-wise input then stays row-wise, while a model that was reduced still
+// gets its reduced matrix column-wise.
+TEST_F(presolve_driver, the_matrix_is_written_back_unless_nothing_was_reduced_and_the_caller_declines) {
+    // Two sources and three sinks, which presolve does not reduce.
+    const HgLp transport =
+        denseLp({6.86, 1.65, 5.82, 4.29, 1.52, 5.57}, std::vector<double>(6, 0.0), std::vector<double>(6, kInf),
+                {-kInf, -kInf, 37.1, 37.1, 37.1}, {66.2, 57.5, kInf, kInf, kInf},
+                {{1, 1, 1, 0, 0, 0}, {0, 0, 0, 1, 1, 1}, {1, 0, 0, 1, 0, 0}, {0, 1, 0, 0, 1, 0}, {0, 0, 1, 0, 0, 1}});
+    const struct {
+        const char* name;
+        HgLp model;
+        bool exported;
+        HgPresolveStatus status;
+        bool colwise;
+    } cases[] = {
+        {"unreduced, written back", transport, true, HgPresolveStatus::kNotReduced, true},
+        {"unreduced, declined", transport, false, HgPresolveStatus::kNotReduced, false},
+        {"reduced, declined", forcedLp(), false, HgPresolveStatus::kReducedToEmpty, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HgLp model = c.model;
+        model.a_matrix_.ensureRowwise();
+        stack = HgPostsolveStack();
+        load(std::move(model));
+        store->setSolverName("LINH^pre");
+        store->setExportUnreduced(c.exported);
+        store->run(stack);
+        EXPECT_EQ(store->getPresolveStatus(), c.status);
+        EXPECT_EQ(lp.a_matrix_.isColwise(), c.colwise);
+    }
+}
+
 class presolve_component : public ::testing::Test {
 protected:
     presolve_component() {

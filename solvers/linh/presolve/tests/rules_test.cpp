@@ -137,6 +137,54 @@ TEST_F(presolve_rules, identical_columns_of_equal_cost_merge_into_one_with_summe
     EXPECT_EQ(records(), std::vector<Reduction>{Reduction::kDuplicateColumn});
 }
 
+// Models whose rows and columns all differ in their first or last index
+// take the step's short road; the others, whose spans coincide, the full
+// comparison. Either way the step removes what it must and nothing else.
+TEST_F(presolve_rules, the_parallel_step_by_the_spans_of_its_rows_and_columns) {
+    const struct {
+        const char* name;
+        HgLp model;
+        std::vector<int> deletedCols, deletedRows;
+        std::vector<Reduction> records;
+    } cases[] = {
+        // x0 + x1 <= 4 and x0 >= 1 with x2 in no row: all spans differ, and
+        // the step still removes the empty column and the singleton row.
+        {"distinct spans",
+         denseLp({1, 1, 1}, {0, 0, 0}, {10, 10, 10}, {-kInf, 1}, {4, kInf}, {{1, 1, 0}, {1, 0, 0}}),
+         {2},
+         {1},
+         {Reduction::kFixedCol, Reduction::kSingletonRow}},
+        // x1 and x2 are singleton columns of row 0 with one span: they merge
+        // (and the row walk removes the singleton row 2 x0 >= 1).
+        {"singleton columns of one row",
+         denseLp({1, 1, 1}, {0, 0, 0}, {3, 4, 5}, {2, 1}, {kInf, kInf}, {{1, 1, 1}, {2, 0, 0}}),
+         {2},
+         {1},
+         {Reduction::kDuplicateColumn, Reduction::kSingletonRow}},
+        // Rows 0 and 1 share their span but not their columns: kept.
+        {"one span, other columns",
+         denseLp({1, 1, 1}, {0, 0, 0}, {10, 10, 10}, {-kInf, -kInf, 1}, {4, 6, kInf},
+                 {{1, 1, 1}, {1, 0, 2}, {1, 1, 0}}),
+         {},
+         {},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        stack = HgPostsolveStack();
+        loadAll(c.model);
+        ASSERT_EQ(store->detectParallelRowsAndCols(stack), HgPresolve::Result::kOk);
+        std::vector<int> deletedCols, deletedRows;
+        for (int col = 0; col < lp.num_col_; ++col)
+            if (inspect().colDeleted()[col]) deletedCols.push_back(col);
+        for (int row = 0; row < lp.num_row_; ++row)
+            if (inspect().rowDeleted()[row]) deletedRows.push_back(row);
+        EXPECT_EQ(deletedCols, c.deletedCols);
+        EXPECT_EQ(deletedRows, c.deletedRows);
+        EXPECT_EQ(records(), c.records);
+    }
+}
+
 TEST_F(presolve_rules, only_slacks_of_zero_cost_are_removed) {
     const struct {
         const char* name;
