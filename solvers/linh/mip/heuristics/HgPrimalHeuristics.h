@@ -74,6 +74,9 @@ struct HgSubMipRecord {
     // over before the next one runs.
     int failures = 0;
     int toSkip = 0;
+    // The solve's count of improving points right after the last improving
+    // sub-MIP of the kind (-1 before one).
+    int improvingMark = -1;
 };
 
 class HgPrimalHeuristics {
