@@ -63,7 +63,8 @@ const char* subMipKindName(HgSubMipKind kind);
 // nested inside them are part of their nodes, iterations and time).
 struct HgSubMipRecord {
     std::int64_t calls = 0;
-    // Calls passed over because the last sub-MIPs of the kind found nothing.
+    // Calls passed over because the last sub-MIPs of the kind found nothing
+    // (or, for the root reduced-cost kind, while its own point is the incumbent).
     std::int64_t skipped = 0;
     std::int64_t improving = 0;
     std::int64_t infeasible = 0;
