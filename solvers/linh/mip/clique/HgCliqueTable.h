@@ -226,9 +226,10 @@ private:
     // Appends to the first `given` literals of clique the literals of the anchor's cliques that are adjacent to
     // all of them, grown greedily (in random order) into a clique.
     void growExtension(const HgDomain& domain, std::vector<CliqueVar>& clique, std::size_t given, CliqueVar anchor);
-    // The merging pass over the stored row cliques, ending once the table holds entryLimit entries or its
-    // neighbourhood queries reach queryLimit.
-    void mergeStoredCliques(HgDomain& domain, int entryLimit, std::int64_t queryLimit);
+    // The merging pass over the stored row cliques, ending once the table holds entryLimit entries, its
+    // neighbourhood queries reach queryLimit, or the cliques merged since the last one that grew took more than
+    // idleQueryLimit queries.
+    void mergeStoredCliques(HgDomain& domain, int entryLimit, std::int64_t queryLimit, std::int64_t idleQueryLimit);
     void shuffle(CliqueVar* vars, int n);
     void applyImplications(HgDomain& domain, int col, int val);
     // The literal's column is fixed to the other value.
@@ -262,6 +263,8 @@ private:
     int minEntriesForParallelism = std::numeric_limits<int>::max();
     bool inPresolve = false;
     std::int64_t numQueries = 0;
+    // The literals growExtension has added to cliques, over the table's life.
+    std::int64_t numGrownLiterals = 0;
     std::function<bool()> limitReached;
     // Fixings whose implications are still to be applied (calls arriving while one is being worked off).
     IntVector<std::pair<int, int>> implicationQueue;

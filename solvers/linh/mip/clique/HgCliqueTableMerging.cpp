@@ -92,6 +92,7 @@ void HgCliqueTable::growExtension(const HgDomain& domain, std::vector<CliqueVar>
                                                 static_cast<int>(clique.size() - k - 1));
         clique.resize(k + 1 + static_cast<std::size_t>(count));
     }
+    numGrownLiterals += static_cast<std::int64_t>(clique.size() - given);
 }
 
 void HgCliqueTable::runCliqueMerging(HgDomain& domain, std::vector<CliqueVar>& clique, bool equation) {
@@ -117,8 +118,20 @@ void HgCliqueTable::runCliqueMerging(HgDomain& domain, std::vector<CliqueVar>& c
     processInfeasibleVertices(domain);
 }
 
-void HgCliqueTable::mergeStoredCliques(HgDomain& domain, int entryLimit, std::int64_t queryLimit) {
+void HgCliqueTable::mergeStoredCliques(HgDomain& domain, int entryLimit, std::int64_t queryLimit,
+                                       std::int64_t idleQueryLimit) {
     const int numIds = cliques.ssize();
+    // Queries since a clique last grew: a pass over long row cliques that no
+    // literal extends (wide set partitioning) ends after a few of them.
+    std::int64_t queriesAtGrowth = numQueries;
+    std::int64_t grownBefore = numGrownLiterals;
+    auto idle = [&] {
+        if (numGrownLiterals != grownBefore) {
+            grownBefore = numGrownLiterals;
+            queriesAtGrowth = numQueries;
+        }
+        return numQueries - queriesAtGrowth > idleQueryLimit;
+    };
     bool unattachedSeen = false;
     std::vector<CliqueVar> merged;
     // Cliques stored by this pass may take ids of the range (freed ids are reused); they are not visited.
@@ -172,11 +185,11 @@ void HgCliqueTable::mergeStoredCliques(HgDomain& domain, int entryLimit, std::in
             }
         }
         processInfeasibleVertices(domain);
-        if (numEntries >= entryLimit || numQueries >= queryLimit) break;
+        if (numEntries >= entryLimit || numQueries >= queryLimit || idle()) break;
     }
     if (!unattachedSeen) return;
     for (int id = 0; id < numIds; ++id) {
-        if (numQueries >= queryLimit) break;
+        if (numQueries >= queryLimit || idle()) break;
         const Clique& stored = cliques[id];
         if (storedByPass[static_cast<std::size_t>(id)] || stored.start == -1 || stored.origin != -1) continue;
         merged.assign(entries.begin() + stored.start, entries.begin() + stored.end);

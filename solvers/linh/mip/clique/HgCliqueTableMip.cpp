@@ -180,9 +180,12 @@ void HgCliqueTable::runCliqueMerging(HgDomain& domain) {
     // Growing a clique queries its candidates against its literals, about the
     // clique's length times its candidates' count: with cliques of thousands
     // of literals (wide set partitioning rows) that is far more than the
-    // model's size, so the pass stops after this many queries.
+    // model's size, so the pass stops after this many queries, and after a
+    // run of cliques that grow nothing once they took a few times the
+    // model's nonzeros.
     const std::int64_t numNz = domain.mipsolver->model->a_matrix_.numNz();
-    mergeStoredCliques(domain, numEntries + static_cast<int>(numNz), numQueries + 1000000 + 10 * numNz);
+    mergeStoredCliques(domain, numEntries + static_cast<int>(numNz), numQueries + 1000000 + 10 * numNz,
+                       std::max<std::int64_t>(200000, 2 * numNz));
 }
 
 }  // namespace linh

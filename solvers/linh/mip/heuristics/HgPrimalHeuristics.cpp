@@ -194,6 +194,7 @@ bool HgPrimalHeuristics::solveSubMip(const HgLp& lp, const HgBasis& basis, doubl
     const bool result = solveSubMipOutcome(sub, restricted, fixingRate);
     if (data.numImprovingSolutions != improvingBefore) {
         ++record.improving;
+        record.improvingMark = data.numImprovingSolutions;
         record.failures = 0;
         record.toSkip = 0;
     } else {

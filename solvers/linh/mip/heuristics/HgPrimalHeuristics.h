@@ -63,7 +63,8 @@ const char* subMipKindName(HgSubMipKind kind);
 // nested inside them are part of their nodes, iterations and time).
 struct HgSubMipRecord {
     std::int64_t calls = 0;
-    // Calls passed over because the last sub-MIPs of the kind found nothing.
+    // Calls passed over because the last sub-MIPs of the kind found nothing
+    // (or, for the root reduced-cost kind, while its own point is the incumbent).
     std::int64_t skipped = 0;
     std::int64_t improving = 0;
     std::int64_t infeasible = 0;
@@ -74,6 +75,9 @@ struct HgSubMipRecord {
     // over before the next one runs.
     int failures = 0;
     int toSkip = 0;
+    // The solve's count of improving points right after the last improving
+    // sub-MIP of the kind (-1 before one).
+    int improvingMark = -1;
 };
 
 class HgPrimalHeuristics {

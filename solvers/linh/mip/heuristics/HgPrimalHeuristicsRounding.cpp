@@ -60,6 +60,27 @@ void dualProofConflict(HgMipSolverData& data, const HgLpRelaxation& lp, HgDomain
 
 bool lpHoldsPoint(Status status) { return status == Status::kOptimal || status == Status::kPrimalFeasibleOnly; }
 
+// The nonzeros the free integral columns of the root reduced-cost sub-MIP
+// keep at most on a wide model (or a tenth of the model's, when that is more).
+constexpr double kRootRedcostFreeNonzeros = 50000.0;
+
+// The share of the free integral columns the root reduced-cost heuristic
+// fixes before its sub-MIP: half, or on a wide model as many more as keep the
+// nonzeros of those left free within the bound above (estimated with the
+// free columns' average length). Half of a wide model is a sub-MIP that costs
+// about as much as the model's own presolve and root.
+double rootRedcostTargetRate(const HgMipSolverData& data, const HgLp& model) {
+    std::int64_t freeNonzeros = 0;
+    for (const int col : data.integralCols) {
+        if (data.domain.isFixed(col)) continue;
+        const auto j = static_cast<std::size_t>(col);
+        freeNonzeros += model.a_matrix_.start_[j + 1] - model.a_matrix_.start_[j];
+    }
+    const double budget = std::max(kRootRedcostFreeNonzeros, 0.1 * static_cast<double>(model.a_matrix_.numNz()));
+    const auto freeCount = static_cast<double>(freeNonzeros);
+    return freeCount <= 2.0 * budget ? 0.5 : 1.0 - budget / freeCount;
+}
+
 }  // namespace
 
 bool HgPrimalHeuristics::fixColumn(HgDomain& domain, int col, double value) {
@@ -273,6 +294,14 @@ void HgPrimalHeuristics::rootReducedCost() {
     const HgMipClockScope clock(mipsolver.analysis, kMipClockPrimalHeuristics);
     HgMipSolverData& data = *mipsolver.mipData;
     if (!subMipAllowed(HgSubMipKind::kRootReducedCost)) return;
+    // The root after a restart fixes much the same columns again: while the
+    // incumbent is still the one the last of these sub-MIPs found, another
+    // one searches the same neighbourhood of it.
+    HgSubMipRecord& record = subMipRecord(HgSubMipKind::kRootReducedCost);
+    if (record.improvingMark == data.numImprovingSolutions) {
+        ++record.skipped;
+        return;
+    }
     std::vector<std::pair<double, HgDomainChange>> lurking = data.redcostFixing.getLurkingBounds(mipsolver);
     if (10 * lurking.size() < data.integralCols.size()) return;
     pdqsort(lurking.begin(), lurking.end(),
@@ -282,6 +311,7 @@ void HgPrimalHeuristics::rootReducedCost() {
 
     HgDomain localdom(data.domain);
     HeuristicNeighbourhood neighbourhood(mipsolver, localdom);
+    const double targetRate = rootRedcostTargetRate(data, *mipsolver.model);
     const double limit = data.lowerBound + data.feasibilityTolerance;
     for (const auto& [threshold, change] : lurking) {
         if (!(threshold > limit)) break;
@@ -299,7 +329,7 @@ void HgPrimalHeuristics::rootReducedCost() {
             if (localdom.branchPos.empty()) break;
             neighbourhood.backtracked();
         }
-        if (neighbourhood.getFixingRate() >= 0.5) break;
+        if (neighbourhood.getFixingRate() >= targetRate) break;
     }
     const double rate = neighbourhood.getFixingRate();
     if (neighbourhood.numTotal == 0 || rate < 0.3) return;

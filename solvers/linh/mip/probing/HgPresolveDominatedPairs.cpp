@@ -36,6 +36,7 @@ struct DominatedPairsStore {
     const HgIntVector<uint8_t>& rowDeleted;
     const HgIntVector<int>& rowSize;
     const HgIntVector<int>& nzCol;
+    const HgIntVector<int>& nzRow;
     const HgIntVector<double>& nzValue;
     const HgIntVector<double>& implColLower;
     const HgIntVector<double>& implColUpper;
@@ -125,14 +126,39 @@ private:
         return Result::kOk;
     }
 
+    // The entries of a row in column order into rowEntries. Many columns
+    // scan the same long row, so each row's positions are kept from its last
+    // read: a position still holds its entry while it holds the same row and
+    // column with a nonzero value (a freed position is zeroed), and when
+    // those entries are as many as the row has, they are the whole row, in
+    // the same order; otherwise the row is read anew.
+    void readRow(int row) {
+        if (rowCache.size() < s.rowSize.size()) rowCache.resize(s.rowSize.size());
+        std::vector<std::pair<int, int>>& cached = rowCache[at(row)];
+        rowEntries.clear();
+        std::size_t kept = 0;
+        for (const auto& [pos, col] : cached) {
+            if (s.nzValue[pos] == 0.0 || s.nzRow[pos] != row || s.nzCol[pos] != col) continue;
+            cached[kept++] = {pos, col};
+            rowEntries.emplace_back(col, s.nzValue[pos]);
+        }
+        cached.resize(kept);
+        if (!cached.empty() && static_cast<int>(kept) == s.rowSize[row]) return;
+        p.getRowPositions(row, positions);
+        cached.clear();
+        rowEntries.clear();
+        for (const int pos : positions) {
+            cached.emplace_back(pos, s.nzCol[pos]);
+            rowEntries.emplace_back(s.nzCol[pos], s.nzValue[pos]);
+        }
+    }
+
     // Pairs of j with the columns of row r; the row's entries are copied
     // first, since fixings change the row.
     Result rowScan(int row, int j, int dirJ, double aj, bool boundImplied, bool hasClique) {
-        p.getRowPositions(row, positions);
-        scanned += positions.size();
-        if (positions.empty()) return Result::kOk;
-        rowEntries.clear();
-        for (int pos : positions) rowEntries.emplace_back(s.nzCol[pos], s.nzValue[pos]);
+        readRow(row);
+        scanned += rowEntries.size();
+        if (rowEntries.empty()) return Result::kOk;
         const double ajd = aj * dirJ;
         const bool finiteLower = p.rowLower(row) != -kHgInf;
         const bool finiteUpper = p.rowUpper(row) != kHgInf;
@@ -296,6 +322,8 @@ private:
     std::vector<std::uint32_t> upLockMask;
     std::vector<int> positions;
     std::vector<std::pair<int, double>> rowEntries;
+    // Per row, the (position, column) pairs of its entries when last read.
+    std::vector<std::vector<std::pair<int, int>>> rowCache;
     int numFixedByPrediction = 0;
     std::uint64_t work = 0;
     // The row entries the scans read, and the most the pass reads.
@@ -316,6 +344,7 @@ HgPresolveMip::Result HgPresolveMip::dominatedColumns(HgPresolve& presolve, HgPo
                                     presolve.rowDeleted,
                                     presolve.rowSize,
                                     presolve.nzCol,
+                                    presolve.nzRow,
                                     presolve.nzValue,
                                     presolve.implColLower,
                                     presolve.implColUpper,

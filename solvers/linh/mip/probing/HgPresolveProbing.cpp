@@ -66,6 +66,15 @@ void logProbingProgress(const HgLogOptions& logOptions, int considered, int numC
               probed, rateText.c_str(), finishText.c_str());
 }
 
+// Has each probe report the rows it made redundant as lifting candidates.
+template <typename Candidates>
+void collectLiftingOpportunities(Candidates& candidates, HgImplications& implications, int64_t& count) {
+    implications.probeCallback = [&candidates, &count](int row, int col, int val, double delta) {
+        candidates[row].insert(std::make_pair(col, val), delta);
+        ++count;
+    };
+}
+
 }  // namespace
 
 std::pair<int64_t, int> HgPresolveMip::computeProbingScore(HgPresolve& presolve, int col) const {
@@ -267,20 +276,20 @@ HgPresolveMip::Result HgPresolveMip::runProbing(HgPresolve& presolve, HgPostsolv
     const int64_t growthLimit = std::max<int64_t>(1000000, 2 * liveNz);
     const int64_t liftingLimit = std::max<int64_t>(100000, 10 * static_cast<int64_t>(presolve.model->num_row_));
     // A probe costs about the bound changes it derives, a large share of the
-    // columns for a binary in long set partitioning rows: the pass ends once
-    // its probes derived this many (elsewhere the limits above end it first).
+    // columns for a binary in long set partitioning rows, where probes delete
+    // nothing: the pass ends once its probes derived changeLimit, or the ones
+    // since the last that deleted a column (cliques added do not count)
+    // derived failedChangeLimit; on the corpus such runs stay below 75,000.
     const int64_t changeLimit = implications.getNumProbedChanges() + 500000 + liveNz;
+    const int64_t failedChangeLimit = std::max<int64_t>(200000, liveNz);
+    int64_t changesAtSuccess = implications.getNumProbedChanges();
 
     // Lifting opportunities: rows made redundant by a probe.
     int64_t numLiftingOpportunities = 0;
     const bool collectLifting =
         presolve.options->mip_lifting_for_probing != -1 && 100 * numContinuous >= 2 * numLiveCols;
-    if (collectLifting) {
-        implications.probeCallback = [&presolve, &numLiftingOpportunities](int row, int col, int val, double delta) {
-            presolve.rowLiftingCandidates[row].insert(std::make_pair(col, val), delta);
-            ++numLiftingOpportunities;
-        };
-    }
+    if (collectLifting)
+        collectLiftingOpportunities(presolve.rowLiftingCandidates, implications, numLiftingOpportunities);
 
     const double timeLimit = presolve.options->time_limit;
     const bool progressLog = !presolve.silentLog() && !presolve.options->timeless_log;
@@ -318,7 +327,9 @@ HgPresolveMip::Result HgPresolveMip::runProbing(HgPresolve& presolve, HgPostsolv
             implications.getNumImplications() - numImplicationsStart > growthLimit)
             break;
         if (cliqueTable.getNumQueries() > splayContingent || presolve.probingBudget < presolve.probedCount) break;
-        if (implications.getNumProbedChanges() > changeLimit) break;
+        if (implications.getNumProbedChanges() > changeLimit ||
+            implications.getNumProbedChanges() - changesAtSuccess > failedChangeLimit)
+            break;
 
         const int cliquesBefore = cliqueTable.numCliques();
         int numBoundChanges = 0;
@@ -332,6 +343,7 @@ HgPresolveMip::Result HgPresolveMip::runProbing(HgPresolve& presolve, HgPostsolv
             if (!presolve.mipsolver->submip)
                 splayContingent += 100 * (presolve.probingDeletedCols + numSubstitutions()) + 1000 * newCliques;
             failures = 0;
+            changesAtSuccess = implications.getNumProbedChanges();
             numDel = newNumDel;
         } else if (presolve.mipsolver->submip || newCliques == 0) {
             splayContingent -= static_cast<int64_t>(failures) * (numProbedInPass < 2500 ? 100 : 250);
@@ -346,10 +358,7 @@ HgPresolveMip::Result HgPresolveMip::runProbing(HgPresolve& presolve, HgPostsolv
         if (domain.infeasible) return finish(Result::kPrimalInfeasible);
     }
 
-    int numFixed = 0;
-    int numBoundChanges = 0;
-    int numSubstituted = 0;
-    int numCliqueEntries = 0;
+    int numFixed = 0, numBoundChanges = 0, numSubstituted = 0, numCliqueEntries = 0;
     if (const Result result = finaliseProbing(presolve, postsolve, firstCall, numFixed, numBoundChanges, numSubstituted,
                                               numCliqueEntries);
         result != Result::kOk)
