@@ -50,6 +50,11 @@ protected:
     }
     cli::command_report solve_file(const std::string& file, const std::vector<std::string>& extra = {}) {
         make_manager();
+        return cli::run_command(*m_manager, command_args(file, extra));
+    }
+    // The command line that solves a file with LINH, quietly, logging below
+    // the fixture's folder.
+    std::vector<std::string> command_args(const std::string& file, const std::vector<std::string>& extra) {
         std::vector<std::string> args = {"velmar",
                                          "-lp=" + file,
                                          "-linh.algorithm_enable=true",
@@ -57,7 +62,7 @@ protected:
                                          "-log_console_enable=false",
                                          "-log_file_folder=" + path("logs")};
         args.insert(args.end(), extra.begin(), extra.end());
-        return cli::run_command(*m_manager, args);
+        return args;
     }
     int status() const {
         return static_cast<int>(m_manager->get_algorithms().at(algorithm_type::linh)->get_result_status());
@@ -164,14 +169,7 @@ TEST_F(linh_manager_test, a_run_keeps_no_copy_of_the_model_that_no_later_step_re
         write_bytes(file, tiny_mps(c.integer));
         make_manager();
         m_manager->set_read_name_maps(c.name_maps);
-        std::vector<std::string> args = {"velmar",
-                                         "-lp=" + file,
-                                         "-linh.algorithm_enable=true",
-                                         "-c=(no)",
-                                         "-log_console_enable=false",
-                                         "-log_file_folder=" + path("logs")};
-        args.insert(args.end(), c.extra.begin(), c.extra.end());
-        const cli::command_report report = cli::run_command(*m_manager, args);
+        const cli::command_report report = cli::run_command(*m_manager, command_args(file, c.extra));
         EXPECT_EQ(report.exit_code, 0);
         EXPECT_TRUE(has_line(report.lines, c.objective));
         if (!c.integer) {
