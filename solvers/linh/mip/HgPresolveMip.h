@@ -2,6 +2,7 @@
 // The MIP solver's side of LINH's presolve: HgPresolveMip loads a MIP into a
 // presolve store and implements the MIP-only steps that the presolve driver
 // calls on it; they work on the store's data and on the MIP solver's.
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -9,6 +10,13 @@
 #include "solvers/linh/presolve/HgPresolve.h"
 
 namespace linh::presolve {
+
+// Whether a probing pass ends because the probes since the last one that
+// deleted a column derived more bound changes than the model has nonzeros
+// (at least 200,000): in long set partitioning rows probes delete nothing.
+inline bool probingPassIdle(int64_t changesSinceDeletion, int64_t liveNonzeros) {
+    return changesSinceDeletion > std::max<int64_t>(200000, liveNonzeros);
+}
 
 class HgPresolveMip final : public HgPresolveMipRules {
 public:

@@ -16,6 +16,7 @@
 // clique cuts, finds maximal cliques and clique partitions by a bounded
 // Bron-Kerbosch search (iterative, with an explicit frame stack), and merges
 // cliques. Users call it from one thread at a time.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -69,6 +70,13 @@ public:
     };
 
     static_assert(sizeof(CliqueVar) == 4);
+
+    // The queries after which the merging pass over the stored cliques ends
+    // when no clique merged since the last one that grew has grown: twice
+    // the model's nonzeros, at least 200,000.
+    static std::int64_t idleMergingQueryLimit(std::int64_t modelNonzeros) {
+        return std::max<std::int64_t>(200000, 2 * modelNonzeros);
+    }
 
     // Origin of a clique that comes from no row.
     static constexpr int kNoRow = std::numeric_limits<int>::max();

@@ -185,7 +185,7 @@ void HgCliqueTable::runCliqueMerging(HgDomain& domain) {
     // model's nonzeros.
     const std::int64_t numNz = domain.mipsolver->model->a_matrix_.numNz();
     mergeStoredCliques(domain, numEntries + static_cast<int>(numNz), numQueries + 1000000 + 10 * numNz,
-                       std::max<std::int64_t>(200000, 2 * numNz));
+                       idleMergingQueryLimit(numNz));
 }
 
 }  // namespace linh

@@ -59,6 +59,14 @@ inline constexpr int kMaxSubMipBackoff = 4;
 inline constexpr int kMaxSubMipLevel = 2;
 const char* subMipKindName(HgSubMipKind kind);
 
+// The share of the free integral columns the root reduced-cost heuristic
+// fixes before its sub-MIP, given the nonzeros of those columns and of the
+// model: half, or on a wide model as many more as keep the nonzeros of those
+// left free within 50,000 (or a tenth of the model's, when that is more),
+// estimated with the free columns' average length. Half of a wide model is a
+// sub-MIP that costs about as much as the model's own presolve and root.
+double rootRedcostTargetRate(std::int64_t freeNonzeros, std::int64_t modelNonzeros);
+
 // What the sub-MIPs of one kind cost and found in one solve (the sub-MIPs
 // nested inside them are part of their nodes, iterations and time).
 struct HgSubMipRecord {

@@ -60,28 +60,29 @@ void dualProofConflict(HgMipSolverData& data, const HgLpRelaxation& lp, HgDomain
 
 bool lpHoldsPoint(Status status) { return status == Status::kOptimal || status == Status::kPrimalFeasibleOnly; }
 
-// The nonzeros the free integral columns of the root reduced-cost sub-MIP
-// keep at most on a wide model (or a tenth of the model's, when that is more).
-constexpr double kRootRedcostFreeNonzeros = 50000.0;
-
-// The share of the free integral columns the root reduced-cost heuristic
-// fixes before its sub-MIP: half, or on a wide model as many more as keep the
-// nonzeros of those left free within the bound above (estimated with the
-// free columns' average length). Half of a wide model is a sub-MIP that costs
-// about as much as the model's own presolve and root.
-double rootRedcostTargetRate(const HgMipSolverData& data, const HgLp& model) {
+// The root reduced-cost heuristic's target fixing rate for the columns
+// still free in the solve's domain.
+double freeColumnsTargetRate(const HgMipSolverData& data, const HgLp& model) {
     std::int64_t freeNonzeros = 0;
     for (const int col : data.integralCols) {
         if (data.domain.isFixed(col)) continue;
         const auto j = static_cast<std::size_t>(col);
         freeNonzeros += model.a_matrix_.start_[j + 1] - model.a_matrix_.start_[j];
     }
-    const double budget = std::max(kRootRedcostFreeNonzeros, 0.1 * static_cast<double>(model.a_matrix_.numNz()));
-    const auto freeCount = static_cast<double>(freeNonzeros);
-    return freeCount <= 2.0 * budget ? 0.5 : 1.0 - budget / freeCount;
+    return rootRedcostTargetRate(freeNonzeros, model.a_matrix_.numNz());
 }
 
 }  // namespace
+
+// The nonzeros the free integral columns of the root reduced-cost sub-MIP
+// keep at most on a wide model (or a tenth of the model's, when that is more).
+constexpr double kRootRedcostFreeNonzeros = 50000.0;
+
+double rootRedcostTargetRate(std::int64_t freeNonzeros, std::int64_t modelNonzeros) {
+    const double budget = std::max(kRootRedcostFreeNonzeros, 0.1 * static_cast<double>(modelNonzeros));
+    const auto freeCount = static_cast<double>(freeNonzeros);
+    return freeCount <= 2.0 * budget ? 0.5 : 1.0 - budget / freeCount;
+}
 
 bool HgPrimalHeuristics::fixColumn(HgDomain& domain, int col, double value) {
     const double lower = std::min(value, domain.colUpper[col]);
@@ -311,7 +312,7 @@ void HgPrimalHeuristics::rootReducedCost() {
 
     HgDomain localdom(data.domain);
     HeuristicNeighbourhood neighbourhood(mipsolver, localdom);
-    const double targetRate = rootRedcostTargetRate(data, *mipsolver.model);
+    const double targetRate = freeColumnsTargetRate(data, *mipsolver.model);
     const double limit = data.lowerBound + data.feasibilityTolerance;
     for (const auto& [threshold, change] : lurking) {
         if (!(threshold > limit)) break;

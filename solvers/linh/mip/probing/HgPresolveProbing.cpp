@@ -279,9 +279,9 @@ HgPresolveMip::Result HgPresolveMip::runProbing(HgPresolve& presolve, HgPostsolv
     // columns for a binary in long set partitioning rows, where probes delete
     // nothing: the pass ends once its probes derived changeLimit, or the ones
     // since the last that deleted a column (cliques added do not count)
-    // derived failedChangeLimit; on the corpus such runs stay below 75,000.
+    // derived more than probingPassIdle allows; on the corpus such runs stay
+    // below 75,000.
     const int64_t changeLimit = implications.getNumProbedChanges() + 500000 + liveNz;
-    const int64_t failedChangeLimit = std::max<int64_t>(200000, liveNz);
     int64_t changesAtSuccess = implications.getNumProbedChanges();
 
     // Lifting opportunities: rows made redundant by a probe.
@@ -328,7 +328,7 @@ HgPresolveMip::Result HgPresolveMip::runProbing(HgPresolve& presolve, HgPostsolv
             break;
         if (cliqueTable.getNumQueries() > splayContingent || presolve.probingBudget < presolve.probedCount) break;
         if (implications.getNumProbedChanges() > changeLimit ||
-            implications.getNumProbedChanges() - changesAtSuccess > failedChangeLimit)
+            probingPassIdle(implications.getNumProbedChanges() - changesAtSuccess, liveNz))
             break;
 
         const int cliquesBefore = cliqueTable.numCliques();

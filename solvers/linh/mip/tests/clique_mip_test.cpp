@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <map>
@@ -325,6 +326,19 @@ TEST(linh_clique_mip, merging_grows_row_cliques_and_reports_rows_to_presolve) {
         t.table().runCliqueMerging(t.domain());
         EXPECT_EQ(t.table().getRemovedOrigins(), std::vector<int>{0});
         EXPECT_EQ(t.table().numCliques(), 1);
+    }
+}
+
+TEST(linh_clique_mip, merging_that_grows_nothing_ends_after_twice_the_nonzeros_in_queries) {
+    const struct {
+        std::int64_t nonzeros;
+        std::int64_t limit;
+    } cases[] = {
+        {0, 200000}, {99999, 200000}, {100000, 200000}, {100001, 200002}, {5000000, 10000000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nonzeros);
+        EXPECT_EQ(HgCliqueTable::idleMergingQueryLimit(c.nonzeros), c.limit);
     }
 }
 

@@ -184,6 +184,68 @@ TEST(heuristics_frame, a_kind_whose_sub_mips_find_nothing_backs_off_until_one_fi
     EXPECT_NEAR(d.upperBound, 2.0, 1e-9);
 }
 
+TEST(heuristics_frame, the_root_reduced_cost_rate_leaves_a_bounded_share_of_a_wide_model_free) {
+    // The budget of nonzeros left free is 50,000 or a tenth of the model's;
+    // up to twice the budget half the columns are fixed, beyond it as many as
+    // leave the budget free.
+    const struct {
+        const char* name;
+        std::int64_t freeNonzeros;
+        std::int64_t modelNonzeros;
+        double rate;
+    } cases[] = {
+        {"nothing free", 0, 0, 0.5},
+        {"exactly twice the budget", 100000, 100000, 0.5},
+        {"one past twice the budget", 100001, 100001, 1.0 - 50000.0 / 100001.0},
+        {"four times the budget", 200000, 200000, 0.75},
+        {"a tenth just below the floor", 100001, 499999, 1.0 - 50000.0 / 100001.0},
+        {"a tenth at the floor", 100001, 500000, 1.0 - 50000.0 / 100001.0},
+        {"a tenth above the floor widens the half", 100001, 600000, 0.5},
+        {"twice a dominating tenth", 200000, 1000000, 0.5},
+        {"past twice a dominating tenth", 200001, 1000000, 1.0 - 100000.0 / 200001.0},
+        {"ten times a dominating tenth", 1000000, 1000000, 0.9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DOUBLE_EQ(rootRedcostTargetRate(c.freeNonzeros, c.modelNonzeros), c.rate);
+    }
+}
+
+TEST(heuristics_frame, the_root_reduced_cost_heuristic_passes_over_while_its_point_is_the_incumbent) {
+    MipFixture f(tinyMip(threeIntegers()), noPresolve);
+    HgMipSolverData& d = f.data();
+    HgPrimalHeuristics& h = d.primalHeuristics;
+    const HgSubMipRecord& record = h.subMipRecord(HgSubMipKind::kRootReducedCost);
+    // Before any of its sub-MIPs found a point it runs.
+    EXPECT_EQ(record.improvingMark, -1);
+    h.rootReducedCost();
+    EXPECT_EQ(record.skipped, 0);
+
+    const std::vector<double> point = {1, 0, 1};
+    ASSERT_TRUE(h.solveSubMip(*f.mip().model, d.firstRootBasis, 0.5, point, point, 500, 200, 12,
+                              HgSubMipKind::kRootReducedCost));
+    ASSERT_EQ(record.improving, 1);
+    EXPECT_EQ(record.improvingMark, d.numImprovingSolutions);
+    const std::int64_t calls = record.calls;
+    // Its own point is the incumbent: passed over, every time.
+    h.rootReducedCost();
+    h.rootReducedCost();
+    EXPECT_EQ(record.skipped, 2);
+    EXPECT_EQ(record.calls, calls);
+
+    // A failing sub-MIP of another kind leaves the mark as it is.
+    const std::vector<double> none = {0, 0, 0};
+    const std::vector<double> noneUpper = {0, 1, 0};
+    h.solveSubMip(*f.mip().model, d.firstRootBasis, 0.5, none, noneUpper, 500, 200, 12, HgSubMipKind::kRins);
+    h.rootReducedCost();
+    EXPECT_EQ(record.skipped, 3);
+
+    // Another improving point ends the pass-over.
+    ++d.numImprovingSolutions;
+    h.rootReducedCost();
+    EXPECT_EQ(record.skipped, 3);
+}
+
 TEST(heuristics_frame, a_sub_mip_started_after_the_time_limit_gets_no_time) {
     // The parent's clock has run past its limit: the sub-MIP's remaining time
     // is 0, not the parent's whole limit. Its presolve still runs first, so a

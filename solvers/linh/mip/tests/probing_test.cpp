@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -142,6 +143,70 @@ INSTANTIATE_TEST_SUITE_P(
         // An integer column never dominates a continuous one.
         DominatedCase{"integer_over_continuous", kInt, kCont, 1.0, 2.0, -kInf, 10.0, nullptr, -1, {0.0, 0.0}}),
     [](const ::testing::TestParamInfo<DominatedCase>& param) { return std::string(param.param.name); });
+
+TEST(dominated_column_pairs_rows, rows_changed_by_earlier_fixings_are_read_as_they_now_are) {
+    // Columns in [0, inf) scan their shortest rows in turn; the fixings of
+    // one column's scan shrink or rewrite rows that later columns read
+    // again. The fixings and the reduced model are those a fresh read of
+    // every row gives.
+    const struct {
+        const char* name;
+        TinyMip model;
+        const char* logLine;
+        std::vector<int> survivors;
+        // The reduced model's point at its lower bounds, carried back.
+        std::vector<double> point;
+    } cases[] = {
+        // x0 fixes x1, x2 and x4 out of the row, then x3, reading what is
+        // left of it, fixes x0.
+        {"entries fixed out of a long row",
+         {{1, 2, 2, 0.5, 3},
+          {0, 0, 0, 0, 0},
+          {kInf, kInf, kInf, kInf, kInf},
+          {kCont, kCont, kCont, kCont, kCont},
+          {{1, 1, 1, 1, 1}},
+          {-kInf},
+          {10}},
+         "Fixed 4 dominated columns and strengthened 0 bounds",
+         {},
+         {0, 0, 0, 0, 0}},
+        // Column 0 reads row 2 first; column 1 fixes column 2, which leaves
+        // row 1 an equation of two entries: column 4 is substituted and
+        // row 2, read again by column 5, holds column 1 in its place.
+        {"an equation of two entries substitutes into a row read before",
+         {{5, 1, 2, 0.5, 3, 4},
+          {0, 0, 0, 0, 0, 0},
+          {kInf, kInf, kInf, kInf, kInf, kInf},
+          {kCont, kCont, kCont, kCont, kCont, kCont},
+          {{0, 1, 1, 1, 0, 0}, {0, 1, 1, 0, 2, 0}, {1, 0, 0, 0, 1, 1}},
+          {-kInf, 4, 1},
+          {10, 4, kInf}},
+         "Fixed 1 dominated columns and strengthened 0 bounds",
+         {0, 1, 3, 5},
+         {0, 0, 0, 0, 2, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::linh_log_root root;
+        MipPresolve p(c.model, [](HgOptions& options) {
+            options.output_flag = true;
+            options.log_to_console = true;
+            options.log_dev_level = 1;
+        });
+        ASSERT_TRUE(p.loaded);
+        // The rules a presolve run permits (the store is loaded outside one).
+        p.store.getAnalysis().allow.fill(true);
+        ASSERT_EQ(p.rules().dominatedColumns(p.store, p.stack()), Result::kOk);
+        const std::vector<std::string> lines = root.log().lines_with("dominated columns");
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(c.logLine), std::string::npos) << lines[0];
+        const HgLp& reduced = p.reduce();
+        EXPECT_EQ(p.survivors(), c.survivors);
+        const std::vector<double> x = p.postsolve(reduced.col_lower_);
+        EXPECT_EQ(x, c.point);
+        EXPECT_TRUE(feasibleIn(tinyMip(c.model), x));
+    }
+}
 
 // ---- enumeration of short binary rows ----
 
@@ -614,6 +679,23 @@ TEST(probing_pass, stops_at_the_time_limit) {
     MipPresolve p(liftingModel(), [](HgOptions& options) { options.time_limit = 0.0; });
     ASSERT_TRUE(p.loaded);
     EXPECT_EQ(p.rules().runProbing(p.store, p.stack()), Result::kStopped);
+}
+
+TEST(probing_pass, ends_once_probes_since_the_last_deletion_derived_more_changes_than_the_nonzeros) {
+    // The bound is the model's nonzeros, at least 200,000, and the pass ends
+    // only past it.
+    const struct {
+        std::int64_t changes;
+        std::int64_t liveNonzeros;
+        bool ends;
+    } cases[] = {
+        {200000, 0, false},      {200001, 0, true},      {200000, 199999, false}, {200001, 200000, true},
+        {300000, 300000, false}, {300001, 300000, true}, {250000, 300000, false}, {0, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.changes << " changes, " << c.liveNonzeros << " nonzeros");
+        EXPECT_EQ(presolve::probingPassIdle(c.changes, c.liveNonzeros), c.ends);
+    }
 }
 
 }  // namespace
