@@ -365,6 +365,14 @@ private:
     // No two columns and no two rows the detection walks compare can be
     // parallel (a test on their first and last indices).
     bool parallelVectorsExcluded() const;
+    // A row the parallel row walk presolves on its own instead of comparing
+    // it with others: fewer than two entries, or an equation of two.
+    bool presolvedAloneByRowWalk(int row) const { return rowSize[row] < 2 || (rowSize[row] == 2 && isEquation(row)); }
+    // An LP presolve whose postsolve must give a basis leaves the rows with
+    // entries in singleton columns out of the parallel row comparisons.
+    bool rowWalkSkipsSingletonRows() const {
+        return mipsolver == nullptr && options->lp_presolve_requires_basis_postsolve;
+    }
     Result presolveEmptyColsAndShortRows(HgPostsolveStack& postsolveStack);
     void scanForParallels(ParallelScan& scan) const;
     Result parallelColumnPhase(HgPostsolveStack& postsolveStack, ParallelScan& scan);

@@ -157,10 +157,10 @@ bool HgPresolve::parallelVectorsExcluded() const {
         if (!colDeleted[col] && colSize[col] != 0) members.push_back(col);
     if (!distinctSpans(members, colFirst, colLast, numRow)) return false;
 
-    const bool skipSingletonRows = mipsolver == nullptr && options->lp_presolve_requires_basis_postsolve;
+    const bool skipSingletonRows = rowWalkSkipsSingletonRows();
     members.clear();
     for (int row = 0; row < numRow; ++row) {
-        if (rowDeleted[row] || rowSize[row] < 2 || (rowSize[row] == 2 && isEquation(row))) continue;
+        if (rowDeleted[row] || presolvedAloneByRowWalk(row)) continue;
         if (skipSingletonRows && rowSingletons[row] != 0) continue;
         // A row with entries in singleton columns only has no span; it is
         // given one that any second such row shares.
@@ -179,9 +179,7 @@ HgPresolve::Result HgPresolve::presolveEmptyColsAndShortRows(HgPostsolveStack& p
     for (int col = 0; col < model->num_col_; ++col)
         if (!colDeleted[col] && colSize[col] == 0) HPRESOLVE_CHECKED_CALL(colPresolve(postsolve, col));
     for (int row = 0; row < model->num_row_; ++row) {
-        if (rowDeleted[row]) continue;
-        if (rowSize[row] < 2 || (rowSize[row] == 2 && isEquation(row)))
-            HPRESOLVE_CHECKED_CALL(rowPresolve(postsolve, row));
+        if (!rowDeleted[row] && presolvedAloneByRowWalk(row)) HPRESOLVE_CHECKED_CALL(rowPresolve(postsolve, row));
     }
     return Result::kOk;
 }
@@ -444,12 +442,11 @@ HgPresolve::Result HgPresolve::parallelRowPhase(HgPostsolveStack& postsolve, Par
     const double coefTol = options->small_matrix_value;
     const HgIntVector<ParallelScan::MaxEntry>& rowMax = scan.rowMax;
     Buckets& buckets = scan.buckets;
-    const bool mip = mipsolver != nullptr;
-    const bool skipSingletonRows = !mip && options->lp_presolve_requires_basis_postsolve;
+    const bool skipSingletonRows = rowWalkSkipsSingletonRows();
     HgIntVector<int> positions;
     for (int r = 0; r < numRow; ++r) {
         if (rowDeleted[r]) continue;
-        if (rowSize[r] < 2 || (rowSize[r] == 2 && isEquation(r))) {
+        if (presolvedAloneByRowWalk(r)) {
             HPRESOLVE_CHECKED_CALL(rowPresolve(postsolve, r));
             continue;
         }
