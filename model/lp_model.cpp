@@ -111,6 +111,12 @@ bool lp_model::release_constraint_matrix() {
     return true;
 }
 
+const lp_model::sp_mat_type& lp_model::held_matrix(const char* reader) const {
+    if (!matrix_released) return constraint_matrix;
+    throw released_matrix_error(std::string(reader) + ": the constraint matrix of model <" + get_model_name() +
+                                "> was released (its solver holds the copy); its cells are the storage's");
+}
+
 void lp_model::clear_objective_quad() {
     objective_quad.clear();
     objective_quad.set_initial_cell_count(0);
@@ -157,7 +163,7 @@ bool lp_model::check_inequality_counters() const {
 
 std::size_t lp_model::get_nonzero_cell_count_in_col(std::size_t j) const {
     const std::size_t cols = get_cols();
-    if (j < cols) return constraint_matrix.get_nonzero_cell_count_in_column(j);
+    if (j < cols) return held_matrix("get_nonzero_cell_count_in_col").get_nonzero_cell_count_in_column(j);
     return j < cols + get_rows() ? 1 : 0;
 }
 
@@ -175,7 +181,7 @@ bool lp_model::is_empty() const {
 
 double lp_model::get_cell_value(std::size_t i, std::size_t j) const {
     const std::size_t cols = get_cols();
-    if (j < cols) return constraint_matrix.get(i, j);
+    if (j < cols) return held_matrix("get_cell_value").get(i, j);
     return (j < cols + get_rows() && i == j - cols) ? one : zero;
 }
 
@@ -183,8 +189,8 @@ bool lp_model::get_a_column_data(std::size_t j, vec_type& out) const {
     const std::size_t cols = get_cols();
     const std::size_t rows = get_rows();
     if (j < cols) {
+        const auto& columns = held_matrix("get_a_column_data").get_columns();
         out.assign(rows, zero);
-        const auto& columns = constraint_matrix.get_columns();
         if (j < columns.size())
             for (const auto& cell : columns[j].cells) out.set(cell.row, cell.value);
         return true;
@@ -201,9 +207,9 @@ bool lp_model::get_a_column_sp_data(std::size_t j, sp_vec_type& out) const {
     const std::size_t cols = get_cols();
     const std::size_t rows = get_rows();
     if (j < cols) {
+        const auto& columns = held_matrix("get_a_column_sp_data").get_columns();
         out.clear(true);
         out.set_full_size(rows);
-        const auto& columns = constraint_matrix.get_columns();
         if (j >= columns.size()) return true;
         const auto& cells = columns[j].cells;
         out.reserve_cells(cells.size());

@@ -27,12 +27,14 @@
 // neutral value (0, +inf for an upper limit or right border, -inf for a
 // lower one), a write outside it changes nothing. Failures are reported by
 // the result and one log message (module core); nothing throws for bad
-// input.
+// input. Reading a released constraint matrix is a misuse, not bad input:
+// it throws released_matrix_error.
 
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -59,6 +61,54 @@ class lp_storage;
 
 // Default tolerance of solution_verification where the caller gives none.
 inline constexpr double c_default_verification_eps = 1e-06;
+
+// What a point must meet in check_point: the answer of a MIP meets its
+// bounds, its rows, integrality (integer, binary, semi-integer columns) and
+// semi-continuity (0, or a value within the limits); an answer of the LP
+// relaxation (a solver that ignores the column types) meets the bounds and
+// the rows only, a semi-continuous or semi-integer column anywhere from 0 to
+// its limits.
+enum class point_demands : std::uint8_t { mip, relaxation };
+
+// The kind of the worst fault check_point found.
+enum class point_fault : std::uint8_t {
+    none,
+    // The point has not one value per column.
+    size,
+    // A value or a row activity that is not a finite number.
+    not_finite,
+    lower_limit,
+    upper_limit,
+    integrality,
+    semi_continuity,
+    left_border,
+    right_border,
+};
+
+// The outcome of check_point: the worst fault (the largest difference; the
+// first of equal ones), what it is and by how much, and how many columns
+// and rows fail in all.
+struct point_check_result {
+    point_fault fault = point_fault::none;
+    bool row = false;
+    std::size_t index = 0;
+    // x of the column, or the row's activity.
+    double value = 0.0;
+    // By how much the bound, border, integrality or semi-continuity is
+    // missed (+inf for a value that is not a number).
+    double excess = 0.0;
+    std::size_t faults = 0;
+    // One line naming the column or row and the difference; empty on success.
+    std::string text;
+    bool passed() const { return fault == point_fault::none; }
+};
+
+// A read of a matrix that release_constraint_matrix gave back: a misuse of
+// the model, which would otherwise see a matrix without cells.
+class released_matrix_error : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
 
 class lp_model {
 public:
@@ -146,7 +196,8 @@ public:
     // The column and row arrays have the lengths the dimensions ask for.
     bool check_sizes() const;
     bool is_empty() const;
-    const sp_mat_type& get_constraint_matrix() const { return constraint_matrix; }
+    // Throws released_matrix_error once the matrix is released.
+    const sp_mat_type& get_constraint_matrix() const { return held_matrix("get_constraint_matrix"); }
     // Coefficient of row i in column j (slack columns included), 0 when absent.
     double get_cell_value(std::size_t i, std::size_t j) const;
     // Dense column j (slack columns included); false, `out` untouched, beyond.
@@ -162,10 +213,11 @@ public:
     // matrix's cells in its order: as many, each inside the model, by rising
     // column and within a column by rising row. The dimensions and the cell
     // count stay; from then on the matrix readers (get_constraint_matrix,
-    // the cell and column accessors) see no cells, adding rows or columns
-    // and scaling are refused, and solution_verification adds the row
-    // activities from the storage's cells, to the same sums. False, the
-    // matrix kept, when the storage's cells are not in that form.
+    // the cell and column accessors of structural columns) throw
+    // released_matrix_error, adding rows or columns and scaling are refused,
+    // and solution_verification and check_point add the row activities from
+    // the storage's cells, to the same sums. False, the matrix kept, when
+    // the storage's cells are not in that form.
     bool release_constraint_matrix();
     bool is_constraint_matrix_released() const { return matrix_released; }
 
@@ -293,6 +345,13 @@ public:
     // semi-integer column may also be 0), the integer and binary types
     // (reported only) and the row borders, within |in_eps|.
     bool solution_verification(bool show, double in_eps = c_default_verification_eps) const;
+    // The check of a solver's answer (lp_model_point_check.cpp): x (one
+    // value per column) against the column limits, the row borders (the
+    // activity summed from the cells the model holds, its storage's when the
+    // matrix is released; objective rows skipped) and, with
+    // point_demands::mip, integrality and semi-continuity, each by its
+    // difference: a fault is a difference above |tolerance|. Logs nothing.
+    point_check_result check_point(const vec_type& x, double tolerance, point_demands demands) const;
 
     // ---- reports and files (lp_model_reports.cpp)
 
@@ -337,6 +396,9 @@ private:
 
     // The activity of every row at x (of one entry per column).
     std::vector<double> row_activities(const vec_type& x) const;
+    // The constraint matrix for `reader`; throws released_matrix_error
+    // (naming the reader and the model) once it is released.
+    const sp_mat_type& held_matrix(const char* reader) const;
     // Scope type of a pair of limits; `near_fixed` accepts limits within
     // 2^-51 as fixed, otherwise only equal ones.
     static var_scope_type scope_type_of(double lower, double upper, bool near_fixed);

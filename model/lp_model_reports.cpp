@@ -147,6 +147,12 @@ void lp_model::show_data(bool show_all) const {
     ZB_LOG_CORE(info, "%s", text);
     ZB_LOG_CORE(info, "%s", dashes);
 
+    // A released matrix's rows are the storage's cells: nothing to show here.
+    if (matrix_released) {
+        ZB_LOG_CORE(info, "rows            : %zd (the constraint matrix is released)", get_rows());
+        ZB_LOG_CORE(info, "%s", dashes);
+        return;
+    }
     const std::size_t rows = get_rows();
     for (std::size_t i = 0; i < rows; ++i) {
         text.clear();

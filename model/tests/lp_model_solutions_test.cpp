@@ -554,7 +554,7 @@ TEST(lp_model_release, check_of_a_released_matrix_reads_the_storage_cells_to_the
                 EXPECT_EQ(m.get_cols(), 3u);
                 EXPECT_EQ(m.get_cells(), 7u);
                 EXPECT_FALSE(m.is_empty());
-                EXPECT_EQ(m.get_constraint_matrix().get_cell_count(), 0u);
+                EXPECT_THROW(static_cast<void>(m.get_constraint_matrix()), zb::lp::released_matrix_error);
             }
             ASSERT_TRUE(m.fill_solution(x));
             results[released] = m.solution_verification(false, c.eps);
@@ -618,10 +618,9 @@ TEST(lp_model_release, matrix_stays_unless_the_storage_cells_are_its_own_in_orde
     EXPECT_EQ(m.get_rows(), 3u);
     EXPECT_EQ(m.get_cols(), 3u);
     EXPECT_EQ(m.get_right_border(0), 10.0);
-    EXPECT_EQ(m.get_cell_value(0, 0), 0.0);
     zb::math::vec_t<double> column;
-    EXPECT_TRUE(m.get_a_column_data(0, column));
-    EXPECT_EQ(column.size(), 3u);
+    EXPECT_THROW(static_cast<void>(m.get_cell_value(0, 0)), zb::lp::released_matrix_error);
+    EXPECT_THROW(static_cast<void>(m.get_a_column_data(0, column)), zb::lp::released_matrix_error);
 }
 
 }  // namespace

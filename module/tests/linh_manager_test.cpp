@@ -893,6 +893,104 @@ TEST_F(linh_manager_test, a_solution_that_fails_the_constraint_check_is_not_an_o
         }
 }
 
+// The roads a user can pick for a MIP, as command-line options.
+struct mip_road {
+    const char* name;
+    std::vector<std::string> options;
+};
+const mip_road c_mip_roads[] = {
+    {"default", {}},
+    {"presolve off", {"-linh.presolve=false"}},
+    {"PLPS", {"-linh.plps_use=true"}},
+    {"LINH's own reader", {"-linh.use_zb_reader=false"}},
+    {"parallel MIP, 2 threads", {"-linh.pmip_use=true", "-linh.pmip_threads=2"}},
+};
+
+// No road lets a MIP answer out that breaks its model: an optimum is the
+// integral one, and an answer that fails the point check ends ERROR with the
+// column and the difference named. (x integer, x >= 0.3: the optimum is 1.)
+TEST_F(linh_manager_test, no_road_lets_a_mip_answer_out_that_fails_the_point_check) {
+    const char* fractional_lower_bound =
+        "Minimize\n obj: x\nSubject To\n c1: x + y >= 0\n c2: x <= 20\nBounds\n x >= 0.3\nGeneral\n x\nEnd\n";
+    for (const mip_road& road : c_mip_roads) {
+        SCOPED_TRACE(road.name);
+        const cli::command_report report = solve_text(fractional_lower_bound, road.options);
+        const std::vector<std::string> faults = m_log.lines_with("fails the point check");
+        if (status() == static_cast<int>(result_status::optimum)) {
+            EXPECT_TRUE(has_line(report.lines, "objective: 1"));
+            EXPECT_TRUE(has_line(report.lines, "x = 1"));
+            EXPECT_TRUE(faults.empty());
+        } else {
+            // Nothing but an error may stand where the search went wrong.
+            EXPECT_NE(status(), static_cast<int>(result_status::feasible));
+            if (status() == static_cast<int>(result_status::error)) {
+                ASSERT_FALSE(faults.empty());
+                EXPECT_NE(faults.front().find("column <x> (0) = 0.3 is not integral: 0.3 from the nearest integer"),
+                          std::string::npos)
+                    << faults.front();
+                EXPECT_TRUE(has_line(report.lines, "outcome: ERROR (101)"));
+            }
+        }
+    }
+}
+
+// Semi-continuous and semi-integer columns whose upper limit exceeds 100000:
+// the solver lowers the limit to 100000, and where that decided the answer
+// (infeasible, or the point on the lowered limit) it solves again with the
+// true limit.
+TEST_F(linh_manager_test, a_lowered_semi_continuous_limit_never_decides_the_answer) {
+    struct semi_case {
+        const char* name;
+        const char* text;
+        int status;
+        double objective;
+        double x;
+        bool solved_again;
+    };
+    const semi_case cases[] = {
+        {"feasible only beyond the lowered limit",
+         "Minimize\n obj: x + 2 y\nSubject To\n d: x + y >= 200000\nBounds\n 2 <= x <= 1000000\n 0 <= y <= 10\n"
+         "semi-continuous\n x\nEnd\n",
+         30, 200000, 200000, true},
+        {"optimum beyond the lowered limit",
+         "Maximize\n obj: x\nSubject To\n d: x <= 150000.5\nBounds\n 2 <= x <= 1000000\nsemi-continuous\n x\nEnd\n", 30,
+         150000.5, 150000.5, true},
+        // An MPS file: LINH's own reader takes no semi-integer section of an LP file.
+        {"semi-integer beyond the lowered limit",
+         "NAME si\nROWS\n N obj\n G d\nCOLUMNS\n x obj 1 d 2\nRHS\n rhs d 300001\nBOUNDS\n LO bnd x 3\n"
+         " SI bnd x 500000\nENDATA\n",
+         30, 150001, 150001, true},
+        {"optimum below the lowered limit",
+         "Minimize\n obj: x\nSubject To\n d: x + y >= 50\nBounds\n 2 <= x <= 1000000\n 0 <= y <= 10\n"
+         "semi-continuous\n x\nEnd\n",
+         30, 40, 40, false},
+        {"infeasible with the true limit too",
+         "Minimize\n obj: x\nSubject To\n d: x + y >= 2000000\nBounds\n 2 <= x <= 1000000\n 0 <= y <= 10\n"
+         "semi-continuous\n x\nEnd\n",
+         20, 0, 0, true},
+    };
+    for (const semi_case& c : cases)
+        for (const mip_road& road : c_mip_roads) {
+            // The parallel MIP takes models with integer columns only.
+            if (road.options.size() > 1) continue;
+            SCOPED_TRACE(std::string(c.name) + ", " + road.name);
+            const std::string file = path(std::string(c.text).rfind("NAME", 0) == 0 ? "model.mps" : "model.lp");
+            write_bytes(file, c.text);
+            solve_file(file, road.options);
+            EXPECT_EQ(status(), c.status);
+            if (c.status == static_cast<int>(result_status::optimum)) {
+                EXPECT_NEAR(objective(), c.objective, 1e-6 * c.objective);
+                ASSERT_FALSE(values().empty());
+                EXPECT_NEAR(values()[0], c.x, 1e-6 * c.x);
+            }
+            // Only the report that no lowered limit is active may be logged.
+            for (const std::string& line : m_log.lines_with("are active at modified upper bounds"))
+                EXPECT_NE(line.find("No semi-variables are active"), std::string::npos) << line;
+            EXPECT_FALSE(m_log.contains_part("fails the point check"));
+            EXPECT_EQ(m_log.contains_part("solving again with their true upper bounds"), c.solved_again);
+        }
+}
+
 // A statistics value of the file's text; -1 when it is not there.
 long long statistic(const std::string& json, const std::string& key) {
     const std::string quoted = "\"" + key + "\"";

@@ -36,51 +36,6 @@ double pm_scheduler::calc_final_best_obj_value() const {
     return value;
 }
 
-namespace {
-
-// Whether `x` (one value per column of `model`) keeps every bound, row side
-// and integrality of the model within `tolerance`, each judged by its
-// difference (lower - value > tolerance fails), as LINH judges its own
-// incumbents and its final point. A point of a node's reduced model that
-// LINH took within the tolerance there may lie further out once mapped
-// onto the input model (a scaled row, a substituted column); logs the
-// first fault.
-bool within_mip_tolerance(const zb::lp::lp_model& model, const zb::lp::lp_solution& x, double tolerance) {
-    const std::size_t cols = model.get_cols();
-    for (std::size_t j = 0; j < cols; ++j) {
-        const double v = x.get_x(j);
-        const zb::lp::var_type kind = model.get_var_type(j);
-        const bool semi = kind == zb::lp::var_type::semi || kind == zb::lp::var_type::semi_int;
-        if (semi && std::fabs(v) <= tolerance) continue;
-        const bool integral =
-            kind == zb::lp::var_type::integer || kind == zb::lp::var_type::binary || kind == zb::lp::var_type::semi_int;
-        if (model.get_lower_limit(j) - v > tolerance || v - model.get_upper_limit(j) > tolerance ||
-            (integral && std::fabs(v - std::round(v)) > tolerance) || !std::isfinite(v)) {
-            ZB_LOG_TO(kova, info, "PMIP point check: column %zd = %.12g breaks its bounds [%g, %g] or integrality",
-                      zd(j), v, model.get_lower_limit(j), model.get_upper_limit(j));
-            return false;
-        }
-    }
-    std::vector<double> activity(model.get_rows(), 0.0);
-    const auto& columns = model.get_constraint_matrix().get_columns();
-    for (std::size_t j = 0; j < std::min<std::size_t>(cols, columns.size()); ++j)
-        for (const auto& cell : columns[j].cells)
-            if (cell.row < activity.size()) activity[cell.row] += cell.value * x.get_x(j);
-    const std::shared_ptr<zb::lp::lp_storage>& storage = model.get_storage();
-    for (std::size_t i = 0; i < activity.size(); ++i) {
-        if (storage && i < storage->get_row_count() && storage->get_ineq_type(i) == zb::lp::ineq_type::objective)
-            continue;
-        if (model.get_left_border(i) - activity[i] > tolerance || activity[i] - model.get_right_border(i) > tolerance) {
-            ZB_LOG_TO(kova, info, "PMIP point check: row %zd has the activity %.12g outside [%g, %g]", zd(i),
-                      activity[i], model.get_left_border(i), model.get_right_border(i));
-            return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
 bool pm_scheduler::verified_in_input_space(zb::lp::lp_solution& candidate) const {
     if (!input_model || candidate.get_x_size() == 0 || candidate.get_x_size() != input_model->get_cols()) return false;
     zb::lp::lp_model scratch(*input_model);
@@ -88,9 +43,17 @@ bool pm_scheduler::verified_in_input_space(zb::lp::lp_solution& candidate) const
     const double tolerance = linhg::linh_param::get_double(linhg::linh_param::constraint_check_tolerance);
     if (!scratch.solution_verification(false, tolerance)) return false;
     // The component's check above is looser than the MIP's: a point it
-    // passes may still beat the optimum by lying outside the model.
+    // passes may still beat the optimum by lying outside the model. A point
+    // of a node's reduced model that LINH took within the tolerance there
+    // may lie further out once mapped onto the input model (a scaled row, a
+    // substituted column).
     const double mip_tolerance = linhg::linh_param::get_double(linhg::linh_param::mip_feasibility_tolerance);
-    if (!within_mip_tolerance(scratch, scratch.get_solution(), mip_tolerance)) return false;
+    const zb::lp::point_check_result check =
+        scratch.check_point(scratch.get_solution().get_full_x(), mip_tolerance, zb::lp::point_demands::mip);
+    if (!check.passed()) {
+        ZB_LOG_TO(kova, info, "PMIP point check: %s", check.text);
+        return false;
+    }
     candidate.set(scratch.get_solution());
     return true;
 }

@@ -19,6 +19,9 @@ namespace scipa {
 
 namespace {
 
+// SCIP's default of "numerics/feastol".
+constexpr double c_default_feasibility_tolerance = 1e-6;
+
 // Microseconds since `start`, a reading of the system clock.
 std::uint64_t elapsed_since(std::uint64_t start) {
     const std::uint64_t now = zb::get_system_time();
@@ -206,12 +209,13 @@ void scip_algorithm_impl::record_input_statistics() {
 
 zb::result_status scip_algorithm_impl::solve_and_collect() {
     const std::uint64_t start = zb::get_system_time();
-    const zb::result_status status = wrapper->solve();
+    zb::result_status status = wrapper->solve();
     const std::uint64_t solve_duration = elapsed_since(start);
 
     zb::lp::lp_solution solution;
     if (wrapper->get_solution(solution)) {
         m_lp_model->set_solution(solution, true);
+        if (!mip_answer_holds(status)) status = zb::result_status::error;
         zb::lp::lp_solution_info& info = m_lp_model->solution_info();
         info.result_status = status;
         info.solving_time = wrapper->get_solving_time();
@@ -246,6 +250,24 @@ zb::result_status scip_algorithm_impl::solve_and_collect() {
     if (root != nullptr && root->application() != nullptr) root->application()->save_app_statistics();
     save_scip_statistics();
     return status;
+}
+
+bool scip_algorithm_impl::mip_answer_holds(zb::result_status status) const {
+    if (status != zb::result_status::optimum && status != zb::result_status::feasible) return true;
+    const zb::lp::lp_storage* storage = m_lp_model->get_storage().get();
+    if (storage == nullptr || storage->calc_vars_by_type_count(zb::lp::var_type::floating) == storage->get_col_count())
+        return true;
+    // SCIP's own feasibility tolerance, its default where the library does not give it.
+    double tolerance = c_default_feasibility_tolerance;
+    if (!wrapper->get_real_param("numerics/feastol", tolerance)) tolerance = c_default_feasibility_tolerance;
+    const zb::lp::point_check_result check =
+        m_lp_model->check_point(m_lp_model->get_solution().get_full_x(), tolerance, zb::lp::point_demands::mip);
+    if (check.passed()) return true;
+    ZB_LOG_TO(scip, error,
+              "The MIP answer of model <%s> fails the point check: %s; result status %s (%d) becomes %s (%d).",
+              storage->get_model_name(), check.text, zb::get_result_status_name(status), static_cast<int>(status),
+              zb::get_result_status_name(zb::result_status::error), static_cast<int>(zb::result_status::error));
+    return false;
 }
 
 bool scip_algorithm_impl::save_scip_statistics() {

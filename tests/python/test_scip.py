@@ -155,6 +155,25 @@ def test_scip_gives_semi_continuous_columns_their_meaning(tmp_path, scip_lib, te
     assert result.stdout.splitlines()[:3] == lines
 
 
+# SCIP's answers pass the MIP point check (bounds, rows, integrality,
+# semi-continuity at its "numerics/feastol"): an integer column with a
+# fractional lower bound, a semi-continuous one far above 100000.
+@pytest.mark.parametrize(("text", "lines"), [
+    pytest.param("Minimize\n obj: x\nSubject To\n c1: x + y >= 0\n c2: x <= 20\nBounds\n x >= 0.3\n"
+                 "General\n x\nEnd\n", ["outcome: OPTIMUM (30)", "objective: 1", "x = 1"], id="fractional_lower"),
+    pytest.param("Minimize\n obj: x + 2 y\nSubject To\n d: x + y >= 200000\nBounds\n 2 <= x <= 1000000\n"
+                 " 0 <= y <= 10\nsemi-continuous\n x\nEnd\n", ["outcome: OPTIMUM (30)", "objective: 200000",
+                                                                "x = 200000"], id="large_semi_limit"),
+])
+def test_scip_mip_answers_pass_the_point_check(tmp_path, scip_lib, text, lines):
+    (tmp_path / "model.lp").write_text(text)
+    result = velmar(["-lp=model.lp", "-scip.algorithm_enable=true", f"-scip.lib_scip_path={scip_lib}", "-c=(no)"],
+                    tmp_path)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.splitlines()[:3] == lines
+    assert "fails the point check" not in result.stderr
+
+
 def test_scip_refuses_a_semi_continuous_column_without_a_finite_limit(tmp_path, scip_lib):
     (tmp_path / "model.mps").write_text(semi_mps(1, z_up="1e30"))
     result = velmar(["-lp=model.mps", "-scip.algorithm_enable=true", f"-scip.lib_scip_path={scip_lib}", "-c=(no)"],

@@ -186,18 +186,28 @@ HgStatus linh_solver::callSolveMip() {
     }
     const int log_dev_level = options_.log_dev_level;
     HgLp& lp = model_.lp_;
-    HgLp without_semi;
-    const bool has_semi = lp.hasSemiVariables();
-    if (has_semi) without_semi = withoutSemiVariables(lp, solution_, options_.primal_feasibility_tolerance);
-    const HgLp& mip_lp = has_semi ? without_semi : lp;
-
-    HgMipRequest request;
-    request.callback = &callback_;
-    request.options = &options_;
-    request.lp = &mip_lp;
-    request.solution = &solution_;
-    request.solver_name = solver_name;
-    HgMipOutcome outcome = entries_.mip->solve(request);
+    HgLpMods& mods = lp.mods_;
+    // Lowering a large upper bound of a semi-continuous column keeps the
+    // run's numbers small; it must not decide the answer. A run that the
+    // lowered bounds made infeasible, or whose point sits on one, is run
+    // again with the true bounds, from the same start.
+    const bool lowered = !mods.tightened_semi_upper_index.empty();
+    HgSolution start;
+    if (lowered) start = solution_;
+    HgMipOutcome outcome = solveMipOnce();
+    if (lowered && loweredSemiBoundsDecided(outcome)) {
+        hgLogUser(options_.log_options, HgLogType::kInfo,
+                  "%d semi-continuous/integer variable(s) with upper bounds lowered to %g decided the answer: "
+                  "solving again with their true upper bounds\n",
+                  static_cast<int>(mods.tightened_semi_upper_index.size()), kMaxSemiVariableUpper);
+        for (std::size_t k = 0; k < mods.tightened_semi_upper_index.size(); ++k)
+            lp.col_upper_[static_cast<std::size_t>(mods.tightened_semi_upper_index[k])] =
+                mods.tightened_semi_upper_value[k];
+        mods.tightened_semi_upper_index.clear();
+        mods.tightened_semi_upper_value.clear();
+        solution_ = std::move(start);
+        outcome = solveMipOnce();
+    }
 
     options_.log_dev_level = log_dev_level;
     HgStatus status = hgStatusFromHgModelStatus(outcome.model_status);
@@ -244,6 +254,37 @@ HgStatus linh_solver::callSolveMip() {
     }
     options_.primal_feasibility_tolerance = primal_feasibility_tolerance;
     return status;
+}
+
+HgMipOutcome linh_solver::solveMipOnce() {
+    const HgLp& lp = model_.lp_;
+    HgLp without_semi;
+    const bool has_semi = lp.hasSemiVariables();
+    if (has_semi) without_semi = withoutSemiVariables(lp, solution_, options_.primal_feasibility_tolerance);
+    HgMipRequest request;
+    request.callback = &callback_;
+    request.options = &options_;
+    request.lp = has_semi ? &without_semi : &lp;
+    request.solution = &solution_;
+    request.solver_name = solver_name;
+    return entries_.mip->solve(request);
+}
+
+bool linh_solver::loweredSemiBoundsDecided(const HgMipOutcome& outcome) const {
+    if (outcome.model_status == HgModelStatus::kInfeasible ||
+        outcome.model_status == HgModelStatus::kUnboundedOrInfeasible)
+        return true;
+    if (!(outcome.solution_objective < kHgInf)) return false;
+    const HgLp& lp = model_.lp_;
+    const HgLpMods& mods = lp.mods_;
+    // The test of activeModifiedUpperBounds, without its report.
+    for (const int col : mods.tightened_semi_upper_index) {
+        const auto ucol = static_cast<std::size_t>(col);
+        if (ucol < outcome.solution.size() &&
+            outcome.solution[ucol] > lp.col_upper_[ucol] - options_.primal_feasibility_tolerance)
+            return true;
+    }
+    return false;
 }
 
 // The running state of the LP road: its statuses, the times of its steps

@@ -9,9 +9,7 @@ namespace linh {
 
 namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
-// Semi-variable upper bounds above this count as large; one can be lowered to it only when ten times the
-// lower bound does not exceed it.
-constexpr double kMaxSemiVariableUpper = 1e5;
+// Ten times a semi-variable's lower bound must not exceed kMaxSemiVariableUpper for its upper bound to be lowered.
 constexpr double kLowerBoundMultiplier = 10.0;
 
 bool isSemi(HgVarType type) { return type == HgVarType::kSemiContinuous || type == HgVarType::kSemiInteger; }

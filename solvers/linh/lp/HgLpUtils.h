@@ -40,6 +40,9 @@ HgStatus assessCosts(const HgOptions& options, int ml_ix_os, const HgIndexCollec
 HgStatus assessBounds(const HgOptions& options, const char* type, int ml_ix_os,
                       const HgIndexCollection& index_collection, std::vector<double>& lower, std::vector<double>& upper,
                       double infinite_bound, const HgVarType* integrality = nullptr);
+// Semi-variable upper bounds above this count as large; one can be lowered to it only when ten times the
+// lower bound does not exceed it.
+inline constexpr double kMaxSemiVariableUpper = 1e5;
 HgStatus assessSemiVariables(HgLp& lp, const HgOptions& options, bool& made_semi_variable_mods);
 void relaxSemiVariables(HgLp& lp, bool& made_semi_variable_mods);
 bool activeModifiedUpperBounds(const HgOptions& options, const HgLp& lp, const std::vector<double>& col_value);

@@ -1,0 +1,193 @@
+// The check of a solver's answer against the model it answers: the one test
+// every MIP road's final point passes before it goes out as an optimum or a
+// feasible point.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "model/lp_model.h"
+#include "model/lp_storage.h"
+
+namespace zb::lp {
+
+namespace {
+
+constexpr double c_not_finite_excess = std::numeric_limits<double>::infinity();
+
+bool is_integral_type(var_type t) { return t == var_type::integer || t == var_type::binary || t == var_type::semi_int; }
+
+bool is_semi_type(var_type t) { return t == var_type::semi || t == var_type::semi_int; }
+
+// Keeps the worst fault seen (the largest excess; the first of equal ones)
+// and counts the columns and rows that fail.
+class fault_record {
+public:
+    explicit fault_record(double tolerance) : tol(tolerance) {}
+
+    // True when `excess` is a fault: above the tolerance, or not a number.
+    bool is_fault(double excess) const { return !(excess <= tol); }
+
+    void add(point_fault fault, bool row, std::size_t index, double value, double excess) {
+        ++result.faults;
+        if (std::isnan(excess)) excess = c_not_finite_excess;
+        if (result.fault != point_fault::none && !(excess > result.excess)) return;
+        result.fault = fault;
+        result.row = row;
+        result.index = index;
+        result.value = value;
+        result.excess = excess;
+    }
+
+    point_check_result result;
+
+private:
+    double tol;
+};
+
+// The column's worst fault, if any: bounds, then integrality and
+// semi-continuity as the demands ask.
+void check_column(fault_record& record, std::size_t j, double v, double l, double u, var_type t,
+                  point_demands demands) {
+    if (!std::isfinite(v)) {
+        record.add(point_fault::not_finite, false, j, v, c_not_finite_excess);
+        return;
+    }
+    const bool semi = is_semi_type(t);
+    if (semi && demands == point_demands::relaxation) {
+        // The relaxation of "0 or within [l, u]": the smallest box that holds
+        // 0 and the limits.
+        l = std::min(l, 0.0);
+        u = std::max(u, 0.0);
+    }
+    if (t == var_type::binary && demands == point_demands::mip) {
+        l = std::max(l, 0.0);
+        u = std::min(u, 1.0);
+    }
+    const double below = l - v;
+    const double above = v - u;
+    const double bound_excess = std::max(below, above);
+    if (semi && demands == point_demands::mip) {
+        const double from_zero = std::fabs(v);
+        if (!record.is_fault(from_zero)) return;
+        if (record.is_fault(bound_excess)) {
+            // Neither 0 nor within the limits: the distance to the nearest value allowed.
+            record.add(point_fault::semi_continuity, false, j, v, std::min(from_zero, bound_excess));
+            return;
+        }
+    } else if (record.is_fault(bound_excess)) {
+        record.add(below >= above ? point_fault::lower_limit : point_fault::upper_limit, false, j, v, bound_excess);
+        return;
+    }
+    if (demands == point_demands::mip && is_integral_type(t)) {
+        const double fraction = std::fabs(v - std::round(v));
+        if (record.is_fault(fraction)) record.add(point_fault::integrality, false, j, v, fraction);
+    }
+}
+
+std::string format_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+std::string format_line(const char* format, ...) {
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof(buffer), format, args);
+    va_end(args);
+    return buffer;
+}
+
+std::string describe(const point_check_result& r, const lp_model& model, double tolerance) {
+    const lp_storage* st = model.get_storage().get();
+    const char* name = "";
+    if (st != nullptr) {
+        if (r.row && r.index < st->get_row_count()) name = st->get_row_name(r.index);
+        if (!r.row && r.index < st->get_col_count()) name = st->get_var_name(r.index);
+    }
+    const char* what = r.row ? "row" : "column";
+    std::string line;
+    switch (r.fault) {
+        case point_fault::not_finite:
+            line = format_line("%s <%s> (%zd) has the value %g, not a finite number", what, name, r.index, r.value);
+            break;
+        case point_fault::lower_limit:
+            line = format_line("column <%s> (%zd) = %.12g is below its lower bound %.12g by %g", name, r.index, r.value,
+                               model.get_lower_limit(r.index), r.excess);
+            break;
+        case point_fault::upper_limit:
+            line = format_line("column <%s> (%zd) = %.12g is above its upper bound %.12g by %g", name, r.index, r.value,
+                               model.get_upper_limit(r.index), r.excess);
+            break;
+        case point_fault::integrality:
+            line = format_line("column <%s> (%zd) = %.12g is not integral: %g from the nearest integer", name, r.index,
+                               r.value, r.excess);
+            break;
+        case point_fault::semi_continuity:
+            line =
+                format_line("column <%s> (%zd) = %.12g is neither 0 nor within its limits [%.12g, %.12g]: %g off", name,
+                            r.index, r.value, model.get_lower_limit(r.index), model.get_upper_limit(r.index), r.excess);
+            break;
+        case point_fault::left_border:
+            line = format_line("row <%s> (%zd) has the activity %.12g, below its left side %.12g by %g", name, r.index,
+                               r.value, model.get_left_border(r.index), r.excess);
+            break;
+        case point_fault::right_border:
+            line = format_line("row <%s> (%zd) has the activity %.12g, above its right side %.12g by %g", name, r.index,
+                               r.value, model.get_right_border(r.index), r.excess);
+            break;
+        case point_fault::size:
+            return format_line("the point has %zd values for %zd columns", r.index, model.get_cols());
+        case point_fault::none: return std::string();
+    }
+    line += format_line(" (tolerance %g", tolerance);
+    if (r.faults > 1) line += format_line("; %zd faults in all", r.faults);
+    return line + ")";
+}
+
+}  // namespace
+
+point_check_result lp_model::check_point(const vec_type& x, double tolerance, point_demands demands) const {
+    const double tol = std::fabs(tolerance);
+    const std::size_t cols = get_cols();
+    const std::size_t rows = get_rows();
+    if (x.size() != cols) {
+        point_check_result r;
+        r.fault = point_fault::size;
+        r.index = x.size();
+        r.faults = 1;
+        r.excess = c_not_finite_excess;
+        r.text = describe(r, *this, tol);
+        return r;
+    }
+    fault_record record(tol);
+    for (std::size_t j = 0; j < cols; ++j)
+        check_column(record, j, x.get(j), get_lower_limit(j), get_upper_limit(j), get_var_type(j), demands);
+    const bool finite = record.result.fault != point_fault::not_finite;
+    // Activities of a point with a value that is no number say nothing more.
+    if (finite) {
+        const std::vector<double> activity = row_activities(x);
+        for (std::size_t i = 0; i < rows; ++i) {
+            if (storage && i < storage->get_row_count() && storage->get_ineq_type(i) == ineq_type::objective) continue;
+            const double a = activity[i];
+            if (!std::isfinite(a)) {
+                record.add(point_fault::not_finite, true, i, a, c_not_finite_excess);
+                continue;
+            }
+            // An infinite side bounds nothing: its difference is -inf.
+            const double below = get_left_border(i) - a;
+            const double above = a - get_right_border(i);
+            if (record.is_fault(below) && below >= above)
+                record.add(point_fault::left_border, true, i, a, below);
+            else if (record.is_fault(above))
+                record.add(point_fault::right_border, true, i, a, above);
+        }
+    }
+    point_check_result r = record.result;
+    r.text = describe(r, *this, tol);
+    return r;
+}
+
+}  // namespace zb::lp

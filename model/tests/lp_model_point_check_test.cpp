@@ -1,0 +1,295 @@
+// check_point: a solver's answer against bounds, rows, integrality and
+// semi-continuity, each judged by its difference; and the readers of a
+// released constraint matrix.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/tests/lp_model_fixtures.h"
+
+namespace {
+
+using zb::lp::ineq_type;
+using zb::lp::lp_model;
+using zb::lp::lp_storage;
+using zb::lp::point_check_result;
+using zb::lp::point_demands;
+using zb::lp::point_fault;
+using zb::lp::released_matrix_error;
+using zb::lp::var_type;
+using zb::testing::inf;
+
+// Columns n integer [0.3, 7.9], b binary, s semi-continuous [2, 10], t
+// semi-integer [2, 10], y [0, 5]; rows r0: n + y <= 6, r1: s + t + y >= 1,
+// r2: b + y = 1.5. The cells go in column by column, so the matrix can be
+// released.
+std::shared_ptr<lp_storage> make_mixed_storage() {
+    auto st = std::make_shared<lp_storage>();
+    for (const char* name : {"n", "b", "s", "t", "y"}) st->add_var(name);
+    st->set_var_bound_info(0, 0.3, 7.9);
+    st->set_var_as_integer(0);
+    st->set_spec_var_type(1, var_type::binary);
+    st->set_var_bound_info(2, 2.0, 10.0);
+    st->set_var_as_semi(2);
+    st->set_var_bound_info(3, 2.0, 10.0);
+    st->set_var_as_semi_int(3);
+    st->set_var_bound_info(4, 0.0, 5.0);
+    st->add_row_info(ineq_type::less_equal, "r0");
+    st->set_row_borders(0, -inf, 6.0);
+    st->add_row_info(ineq_type::greater_equal, "r1");
+    st->set_row_borders(1, 1.0, inf);
+    st->add_row_info(ineq_type::equality, "r2");
+    st->set_row_borders(2, 1.5, 1.5);
+    st->add_cell(0, 0, 1.0);
+    st->add_cell(2, 1, 1.0);
+    st->add_cell(1, 2, 1.0);
+    st->add_cell(1, 3, 1.0);
+    st->add_cell(0, 4, 1.0);
+    st->add_cell(1, 4, 1.0);
+    st->add_cell(2, 4, 1.0);
+    st->add_objective_item(0, 1.0);
+    return st;
+}
+
+zb::math::vec_t<double> as_vec(const std::vector<double>& values) {
+    zb::math::vec_t<double> x(values.size(), 0.0);
+    for (std::size_t j = 0; j < values.size(); ++j) x.set(j, values[j]);
+    return x;
+}
+
+TEST(lp_model_point_check, names_the_worst_fault_of_a_point_by_its_difference) {
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    struct point_case {
+        const char* name;
+        std::vector<double> x;
+        point_demands demands;
+        point_fault fault;
+        bool row;
+        std::size_t index;
+        double excess;
+        std::size_t faults;
+        const char* text;
+    };
+    const point_case cases[] = {
+        {"feasible", {1, 1, 2.5, 0, 0.5}, point_demands::mip, point_fault::none, false, 0, 0, 0, ""},
+        {"integer within the tolerance",
+         {1 + 5e-7, 1, 2.5, 0, 0.5},
+         point_demands::mip,
+         point_fault::none,
+         false,
+         0,
+         0,
+         0,
+         ""},
+        {"semi-continuous near 0", {1, 1, 2.5, 1e-7, 0.5}, point_demands::mip, point_fault::none, false, 0, 0, 0, ""},
+        {"integer at its fractional lower bound",
+         {0.3, 1, 2.5, 0, 0.5},
+         point_demands::mip,
+         point_fault::integrality,
+         false,
+         0,
+         0.3,
+         1,
+         "column <n> (0) = 0.3 is not integral"},
+        {"integer below its bound",
+         {0.2, 1, 2.5, 0, 0.5},
+         point_demands::mip,
+         point_fault::lower_limit,
+         false,
+         0,
+         0.1,
+         1,
+         "below its lower bound 0.3"},
+        {"binary at one half",
+         {1, 0.5, 2.5, 0, 1.0},
+         point_demands::mip,
+         point_fault::integrality,
+         false,
+         1,
+         0.5,
+         1,
+         "column <b> (1)"},
+        {"semi-continuous between 0 and its lower limit",
+         {1, 1, 1.5, 0, 0.5},
+         point_demands::mip,
+         point_fault::semi_continuity,
+         false,
+         2,
+         0.5,
+         1,
+         "neither 0 nor within its limits [2, 10]"},
+        {"semi-integer fractional within its limits",
+         {1, 1, 2.5, 2.5, 0.5},
+         point_demands::mip,
+         point_fault::integrality,
+         false,
+         3,
+         0.5,
+         1,
+         "column <t> (3)"},
+        {"semi-integer above its upper limit",
+         {1, 1, 2.5, 11, 0.5},
+         point_demands::mip,
+         point_fault::semi_continuity,
+         false,
+         3,
+         1.0,
+         1,
+         "column <t> (3) = 11"},
+        {"bound and two rows: the largest difference",
+         {1, 1, 2.5, 0, 5.5},
+         point_demands::mip,
+         point_fault::right_border,
+         true,
+         2,
+         5.0,
+         3,
+         "row <r2> (2) has the activity 6.5, above its right side 1.5"},
+        {"row r0 above its right side",
+         {6, 1, 2.5, 0, 0.5},
+         point_demands::mip,
+         point_fault::right_border,
+         true,
+         0,
+         0.5,
+         1,
+         "row <r0> (0)"},
+        {"row r1 below its left side",
+         {1, 1, 0, 0, 0.5},
+         point_demands::mip,
+         point_fault::left_border,
+         true,
+         1,
+         0.5,
+         1,
+         "below its left side 1"},
+        {"equality just beyond the tolerance",
+         {1, 1, 2.5, 0, 0.500002},
+         point_demands::mip,
+         point_fault::right_border,
+         true,
+         2,
+         2e-6,
+         1,
+         "row <r2> (2)"},
+        {"a value that is no number",
+         {1, 1, 2.5, 0, nan},
+         point_demands::mip,
+         point_fault::not_finite,
+         false,
+         4,
+         inf,
+         1,
+         "column <y> (4)"},
+        {"relaxation: integrality and semi-continuity ignored",
+         {0.3, 0.5, 1.5, 2.5, 1.0},
+         point_demands::relaxation,
+         point_fault::none,
+         false,
+         0,
+         0,
+         0,
+         ""},
+        {"relaxation: a semi column below 0",
+         {1, 1, -0.5, 2, 0.5},
+         point_demands::relaxation,
+         point_fault::lower_limit,
+         false,
+         2,
+         0.5,
+         1,
+         "column <s> (2)"},
+        {"relaxation: an upper bound",
+         {1, 1, 2.5, 0, 5.5},
+         point_demands::relaxation,
+         point_fault::right_border,
+         true,
+         2,
+         5.0,
+         3,
+         "row <r2> (2)"},
+        {"too few values",
+         {1, 1, 2.5, 0},
+         point_demands::mip,
+         point_fault::size,
+         false,
+         4,
+         inf,
+         1,
+         "the point has 4 values for 5 columns"},
+    };
+    for (const point_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool released : {false, true}) {
+            SCOPED_TRACE(released ? "released matrix" : "held matrix");
+            lp_model m;
+            ASSERT_TRUE(m.init_from_storage(make_mixed_storage(), false));
+            if (released) {
+                ASSERT_TRUE(m.release_constraint_matrix());
+            }
+            const point_check_result r = m.check_point(as_vec(c.x), 1e-6, c.demands);
+            EXPECT_EQ(r.fault, c.fault);
+            EXPECT_EQ(r.passed(), c.fault == point_fault::none);
+            EXPECT_EQ(r.faults, c.faults);
+            if (c.fault == point_fault::none) {
+                EXPECT_TRUE(r.text.empty()) << r.text;
+                continue;
+            }
+            EXPECT_EQ(r.row, c.row);
+            EXPECT_EQ(r.index, c.index);
+            if (std::isinf(c.excess))
+                EXPECT_TRUE(std::isinf(r.excess));
+            else
+                EXPECT_NEAR(r.excess, c.excess, 1e-12);
+            EXPECT_NE(r.text.find(c.text), std::string::npos) << r.text;
+            EXPECT_EQ(r.text.find('\n'), std::string::npos) << r.text;
+        }
+    }
+}
+
+// The tolerance is the caller's (its sign dropped); a difference equal to it
+// passes.
+TEST(lp_model_point_check, a_difference_up_to_the_tolerance_passes) {
+    lp_model m;
+    ASSERT_TRUE(m.init_from_storage(make_mixed_storage(), false));
+    const auto x = as_vec({1.25, 1, 2.5, 0, 0.5});
+    EXPECT_EQ(m.check_point(x, 1e-6, point_demands::mip).fault, point_fault::integrality);
+    EXPECT_TRUE(m.check_point(x, 0.25, point_demands::mip).passed());
+    EXPECT_TRUE(m.check_point(x, -0.25, point_demands::mip).passed());
+    EXPECT_FALSE(m.check_point(x, 0.2499, point_demands::mip).passed());
+}
+
+// Every reader of a released matrix's cells throws instead of answering as
+// if the matrix had none; the slack columns, the shape and the check stay.
+TEST(lp_model_point_check, readers_of_a_released_matrix_throw) {
+    lp_model m;
+    ASSERT_TRUE(m.init_from_storage(make_mixed_storage(), false));
+    EXPECT_EQ(m.get_constraint_matrix().get_cell_count(), 7u);
+    ASSERT_TRUE(m.release_constraint_matrix());
+    zb::math::vec_t<double> column;
+    zb::math::sparse_vector_t<double> sparse_column;
+    EXPECT_THROW(static_cast<void>(m.get_constraint_matrix()), released_matrix_error);
+    EXPECT_THROW(static_cast<void>(m.get_cell_value(0, 0)), released_matrix_error);
+    EXPECT_THROW(static_cast<void>(m.get_a_column_data(4, column)), released_matrix_error);
+    EXPECT_THROW(static_cast<void>(m.get_a_column_sp_data(4, sparse_column)), released_matrix_error);
+    EXPECT_THROW(static_cast<void>(m.get_nonzero_cell_count_in_col(4)), released_matrix_error);
+    try {
+        static_cast<void>(m.get_constraint_matrix());
+    } catch (const released_matrix_error& e) {
+        EXPECT_NE(std::string(e.what()).find("get_constraint_matrix"), std::string::npos) << e.what();
+    }
+    // The slack column of row 1 is no cell of the matrix.
+    EXPECT_EQ(m.get_cell_value(1, 6), 1.0);
+    EXPECT_TRUE(m.get_a_column_data(6, column));
+    EXPECT_EQ(m.get_nonzero_cell_count_in_col(6), 1u);
+    EXPECT_EQ(m.get_cells(), 7u);
+    EXPECT_FALSE(m.is_empty());
+    EXPECT_TRUE(m.check_point(as_vec({1, 1, 2.5, 0, 0.5}), 1e-6, point_demands::mip).passed());
+}
+
+}  // namespace
