@@ -331,6 +331,12 @@ public:
     const lp_solution_info& solution_info() const { return solution_information; }
     void set_solution_info(const lp_solution_info& info) { solution_information.set(info); }
     result_status get_result_status() const { return solution_information.result_status; }
+    // What made loading set the infeasible status: bounds or borders that
+    // leave even the LP relaxation without a point, or (only) an integer
+    // column whose bounds hold no integer value, the first of which is
+    // named (c_no_index: none); a solver of the relaxation solves on.
+    bool has_contradictory_relaxation() const { return contradictory_relaxation; }
+    std::size_t get_integer_column_without_value() const { return integer_column_without_value; }
 
     // Takes over a start solution of one x per column, also into the storage.
     bool set_input_solution(const lp_solution& s);
@@ -390,6 +396,8 @@ private:
     // Set by release_constraint_matrix, with the released matrix's
     // dimensions and cell count; cleared when the model is sized anew.
     bool matrix_released = false;
+    bool contradictory_relaxation = false;
+    std::size_t integer_column_without_value = zb::c_no_index;
     std::size_t released_rows = 0;
     std::size_t released_cols = 0;
     std::size_t released_cells = 0;

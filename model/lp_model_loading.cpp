@@ -89,6 +89,8 @@ bool lp_model::init_memory(std::size_t rows, std::size_t cols, bool full) {
     }
     full_columns = full;
     matrix_released = false;
+    contradictory_relaxation = false;
+    integer_column_without_value = zb::c_no_index;
     released_rows = released_cols = released_cells = 0;
     objective_offset = 0.0;
     objective_scale_factor = 1.0;
@@ -220,7 +222,13 @@ bool lp_model::load_data_from_storage(bool check) {
         if (has_contradictory_bounds(column)) {
             ZB_LOG_CORE(warning, "Model <%s>: variable has contradictory bounds for its type: %s",
                         st.get_model_name(), column.to_string());
-            contradictory = true;
+            // An integer column with bounds [0.3, 0.7]: its relaxation keeps
+            // the point 0.5.
+            if (column.get_var_type() == var_type::integer && u >= l) {
+                if (integer_column_without_value == zb::c_no_index) integer_column_without_value = j;
+            } else {
+                contradictory = true;
+            }
         }
     }
 
@@ -236,7 +244,8 @@ bool lp_model::load_data_from_storage(bool check) {
         }
     }
 
-    if (st.input_infeasible || contradictory) {
+    contradictory_relaxation = st.input_infeasible || contradictory;
+    if (contradictory_relaxation || integer_column_without_value != zb::c_no_index) {
         ZB_LOG_CORE(warning, "Model <%s> is infeasible by its input data (contradictory bounds or borders).",
                     st.get_model_name());
         solution_information.result_status = result_status::infeasible;

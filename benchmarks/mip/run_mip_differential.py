@@ -9,10 +9,13 @@ MANIFEST.tsv and their known feasible points.
                             [--set KEY=VALUE ...]
 
 The roads are those of the differential test (tests/python/mip_roads.py):
-serial, restarts off ("linh.mip_allow_restart" false), symmetry off
-("linh.mip_detect_symmetry" false), PLPS in front ("linh.plps_use"), and
-the parallel MIP ("linh.pmip_use") on 2 and 4 threads, each with
-"linh.mip_rel_gap" 0. --set adds an init key to every road.
+serial, presolve off ("linh.presolve" false), LINH's own reader
+("linh.use_zb_reader" false), restarts off ("linh.mip_allow_restart"
+false), symmetry off ("linh.mip_detect_symmetry" false), PLPS in front
+("linh.plps_use"), and the parallel MIP ("linh.pmip_use") on 2 and 4
+threads, each with "linh.mip_rel_gap" 0. --set adds an init key to every
+road. The families include "fractional" (fractional bounds, sides and
+coefficients, negative, one-sided and free integer columns).
 
 Generated models: for each family of tests/python/mip_families.py and each
 seed of --seeds (a range a:b, or a comma list), the model is drawn, its

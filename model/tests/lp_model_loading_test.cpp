@@ -432,12 +432,14 @@ TEST(lp_model_loading, contradictory_input_sets_the_infeasible_status_and_loadin
         var_type type;
         double lower, upper;
         bool infeasible;
+        // Only the integrality leaves no point: the relaxation has one.
+        bool relaxation_feasible = false;
     };
     const contradiction_case cases[] = {
         {"integer [1, 0]", 1, var_type::integer, 1.0, 0.0, true},
         {"binary [2, 3]", 2, var_type::binary, 2.0, 3.0, true},
         {"binary [-1, -0.5]", 2, var_type::binary, -1.0, -0.5, true},
-        {"integer [0.2, 0.8]", 1, var_type::integer, 0.2, 0.8, true},
+        {"integer [0.2, 0.8]", 1, var_type::integer, 0.2, 0.8, true, true},
         {"floating [5, 1]", 0, var_type::floating, 5.0, 1.0, true},
         {"floating [nan, 1]", 0, var_type::floating, std::nan(""), 1.0, true},
         {"binary [0, 1]", 2, var_type::binary, 0.0, 1.0, false},
@@ -458,6 +460,8 @@ TEST(lp_model_loading, contradictory_input_sets_the_infeasible_status_and_loadin
                   c.infeasible ? zb::result_status::infeasible : zb::result_status::unknown);
         EXPECT_EQ(log.contains(c_infeasible_text), c.infeasible);
         EXPECT_EQ(log.contains_part("variable has contradictory bounds for its type"), c.infeasible);
+        EXPECT_EQ(m.has_contradictory_relaxation(), c.infeasible && !c.relaxation_feasible);
+        EXPECT_EQ(m.get_integer_column_without_value(), c.relaxation_feasible ? c.column : zb::c_no_index);
         EXPECT_EQ(m.get_cols(), 3u);
     }
 }

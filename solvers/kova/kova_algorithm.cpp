@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "core/base/ssb.h"
 #include "core/base/time.h"
 #include "core/services/global_root.h"
 #include "core/services/log.h"
@@ -328,14 +329,21 @@ int kova_algorithm_impl::app_main() {
         return c_error;
     }
     // Validation marks contradictory bounds and borders when the storage is
-    // read or loaded, whichever way it was built.
-    if (m_lp_storage->input_infeasible ||
-        solver->input_model->get_solution_info().result_status == zb::result_status::infeasible) {
+    // read or loaded, whichever way it was built. An integer column whose
+    // bounds hold no integer leaves the relaxation KOVA solves a point: it
+    // solves on, and says that the model with its integrality has none.
+    const zb::lp::lp_model& input = *solver->input_model;
+    if (m_lp_storage->input_infeasible || input.has_contradictory_relaxation()) {
         ZB_LOG_TO(kova, notice, "Model <%s> is infeasible by its input data (contradictory bounds or borders): solving is not started.",
                m_lp_storage->get_model_name());
         m_result_status = zb::result_status::infeasible;
         return static_cast<int>(zb::result_status::infeasible);
     }
+    if (const std::size_t j = input.get_integer_column_without_value(); j != zb::c_no_index)
+        add_user_note(ssb("integer column <%s> has no integer value within its bounds [%.12g, %.12g]: the model is "
+                          "infeasible with its integrality; KOVA answers its LP relaxation",
+                          column_name(*m_lp_storage, j), input.get_lower_limit(j), input.get_upper_limit(j))
+                          .c_str());
     if (!check_infinite_sides(*solver->input_model, *m_lp_storage)) {
         m_result_status = zb::result_status::error;
         return c_error;

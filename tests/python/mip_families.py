@@ -16,13 +16,23 @@ Four families, each a function of a seeded ``random.Random``:
 - ``equality``: binary and small general integer columns in equality rows
   (mostly through a drawn point, at times one off it) beside inequality
   rows, at times with a continuous column in an equality row.
+- ``fractional``: data as users write it from measurements: 2-7 columns and
+  1-5 rows, integer columns with fractional bounds (0.3 <= x <= 7.9), at
+  times none of their values within them, negative, one-sided and free
+  integer columns that only rows bound, coefficients and sides with one or
+  two decimals, equality and ranged rows, maximisation, at times a
+  continuous column.
 
-A model has at most one continuous column, and every column has finite
-bounds: for each point of the integer columns, the rows bound the continuous
-column to an interval and its best value is an end of it, so ``brute_force``
-is exact, with no LP of its own. Every coefficient is an integer (the
-objective's tiny terms are multiples of 1/64), so the listing's sums are
-exact or off by round-off only."""
+A model has at most one continuous column, with finite bounds: for each
+point of the integer columns, the rows bound the continuous column to an
+interval and its best value is an end of it, so ``brute_force`` is exact,
+with no LP of its own. An integer column without a finite bound is listed
+over the range the rows leave it (``listing_box``). In the first four
+families every coefficient is an integer (the objective's tiny terms are
+multiples of 1/64); in ``fractional`` they have one decimal and the sides
+two, which keeps every row's activity at an integer point well away from its
+sides or on them, never within the solver's tolerance of them; the listing's
+sums are exact or off by round-off only."""
 
 from __future__ import annotations
 
@@ -91,6 +101,14 @@ def _expression(coefficients, every_column: bool = False) -> str:
     return text[2:] if text.startswith("+ ") else text
 
 
+def _bound_line(j: int, lower: float, upper: float) -> str:
+    if math.isinf(lower) and math.isinf(upper):
+        return f" x{j} free"
+    if math.isinf(upper):
+        return f" x{j} >= {_number(lower)}"
+    return f" {'-inf' if math.isinf(lower) else _number(lower)} <= x{j} <= {_number(upper)}"
+
+
 def lp_text(model: Model) -> str:
     """The model in LP file format; columns x0, x1, ..., rows r0, r1, ...;
     a row with both sides finite and apart is written as two rows. The
@@ -108,7 +126,7 @@ def lp_text(model: Model) -> str:
             lines.append(f" r{i}{'u' if math.isfinite(lo) else ''}: {expression} <= {_number(up)}")
     lines.append("Bounds")
     for j in range(model.num_col):
-        lines.append(f" {_number(model.lower[j])} <= x{j} <= {_number(model.upper[j])}")
+        lines.append(_bound_line(j, model.lower[j], model.upper[j]))
     general = [f"x{j}" for j in range(model.num_col) if model.integer[j]]
     if general:
         lines += ["General", " " + " ".join(general)]
@@ -141,7 +159,9 @@ def brute_force(model: Model, max_points: int = 4 * MAX_POINTS) -> Optimum:
     continuous = [j for j in range(model.num_col) if not model.integer[j]]
     if len(continuous) > 1:
         raise ValueError("brute_force takes at most one continuous column")
-    ranges = [np.arange(math.ceil(model.lower[j]), math.floor(model.upper[j]) + 1, dtype=float) for j in integer]
+    box_lower, box_upper = listing_box(model)
+    ranges = [np.arange(math.ceil(box_lower[j] - ROW_TOLERANCE), math.floor(box_upper[j] + ROW_TOLERANCE) + 1,
+                        dtype=float) for j in integer]
     count = math.prod(len(r) for r in ranges)
     if count > max_points:
         raise ValueError(f"the model has {count} integer points, too many to list")
@@ -169,6 +189,43 @@ def brute_force(model: Model, max_points: int = 4 * MAX_POINTS) -> Optimum:
     if best_point is None:
         return Optimum(0, None, None)
     return Optimum(found, sign * best_value, best_point, ties)
+
+
+def listing_box(model: Model) -> tuple[list[float], list[float]]:
+    """Finite bounds that every feasible point of the model keeps: the
+    column's own, and for an infinite one what the rows imply from the other
+    columns' (repeated while a side gets finite or tighter). Raises
+    ValueError when an integer column keeps an infinite side."""
+    lower, upper = list(model.lower), list(model.upper)
+    for _ in range(2 * model.num_col + 1):
+        changed = False
+        for row, lo, up in zip(model.rows, model.row_lower, model.row_upper):
+            for j, a in enumerate(row):
+                if a == 0.0 or (math.isfinite(model.lower[j]) and math.isfinite(model.upper[j])):
+                    continue
+                # The least and most the other terms of the row add.
+                rest_min = sum(min(b * lower[k], b * upper[k]) if b != 0.0 else 0.0
+                               for k, b in enumerate(row) if k != j)
+                rest_max = sum(max(b * lower[k], b * upper[k]) if b != 0.0 else 0.0
+                               for k, b in enumerate(row) if k != j)
+                limits = []
+                if math.isfinite(up) and math.isfinite(rest_min):
+                    limits.append(((up - rest_min) / a, a > 0))
+                if math.isfinite(lo) and math.isfinite(rest_max):
+                    limits.append(((lo - rest_max) / a, a < 0))
+                for value, is_upper in limits:
+                    # Widened a little: the box must hold every point the
+                    # listing's tolerance lets through.
+                    if is_upper and value + 1e-6 < upper[j]:
+                        upper[j], changed = value + 1e-6, True
+                    elif not is_upper and value - 1e-6 > lower[j]:
+                        lower[j], changed = value - 1e-6, True
+        if not changed:
+            break
+    for j in range(model.num_col):
+        if model.integer[j] and not (math.isfinite(lower[j]) and math.isfinite(upper[j])):
+            raise ValueError(f"no finite range to list for x{j}")
+    return lower, upper
 
 
 # Points listed at once.
@@ -371,8 +428,141 @@ def equality(rng: random.Random, name: str, extra: int) -> Model:
     return model
 
 
+def _tenths(rng: random.Random, low: float, high: float) -> float:
+    return round(rng.uniform(low, high), 1)
+
+
+def _nonzero_tenths(rng: random.Random, low: float, high: float) -> float:
+    while True:
+        value = _tenths(rng, low, high)
+        if value != 0.0:
+            return value
+
+
+def _fractional_column(rng: random.Random, width: float) -> tuple[float, float]:
+    """The bounds of an integer column of the ``fractional`` family: mostly
+    fractional ones holding an integer, else negative, one-sided, free, or
+    (now and then) without an integer value between them."""
+    kind = rng.choices(["fractional", "negative", "integral", "lower only", "upper only", "free", "no integer"],
+                       weights=[8, 3, 1, 1.5, 1.5, 1.5, 0.4])[0]
+    if kind == "no integer":
+        whole = rng.randint(-3, 3)
+        first = rng.choice([0.1, 0.2, 0.3, 0.4])
+        return whole + first, whole + first + rng.choice([0.1, 0.3, 0.5])
+    if kind == "free":
+        return -math.inf, math.inf
+    lower = _tenths(rng, -3.0, 3.0) if kind != "negative" else -_tenths(rng, 1.0, 4.0)
+    if kind == "integral":
+        lower = float(round(lower))
+    upper = round(lower + rng.uniform(0.3, width), 1)
+    if kind == "negative":
+        upper = min(upper, -0.1)
+    if math.ceil(lower) > math.floor(upper):
+        upper = round(upper + 1.0, 1)
+    if kind == "lower only":
+        return lower, math.inf
+    if kind == "upper only":
+        return -math.inf, upper
+    return lower, upper
+
+
+def _anchor_value(rng: random.Random, lower: float, upper: float, integer: bool) -> float:
+    """A value within the bounds (within 3 of a finite one when the other is
+    infinite), integral for an integer column that has one."""
+    low = lower if math.isfinite(lower) else (upper - 3.0 if math.isfinite(upper) else -2.0)
+    high = upper if math.isfinite(upper) else low + 3.0
+    if not integer:
+        return round(rng.uniform(low, high), 2)
+    if math.ceil(low) > math.floor(high):
+        return low
+    return float(rng.randint(math.ceil(low), math.floor(high)))
+
+
+def _fractional_side(rng: random.Random, activity: float, below: bool) -> float:
+    """A side at or beyond the anchor's activity with two decimals: the
+    anchor keeps the row, and at times (one in twelve) loses it."""
+    slack = round(rng.uniform(0.0, 1.5), 2) if rng.random() < 0.75 else 0.0
+    if rng.random() < 0.08:
+        slack = -round(rng.uniform(0.05, 1.0), 2)
+    return round(activity - slack if below else activity + slack, 2)
+
+
+def _fractional_draw(rng: random.Random, name: str, extra: int) -> Model:
+    n = rng.randint(2, 7) + extra
+    # The widest range of a bounded column, so that listing stays quick.
+    width = max(1.0, min(5.0, MAX_POINTS ** (1.0 / n) - 1.0))
+    continuous = rng.randrange(n) if rng.random() < 0.4 else None
+    lower, upper, integer = [], [], []
+    for j in range(n):
+        if j == continuous:
+            lo = _tenths(rng, -4.0, 2.0)
+            lower.append(lo)
+            upper.append(round(lo + rng.uniform(0.5, 8.0), 1))
+            integer.append(False)
+        else:
+            lo, up = _fractional_column(rng, width)
+            lower.append(lo)
+            upper.append(up)
+            integer.append(True)
+    objective = [_tenths(rng, -6.0, 6.0) for _ in range(n)]
+    model = Model(name, rng.random() < 0.5, objective, lower, upper, integer)
+    anchor = [_anchor_value(rng, lo, up, integer[j]) for j, (lo, up) in enumerate(zip(lower, upper))]
+    bounded = [k for k in range(n) if math.isfinite(lower[k]) and math.isfinite(upper[k])]
+
+    def activity(row):
+        return sum(a * v for a, v in zip(row, anchor))
+
+    # A row for each column with an infinite bound: it bounds the column on
+    # that side through one bounded column (or alone).
+    for j in range(n):
+        open_below, open_above = math.isinf(lower[j]), math.isinf(upper[j])
+        if not (open_below or open_above):
+            continue
+        row = [0.0] * n
+        row[j] = _nonzero_tenths(rng, -3.0, 3.0)
+        if abs(row[j]) < 1.0:
+            row[j] = math.copysign(1.0, row[j])
+        others = [k for k in bounded if k != j]
+        if others and rng.random() < 0.7:
+            row[rng.choice(others)] = _nonzero_tenths(rng, -1.0, 1.0)
+        value = activity(row)
+        if open_below and open_above:
+            model.add_row(row, round(value - rng.uniform(0.0, 2.0), 2), round(value + rng.uniform(0.0, 2.0), 2))
+        elif (row[j] > 0) == open_below:
+            model.add_row(row, lower=round(value - rng.uniform(0.0, 1.5), 2))
+        else:
+            model.add_row(row, upper=round(value + rng.uniform(0.0, 1.5), 2))
+    for _ in range(max(0, rng.randint(1, 5) - len(model.rows))):
+        row = [_nonzero_tenths(rng, -5.0, 5.0) if rng.random() < 0.7 else 0.0 for _ in range(n)]
+        if not any(row):
+            row[rng.randrange(n)] = _nonzero_tenths(rng, -5.0, 5.0)
+        value = activity(row)
+        kind = rng.random()
+        if kind < 0.15:
+            model.add_row(row, lower=round(value, 2), upper=round(value, 2))
+        elif kind < 0.5:
+            model.add_row(row, upper=_fractional_side(rng, value, False))
+        elif kind < 0.85:
+            model.add_row(row, lower=_fractional_side(rng, value, True))
+        else:
+            model.add_row(row, _fractional_side(rng, value, True), _fractional_side(rng, value, False))
+    return model
+
+
+def fractional(rng: random.Random, name: str, extra: int) -> Model:
+    # Drawn again (from the same stream) until its points are few enough to
+    # list: rows may leave a one-sided or free column a wide range.
+    while True:
+        model = _fractional_draw(rng, name, extra)
+        lower, upper = listing_box(model)
+        count = math.prod(max(0, math.floor(upper[j] + ROW_TOLERANCE) - math.ceil(lower[j] - ROW_TOLERANCE) + 1)
+                          for j in range(model.num_col) if model.integer[j])
+        if count <= MAX_POINTS << extra:
+            return model
+
+
 FAMILIES = {"cover_slack": cover_slack, "general_mixed": general_mixed, "cover_pack": cover_pack,
-            "equality": equality}
+            "equality": equality, "fractional": fractional}
 
 
 def generate(family: str, seed: int, extra: int = 0) -> Model:

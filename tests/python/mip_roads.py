@@ -19,6 +19,8 @@ BASE_KEYS = {"linh.algorithm_enable": "true", "linh.mip_rel_gap": "0", "linh.tim
 
 ROADS = {
     "serial": {},
+    "presolve off": {"linh.presolve": "false"},
+    "own reader": {"linh.use_zb_reader": "false"},
     "restarts off": {"linh.mip_allow_restart": "false"},
     "symmetry off": {"linh.mip_detect_symmetry": "false"},
     "plps": {"linh.plps_use": "true"},

@@ -131,6 +131,12 @@ def answer(stdout):
      for name, text, roads, objective, values in ANSWER_CASES for road, args in roads.items()],
 )
 def test_one_file_gives_one_answer_on_every_road(tmp_path, text, args, objective, values):
+    check_answer(tmp_path, text, args, objective, values)
+
+
+def check_answer(tmp_path, text, args, objective, values):
+    """The command on the file answers OPTIMUM with this objective and these
+    values."""
     name = "model.lp" if text.startswith("\\") else "model.mps"
     (tmp_path / name).write_text(text)
     done = velmar([f"-lp={name}", *args, "-c=(no)"], tmp_path)
@@ -139,6 +145,50 @@ def test_one_file_gives_one_answer_on_every_road(tmp_path, text, args, objective
     assert got_objective == pytest.approx(objective, abs=1e-6)
     for column, value in values.items():
         assert got_values.get(column, 0.0) == pytest.approx(value, abs=1e-6), column
+
+
+# Integer columns with fractional bounds: min x with x >= 0.3 is 1 at x = 1;
+# min -x1 + 3 x4 with x1 in [-2.5, 7.9] is -37 at x1 = 7, x4 = -10.
+FRACTIONAL_LOWER_LP = "\\ frac\nMinimize\n obj: x\nSubject To\n c1: x + y >= 0\n c2: x <= 20\nBounds\n x >= 0.3\n" \
+    "General\n x\nEnd\n"
+FRACTIONAL_TWO_LP = "\\ frac\nMinimize\n obj: - x1 + 3 x4\nSubject To\n c1: - x1 + 0.5 x4 >= -12.1\nBounds\n" \
+    " -2.5 <= x1 <= 7.9\n -10 <= x4 <= 10\nGeneral\n x1 x4\nEnd\n"
+FRACTIONAL_ROADS = {**MIP_ROADS, "presolve_off": [*LINH, "-linh.presolve=false"], "ipm": ROADS["ipm"]}
+
+
+@pytest.mark.parametrize(
+    ("text", "args", "objective", "values"),
+    [pytest.param(text, args, objective, values, id=f"{name}-{road}")
+     for name, text, objective, values in [("lower", FRACTIONAL_LOWER_LP, 1.0, {"x": 1.0}),
+                                           ("two_columns", FRACTIONAL_TWO_LP, -37.0, {"x1": 7.0, "x4": -10.0})]
+     for road, args in FRACTIONAL_ROADS.items()],
+)
+def test_fractional_bounds_of_integer_columns_round_inward_on_every_road(tmp_path, text, args, objective, values):
+    check_answer(tmp_path, text, args, objective, values)
+
+
+# Integer x in [0.3, 0.7]: no integer value, so LINH answers INFEASIBLE;
+# KOVA answers the relaxation (x = 0.3) and says the model has no point.
+NO_INTEGER_LP = "\\ none\nMinimize\n obj: x\nSubject To\n c1: x + y >= 0\nBounds\n 0.3 <= x <= 0.7\nGeneral\n x\nEnd\n"
+
+
+@pytest.mark.parametrize("road", ["linh", "linh_reader", "plps", "presolve_off"])
+def test_an_integer_column_without_an_integer_value_makes_the_mip_infeasible(tmp_path, road):
+    (tmp_path / "model.lp").write_text(NO_INTEGER_LP)
+    done = velmar(["-lp=model.lp", *FRACTIONAL_ROADS[road], "-c=(no)"], tmp_path)
+    assert done.returncode == 0, done.stdout + done.stderr
+    assert done.stdout.splitlines()[0] == "outcome: INFEASIBLE (20)", done.stdout + done.stderr
+
+
+def test_kova_answers_the_relaxation_of_an_integer_column_without_an_integer_value(tmp_path):
+    (tmp_path / "model.lp").write_text(NO_INTEGER_LP)
+    done = velmar(["-lp=model.lp", *ROADS["kova"], "-c=(no)"], tmp_path)
+    assert done.returncode == 0, done.stdout + done.stderr
+    lines = done.stdout.splitlines()
+    assert lines[0] == "outcome: OPTIMUM of the LP relaxation: integrality ignored (1 integer columns)", done.stdout
+    assert float(lines[1].removeprefix("objective: ")) == pytest.approx(0.3, abs=1e-9)
+    assert ("integer column <x> has no integer value within its bounds [0.3, 0.7]: the model is infeasible with its "
+            "integrality") in done.stderr
 
 
 DUPLICATE_ROW_MPS = "NAME dup\nROWS\n N obj\n L c\n L c\nCOLUMNS\n x obj -1 c 1\nRHS\n rhs c 4\nENDATA\n"

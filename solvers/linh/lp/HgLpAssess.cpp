@@ -392,6 +392,21 @@ bool activeModifiedUpperBounds(const HgOptions& options, const HgLp& lp, const s
     return false;
 }
 
+int roundIntegerBoundsInward(HgLp& lp, double tolerance) {
+    if (lp.integrality_.empty()) return -1;
+    int crossing = -1;
+    for (int col = 0; col < lp.num_col_; col++) {
+        const auto ucol = static_cast<std::size_t>(col);
+        if (lp.integrality_[ucol] != HgVarType::kInteger) continue;
+        double& lower = lp.col_lower_[ucol];
+        double& upper = lp.col_upper_[ucol];
+        if (std::isfinite(lower)) lower = std::ceil(lower - tolerance);
+        if (std::isfinite(upper)) upper = std::floor(upper + tolerance);
+        if (lower > upper && crossing < 0) crossing = col;
+    }
+    return crossing;
+}
+
 HgStatus cleanBounds(const HgOptions& options, HgLp& lp) {
     double max_residual = 0;
     int num_change = 0;

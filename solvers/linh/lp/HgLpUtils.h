@@ -47,6 +47,11 @@ HgStatus assessSemiVariables(HgLp& lp, const HgOptions& options, bool& made_semi
 void relaxSemiVariables(HgLp& lp, bool& made_semi_variable_mods);
 bool activeModifiedUpperBounds(const HgOptions& options, const HgLp& lp, const std::vector<double>& col_value);
 HgStatus cleanBounds(const HgOptions& options, HgLp& lp);
+// Rounds the bounds of the integer columns inward once, each after the
+// tolerance (a lower bound of 0.3 becomes 1, one of 2.9999999 becomes 3, an
+// upper bound of 7.9 becomes 7); the first integer column whose rounded
+// bounds cross (no integer value lies within its bounds), else -1.
+int roundIntegerBoundsInward(HgLp& lp, double tolerance);
 
 // Scaling.
 bool considerScaling(const HgOptions& options, HgLp& lp);

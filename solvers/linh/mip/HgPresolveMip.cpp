@@ -11,6 +11,7 @@
 #include "solvers/linh/mip/driver/HgKnownPoint.h"
 #include "solvers/linh/mip/driver/HgMipSolver.h"
 #include "solvers/linh/mip/driver/HgMipSolverData.h"
+#include "solvers/linh/lp/HgLpUtils.h"
 
 namespace linh::presolve {
 
@@ -44,6 +45,10 @@ bool HgPresolveMip::okSetInput(HgPresolve& presolve, HgMipSolver& mipSolver, int
     } else {
         data.presolvedModel = *mipSolver.model;
         mipSolver.model = &data.presolvedModel;
+        // The MIP works with integral bounds of its integer columns from the
+        // start: every step that reads or tightens them (presolve, the
+        // domain, propagation, cuts) may take them as integers.
+        data.integerColumnWithoutValue = roundIntegerBoundsInward(data.presolvedModel, data.feasibilityTolerance);
     }
     return presolve.okSetInput(data.presolvedModel, *mipSolver.options, presolveReductionLimit, &mipSolver.timer);
 }

@@ -204,8 +204,30 @@ def _general_integers(model):
     return 20.0, ("x", [4.0, 0.0])
 
 
-@pytest.mark.parametrize("build", [_mixed_integer, _binary_knapsack, _general_integers],
-                         ids=["mixed_integer", "binary_knapsack", "general_integers"])
+def _fractional_lower_bound(model):
+    # min x with x integer >= 0.3, x + y >= 0, x <= 20: x = 1, not 0.3.
+    x = model.add_var("x", bw.var_type.integer, 0.3, math.inf)
+    y = model.add_var("y", bw.var_type.floating, 0, math.inf)
+    model.add_constraint(x + y >= 0)
+    model.add_constraint(x <= 20)
+    model.minimize(x)
+    return 1.0, ("x", 1.0)
+
+
+def _fractional_bounds_two_columns(model):
+    # min -x1 + 3 x4 with -x1 + 0.5 x4 >= -12.1, x1 integer in [-2.5, 7.9],
+    # x4 integer in [-10, 10]: x1 = 7, x4 = -10.
+    x1 = model.add_var("x1", bw.var_type.integer, -2.5, 7.9)
+    x4 = model.add_var("x4", bw.var_type.integer, -10, 10)
+    model.add_constraint(-1 * x1 + 0.5 * x4 >= -12.1)
+    model.minimize(-1 * x1 + 3 * x4)
+    return -37.0, ("x1", 7.0)
+
+
+@pytest.mark.parametrize("build", [_mixed_integer, _binary_knapsack, _general_integers, _fractional_lower_bound,
+                                   _fractional_bounds_two_columns],
+                         ids=["mixed_integer", "binary_knapsack", "general_integers", "fractional_lower_bound",
+                              "fractional_bounds_two_columns"])
 def test_milps_are_solved_to_their_optima_by_linh(linh_model, build):
     optimum, values = build(linh_model)
     with warnings.catch_warnings():

@@ -121,6 +121,10 @@ public:
     presolve::HgPostsolveStack postsolveStack;
     HgPresolveStatus presolveStatus;
     HgLp presolvedModel;
+    // The first integer column of the solver's model with no integer value
+    // within its bounds (-1: none), found when the model's integer bounds are
+    // rounded inward on entry: the MIP is then infeasible.
+    int integerColumnWithoutValue = -1;
     bool cliquesExtracted;
     bool rowMatrixBuilt;
     bool inMipPresolve;
@@ -210,6 +214,8 @@ public:
     void setupKnownPoint();
     // Presolves the solver's model, recording the reductions.
     void runMipPresolve(int presolveReductionLimit);
+    // Says which integer column left the MIP without a point.
+    void reportIntegerColumnWithoutValue() const;
     // Builds every derived structure for the presolved model.
     void runSetup();
     // Rebuilds the row-wise copy, pseudocosts, row maxima and the domain.

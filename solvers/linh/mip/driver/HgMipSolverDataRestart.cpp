@@ -161,15 +161,19 @@ double HgMipSolverData::transformNewIntegerFeasibleSolution(const std::vector<do
                                               rowViolation, integralityViolation, objective);
         if (feasible || !allowRepair) break;
         // Repair: fix the integer columns at their rounded values and solve
-        // the LP over the others.
+        // the LP over the others. A value rounds to the nearest integer
+        // within the column's bounds rounded inward, so that a fractional
+        // bound (x >= 0.3) never becomes the fixed value.
         HgLp repair = origModel;
         const bool hasIntegrality = !repair.integrality_.empty();
         for (int col = 0; col < repair.num_col_ && hasIntegrality; ++col) {
             const auto j = static_cast<std::size_t>(col);
             if (repair.integrality_[j] != HgVarType::kInteger) continue;
-            const double rounded = std::round(solution.col_value[j]);
-            repair.col_lower_[j] = std::max(rounded, repair.col_lower_[j]);
-            repair.col_upper_[j] = std::min(rounded, repair.col_upper_[j]);
+            const double lower = std::ceil(repair.col_lower_[j] - feasibilityTolerance);
+            const double upper = std::floor(repair.col_upper_[j] + feasibilityTolerance);
+            const double rounded = std::min(std::max(std::round(solution.col_value[j]), lower), upper);
+            repair.col_lower_[j] = rounded;
+            repair.col_upper_[j] = rounded;
         }
         ++totalRepairLps;
         linh_solver lpSolver;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <string>
 
 #include "solvers/linh/mip/driver/HgMipSolverData.h"
 #include "solvers/linh/mip/driver/HgKnownPoint.h"
@@ -28,6 +29,10 @@ void HgMipSolverData::runMipPresolve(int presolveReductionLimit) {
         if (!mipRules.okSetInput(presolve, mipSolver, presolveReductionLimit)) {
             mipSolver.modelStatus = HgModelStatus::kMemoryLimit;
             presolveStatus = HgPresolveStatus::kOutOfMemory;
+        } else if (integerColumnWithoutValue >= 0) {
+            reportIntegerColumnWithoutValue();
+            mipSolver.modelStatus = HgModelStatus::kInfeasible;
+            presolveStatus = HgPresolveStatus::kInfeasible;
         } else {
             mipSolver.modelStatus = presolve.run(postsolveStack);
             presolveStatus = presolve.getPresolveStatus();
@@ -40,6 +45,15 @@ void HgMipSolverData::runMipPresolve(int presolveReductionLimit) {
     if (options.presolve != "false" && numRestarts == 0)
         reportPresolveReductions(options.log_options, presolveStatus, *mipSolver.origModel, presolvedModel,
                                  mipSolver.solverName);
+}
+
+void HgMipSolverData::reportIntegerColumnWithoutValue() const {
+    const HgLp& model = *mipSolver.origModel;
+    const auto j = static_cast<std::size_t>(integerColumnWithoutValue);
+    const std::string name = j < model.col_names_.size() ? model.col_names_[j] : "c" + std::to_string(j);
+    hgLogUser(mipSolver.options->log_options, HgLogType::kInfo,
+              "Integer column %s has no integer value within its bounds [%.12g, %.12g]: the MIP is infeasible\n",
+              name.c_str(), model.col_lower_[j], model.col_upper_[j]);
 }
 
 void HgMipSolverData::buildRowMatrix() {

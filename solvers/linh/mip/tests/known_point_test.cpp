@@ -10,6 +10,7 @@
 #include "core/testing/file_fixtures.h"
 #include "solvers/linh/facade/linh_solver.h"
 #include "solvers/linh/mip/driver/HgKnownPoint.h"
+#include "solvers/linh/mip/search/HgSearch.h"
 #include "solvers/linh/mip/tests/known_point_fixture.h"
 #include "solvers/linh/mip/tests/mip_fixture.h"
 #include "solvers/linh/mip/tests/mip_presolve_fixture.h"
@@ -239,6 +240,71 @@ TEST(mip_known_point, each_step_that_removes_the_point_is_named) {
         EXPECT_EQ(f.data().knownPoint->faulted(), c.fault[0] != '\0');
         // A fault stops the solve at its next look at the limits.
         EXPECT_EQ(f.data().checkLimits(), c.fault[0] != '\0');
+    }
+}
+
+// The checks of nodes and of the answer, each fed a wrong step that no
+// earlier check sees: a node of the queue whose bound is wrong, a node
+// whose LP relaxation is wrong, a final verdict that is wrong. The point
+// (1, 1, 0) of the binary knapsack has the internal objective -9; (0, 1, 1)
+// has -7.
+TEST(mip_known_point, pruned_nodes_and_the_final_answer_that_remove_the_point_are_named) {
+    const struct {
+        const char* name;
+        void (*step)(MipFixture&);
+        const char* fault;
+    } cases[] = {
+        {"an open node pruned by bound",
+         [](MipFixture& f) {
+             // The node x0 >= 1 holds the point, but its bound says -7.5;
+             // the incumbent of -7 prunes it (cutoff -8).
+             f.data().nodeQueue.emplaceNode({HgDomainChange{1.0, 0, HgBoundType::kLower}}, {0}, -7.5, -7.5, 1);
+             f.data().addIncumbent({0, 1, 1}, -7, kSolutionSourceNone, false);
+         },
+         "pruning an open node by bound removes the known point: the node with 1 bound changes holds the point"},
+        {"a node pruned after its LP",
+         [](MipFixture& f) {
+             // The LP relaxation loses x0 (the domain keeps it): its optimum
+             // (0, 1, 1) is integral, becomes the incumbent of -7 and closes
+             // the node, which holds the point.
+             HgMipSolverData& data = f.data();
+             data.lpRelaxation.loadModel();
+             data.lpRelaxation.getLpSolver().changeColBounds(0, 0.0, 0.0);
+             HgSearch search(f.mip(), data.pseudocost);
+             search.setLpRelaxation(&data.lpRelaxation);
+             search.createNewNode();
+             search.evaluateNode();
+         },
+         "pruning a node removes the known point: the node at depth 0 holds the point"},
+        {"an infeasible verdict",
+         [](MipFixture& f) {
+             f.mip().solutionObjective = kHgInf;
+             f.mip().cleanupSolve();
+         },
+         "the solve removes the known point: it ends infeasible"},
+        {"an optimal verdict at a worse point",
+         [](MipFixture& f) {
+             f.data().upperBound = -7;
+             f.mip().solutionObjective = 7;
+             f.mip().solution = {0, 1, 1};
+             f.mip().cleanupSolve();
+         },
+         "the solve removes the known point: it ends optimal at -7 while the point has -9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        zb::testing::temp_dir dir("known_point");
+        const HgLp lp = tinyMip(binaryKnapsack());
+        const std::string path = writeKnownPoint(dir / "point.sol", lp, {1, 1, 0});
+        MipFixture f(lp, [&](HgOptions& options) { options.mip_known_point_file = path; });
+        ASSERT_NE(f.data().knownPoint, nullptr);
+        ASSERT_TRUE(f.data().knownPoint->checking()) << f.data().knownPoint->fault();
+        c.step(f);
+        EXPECT_EQ(f.data().knownPoint->fault().substr(0, std::string(c.fault).size()), c.fault)
+            << f.data().knownPoint->fault();
+        if (std::string(c.name).find("verdict") != std::string::npos) {
+            EXPECT_EQ(f.mip().modelStatus, HgModelStatus::kSolveError);
+        }
     }
 }
 

@@ -152,6 +152,65 @@ TEST(mip_solve, models_without_an_integer_point_are_infeasible) {
     }
 }
 
+// Integer columns with fractional bounds, as users write them: the bounds
+// round inward (0.3 to 1, 7.9 to 7, -3.7 to -3) and no step may take the
+// written value for an integer one; a column whose rounded bounds cross
+// leaves no point. Each model with presolve on and off.
+TEST(mip_solve, fractional_bounds_of_integer_columns_round_inward) {
+    constexpr HgVarType kSemiInt = HgVarType::kSemiInteger;
+    const struct {
+        const char* name;
+        TinyMip model;
+        double objective;  // NaN: infeasible
+        std::vector<double> x;
+    } cases[] = {
+        // min x, x >= 0.3, x + y >= 0, x <= 20 (as a row): x = 1.
+        {"lower bound 0.3",
+         {{1, 0}, {0.3, 0}, {kInf, kInf}, {kInt, kCont}, {{1, 1}, {1, 0}}, {0, -kInf}, {kInf, 20}},
+         1,
+         {1, 0}},
+        {"lower bound 7.4", {{1}, {7.4}, {kInf}, {kInt}, {{1}}, {-kInf}, {20}}, 8, {8}},
+        {"lower bound -3.7", {{1}, {-3.7}, {kInf}, {kInt}, {{1}}, {-kInf}, {20}}, -3, {-3}},
+        {"lower bound -1000.5", {{1}, {-1000.5}, {kInf}, {kInt}, {{1}}, {-kInf}, {20}}, -1000, {-1000}},
+        {"upper bound 7.9, maximised", {{1}, {0}, {7.9}, {kInt}, {{1}}, {-kInf}, {20}, true}, 7, {7}},
+        {"upper bound -0.5, maximised", {{1}, {-kInf}, {-0.5}, {kInt}, {{1}}, {-20}, {kInf}, true}, -1, {-1}},
+        // min -x1 + 3 x4, -x1 + 0.5 x4 >= -12.1, x1 in [-2.5, 7.9], x4 in
+        // [-10, 10]: x1 = 7, x4 = -10.
+        {"two columns", {{-1, 3}, {-2.5, -10}, {7.9, 10}, {kInt, kInt}, {{-1, 0.5}}, {-12.1}, {kInf}}, -37, {7, -10}},
+        // Within the tolerance of an integer, a bound is that integer.
+        {"lower bound 2.9999999", {{1}, {2.9999999}, {kInf}, {kInt}, {{1}}, {-kInf}, {20}}, 3, {3}},
+        {"no integer in [0.3, 0.7]",
+         {{1, 1}, {0.3, 0}, {0.7, 5}, {kInt, kInt}, {{1, 1}}, {1}, {kInf}},
+         std::nan(""),
+         {}},
+        {"no integer in [-2.8, -2.2]", {{-1}, {-2.8}, {-2.2}, {kInt}, {{1}}, {-kInf}, {10}}, std::nan(""), {}},
+        // A semi-integer column is 0 or an integer within its limits.
+        {"semi-integer 0 or [2.5, 7.9], maximised",
+         {{1}, {2.5}, {7.9}, {kSemiInt}, {{1}}, {-kInf}, {20}, true},
+         7,
+         {7}},
+        {"semi-integer 0 or [2.5, 7.9], at least 1", {{1}, {2.5}, {7.9}, {kSemiInt}, {{1}}, {1}, {kInf}}, 3, {3}},
+        {"semi-integer 0 or [0.3, 0.7], maximised",
+         {{1}, {0.3}, {0.7}, {kSemiInt}, {{1}}, {-kInf}, {20}, true},
+         0,
+         {0}},
+    };
+    for (const char* presolve : {"auto", "false"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", presolve " + presolve);
+            const Solved s = solve(c.model, [&](linh_solver& solver) { solver.setOptionValue("presolve", presolve); });
+            if (std::isnan(c.objective)) {
+                EXPECT_EQ(s.model_status, HgModelStatus::kInfeasible);
+                continue;
+            }
+            ASSERT_EQ(s.model_status, HgModelStatus::kOptimal);
+            EXPECT_NEAR(s.objective, c.objective, 1e-9);
+            ASSERT_EQ(s.x.size(), c.x.size());
+            for (std::size_t j = 0; j < c.x.size(); ++j) EXPECT_NEAR(s.x[j], c.x[j], 1e-9);
+        }
+    }
+}
+
 TEST(mip_solve, limits_and_unbounded_models_end_without_a_false_verdict) {
     const struct {
         const char* name;
