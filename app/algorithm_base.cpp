@@ -78,8 +78,8 @@ std::vector<std::string> algorithm_base::get_output_failures() const {
     return m_impl ? m_impl->get_output_failures() : std::vector<std::string>{};
 }
 
-std::vector<std::string> algorithm_base::check_settings() const {
-    return m_impl ? m_impl->check_settings() : std::vector<std::string>{};
+std::vector<refused_setting> algorithm_base::check_settings() const {
+    return m_impl ? m_impl->check_settings() : std::vector<refused_setting>{};
 }
 
 std::string algorithm_base::get_full_name() const { return m_impl ? m_impl->get_full_name() : ""; }

@@ -43,7 +43,7 @@ public:
     result_status get_result_status() const;
     std::vector<std::string> get_user_notes() const;
     std::vector<std::string> get_output_failures() const;
-    std::vector<std::string> check_settings() const;
+    std::vector<refused_setting> check_settings() const;
     std::string get_full_name() const;
     std::string get_lib_version() const;
     std::string get_copyright() const;

@@ -13,6 +13,16 @@
 #include "core/services/algorithm_types.h"
 
 namespace zb {
+
+// A parameter value a component refuses or could not use: the key that holds
+// it (a parameter name, or a "scip_" key of the outside library; empty when
+// no single key does) and the one-line reason, which names key and value.
+struct refused_setting {
+    std::string key;
+    std::string reason;
+    bool operator==(const refused_setting&) const = default;
+};
+
 namespace sat {
 class cnf_storage;
 class cnf_parser;
@@ -90,9 +100,10 @@ public:
     // could not write; emptied by init_memory.
     const std::vector<std::string>& get_output_failures() const { return m_output_failures; }
     // One-line reasons for each current parameter value this component
-    // would refuse or could not use in a run, asked before the run; empty
-    // when it takes them all.
-    virtual std::vector<std::string> check_settings() const { return {}; }
+    // would refuse or could not use in a run, asked before the run, each
+    // with the key of the parameter that holds the value; empty when it
+    // takes them all.
+    virtual std::vector<refused_setting> check_settings() const { return {}; }
 
 protected:
     std::string m_name;

@@ -183,10 +183,14 @@ bool lp_parser_base::basic_saving_to_file(std::string& file_name, const std::str
 }
 
 bool lp_parser_base::check_for_empty_rows() {
-    if (!storage || storage->get_col_count() == 0 || storage->get_row_count() != 0) return true;
-    storage->add_row_info(zb::lp::ineq_type::less_equal, "dummy_row");
-    storage->set_row_rhs(0, zb::lp::c_infinity);
-    storage->add_cell(0, 0, 1.0);
+    // Rows without a single matrix entry (all of them empty, `0 x >= 1`) are
+    // rows all the same: they stay, with their sides, and the free row only
+    // gives the matrix the entry a loadable model needs.
+    if (!storage || storage->get_col_count() == 0) return true;
+    if (storage->get_row_count() != 0 && storage->get_cell_count() != 0) return true;
+    const zb::u64 row = storage->add_row_info(zb::lp::ineq_type::less_equal, "dummy_row");
+    storage->set_row_borders(row, -zb::lp::c_infinity, zb::lp::c_infinity);
+    storage->add_cell(row, 0, 1.0);
     return true;
 }
 

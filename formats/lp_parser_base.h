@@ -7,7 +7,8 @@
 // a read or written by a save, and offers the steps every format shares:
 //   - load_data: the whole file into `file_data` and a fresh storage;
 //   - parse_double / parse_int: the next number word of a line;
-//   - check_for_empty_rows: one free placeholder row for a model without rows;
+//   - check_for_empty_rows: one free placeholder row for a model without rows
+//     or without a matrix entry;
 //   - basic_saving_to_file: refuses an empty storage and settles the name of
 //     an output file;
 //   - get_position_text: the context text that ends reading errors.
@@ -122,8 +123,9 @@ public:
     // Refuses a missing or empty storage; keeps a non-empty `file_name`, or
     // replaces an empty one by "<log file name>_(<model name>)_out.<extension>".
     bool basic_saving_to_file(std::string& file_name, const std::string& extension);
-    // A storage with columns and no row gets one free row "dummy_row" and the
-    // cell (0, 0) = 1. Always true.
+    // A storage with columns and no row, or with rows none of which has a
+    // matrix entry, gets one more row "dummy_row", free, with the cell
+    // (that row, 0) = 1. Always true.
     bool check_for_empty_rows();
     // Drops the parser's reference to its storage.
     void clear_lp_storage();

@@ -4,7 +4,9 @@ namespace zb::lp {
 
 std::shared_ptr<lp_storage> for_solver(const std::shared_ptr<lp_storage>& storage) {
     if (!storage || storage->get_col_count() == 0) return storage;
-    const bool add_row = storage->get_row_count() == 0;
+    // Rows without any matrix entry (`0 x >= 1`) keep their sides; the free
+    // row gives the matrix the entry the model builders need.
+    const bool add_row = storage->get_row_count() == 0 || storage->get_cell_count() == 0;
     const bool fill_objective = storage->get_objective_count() < storage->get_col_count();
     if (!add_row && !fill_objective) return storage;
     auto copy = std::make_shared<lp_storage>(*storage);

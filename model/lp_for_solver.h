@@ -10,8 +10,9 @@
 
 namespace zb::lp {
 
-// A storage the solvers can load: when the storage has columns but no row, a
-// copy with one free row over its first column (which constrains nothing);
+// A storage the solvers can load: when the storage has columns but no row, or
+// rows without a single matrix entry, a copy with one more row, free, over its
+// first column (which constrains nothing; the empty rows keep their sides);
 // when its objective is shorter than its column count, a copy whose objective
 // is filled with zeros to the column count. Any other storage (also none) is
 // returned as it is; the caller's storage is never changed.

@@ -8,7 +8,10 @@
 #include "core/base/time.h"
 #include "core/logs/log_levels.h"
 #include "core/services/log.h"
+#include "core/services/i_param_manager.h"
 #include "core/store/core_params.h"
+#include "core/store/param_desc.h"
+#include "core/store/param_store.h"
 #include "model/cnf_storage.h"
 #include "model/lp_model.h"
 #include "model/lp_solution.h"
@@ -90,6 +93,9 @@ bool base_factory::init(const key_map& keys) {
         return false;
     }
     if (params != nullptr) enc::encoder_param::init_map(*params);
+    // What every parameter held before the keys and the file came: a value
+    // refused later goes back to it (withdraw_refused_values).
+    m_values_before_init = params != nullptr ? params->clone_store([](store::param) { return true; }) : nullptr;
     const bool applied = init_from_parameters(keys);
     m_parameters_applied.store(applied);
     if (!applied) {
@@ -109,6 +115,8 @@ bool base_factory::init_arg(int argc, char** argv) {
 }
 
 bool base_factory::create_algorithms() {
+    std::lock_guard<std::mutex> results_lock(m_results_mutex);
+    m_kept_results.clear();
     bool created = true;
     for (unsigned value = 0; value <= static_cast<unsigned>(algorithm_type::scip); ++value) {
         const auto type = static_cast<algorithm_type>(value);
@@ -158,7 +166,12 @@ bool base_factory::send_common_message(const std::string& text) {
 
 bool base_factory::start() { return application::start(); }
 
-void base_factory::stop() { teardown(true); }
+void base_factory::stop() {
+    // A run on another thread holds the lock until it ends: the request
+    // reaches it first, through the control thread, as an interrupt does.
+    if (m_run_active.load()) m_stop_requested.store(true);
+    teardown(true);
+}
 
 void base_factory::teardown(bool restore_current) {
     std::lock_guard<std::mutex> lock(activity_mutex());
@@ -169,8 +182,16 @@ void base_factory::teardown(bool restore_current) {
     activate();
     {
         const global_root::hold_scope hold(m_root);
-        for (auto& [type, algorithm] : algorithms)
-            if (algorithm) algorithm->destroy();
+        // A run that this stop ended keeps its answers readable: its caller
+        // reads them after run() returns, which may be after this teardown.
+        const bool keep_results = m_stop_requested.exchange(false);
+        std::lock_guard<std::mutex> results_lock(m_results_mutex);
+        m_kept_results.clear();
+        for (auto& [type, algorithm] : algorithms) {
+            if (!algorithm) continue;
+            if (keep_results) m_kept_results[type] = results_of(*algorithm);
+            algorithm->destroy();
+        }
         algorithms.clear();
         witness_interpreter.reset();
         formula_encoders.clear();
@@ -236,8 +257,14 @@ void base_factory::tick() {
 }
 
 void base_factory::apply_interrupt() {
-    if (!is_interrupt_requested() || m_interrupted.exchange(true)) return;
-    ZB_LOG_TO(fctr, warning, "Interrupted: the solvers are asked to stop.");
+    const bool signalled = is_interrupt_requested();
+    if ((!signalled && !m_stop_requested.load()) || m_interrupted.exchange(true)) return;
+    m_stopped_by_request.store(!signalled);
+    if (signalled) {
+        ZB_LOG_TO(fctr, warning, "Interrupted: the solvers are asked to stop.");
+    } else {
+        ZB_LOG_TO(fctr, warning, "Stop requested: the solvers are asked to stop.");
+    }
     if (events::timer* expiring = m_stop_timer.get()) {
         // Written in an order that never shows a running timer without its
         // limit: start, accumulated time, limit, then the running flag.
@@ -263,6 +290,11 @@ int base_factory::run_all_solvers() {
     // it. One made here is dropped again after the run, so a later run does
     // not start expired.
     m_interrupted.store(false);
+    m_stopped_by_request.store(false);
+    // A stop() on another thread asks this run to end from now on; one that
+    // came before the run belongs to the run that was.
+    m_stop_requested.store(false);
+    m_run_active.store(true);
     m_stop_timer.reset();
     events::i_dispatcher* dispatcher = m_root != nullptr ? m_root->dispatcher() : nullptr;
     bool own_timer = false;
@@ -288,12 +320,13 @@ int base_factory::run_all_solvers() {
         }
     }
     stop_running();
+    m_run_active.store(false);
     if (m_root != nullptr && m_root->thread_manager() != nullptr)
         m_root->thread_manager()->waiting_thread_end(m_control_thread_name, true);
     if (own_timer && dispatcher != nullptr) dispatcher->delete_timer("global_timer");
     m_stop_timer.reset();
     // The request is answered by this run.
-    if (m_interrupted.load()) clear_interrupt();
+    if (m_interrupted.load() && !m_stopped_by_request.load()) clear_interrupt();
 
     m_last_outcome = choose_run_outcome(contenders);
     const result_status status = m_last_outcome.status;
@@ -360,34 +393,107 @@ bool base_factory::apply_lp_solution_data(result_status status, algorithm_type t
 }
 
 std::vector<std::string> base_factory::check_settings() {
+    std::vector<std::string> texts;
+    for (refused_setting& refused : refused_settings()) texts.push_back(std::move(refused.reason));
+    return texts;
+}
+
+std::vector<refused_setting> base_factory::refused_settings() {
     // The components read the values through the process-wide root.
     std::lock_guard<std::mutex> lock(activity_mutex());
     activate();
     const global_root::hold_scope hold(m_root);
-    std::vector<std::string> refused;
+    std::vector<refused_setting> refused;
     for (const auto& [type, algorithm] : algorithms) {
         if (!algorithm) continue;
-        for (std::string& reason : algorithm->check_settings()) refused.push_back(std::move(reason));
+        for (refused_setting& setting : algorithm->check_settings()) refused.push_back(std::move(setting));
     }
     return refused;
 }
 
+bool base_factory::restore_value(const std::string& key) {
+    store::i_param_manager* params = m_root != nullptr ? m_root->param_manager() : nullptr;
+    if (params == nullptr || key.empty()) return false;
+    const store::param id = params->get_inverse_param(key);
+    if (id == 0) return params->forget_config_param(key);
+    if (!m_values_before_init) return false;
+    const store::param_store& before = *m_values_before_init;
+    switch (params->get_param_desc(id).type) {
+        case store::value_type::string_type:
+            return before.is_value_exist(id, store::value_type::string_type) &&
+                   params->set_string(id, before.get_string(id));
+        case store::value_type::bool_type:
+            return before.is_value_exist(id, store::value_type::bool_type) && params->set_bool(id, before.get_bool(id));
+        case store::value_type::int_type:
+            return before.is_value_exist(id, store::value_type::int_type) && params->set_int64(id, before.get_int64(id));
+        case store::value_type::double_type:
+            return before.is_value_exist(id, store::value_type::double_type) &&
+                   params->set_double(id, before.get_double(id));
+    }
+    return false;
+}
+
+std::vector<std::string> base_factory::withdraw_refused_values() {
+    std::vector<std::string> texts;
+    store::i_param_manager* params = m_root != nullptr ? m_root->param_manager() : nullptr;
+    if (params == nullptr) return texts;
+    constexpr const char* c_kept = ": it was not applied, the parameter keeps its earlier value";
+    // A value that does not read as its type was never stored.
+    for (const std::string& text : params->get_refused_values()) texts.push_back(text + c_kept);
+    // Copies: restoring a value goes through the store, which may note anew.
+    const std::vector<std::string> out_of_range = params->get_out_of_range_values();
+    const std::vector<std::string> names = params->get_out_of_range_names();
+    for (std::size_t i = 0; i < out_of_range.size(); ++i) {
+        const bool restored = i < names.size() && restore_value(names[i]);
+        texts.push_back(out_of_range[i] + (restored ? c_kept : ""));
+    }
+    if (!m_initialised.load()) return texts;
+    for (const refused_setting& refused : refused_settings())
+        texts.push_back(refused.reason + (restore_value(refused.key) ? c_kept : ""));
+    return texts;
+}
+
+namespace {
+
+std::shared_ptr<lp::lp_solution> solution_copy(const algorithm_base& algorithm) {
+    const std::shared_ptr<lp::lp_model> model = algorithm.get_lp_model();
+    return model ? std::make_shared<lp::lp_solution>(model->get_solution()) : nullptr;
+}
+
+}  // namespace
+
+base_factory::kept_result base_factory::results_of(const algorithm_base& algorithm) {
+    return {algorithm.get_witness_data(), algorithm.get_lp_storage(), solution_copy(algorithm)};
+}
+
+const base_factory::kept_result* base_factory::find_kept(algorithm_type type) const {
+    auto it = m_kept_results.find(type);
+    return it != m_kept_results.end() ? &it->second : nullptr;
+}
+
 std::shared_ptr<wit::witness_data> base_factory::get_witness_data(algorithm_type type) const {
-    auto it = algorithms.find(type);
-    return it != algorithms.end() && it->second ? it->second->get_witness_data() : nullptr;
+    std::lock_guard<std::mutex> results_lock(m_results_mutex);
+    if (auto it = algorithms.find(type); it != algorithms.end())
+        return it->second ? it->second->get_witness_data() : nullptr;
+    const kept_result* kept = find_kept(type);
+    return kept != nullptr ? kept->witness : nullptr;
 }
 
 std::shared_ptr<lp::lp_storage> base_factory::get_lp_storage(algorithm_type type) const {
-    auto it = algorithms.find(type);
-    return it != algorithms.end() && it->second ? it->second->get_lp_storage() : nullptr;
+    std::lock_guard<std::mutex> results_lock(m_results_mutex);
+    if (auto it = algorithms.find(type); it != algorithms.end())
+        return it->second ? it->second->get_lp_storage() : nullptr;
+    const kept_result* kept = find_kept(type);
+    return kept != nullptr ? kept->storage : nullptr;
 }
 
 std::shared_ptr<lp::lp_solution> base_factory::get_lp_solution(algorithm_type type) const {
-    auto it = algorithms.find(type);
-    if (it == algorithms.end() || !it->second) return nullptr;
-    const std::shared_ptr<lp::lp_model> model = it->second->get_lp_model();
-    if (!model) return nullptr;
-    return std::make_shared<lp::lp_solution>(model->get_solution());
+    std::lock_guard<std::mutex> results_lock(m_results_mutex);
+    if (auto it = algorithms.find(type); it != algorithms.end())
+        return it->second ? solution_copy(*it->second) : nullptr;
+    // A copy as well: the caller may change it.
+    const kept_result* kept = find_kept(type);
+    return kept != nullptr && kept->solution ? std::make_shared<lp::lp_solution>(*kept->solution) : nullptr;
 }
 
 void base_factory::log(const std::string& text) {

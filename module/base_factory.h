@@ -19,15 +19,23 @@
 // process-wide one first, and init, run and stop of all managers take one
 // process-wide lock. Meanwhile the root is held: a manager made or freed on
 // another thread does not take its place. Each manager thus runs with its own
-// parameter values and log, whichever threads the managers live on.
+// parameter values and log, whichever threads the managers live on, but the
+// managers take turns: while one manager's init, run or stop works, those of
+// every other manager wait, so runs on several threads solve one model at a
+// time. Only the worker threads a solver starts inside its own run work in
+// parallel. Models solved side by side need one process each.
 //
 // Interrupts: request_interrupt (safe in a signal handler) asks the running
 // manager to stop; its control thread then expires the dispatcher's
 // "global_timer", the solvers' own stop path, and no further component
-// starts. was_interrupted tells the caller afterwards.
+// starts. was_interrupted tells the caller afterwards. stop() on another
+// thread during a run takes the same path for this manager's run before it
+// tears down (see stop).
 
+#include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -84,6 +92,11 @@ public:
     bool start() override;
     // Destroys the components, drops the interpreter and the encoders, stops
     // the application and always leaves the manager uninitialised.
+    // Called on another thread while this manager's run works, it first asks
+    // that run to end as an interrupt does (the solvers stop, the run returns
+    // the status they stopped with, was_stopped() is true) and tears down once
+    // the run has ended; the answers of that run (get_witness_data,
+    // get_lp_storage, get_lp_solution) stay readable until the next init.
     void stop() override;
 
     // start, then run_all_solvers; -5 when the application cannot start;
@@ -102,8 +115,10 @@ public:
     static void request_interrupt() noexcept;
     static bool is_interrupt_requested() noexcept;
     static void clear_interrupt() noexcept;
-    // True when the last run was stopped by an interrupt request.
+    // True when the last run was stopped by an interrupt request or by stop().
     bool was_interrupted() const { return m_interrupted.load(); }
+    // True when it was stop() on another thread that stopped the last run.
+    bool was_stopped() const { return m_stopped_by_request.load(); }
     // The control thread's step: the application's tick, then the interrupt check.
     void tick() override;
     int run_all_solvers();
@@ -122,6 +137,14 @@ public:
     // parameter values before a run: one line per value it would refuse or
     // could not use (algorithm_general::check_settings). Empty when none.
     std::vector<std::string> check_settings();
+    // The same, each with the key that holds the refused value.
+    std::vector<refused_setting> refused_settings();
+    // After init: every value of its keys and configuration file that the
+    // command would refuse (one that does not read as its type, one outside
+    // its range, one a component refuses) is taken back, so its parameter
+    // keeps the value it had before the init; one line per refusal, saying
+    // so. A refused key of the outside SCIP library is no longer passed on.
+    std::vector<std::string> withdraw_refused_values();
     bool is_initialised() const { return m_initialised.load(); }
     // The outcome of the last run: status and winning type.
     run_outcome get_last_outcome() const { return m_last_outcome; }
@@ -140,6 +163,18 @@ protected:
     std::map<std::string, std::shared_ptr<enc::formula_encoder>> formula_encoders;
 
 private:
+    // The answers of a component that a stop during its run keeps readable.
+    struct kept_result {
+        std::shared_ptr<wit::witness_data> witness;
+        std::shared_ptr<lp::lp_storage> storage;
+        std::shared_ptr<lp::lp_solution> solution;
+    };
+    static kept_result results_of(const algorithm_base& algorithm);
+    // Sets the parameter `key` back to its value before the last init (a key
+    // of the outside library: forgets it); false when it cannot.
+    bool restore_value(const std::string& key);
+    const kept_result* find_kept(algorithm_type type) const;
+
     // Runs one component through the application's runner; true when its
     // app_main ran (so its status belongs to this run).
     bool run_component(algorithm_base& algorithm);
@@ -157,7 +192,19 @@ private:
     run_outcome m_last_outcome;
     std::vector<algorithm_type> m_last_contenders;
     std::atomic<bool> m_interrupted{false};
+    // A run is working (run_all_solvers); stop() asked it to end; the last
+    // run was ended by that request rather than by an interrupt.
+    std::atomic<bool> m_run_active{false};
+    std::atomic<bool> m_stop_requested{false};
+    std::atomic<bool> m_stopped_by_request{false};
     std::shared_ptr<events::timer> m_stop_timer;
+    // Guards the component map and the kept answers between a teardown and
+    // the getters, which a caller may use on another thread right after its
+    // run returned.
+    mutable std::mutex m_results_mutex;
+    std::map<algorithm_type, kept_result> m_kept_results;
+    // Every parameter value as the last init found it, before its keys.
+    std::shared_ptr<store::param_store> m_values_before_init;
 };
 
 // The printed name of an algorithm type: its log module's name.

@@ -28,6 +28,9 @@ public:
     virtual bool init_config(const std::string& file) = 0;
     virtual const std::string& get_config_file_name() const = 0;
     virtual const std::map<std::string, std::string>& get_last_config_params() const = 0;
+    // Drops a name from that map, so a key of the outside library that was
+    // refused is not passed on; false when the map does not hold it.
+    virtual bool forget_config_param(const std::string& name) = 0;
     virtual bool is_value_exist(param id, value_type type) const = 0;
     virtual param get_inverse_param(const std::string& name) const = 0;
     virtual const std::string& get_param_name(param id) const = 0;
@@ -63,6 +66,7 @@ public:
     virtual std::shared_ptr<param_store> clone_store(std::function<bool(param)> filter) const = 0;
     virtual const std::vector<std::string>& get_refused_values() const = 0;
     virtual const std::vector<std::string>& get_out_of_range_values() const = 0;
+    virtual const std::vector<std::string>& get_out_of_range_names() const = 0;
     virtual const std::vector<unknown_key>& get_unknown_keys() const = 0;
     virtual void clear_refused_values() = 0;
     virtual std::string get_closest_name(const std::string& name) const = 0;

@@ -105,6 +105,7 @@ void param_manager::note_out_of_range(const param_desc& desc, const std::string&
         }
     };
     const char* kind = std::is_integral_v<Number> ? "an integer" : "a number";
+    m_out_of_range_names.push_back(desc.name);
     m_out_of_range_values.push_back("invalid value <" + trim_copy(text) + "> for parameter <" + desc.name +
                                     ">: it takes " + kind + " from " + number_text(min) + " to " + number_text(max));
 }
@@ -113,11 +114,14 @@ const std::vector<std::string>& param_manager::get_refused_values() const { retu
 
 const std::vector<std::string>& param_manager::get_out_of_range_values() const { return m_out_of_range_values; }
 
+const std::vector<std::string>& param_manager::get_out_of_range_names() const { return m_out_of_range_names; }
+
 const std::vector<unknown_key>& param_manager::get_unknown_keys() const { return m_unknown_keys; }
 
 void param_manager::clear_refused_values() {
     m_refused_values.clear();
     m_out_of_range_values.clear();
+    m_out_of_range_names.clear();
     m_unknown_keys.clear();
 }
 

@@ -271,6 +271,8 @@ const std::map<std::string, std::string>& param_manager::get_last_config_params(
     return m_last_config_params;
 }
 
+bool param_manager::forget_config_param(const std::string& name) { return m_last_config_params.erase(name) != 0; }
+
 std::shared_ptr<param_store> param_manager::clone_store(std::function<bool(param)> filter) const {
     auto copy = std::make_shared<param_store>();
     copy->copy_data_from(m_store, std::move(filter));

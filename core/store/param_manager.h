@@ -50,6 +50,7 @@ public:
     bool init_config(const std::string& file) override;
     const std::string& get_config_file_name() const override;
     const std::map<std::string, std::string>& get_last_config_params() const override;
+    bool forget_config_param(const std::string& name) override;
 
     bool is_value_exist(param id, value_type type) const override;
     param get_inverse_param(const std::string& name) const override;
@@ -101,6 +102,8 @@ public:
     // as its type but lay outside its parameter's bounds; such a value is
     // stored clamped all the same.
     const std::vector<std::string>& get_out_of_range_values() const override;
+    // The parameter names of those values, in the same order.
+    const std::vector<std::string>& get_out_of_range_names() const override;
     // The names of the configuration file and of the name -> value maps
     // since the last clear that name no parameter ("scip_" names excepted).
     const std::vector<unknown_key>& get_unknown_keys() const override;
@@ -157,6 +160,7 @@ private:
     std::map<std::string, std::string> m_last_config_params;
     std::vector<std::string> m_refused_values;
     std::vector<std::string> m_out_of_range_values;
+    std::vector<std::string> m_out_of_range_names;
     std::vector<unknown_key> m_unknown_keys;
     param_store m_store;
 };

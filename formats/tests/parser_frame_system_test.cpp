@@ -328,6 +328,21 @@ TEST(parser_frame, empty_model_gets_one_free_placeholder_row) {
     // With a row, or without columns, nothing changes.
     EXPECT_TRUE(parser.check_for_empty_rows());
     EXPECT_EQ(parser.storage->get_row_count(), 1u);
+    // Rows none of which has an entry (`0 x >= 1`) stay with their sides; the
+    // free row after them gives the matrix its entry.
+    parser.storage = std::make_shared<zb::lp::lp_storage>();
+    parser.storage->add_var("x");
+    parser.storage->add_row_info(zb::lp::ineq_type::greater_equal, "c1");
+    parser.storage->set_row_borders(0, 1.0, c_infinity);
+    EXPECT_TRUE(parser.check_for_empty_rows());
+    ASSERT_EQ(parser.storage->get_row_count(), 2u);
+    EXPECT_EQ(parser.storage->get_row_info(0).left_border, 1.0);
+    EXPECT_STREQ(parser.storage->get_row_info(1).name.c_str(), "dummy_row");
+    EXPECT_EQ(parser.storage->get_row_info(1).left_border, -c_infinity);
+    EXPECT_EQ(parser.storage->get_row_info(1).right_border, c_infinity);
+    ASSERT_EQ(parser.storage->get_cell_count(), 1u);
+    EXPECT_EQ(parser.storage->get_cell(0).row, 1u);
+    EXPECT_EQ(parser.storage->get_cell(0).col, 0u);
     parser.storage = std::make_shared<zb::lp::lp_storage>();
     EXPECT_TRUE(parser.check_for_empty_rows());
     EXPECT_EQ(parser.storage->get_row_count(), 0u);

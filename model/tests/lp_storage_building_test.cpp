@@ -702,15 +702,16 @@ TEST(lp_storage_lifecycle, start_solution) {
 
 }  // namespace
 
-// The solvers' view of a storage: a row-less model gets one free row, a model
-// whose objective was never set (or set for fewer columns) gets zeros; the
-// caller's storage stays as it was, and a storage that needs neither is
-// handed back itself.
+// The solvers' view of a storage: a row-less model, or one whose rows have no
+// matrix entry at all, gets one more free row; a model whose objective was
+// never set (or set for fewer columns) gets zeros; the caller's storage stays
+// as it was, and a storage that needs neither is handed back itself.
 TEST(lp_storage_for_solver, adds_a_free_row_and_fills_the_objective_only_where_needed) {
     struct case_t {
         const char* name;
         unsigned rows, cols, objective_items;
         bool copied;
+        bool cell = true;  // the cell (0, 0) of a storage with rows
     };
     const case_t cases[] = {
         {"rows and a full objective", 1, 2, 2, false},
@@ -719,12 +720,14 @@ TEST(lp_storage_for_solver, adds_a_free_row_and_fills_the_objective_only_where_n
         {"objective shorter than the columns", 1, 3, 1, true},
         {"no row and no objective", 0, 2, 0, true},
         {"no column", 0, 0, 0, false},
+        {"rows without a single entry", 2, 2, 2, true, false},
     };
     for (const case_t& c : cases) {
         SCOPED_TRACE(c.name);
         auto storage = std::make_shared<lp_storage>(make_blank_storage(c.rows, c.cols));
         for (unsigned j = 0; j < c.objective_items; ++j) storage->add_objective_item(j, 1.0 + j);
-        if (c.rows > 0) storage->add_cell(0, 0, 2.0);
+        for (unsigned i = 0; i < c.rows; ++i) storage->set_row_borders(i, 1.0 + i, c_infinity);
+        if (c.rows > 0 && c.cell) storage->add_cell(0, 0, 2.0);
         const auto view = zb::lp::for_solver(storage);
         EXPECT_EQ(view != storage, c.copied);
         EXPECT_EQ(storage->get_row_count(), c.rows);
@@ -735,10 +738,12 @@ TEST(lp_storage_for_solver, adds_a_free_row_and_fills_the_objective_only_where_n
         for (unsigned j = 0; j < c.cols; ++j)
             EXPECT_EQ(view->get_objective_coef(j), j < c.objective_items ? 1.0 + j : 0.0);
         EXPECT_FALSE(view->is_empty());
-        if (c.rows == 0) {
-            EXPECT_EQ(view->get_row_count(), 1u);
-            EXPECT_EQ(view->get_row_left_border(0), -c_infinity);
-            EXPECT_EQ(view->get_row_right_border(0), c_infinity);
+        if (c.rows == 0 || !c.cell) {
+            // The rows keep their sides (an empty row `0 >= 1` stays infeasible).
+            ASSERT_EQ(view->get_row_count(), c.rows + 1u);
+            for (unsigned i = 0; i < c.rows; ++i) EXPECT_EQ(view->get_row_left_border(i), 1.0 + i);
+            EXPECT_EQ(view->get_row_left_border(c.rows), -c_infinity);
+            EXPECT_EQ(view->get_row_right_border(c.rows), c_infinity);
         }
     }
 }

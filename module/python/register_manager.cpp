@@ -75,7 +75,8 @@ int run_manager(zb::base_factory& self) {
         py::gil_scoped_release unlocked;
         status = self.run_checked();
     }
-    if (self.was_interrupted()) {
+    // A run that stop() ended on another thread answers with its status.
+    if (self.was_interrupted() && !self.was_stopped()) {
         PyErr_SetNone(PyExc_KeyboardInterrupt);
         throw py::error_already_set();
     }
@@ -95,8 +96,9 @@ void warn_parameter(const std::string& text) {
 // of the map and of the configuration file that names no parameter, and one
 // per value the command refuses (a value that does not read as its type, one
 // outside its range, one a component refuses), with the key and what it
-// takes. The warnings come after init has stored what it stores; under
-// "error" the first one raises.
+// takes. A refused value is not applied: its parameter keeps the value it had
+// before, and the warning says so. The warnings come after init has stored
+// what it stores; under "error" the first one raises.
 bool init_manager(zb::base_factory& self, const key_map& keys) {
     const bool was_initialised = self.is_initialised();
     const bool initialised = self.init(keys);
@@ -109,16 +111,27 @@ bool init_manager(zb::base_factory& self, const key_map& keys) {
         if (unknown.file.empty() && (unknown.name == "cnf" || unknown.name == "lp")) continue;
         warn_parameter(zb::store::unknown_key_text(*params, unknown) + ": nothing was set for it");
     }
-    // Copies: a warning turned into an exception may run Python code that
-    // uses the manager.
-    const std::vector<std::string> refused = params->get_refused_values();
-    const std::vector<std::string> out_of_range = params->get_out_of_range_values();
-    for (const std::string& text : refused) warn_parameter(text);
-    for (const std::string& text : out_of_range) warn_parameter(text);
-    if (initialised)
-        for (const std::string& text : self.check_settings()) warn_parameter(text);
+    // Taken back before any warning: one turned into an exception may run
+    // Python code that uses the manager.
+    for (const std::string& text : self.withdraw_refused_values()) warn_parameter(text);
     return initialised;
 }
+
+constexpr const char* c_manager_doc =
+    "The solver portfolio: init with parameter keys, a model file or storage, run, the answers, stop.\n\n"
+    "Managers on different threads take turns: one process-wide lock is held through each manager's init, run "
+    "and stop, so while one manager runs, the others wait, and runs on several threads solve one model at a "
+    "time. Only the worker threads a solver starts inside its own run (for example \"linh.pmip_threads\") work "
+    "in parallel. To solve models side by side, use one process for each (multiprocessing, "
+    "concurrent.futures.ProcessPoolExecutor).";
+
+constexpr const char* c_stop_doc =
+    "Destroys the components and leaves the manager uninitialised (init may run again).\n\n"
+    "Called from another thread while run() works, it first asks that run to end as Ctrl-C does: the solvers "
+    "stop, and run() returns the status they stopped with (102 for a search stopped with its best point) "
+    "instead of raising KeyboardInterrupt. stop() then waits until the run has ended and tears down; the "
+    "answers of that run (get_lp_solution, get_witness_data, get_lp_storage) stay readable until the next "
+    "init.";
 
 void register_manager_class(py::module_& m) {
     s_parameter_warning = PyErr_NewExceptionWithDoc(
@@ -130,7 +143,7 @@ void register_manager_class(py::module_& m) {
 
     // The application's operations are called through its interface, so the
     // manager's own overrides are the ones that run.
-    py::class_<zb::base_factory>(m, "manager")
+    py::class_<zb::base_factory>(m, "manager", c_manager_doc)
         .def(py::init<>())
         .def("init", &init_manager)
         .def("set_params", &zb::base_factory::set_params)
@@ -173,7 +186,16 @@ void register_manager_class(py::module_& m) {
         .def("get_formula_encoder", &zb::base_factory::get_formula_encoder)
         .def("create_formula_encoder", &zb::base_factory::create_formula_encoder)
         .def("use_witness_interpreter", &zb::base_factory::use_witness_interpreter)
-        .def("stop", [](zb::base_factory& self) { static_cast<i_application&>(self).stop(); });
+        // While a run of this manager works on another thread, stop asks it to
+        // end and waits for it without the interpreter lock, which that
+        // run's return needs.
+        .def(
+            "stop",
+            [](zb::base_factory& self) {
+                py::gil_scoped_release unlocked;
+                static_cast<i_application&>(self).stop();
+            },
+            c_stop_doc);
 }
 
 void register_log_functions(py::module_& m) {

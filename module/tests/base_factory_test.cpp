@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -462,6 +463,47 @@ TEST_F(manager, getters_answer_for_the_type_asked_and_solutions_are_copies) {
         EXPECT_EQ(m_manager->get_lp_storage(type), nullptr);
         EXPECT_EQ(m_manager->get_witness_data(type), nullptr);
     }
+}
+
+// stop() on another thread while a run works: the run is asked to end as an
+// interrupt asks it, stop waits for it and tears down, and the answers of the
+// stopped run stay readable until the next init; the next run is not stopped.
+TEST_F(manager, stop_on_another_thread_ends_the_run_and_keeps_its_answers) {
+    lp_fixture lp;
+    const auto searching = plan(algorithm_type::kova, result_status::timeout);
+    searching->model = lp.model;
+    searching->until_stopped = true;
+    plan(algorithm_type::glcs, result_status::sat)->witness = {1, -2};
+    ASSERT_TRUE(m_manager->init(keys()));
+    std::atomic<int> status{-1};
+    std::thread runner([&] { status = m_manager->run(); });
+    for (int step = 0; step < 6000 && !searching->working.load(); ++step)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(searching->working.load());
+    m_manager->stop();
+    EXPECT_NE(status.load(), -1) << "stop returns once the run has ended";
+    runner.join();
+    EXPECT_FALSE(searching->working.load());
+    // GLCS (type 1) ran before KOVA (type 4): its SAT answer wins.
+    EXPECT_EQ(status.load(), static_cast<int>(result_status::sat));
+    EXPECT_TRUE(m_manager->was_interrupted());
+    EXPECT_TRUE(m_manager->was_stopped());
+    EXPECT_FALSE(m_manager->is_initialised());
+    EXPECT_TRUE(m_manager->get_algorithms().empty());
+    EXPECT_TRUE(m_log.contains("Stop requested: the solvers are asked to stop."));
+    const auto solution = m_manager->get_lp_solution(algorithm_type::kova);
+    ASSERT_NE(solution, nullptr);
+    EXPECT_EQ(solution->get_objective_value(), 1.0);
+    EXPECT_NE(m_manager->get_witness_data(algorithm_type::glcs), nullptr);
+
+    // A stop without a run keeps nothing; the next run is not stopped.
+    searching->until_stopped = false;
+    ASSERT_TRUE(m_manager->init(keys()));
+    EXPECT_EQ(m_manager->get_lp_solution(algorithm_type::kova), nullptr) << "the next init drops them";
+    EXPECT_EQ(m_manager->run(), static_cast<int>(result_status::sat));
+    EXPECT_FALSE(m_manager->was_interrupted());
+    m_manager->stop();
+    EXPECT_EQ(m_manager->get_lp_solution(algorithm_type::kova), nullptr);
 }
 
 // ---- log functions -----------------------------------------------------------

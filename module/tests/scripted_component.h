@@ -4,8 +4,11 @@
 // records the inputs it was handed. A manager subclass puts them in place
 // of the real components.
 
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,9 @@
 #include "model/lp_model.h"
 #include "model/lp_solution.h"
 #include "model/witness_data.h"
+#include "core/events/timer.h"
+#include "core/services/global_root.h"
+#include "core/services/i_dispatcher.h"
 #include "core/services/log.h"
 #include "module/base_factory.h"
 
@@ -27,6 +33,10 @@ struct script {
     std::vector<int> witness;          // witness literals; the count is their number
     std::shared_ptr<lp::lp_model> model;  // handed out as the component's LP model
     std::vector<std::string> errors;      // logged at level error during the run, in order
+    // The run works until the dispatcher's "global_timer" expires (at most
+    // 60 s), as a solver's search does; `working` is set meanwhile.
+    bool until_stopped = false;
+    std::atomic<bool> working{false};
 };
 
 class scripted_impl : public algorithm_general {
@@ -41,6 +51,7 @@ public:
         ++runs;
         inputs = "cnf_file=<" + m_cnf_file_name + "> lp_file=<" + m_lp_file_name + "> cnf_storage=" +
                  (m_cnf_storage ? "yes" : "no") + " lp_storage=" + (m_lp_storage ? "yes" : "no");
+        if (m_plan->until_stopped) wait_for_the_stop_timer();
         m_result_status = m_plan->status;
         for (const std::string& text : m_plan->errors)
             ZB_LOG(logs::level_type::error, logs::module_type::core, 0, "%s", text);
@@ -60,6 +71,16 @@ public:
     std::string inputs;
 
 private:
+    void wait_for_the_stop_timer() {
+        global_root* root = global_root::s_instance;
+        const std::shared_ptr<events::timer> stop =
+            root != nullptr && root->dispatcher() != nullptr ? root->dispatcher()->find_timer("global_timer") : nullptr;
+        m_plan->working.store(true);
+        for (int step = 0; step < 6000 && stop && !stop->is_expired(); ++step)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        m_plan->working.store(false);
+    }
+
     std::shared_ptr<script> m_plan;
 };
 

@@ -51,7 +51,7 @@ std::string scip_algorithm_impl::get_lib_version() const { return "10.0.1(156)";
 
 std::string scip_algorithm_impl::get_copyright() const { return "SCIP: Copyright (c) Zuse Institute Berlin (ZIB)"; }
 
-std::vector<std::string> scip_algorithm_impl::check_settings() const {
+std::vector<zb::refused_setting> scip_algorithm_impl::check_settings() const {
     zb::global_root* root = zb::global_root::s_instance;
     if (!scip_param::get_bool(scip_param::algorithm_enable) || root == nullptr || root->param_manager() == nullptr)
         return {};
@@ -61,13 +61,13 @@ std::vector<std::string> scip_algorithm_impl::check_settings() const {
     if (library_keys.empty()) return {};
     zb::library_loader probe_loader;
     if (!probe_loader.load_dynamic_library(scip_param::get_string(scip_param::lib_scip_path))) return {};
-    std::vector<std::string> refused;
+    std::vector<zb::refused_setting> refused;
     // The instance goes before the library that holds its code.
     scip_wrapper probe;
     if (!probe.init(probe_loader)) return {};
     for (const auto& [name, value] : library_keys) {
         std::string reason = probe.check_param(name, value);
-        if (!reason.empty()) refused.push_back(std::move(reason));
+        if (!reason.empty()) refused.push_back({"scip_" + name, std::move(reason)});
     }
     probe.destroy_scip_objects();
     return refused;
@@ -160,7 +160,13 @@ int scip_algorithm_impl::app_main() {
     wrapper->set_scip_params();
 
     if (scip_param::get_bool(scip_param::use_zb_reader)) {
-        if (!load_file_data_to_storage() || !m_lp_storage) return static_cast<int>(zb::result_status::unknown);
+        if (!load_file_data_to_storage() || !m_lp_storage) {
+            // A named file the readers refused, or a storage this road cannot
+            // take, ends in an error with its reason in the log; without any
+            // model there is nothing to answer.
+            if (!m_lp_file_name.empty() || m_lp_storage) m_result_status = zb::result_status::error;
+            return static_cast<int>(m_result_status);
+        }
         // The readers record the input figures only under the LP readers'
         // own switch; the statistics file cannot be written without them.
         if (scip_param::get_bool(scip_param::saving_statistics)) record_input_statistics();

@@ -43,7 +43,7 @@ public:
     // loaded for the purpose; only while the component is enabled, since
     // only an enabled component loads the library. Empty when the library
     // cannot be loaded: the run reports that itself.
-    std::vector<std::string> check_settings() const override;
+    std::vector<zb::refused_setting> check_settings() const override;
 
     bool load_scip_library();
     bool load_file_data_to_storage();

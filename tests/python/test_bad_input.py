@@ -18,6 +18,8 @@ from lp_helpers import small_storage, sp_vec, vec
 QUIET = ["-c=(no)", "-log_console_enable=false"]
 LP_MODEL = "max\n obj: x + y\nsubject to\n c1: x + y <= 4\n c2: x <= 3\nend\n"
 MPS_HEAD = "NAME t\nROWS\n N obj\n L c\nCOLUMNS\n x obj 1 c 1\n"
+# How init's warning of a refused value ends.
+NOT_APPLIED = ": it was not applied, the parameter keeps its earlier value"
 
 
 def velmar(args, cwd):
@@ -296,7 +298,8 @@ def test_init_refuses_values_that_do_not_read_as_their_type(brisel, manager, qui
     # The warning names the value, the key and its type, as the command's refusal does.
     with pytest.warns(brisel.ParameterWarning) as caught:
         assert manager.init({**quiet_keys, key: value}) is False
-    assert [str(w.message) for w in caught] == [f"invalid value <{value}> for parameter <{key}> of type <{kind}>"]
+    assert [str(w.message) for w in caught] == [f"invalid value <{value}> for parameter <{key}> of type <{kind}>"
+                                                f"{NOT_APPLIED}"]
     # Nothing runs after a failed init: no answer with settings not asked for.
     assert manager.run() == 101
     # The manager stays uninitialised: corrected keys initialise it.

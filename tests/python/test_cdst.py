@@ -26,13 +26,15 @@ def test_a_storage_is_solved_and_its_witness_checked(brisel, manager, quiet_keys
 
 
 def test_cdst_settings_are_registered_and_clamped(brisel, manager, quiet_keys, cnf_storage):
-    # The values are clamped, and named by warnings as the command refuses them.
+    # Values outside their range are named by warnings, as the command refuses
+    # them, and not applied.
     with pytest.warns(brisel.ParameterWarning) as caught:
         assert manager.init({**quiet_keys, "cdst.algorithm_enable": "true", "cdst.restart_margin": "500",
                              "cdst.search_time_limit": "0.1"})
+    not_applied = ": it was not applied, the parameter keeps its earlier value"
     assert sorted(str(w.message) for w in caught) == [
-        "invalid value <0.1> for parameter <cdst.search_time_limit>: it takes a number from 1 to 864000",
-        "invalid value <500> for parameter <cdst.restart_margin>: it takes an integer from 0 to 100"]
+        "invalid value <0.1> for parameter <cdst.search_time_limit>: it takes a number from 1 to 864000" + not_applied,
+        "invalid value <500> for parameter <cdst.restart_margin>: it takes an integer from 0 to 100" + not_applied]
     manager.set_input_cnf_storage(cnf_storage([[1], [-1, 2]], 2))
     manager.run()
     witness = manager.get_witness_data(brisel.algorithm_type.cdst)

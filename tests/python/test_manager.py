@@ -9,6 +9,10 @@ import warnings
 
 import pytest
 
+# How init's warning of a refused value ends.
+NOT_APPLIED = ": it was not applied, the parameter keeps its earlier value"
+PRODUCTION_LP = "max\n obj: 3 x1 + 5 x2\nst\n c1: x1 <= 4\n c2: 2 x2 <= 12\n c3: 3 x1 + 2 x2 <= 18\nend\n"
+
 ENABLING_KEYS = [
     "cdst.algorithm_enable", "glcs.algorithm_enable", "ksat.algorithm_enable", "ziru.algorithm_enable",
     "kova.algorithm_enable", "plps.algorithm_enable", "linh.algorithm_enable", "scip.algorithm_enable",
@@ -179,12 +183,15 @@ def test_init_warns_of_keys_that_name_no_parameter(brisel, manager, quiet_keys, 
     ("keys", "expected"),
     [
         pytest.param({"linh.time_limit": "-5", "linh.mip_rel_gap": "-1", "linh.solver": "foo"},
-                     ["invalid value <-1> for parameter <linh.mip_rel_gap>: it takes a number from 0 to inf",
-                      "invalid value <-5> for parameter <linh.time_limit>: it takes a number from 0 to inf",
+                     ["invalid value <-1> for parameter <linh.mip_rel_gap>: it takes a number from 0 to inf"
+                      + NOT_APPLIED,
+                      "invalid value <-5> for parameter <linh.time_limit>: it takes a number from 0 to inf"
+                      + NOT_APPLIED,
                       "invalid value <foo> for parameter <linh.solver>: LINH takes one of auto, simplex, ipm, ipm2, "
-                      "pdlp, qpasm, duzero"], id="ranges_and_words"),
+                      "pdlp, qpasm, duzero" + NOT_APPLIED], id="ranges_and_words"),
         pytest.param({"linh.pmip_use": "maybe"},
-                     ["invalid value <maybe> for parameter <linh.pmip_use>: it takes one of auto, true, false"],
+                     ["invalid value <maybe> for parameter <linh.pmip_use>: it takes one of auto, true, false"
+                      + NOT_APPLIED],
                      id="adapter_switch"),
         pytest.param({"linh.pmip_use": "Auto", "linh.time_limit": "5"}, [], id="accepted"),
     ],
@@ -195,6 +202,33 @@ def test_init_warns_of_values_the_command_refuses(brisel, manager, quiet_keys, k
         assert manager.init({**quiet_keys, "linh.algorithm_enable": "true", **keys})
     assert sorted(str(w.message) for w in caught) == expected
     assert all(issubclass(w.category, brisel.ParameterWarning) for w in caught)
+
+
+@pytest.mark.parametrize(
+    ("keys", "config", "kept"),
+    [
+        pytest.param({"linh.time_limit": "-5"}, None, {"linh.time_limit": "inf"}, id="out_of_range_key"),
+        pytest.param({"linh.solver": "foo", "linh.mip_rel_gap": "0.5"}, None,
+                     {"linh.solver": '"auto"', "linh.mip_rel_gap": "0.5"}, id="word_linh_refuses"),
+        pytest.param({"linh.pmip_use": "maybe"}, None, {"linh.pmip_use": '"false"'}, id="adapter_switch"),
+        pytest.param({"c": "run.cfg"}, "linh.time_limit = -5\n", {"linh.time_limit": "inf"},
+                     id="out_of_range_in_the_file"),
+    ],
+)
+def test_a_value_init_warns_of_is_not_applied(brisel, manager, quiet_keys, workdir, keys, config, kept):
+    # The run is the one the settings would give without the refused value:
+    # with "linh.time_limit" -5 applied it would stop at once (102).
+    if config is not None:
+        (workdir / "run.cfg").write_text(config)
+    (workdir / "production.lp").write_text(PRODUCTION_LP)
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        assert manager.init({**quiet_keys, "linh.algorithm_enable": "true", "lp": "production.lp", **keys})
+    assert caught and all(str(w.message).endswith(NOT_APPLIED) for w in caught), [str(w.message) for w in caught]
+    values = saved(manager, workdir)
+    assert {key: values[key] for key in kept} == kept
+    assert manager.run() == 30
+    assert manager.get_lp_solution(brisel.algorithm_type.linh).get_objective_value() == pytest.approx(36)
 
 
 def test_use_witness_interpreter_before_init_is_lost(manager, quiet_keys, workdir):

@@ -4,6 +4,7 @@ settings, the interpreter lock is free during a run and Ctrl-C stops it."""
 
 from __future__ import annotations
 
+import gzip
 import os
 import signal
 import subprocess
@@ -14,6 +15,7 @@ import time
 
 import pytest
 from cli_helpers import EXAMPLES, pigeon_hole_cnf
+from corpus_helpers import corpus_file
 
 SAT_CNF = "p cnf 2 2\n1 2 0\n-1 0\n"
 
@@ -132,6 +134,69 @@ def test_ctrl_c_in_python_raises_keyboard_interrupt_after_the_solvers_stopped(tm
             process.communicate()
     assert process.returncode == 0, stderr
     assert stdout.splitlines() == ["KeyboardInterrupt", "next run: 10"]
+
+
+STOP_SCRIPT = textwrap.dedent("""\
+    import sys, threading, time
+    from velmar import brisel
+    solver, key, model, after = sys.argv[1], sys.argv[2], sys.argv[3], float(sys.argv[4])
+    keys = {"c": "(no)", "log_console_enable": "false", "log_file_folder": "logs",
+            solver + ".algorithm_enable": "true", key: model}
+    m = brisel.manager()
+    assert m.init(keys)
+    stopped = []
+    def stop():
+        stopped.append(time.monotonic())
+        m.stop()
+        stopped.append(time.monotonic())
+    timer = threading.Timer(after, stop)
+    timer.start()
+    status = m.run()
+    ended = time.monotonic()
+    timer.join()
+    kind = getattr(brisel.algorithm_type, solver)
+    solution = m.get_lp_solution(kind)
+    point = solution.get_objective_value() if solution is not None and solution.is_valid() else None
+    print("status", status, flush=True)
+    print("ended after the stop", round(ended - stopped[0], 1) < 5, flush=True)
+    print("stop returned after the run", stopped[1] >= ended, flush=True)
+    witness = m.get_witness_data(kind)
+    print("answer", (witness is not None) if key == "cnf" else (point is not None), flush=True)
+    print("objective", point, flush=True)
+    # The manager was torn down: init makes new components.
+    print("init again", m.init(keys), flush=True)
+""")
+
+
+def _stopped_model(source):
+    """The file name and text of a model that runs for long: a pigeon-hole
+    formula, or a corpus MIP (the command reads no gzip)."""
+    if source == "pigeon_holes":
+        return "model.cnf", pigeon_hole_cnf(12, 11)
+    with gzip.open(corpus_file(source), "rt") as packed:
+        return "model.mps", packed.read()
+
+
+@pytest.mark.parametrize(
+    ("solver", "key", "source", "best"),
+    [
+        pytest.param("glcs", "cnf", "pigeon_holes", None, id="glcs_pigeon_holes"),
+        # misc07's optimum is 2810: the best point found before the stop is no better.
+        pytest.param("linh", "lp", "mip/miplib3_misc07.mps.gz", 2810.0, id="linh_misc07"),
+    ],
+)
+def test_stop_from_another_thread_ends_the_run_and_keeps_its_answer(tmp_path, solver, key, source, best):
+    name, text = _stopped_model(source)
+    (tmp_path / name).write_text(text)
+    done = subprocess.run([sys.executable, "-P", "-c", STOP_SCRIPT, solver, key, name, "1.5"], cwd=tmp_path,
+                          capture_output=True, text=True, timeout=120,
+                          env={**os.environ, "PYTHONPATH": os.pathsep.join(sys.path)})
+    assert done.returncode == 0, done.stderr
+    lines = dict(line.rsplit(" ", 1) for line in done.stdout.splitlines())
+    assert lines == {**lines, "status": "102", "ended after the stop": "True", "stop returned after the run": "True",
+                     "answer": "True", "init again": "True"}, done.stdout
+    if best is not None:
+        assert float(lines["objective"]) >= best - 1e-6, done.stdout
 
 
 IGNORED_CTRL_C_SCRIPT = textwrap.dedent("""\

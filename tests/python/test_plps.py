@@ -109,7 +109,8 @@ def test_init_gives_the_defaults_and_clamps_the_cycle_count(brisel, manager, qui
     with pytest.warns(brisel.ParameterWarning) as caught:
         assert manager.init({**quiet_keys, "plps.algorithm_enable": "true", "plps.presolve_cycles": "0"})
     assert [str(w.message) for w in caught] == [
-        "invalid value <0> for parameter <plps.presolve_cycles>: it takes an integer from 1 to 10"]
+        "invalid value <0> for parameter <plps.presolve_cycles>: it takes an integer from 1 to 10: it was not "
+        "applied, the parameter keeps its earlier value"]
     values = saved(manager, workdir)
     assert values["plps.max_threads"] == "0"
     assert float(values["plps.feasibility_tolerance"]) == 1e-6

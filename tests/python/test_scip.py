@@ -196,6 +196,54 @@ def test_a_file_the_library_cannot_read_ends_with_its_reason(tmp_path, scip_lib,
     assert f"SCIP has no reader for the file name extension of <{file_name}>" in result.stderr
 
 
+# Files the system's readers refuse, each with its reason: the SCIP road,
+# which reads them with the same readers, answers as LINH and KOVA do.
+REFUSED_SOS = ("NAME s\nROWS\n N obj\n L c\nCOLUMNS\n x obj -1 c 1\n y obj -1 c 1\nRHS\n rhs c 10\n"
+               "SOS\n S1 SOS s1 1\n s1 x 1\n s1 y 2\nENDATA\n")
+REFUSED_ROW_QSECTION = ("NAME q\nROWS\n N obj\n L c\nCOLUMNS\n x obj -1 c 1\nRHS\n rhs c 4\n"
+                        "QSECTION c\n x x 2\nENDATA\n")
+
+
+@pytest.mark.parametrize(
+    ("text", "error"),
+    [
+        pytest.param(REFUSED_SOS, "velmar: error: MPS section <SOS> is not supported", id="sos_section"),
+        pytest.param(REFUSED_ROW_QSECTION, "velmar: error: Section <QSECTION> of MPS file gives row <c> a quadratic "
+                                           "part: quadratic constraint rows are not supported", id="qsection_of_a_row"),
+    ],
+)
+def test_a_file_the_readers_refuse_is_an_error_with_its_reason_on_the_scip_road(tmp_path, scip_lib, text, error):
+    (tmp_path / "model.mps").write_text(text)
+    answers = {}
+    for solver in ("scip", "linh", "kova"):
+        result = velmar(["-lp=model.mps", f"-{solver}.algorithm_enable=true", f"-scip.lib_scip_path={scip_lib}",
+                         "-c=(no)"], tmp_path)
+        errors = [line for line in result.stderr.splitlines() if line.startswith("velmar: error: ")]
+        answers[solver] = (result.returncode, result.stdout.splitlines(), errors[:1])
+    assert answers["scip"][:2] == (1, ["outcome: ERROR (101)"]), answers
+    assert answers["scip"][2][0].startswith(error), answers
+    assert answers["scip"] == answers["linh"], "the reason is the readers' own, whichever solver reads the file"
+
+
+# Rows without a single matrix entry are rows with their sides.
+@pytest.mark.parametrize(
+    ("text", "lines"),
+    [
+        pytest.param("NAME e\nROWS\n N obj\n L c\nCOLUMNS\n x obj -1\nBOUNDS\n UP BND x 100\nENDATA\n",
+                     ["outcome: OPTIMUM (30)", "objective: -100", "x = 100"], id="mps_row_without_entries"),
+        pytest.param("\\ e\nMaximize\n obj: x\nSubject To\n c1: x - x >= 1\nBounds\n x <= 100\nGeneral\n x\nEnd\n",
+                     ["outcome: INFEASIBLE (20)"], id="lp_terms_that_cancel_integer"),
+    ],
+)
+def test_a_model_of_rows_without_entries_is_answered_by_scip(tmp_path, scip_lib, text, lines):
+    name = "model.lp" if text.startswith("\\") else "model.mps"
+    (tmp_path / name).write_text(text)
+    result = velmar([f"-lp={name}", "-scip.algorithm_enable=true", f"-scip.lib_scip_path={scip_lib}", "-c=(no)"],
+                    tmp_path)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.splitlines() == lines, result.stderr
+
+
 HINT = ('Point "scip.lib_scip_path" at a SCIP 10 shared library: python3 scripts/find_scip_lib.py prints the path of '
         'the one the pyscipopt package installs')
 

@@ -186,13 +186,16 @@ TEST_F(param_config_fixture, readable_values_are_clamped_not_refused) {
         "invalid value <-3> for parameter <t.count>: it takes an integer from 0 to 10",
         "invalid value <7> for parameter <t.ratio>: it takes a number from 0 to 1"};
     EXPECT_EQ(manager.get_out_of_range_values(), noted);
+    EXPECT_EQ(manager.get_out_of_range_names(), (std::vector<std::string>{"t.count", "t.ratio"}));
 
     manager.clear_refused_values();
     EXPECT_TRUE(manager.init_config(write_file("range.cfg", "t.count = 10\nt.ratio = -0.5\nt.wide = -inf\n")));
     EXPECT_EQ(manager.get_out_of_range_values(),
               std::vector<std::string>{"invalid value <-0.5> for parameter <t.ratio>: it takes a number from 0 to 1"});
+    EXPECT_EQ(manager.get_out_of_range_names(), std::vector<std::string>{"t.ratio"});
     manager.clear_refused_values();
     EXPECT_TRUE(manager.get_out_of_range_values().empty());
+    EXPECT_TRUE(manager.get_out_of_range_names().empty());
 }
 
 // Names that name no parameter are noted with the file they came from; the
@@ -253,6 +256,10 @@ TEST_F(param_config_fixture, key_maps_set_and_count_parameters) {
     EXPECT_EQ(manager.get_last_config_params().size(), 4u);
     EXPECT_EQ(manager.get_last_config_params().at("scip_other"), "1");
     EXPECT_EQ(manager.set_values_from_str_map({}), 0u);
+    // A key the outside library refuses is forgotten, so it is not passed on.
+    EXPECT_TRUE(manager.forget_config_param("scip_other"));
+    EXPECT_FALSE(manager.forget_config_param("scip_other"));
+    EXPECT_EQ(manager.get_last_config_params().count("scip_other"), 0u);
 }
 
 // Writing the configuration file ---------------------------------------------------

@@ -72,14 +72,19 @@ std::string ksat_algorithm_impl::get_copyright() const {
 
 bool ksat_algorithm_impl::init_memory() { return zb::algorithm_general::init_memory(); }
 
-std::vector<std::string> ksat_algorithm_impl::check_settings() const {
+std::vector<zb::refused_setting> ksat_algorithm_impl::check_settings() const {
     if (!ksat_param::get_bool(param_id::one_plus_one_use) || ksat_param::get_int(param_id::instance) < 2) return {};
     const std::string pcs = zb::store::read_string(zb::core_param::rows(), zb::core_param::input_pcs_file);
     zb::input_data data;
     // A missing or empty file only leaves the portfolio at one instance.
     if (pcs.empty() || !data.read_region_from_file(pcs) || data.parse_pcs_data("ksat.") || data.pcs_error.empty())
         return {};
-    return {data.pcs_error};
+    // The file's contents are refused: the setting that names it is the key.
+    zb::global_root* root = zb::global_root::s_instance;
+    const std::string key = root != nullptr && root->param_manager() != nullptr
+                                ? root->param_manager()->get_param_name(zb::core_param::input_pcs_file)
+                                : std::string();
+    return {{key, data.pcs_error}};
 }
 
 void ksat_algorithm_impl::release_instances() {

@@ -31,7 +31,7 @@ public:
     std::string get_copyright() const override;
     // A portfolio's PCS file that cannot be used is refused before the run,
     // with the line at fault.
-    std::vector<std::string> check_settings() const override;
+    std::vector<zb::refused_setting> check_settings() const override;
 
     bool parse_input();
     // The own DIMACS reader (used when "ksat.univ_cnf_parser_use" is off).

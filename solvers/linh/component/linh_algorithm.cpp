@@ -116,15 +116,16 @@ std::string linh_algorithm_impl::get_lib_version() const { return "1.1.145"; }
 
 std::string linh_algorithm_impl::get_copyright() const { return "LINH linear solver, part of velmar"; }
 
-std::vector<std::string> linh_algorithm_impl::check_settings() const {
-    std::vector<std::string> refused = refused_option_values();
+std::vector<zb::refused_setting> linh_algorithm_impl::check_settings() const {
+    std::vector<zb::refused_setting> refused;
+    for (refused_option& option : refused_options()) refused.push_back({option.key, std::move(option.reason)});
     // The adapter's own switch: any other word would quietly mean "false"
     // (an empty value is the default, "false").
     const std::string path = linh_param::get_string(linh_param::pmip_use);
     const std::string lowered = lower_case(path);
     if (!lowered.empty() && lowered != "auto" && lowered != "true" && lowered != "false")
-        refused.push_back("invalid value <" + path +
-                          "> for parameter <linh.pmip_use>: it takes one of auto, true, false");
+        refused.push_back({"linh.pmip_use",
+                           "invalid value <" + path + "> for parameter <linh.pmip_use>: it takes one of auto, true, false"});
     return refused;
 }
 
@@ -604,9 +605,9 @@ int linh_algorithm_impl::app_main() {
     m_result_status = zb::result_status::unknown;
     // LINH would drop such a value and solve with its default: the run
     // would not be the one asked for.
-    const std::vector<std::string> refused = check_settings();
+    const std::vector<zb::refused_setting> refused = check_settings();
     if (!refused.empty()) {
-        for (const std::string& reason : refused) ZB_LOG_TO(linh, error, "%s", reason);
+        for (const zb::refused_setting& setting : refused) ZB_LOG_TO(linh, error, "%s", setting.reason);
         return finish(zb::result_status::error);
     }
     // A model of columns alone, or without an objective, is solved as a copy

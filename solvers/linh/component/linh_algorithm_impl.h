@@ -43,7 +43,7 @@ public:
     // The values of the "linh." options that LINH's own option table would
     // refuse (refused_option_values), and a "linh.pmip_use" that is none of
     // auto, true, false; a run refuses them as well.
-    std::vector<std::string> check_settings() const override;
+    std::vector<zb::refused_setting> check_settings() const override;
 
     // Reads the LP file into the storage, the component's model and the solver.
     bool load_file_data_to_storage();

@@ -334,30 +334,20 @@ bool hg_zb_converter::read_lp_model_from_hg_lp(const linh::HgLp& lp, const std::
         storage->set_row_borders(row, lp.row_lower_[i], lp.row_upper_[i]);
     }
     storage->create_ineq_type_by_borders();
-    if (m == 0) {
-        // Columns alone: the model builder takes them with a free row.
+    linh::HgSparseMatrix matrix = lp.a_matrix_;
+    matrix.ensureColwise();
+    if (m == 0 || matrix.numNz() == 0) {
+        // Columns alone, or rows without a single entry (which keep their
+        // sides): the model builder takes them with a free row.
         storage->validate_data();
         return model.init_from_storage(zb::lp::for_solver(storage), false) && model.rebuild_constraint_matrix_mesh();
     }
-    linh::HgSparseMatrix matrix = lp.a_matrix_;
-    matrix.ensureColwise();
-    const bool no_cells = matrix.numNz() == 0;
-    // A model without a single cell passes the model builder's emptiness
-    // test with one placeholder cell, which is taken out again.
-    if (no_cells) {
-        storage->add_cell(0, 0, 1.0);
-    } else {
-        for (std::size_t j = 0; j < n; ++j)
-            for (int k = matrix.start_[j]; k < matrix.start_[j + 1]; ++k)
-                storage->add_cell(static_cast<zb::u64>(matrix.index_[static_cast<std::size_t>(k)]),
-                                  static_cast<zb::u64>(j), matrix.value_[static_cast<std::size_t>(k)]);
-    }
+    for (std::size_t j = 0; j < n; ++j)
+        for (int k = matrix.start_[j]; k < matrix.start_[j + 1]; ++k)
+            storage->add_cell(static_cast<zb::u64>(matrix.index_[static_cast<std::size_t>(k)]), static_cast<zb::u64>(j),
+                              matrix.value_[static_cast<std::size_t>(k)]);
     storage->validate_data();
     if (!model.init_from_storage(storage, false)) return false;
-    if (no_cells) {
-        model.clear_constraint_matrix();
-        storage->clear_cells();
-    }
     return model.rebuild_constraint_matrix_mesh();
 }
 

@@ -319,7 +319,13 @@ std::string value_text(const passed_option& option) {
 }  // namespace
 
 std::vector<std::string> refused_option_values() {
-    std::vector<std::string> refused;
+    std::vector<std::string> texts;
+    for (refused_option& refused : refused_options()) texts.push_back(std::move(refused.reason));
+    return texts;
+}
+
+std::vector<refused_option> refused_options() {
+    std::vector<refused_option> refused;
     std::vector<passed_option> options = passed_options();
     if (options.empty()) return refused;
     // The values go to an option set of their own with its output off, as
@@ -348,10 +354,11 @@ std::vector<std::string> refused_option_values() {
         const std::string head = "invalid value <" + value_text(option) + "> for parameter <" + option.key + ">: ";
         int index = 0;
         if (linh::getOptionIndex(quiet, option.name, scratch.records, index) != linh::OptionStatus::kOk) {
-            refused.push_back(head + "LINH has no option <" + option.name + "> to take it");
+            refused.push_back({option.key, head + "LINH has no option <" + option.name + "> to take it"});
             continue;
         }
-        refused.push_back(head + "LINH takes " + accepted_text(*scratch.records[static_cast<std::size_t>(index)]));
+        refused.push_back(
+            {option.key, head + "LINH takes " + accepted_text(*scratch.records[static_cast<std::size_t>(index)])});
     }
     return refused;
 }

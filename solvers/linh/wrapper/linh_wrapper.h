@@ -129,6 +129,12 @@ std::vector<passed_option> passed_options();
 // option of LINH. The adapter's own file naming keys (5150 to 5153) are the
 // adapter's and not checked. Empty when LINH takes every value.
 std::vector<std::string> refused_option_values();
+// The same, each with the key of its option row.
+struct refused_option {
+    std::string key;
+    std::string reason;
+};
+std::vector<refused_option> refused_options();
 
 // The entries every linh_solver the wrapper builds is given: LINH's MIP
 // and QP solvers, so that it solves models with integer columns and models

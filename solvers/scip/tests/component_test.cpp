@@ -153,12 +153,14 @@ TEST(scip_component, library_keys_it_refuses_are_named_before_a_run) {
     env.set({{"scip.algorithm_enable", "true"}, {"scip.lib_scip_path", "/no/such/libscip.so"}});
     EXPECT_TRUE(impl.check_settings().empty()) << "without a library the run says why";
     env.set({{"scip.lib_scip_path", scipa::testing::scip_library_path()}});
-    const std::vector<std::string> expected = {
-        "invalid value <-5> for parameter <scip_limits/nodes>: the SCIP library takes an integer within the "
-        "parameter's bounds",
-        "invalid value <abc> for parameter <scip_limits/time>: the SCIP library takes a number within the parameter's "
-        "bounds",
-        "unknown parameter <scip_x/y>: the SCIP library has no parameter <x/y>"};
+    const std::vector<zb::refused_setting> expected = {
+        {"scip_limits/nodes",
+         "invalid value <-5> for parameter <scip_limits/nodes>: the SCIP library takes an integer within the "
+         "parameter's bounds"},
+        {"scip_limits/time",
+         "invalid value <abc> for parameter <scip_limits/time>: the SCIP library takes a number within the "
+         "parameter's bounds"},
+        {"scip_x/y", "unknown parameter <scip_x/y>: the SCIP library has no parameter <x/y>"}};
     EXPECT_EQ(impl.check_settings(), expected);
 }
 

@@ -79,11 +79,11 @@ class Model:
         if self._use_formula_encoder:
             self.__init_formula_encoder()
             self.__encoder().create_variables(name, list(dims.values()))
-            result = Variable(name, dims, 0)
+            result = Variable(name, dims, 0, self)
         else:
             self._used_vars.add(name)
             self._manager.registration_generator_variables(name)
-            result = Variable(name, dims, self._shift_target_variable)
+            result = Variable(name, dims, self._shift_target_variable, self)
             self._variables[name] = result
         count = reduce(mul, dims.values(), 1)
         self._shift_target_variable += count
@@ -129,6 +129,7 @@ class Model:
         """
         if not isinstance(constraint, Expression):
             self.__refuse(TypeError, "Variable 'constraint' must contain only objects of type 'Expression'")
+        self.__check_owner(constraint, "a constraint")
         if self._is_wcnf is not None:
             message = (" - Soft constraint has already been defined." if self._is_wcnf
                        else "Target has already been defined ")
@@ -150,6 +151,7 @@ class Model:
         """
         if self._is_wcnf is False:
             self.__refuse(FormulaError, "Current model already works with CNF")
+        self.__check_owner(constraint, "a soft constraint")
         # A negative weight would reward breaking the constraint.
         if isinstance(weight, numbers.Real) and weight < 0:
             self.__refuse(FormulaError, "Variable 'weight' must not be negative, got " + str(weight))
@@ -175,6 +177,7 @@ class Model:
         """
         if self._is_wcnf is True:
             self.__refuse(FormulaError, "Current model already works with WCNF")
+        self.__check_owner(target, "the target")
         if self._use_formula_encoder:
             self.__init_formula_encoder()
             self.__encoder().add_target(str(target))
@@ -208,8 +211,24 @@ class Model:
     def __namespace(self) -> tp.Dict[str, tp.Any]:
         return {**self._formulas_dir, **self._indexes, **self._manager.name2genvar}
 
+    def __check_owner(self, expression, what: str) -> None:
+        # Constraints are evaluated by variable names in this model: another
+        # model's variable would fail there, or stand for one of the same name.
+        owner = getattr(expression, "_owner", None)
+        if owner is not None and owner is not self:
+            self.__refuse(ValueError, "Variable " + expression._owner_variable + " of model <" + owner.get_name()
+                          + "> is used in " + what + " of model <" + self._model_name
+                          + ">: a model takes only its own variables")
+
     def __evaluate(self, text: str):
-        return eval(formulapb.compile_constraint(text.strip()), self.__namespace())
+        try:
+            return eval(formulapb.compile_constraint(text.strip()), self.__namespace())
+        except NameError as error:
+            # A name the model does not know: a variable of another model, or
+            # one made without the model.
+            name = getattr(error, "name", None) or str(error)
+            self.__refuse(ValueError, "Name <" + str(name) + "> is no variable or index of model <"
+                          + self._model_name + ">: a model takes only its own variables")
 
     def __encode_template(self, text: str):
         value = self.__evaluate(text)

@@ -25,8 +25,11 @@ class Index(object):
 
 
 class Variable(object):
-    def __init__(self, name: str, indexes: tp.Dict[str, int], st_shift: int):
+    def __init__(self, name: str, indexes: tp.Dict[str, int], st_shift: int, owner=None):
         self.name = name
+        # The model that declared the variable: its constraints only take
+        # their own model's variables.
+        self.owner = owner
         self.indexes = indexes
         self.st_shift = st_shift
         # Row-major strides: the last index runs fastest.
@@ -43,7 +46,7 @@ class Variable(object):
             text = self.name + "(" + ",".join(str(item) for item in items) + ")"
         else:
             text = f"{self.name}({items})"
-        return VariableProxy(text)
+        return VariableProxy(text, self.owner)
 
     def __call__(self, *items) -> int:
         checks = self._checks
@@ -100,4 +103,4 @@ class Variable(object):
         return dict(zip(own, range(self.st_shift, self.st_shift + len(own))))
 
     def copy(self):
-        return Variable(self.name, _copy.deepcopy(self.indexes), self.st_shift)
+        return Variable(self.name, _copy.deepcopy(self.indexes), self.st_shift, self.owner)

@@ -11,6 +11,7 @@ from .._exceptions import FormulaError
 from .quad_expression import QuadExpression
 from ._lp_common import *  # noqa: F401,F403
 from ._row_attributes import RowAttributes
+from ._owner import joint_owner, keeps_owner
 
 
 def _fail(exc_type, message: str):
@@ -31,7 +32,7 @@ class LinearExpression(RowAttributes):
     constraint may be written as a chained comparison: 1 <= expr <= 10.
     """
 
-    __slots__ = ("_expr", "_from_variable")
+    __slots__ = ("_expr", "_from_variable", "_owner")
     _KIND = "LinearExpression"
     __array_ufunc__ = None
 
@@ -46,6 +47,8 @@ class LinearExpression(RowAttributes):
             _fail(TypeError, "Type 'bw.linear_expression' is expected for LinearExpression(), got <"
                   + type(lin_expression).__name__ + ">")
         self._from_variable = bool(from_variable)
+        # The model whose variables the expression holds (see _owner).
+        self._owner = lin_expression._owner if isinstance(lin_expression, LinearExpression) else None
 
     @classmethod
     def from_terms(cls, indexes, coefs, constant: _CoefType = 0.0, var_count: Optional[int] = None,  # noqa: F405
@@ -227,6 +230,7 @@ class LinearExpression(RowAttributes):
 
     # ------------------------------------------------------------ copies
 
+    @keeps_owner
     def __copy__(self) -> LinearExpression:
         return LinearExpression(bw.linear_expression(self._expr))
 
@@ -253,12 +257,15 @@ class LinearExpression(RowAttributes):
         align_var_count(self._expr, native)  # noqa: F405
         return native
 
+    @keeps_owner
     def __pos__(self) -> LinearExpression:
         return self.__copy__()
 
+    @keeps_owner
     def __neg__(self) -> LinearExpression:
         return LinearExpression(self._expr.mul_num_new(-1.0))
 
+    @keeps_owner
     def __iadd__(self, other) -> LinearExpression:
         if is_quad(other) or is_expr_array(other):  # noqa: F405
             return NotImplemented
@@ -269,6 +276,7 @@ class LinearExpression(RowAttributes):
             self._expr.add_expr(self._operand_expr(other, "+="))
         return self
 
+    @keeps_owner
     def __add__(self, other: Union[_CoefType, LinearExpression]):  # noqa: F405
         if is_quad(other) or is_expr_array(other):  # noqa: F405
             return NotImplemented
@@ -279,6 +287,7 @@ class LinearExpression(RowAttributes):
 
     __radd__ = __add__
 
+    @keeps_owner
     def __isub__(self, other) -> LinearExpression:
         if is_quad(other) or is_expr_array(other):  # noqa: F405
             return NotImplemented
@@ -289,6 +298,7 @@ class LinearExpression(RowAttributes):
             self._expr.sub_expr(self._operand_expr(other, "-="))
         return self
 
+    @keeps_owner
     def __sub__(self, other: Union[_CoefType, LinearExpression]):  # noqa: F405
         if is_quad(other) or is_expr_array(other):  # noqa: F405
             return NotImplemented
@@ -297,12 +307,14 @@ class LinearExpression(RowAttributes):
             return LinearExpression(self._expr.sub_num_new(check_number(other, "'-'")))  # noqa: F405
         return LinearExpression(self._expr.sub_expr_new(self._operand_expr(other, "-")))
 
+    @keeps_owner
     def __rsub__(self, other):
         result = self.__sub__(other)
         if result is NotImplemented:
             return NotImplemented
         return -result
 
+    @keeps_owner
     def __imul__(self, other):
         if is_quad(other) or is_expr_array(other):  # noqa: F405
             return NotImplemented
@@ -312,6 +324,7 @@ class LinearExpression(RowAttributes):
         self._expr.mul_num(check_number(other, "'*='"))  # noqa: F405
         return self
 
+    @keeps_owner
     def __mul__(self, other: Union[_CoefType, LinearExpression]):  # noqa: F405
         if is_quad(other) or is_expr_array(other):  # noqa: F405
             return NotImplemented
@@ -325,11 +338,13 @@ class LinearExpression(RowAttributes):
 
     __rmul__ = __mul__
 
+    @keeps_owner
     def __itruediv__(self, other):
         self._check_arith_allowed(other, "itruediv", False)
         self._expr.mul_num(1.0 / self._check_divisor(other, "/="))
         return self
 
+    @keeps_owner
     def __truediv__(self, other):
         self._check_arith_allowed(other, "truediv", False)
         return LinearExpression(self._expr.mul_num_new(1.0 / self._check_divisor(other, "/")))
@@ -367,6 +382,7 @@ class LinearExpression(RowAttributes):
         self._expr.sub_expr(native)
         return None
 
+    @keeps_owner
     def __eq__(self, rhs_expr: Union[_CoefType, LinearExpression]) -> LinearExpression:  # noqa: F405
         if is_quad(rhs_expr) or is_expr_array(rhs_expr):  # noqa: F405
             return NotImplemented
@@ -382,6 +398,7 @@ class LinearExpression(RowAttributes):
     def __ne__(self, rhs_expr):
         _fail(FormulaError, "Operator '!=' is not supported for LinearExpression (use '==', '<=', '>=')")
 
+    @keeps_owner
     def __ge__(self, rhs_expr: Union[_CoefType, LinearExpression]) -> LinearExpression:  # noqa: F405
         if is_quad(rhs_expr) or is_expr_array(rhs_expr):  # noqa: F405
             return NotImplemented
@@ -394,6 +411,7 @@ class LinearExpression(RowAttributes):
         self._expr.set_left_border(0.0 if b is None else b)
         return self
 
+    @keeps_owner
     def __le__(self, rhs_expr: Union[_CoefType, LinearExpression]) -> LinearExpression:  # noqa: F405
         if is_quad(rhs_expr) or is_expr_array(rhs_expr):  # noqa: F405
             return NotImplemented
@@ -425,7 +443,9 @@ def quicksum(items: Iterable) -> LinearExpression:
     index_parts = []
     value_parts = []
     single_indexes = []
+    owner = None
     for item in items:
+        owner = joint_owner(owner, item) if owner is not None else joint_owner(item)
         if is_number(item):  # noqa: F405
             constant += check_number(item, "quicksum()")  # noqa: F405
             continue
@@ -461,4 +481,5 @@ def quicksum(items: Iterable) -> LinearExpression:
             np.add.at(sums, inverse, values)
             expr.set_by_coefs(unique.tolist(), sums.tolist())
     expr.set_constant(constant)
+    result._owner = owner
     return result

@@ -13,6 +13,7 @@ from .quad_expression import QuadExpression
 from ._lp_common import *  # noqa: F401,F403
 from ._lp_common import _matmul_operands
 from ._rows import EQUALITY, GREATER_EQUAL, LESS_EQUAL, ZERO_TOLERANCE, Rows, combine, weighted_sum
+from ._owner import joint_owner, keeps_owner
 
 
 def _fail(exc_type, message: str):
@@ -43,18 +44,22 @@ class LinearExpressionArray:
     Whole-array operations run in bulk over NumPy row data, not item by item.
     """
 
-    __slots__ = ("_expr_array", "_shape", "_from_variable")
+    __slots__ = ("_expr_array", "_shape", "_from_variable", "_owner")
     __array_ufunc__ = None
 
     def __init__(self, lin_expr_arr: "bw.linear_expression_array" = None, from_variable: "bool" = False) -> "None":
+        # The model whose variables the items hold (see _owner).
+        self._owner = None
         if lin_expr_arr is None:
             native = bw.linear_expression_array()
         elif isinstance(lin_expr_arr, LinearExpressionArray):
             native = bw.linear_expression_array(lin_expr_arr._expr_array)
+            self._owner = lin_expr_arr._owner
         elif isinstance(lin_expr_arr, bw.linear_expression_array):
             native = lin_expr_arr
         elif isinstance(lin_expr_arr, (list, tuple, np.ndarray)):
             native = self._build_array(self._to_cpp_lines(lin_expr_arr))
+            self._owner = joint_owner(*self._items_of(lin_expr_arr))
         else:
             _fail(TypeError, "Type 'bw.linear_expression_array' is expected for LinearExpressionArray(), got <"
                   + type(lin_expr_arr).__name__ + ">")
@@ -64,7 +69,14 @@ class LinearExpressionArray:
 
     @classmethod
     def from_expressions(cls, items: "Iterable") -> "LinearExpressionArray":
-        return cls(cls._build_array(cls._to_cpp_lines(items)))
+        seq = cls._items_of(items)
+        result = cls(cls._build_array(cls._to_cpp_lines(seq)))
+        result._owner = joint_owner(*seq)
+        return result
+
+    @staticmethod
+    def _items_of(items) -> "List":
+        return items.ravel().tolist() if isinstance(items, np.ndarray) else list(items)
 
     @classmethod
     def _wrap(cls, cpp_array, shape) -> "LinearExpressionArray":
@@ -189,6 +201,7 @@ class LinearExpressionArray:
         sel = np.asarray(idx)
         return sel.ravel(), tuple(int(d) for d in sel.shape)
 
+    @keeps_owner
     def __getitem__(self, key) -> "Union[LinearExpression, LinearExpressionArray]":
         positions, shape = self._flat_indexes(key)
         if shape is None:
@@ -220,8 +233,12 @@ class LinearExpressionArray:
 
     def to_list(self) -> "List[LinearExpression]":
         """flat list of all items"""
-        return [LinearExpression(line) for line in self._cpp_lines()]
+        items = [LinearExpression(line) for line in self._cpp_lines()]
+        for item in items:
+            item._owner = self._owner
+        return items
 
+    @keeps_owner
     def reshape(self, *shape) -> "LinearExpressionArray":
         if len(shape) == 1 and isinstance(shape[0], (tuple, list)):
             shape = tuple(shape[0])
@@ -230,6 +247,7 @@ class LinearExpressionArray:
         result._set_shape(dims)
         return result
 
+    @keeps_owner
     def transpose(self, *axes) -> "LinearExpressionArray":
         if len(axes) == 1 and (axes[0] is None or isinstance(axes[0], (tuple, list))):
             axes = axes[0]
@@ -242,6 +260,7 @@ class LinearExpressionArray:
     def T(self):
         return self.transpose()
 
+    @keeps_owner
     def ravel(self) -> "LinearExpressionArray":
         result = LinearExpressionArray(self._expr_array, self._from_variable)
         return result
@@ -250,6 +269,7 @@ class LinearExpressionArray:
 
     # ------------------------------------------------------------ content, names and values
 
+    @keeps_owner
     def append(self, expr) -> "LinearExpressionArray":
         line = to_lin_expr(expr)  # noqa: F405
         if line is None:
@@ -279,6 +299,7 @@ class LinearExpressionArray:
         self._expr_array.reset_border()
         return self
 
+    @keeps_owner
     def __copy__(self) -> "LinearExpressionArray":
         return LinearExpressionArray._wrap(bw.linear_expression_array(self._expr_array), self._shape)
 
@@ -494,24 +515,30 @@ class LinearExpressionArray:
 
     # ------------------------------------------------------------ arithmetic
 
+    @keeps_owner
     def add_num(self, val: "_CoefType") -> "LinearExpressionArray":  # noqa: F405
         self._expr_array.add_num(check_number(val, "add_num()"))  # noqa: F405
         return self
 
+    @keeps_owner
     def sub_num(self, val: "_CoefType") -> "LinearExpressionArray":  # noqa: F405
         self._expr_array.sub_num(check_number(val, "sub_num()"))  # noqa: F405
         return self
 
+    @keeps_owner
     def mul_num(self, val: "_CoefType") -> "LinearExpressionArray":  # noqa: F405
         self._expr_array.mul_num(check_number(val, "mul_num()"))  # noqa: F405
         return self
 
+    @keeps_owner
     def __pos__(self) -> "LinearExpressionArray":
         return self.copy()
 
+    @keeps_owner
     def __neg__(self) -> "LinearExpressionArray":
         return self._wrap_native(self._expr_array.mul_num_new(-1.0))
 
+    @keeps_owner
     def __add__(self, other) -> "LinearExpressionArray":
         if is_quad(other):  # noqa: F405
             return NotImplemented
@@ -524,6 +551,7 @@ class LinearExpressionArray:
 
     __radd__ = __add__
 
+    @keeps_owner
     def __iadd__(self, other) -> "LinearExpressionArray":
         if is_quad(other):  # noqa: F405
             return NotImplemented
@@ -536,6 +564,7 @@ class LinearExpressionArray:
         self._expr_array = self._apply(other, "__add__")._expr_array
         return self
 
+    @keeps_owner
     def __sub__(self, other) -> "LinearExpressionArray":
         if is_quad(other):  # noqa: F405
             return NotImplemented
@@ -546,12 +575,14 @@ class LinearExpressionArray:
             return self._wrap_native(self._expr_array.sub_expr_new(native))
         return self._apply(other, "__sub__")
 
+    @keeps_owner
     def __rsub__(self, other) -> "LinearExpressionArray":
         result = self.__sub__(other)
         if result is NotImplemented:
             return NotImplemented
         return -result
 
+    @keeps_owner
     def __isub__(self, other) -> "LinearExpressionArray":
         if is_quad(other):  # noqa: F405
             return NotImplemented
@@ -564,6 +595,7 @@ class LinearExpressionArray:
         self._expr_array = self._apply(other, "__sub__")._expr_array
         return self
 
+    @keeps_owner
     def __mul__(self, other) -> "LinearExpressionArray":
         if is_quad(other):  # noqa: F405
             return NotImplemented
@@ -576,6 +608,7 @@ class LinearExpressionArray:
 
     __rmul__ = __mul__
 
+    @keeps_owner
     def __imul__(self, other) -> "LinearExpressionArray":
         if is_number(other):  # noqa: F405
             return self.mul_num(other)
@@ -584,6 +617,7 @@ class LinearExpressionArray:
         self._expr_array = self.__mul__(other)._expr_array
         return self
 
+    @keeps_owner
     def __truediv__(self, other) -> "LinearExpressionArray":
         if not is_number(other):  # noqa: F405
             _fail(TypeError, "Cannot divide LinearExpressionArray by <" + type(other).__name__ + ">")
@@ -592,12 +626,14 @@ class LinearExpressionArray:
             _fail(ZeroDivisionError, "Coefficient for '/' is zero (division by zero)")
         return self._wrap_native(self._expr_array.mul_num_new(1.0 / divisor))
 
+    @keeps_owner
     def __itruediv__(self, other) -> "LinearExpressionArray":
         self._expr_array = self.__truediv__(other)._expr_array
         return self
 
     # ------------------------------------------------------------ sums and products
 
+    @keeps_owner
     def sum(self, axis=None) -> "Union[LinearExpression, LinearExpressionArray]":
         rows = self._rows()
         _note_dropped_borders(rows)
@@ -612,6 +648,7 @@ class LinearExpressionArray:
             return LinearExpressionArray(out.to_native())[0]
         return LinearExpressionArray._from_rows(out, out_shape)
 
+    @keeps_owner
     def dot(self, other) -> "Union[LinearExpression, QuadExpression]":
         other_arr = to_lin_expr_array(other)  # noqa: F405
         if other_arr is not None:
@@ -656,17 +693,21 @@ class LinearExpressionArray:
             return LinearExpressionArray(out.to_native())[0]
         return LinearExpressionArray._from_rows(out, out_shape)
 
+    @keeps_owner
     def matmul(self, num_array) -> "Union[LinearExpression, LinearExpressionArray]":
         return self._matmul_numeric(num_array, True)
 
+    @keeps_owner
     def rmatmul(self, num_array) -> "Union[LinearExpression, LinearExpressionArray]":
         return self._matmul_numeric(num_array, False)
 
+    @keeps_owner
     def __matmul__(self, other):
         if not numeric_matmul_operand(other):
             return NotImplemented
         return self.matmul(other)
 
+    @keeps_owner
     def __rmatmul__(self, other):
         if not numeric_matmul_operand(other):
             return NotImplemented
@@ -674,12 +715,15 @@ class LinearExpressionArray:
 
     # ------------------------------------------------------------ relations and text
 
+    @keeps_owner
     def __eq__(self, other) -> "LinearExpressionArray":
         return self._apply(other, "__eq__")
 
+    @keeps_owner
     def __le__(self, other) -> "LinearExpressionArray":
         return self._apply(other, "__le__")
 
+    @keeps_owner
     def __ge__(self, other) -> "LinearExpressionArray":
         return self._apply(other, "__ge__")
 

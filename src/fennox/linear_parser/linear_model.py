@@ -16,6 +16,7 @@ from .linear_expression_array import LinearExpressionArray
 from .quad_expression import QuadExpression
 from ._lp_common import *  # noqa: F401,F403
 from ._rows import Rows
+from ._owner import check_model_owner
 
 _ROW_INEQ_TYPES = (bw.ineq_type.equality, bw.ineq_type.less_equal, bw.ineq_type.greater_equal)
 _ROW_TYPE_CODES = (0, 1, 2)
@@ -373,7 +374,12 @@ class LinearModel:
             _fail(BuildError, "Constraint <" + expr.get_name() + "> has no relational operator: "  # noqa: F405
                   "use '==', '<=', '>=' or add_range_constraint()")
 
+    def _check_owner(self, item, what: "str") -> "None":
+        """a variable of another model would silently stand for this model's column of the same index"""
+        check_model_owner(item, self._lp_storage, what)
+
     def add_constraint(self, constraint: "LinearExpression", name: "str" = "") -> "int":
+        self._check_owner(constraint, "a constraint")
         expr = self._to_constraint_expr(constraint, "add_constraint")
         self._check_row_ineq_type(expr)
         self._sync_var_count(expr)
@@ -409,6 +415,7 @@ class LinearModel:
 
     def add_constraints(self, constraints, names: "Union[str, Sequence[str], None]" = None) -> "List[int]":
         """add all rows of the array (or of the sequence of expressions) in one call to the solver"""
+        self._check_owner(constraints, "a constraint")
         native_array = to_lin_expr_array(constraints)  # noqa: F405
         if native_array is not None:
             row_count = int(native_array.size())
@@ -420,6 +427,8 @@ class LinearModel:
             if not isinstance(constraints, (list, tuple, np.ndarray)):
                 _fail(BuildError, "Unknown type of constraints array: " + str(type(constraints)))  # noqa: F405
             items = constraints.ravel() if isinstance(constraints, np.ndarray) else constraints
+            for item in items:
+                self._check_owner(item, "a constraint")
             payload = [self._to_constraint_expr(item, "add_constraints") for item in items]
             for expr in payload:
                 self._check_row_ineq_type(expr)
@@ -454,6 +463,7 @@ class LinearModel:
         if low > upp:
             _fail(BuildError, "Lower bound (" + str(low) + ") > upper bound (" + str(upp)  # noqa: F405
                   + ") for the range constraint <" + str(name) + ">")
+        self._check_owner(expr, "a constraint")
         native = self._to_constraint_expr(expr, "add_range_constraint")
         copy = LinearExpression(bw.linear_expression(native))
         copy.set_bounds(low, upp)
@@ -461,6 +471,7 @@ class LinearModel:
 
     def add_range_constraints(self, constraints, lower, upper,
                               names: "Union[str, Sequence[str], None]" = None) -> "List[int]":
+        self._check_owner(constraints, "a constraint")
         native_array = to_lin_expr_array(constraints)  # noqa: F405
         if native_array is None:
             _fail(BuildError, "Unknown type of constraints array: " + str(type(constraints))  # noqa: F405
@@ -518,6 +529,7 @@ class LinearModel:
         self._lp_storage.clear_objective_quad()
 
     def add_target(self, expr: "Union[LinearExpression, QuadExpression]", name: "str" = "") -> "bool":
+        self._check_owner(expr, "the objective")
         if is_quad(expr):  # noqa: F405
             return self._add_quad_target(expr, name)
         native = to_lin_expr(expr)  # noqa: F405

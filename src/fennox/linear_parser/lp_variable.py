@@ -14,6 +14,7 @@ from .._exceptions import VariableError
 from ._lp_common import *  # noqa: F401,F403
 from ._lp_common import _matmul_operands
 from ._rows import Rows, combine
+from ._owner import keeps_owner, owner_of
 
 
 def _fail(exc_type, message: str):
@@ -67,12 +68,18 @@ class Variable:
     def _get_all_var_indexes(self) -> "List[int]":
         return [self._index]
 
+    def _owner_column(self) -> "Optional[int]":
+        """the column that makes an expression of this variable its model's"""
+        return self._index if self._index >= 0 else None
+
     def _to_expr(self) -> "LinearExpression":
         expr = bw.linear_expression()
         expr.set_var_count(int(self._lp_storage.get_col_count()))
         expr.set_name(self.get_name())
         expr.set_one(self._index)
-        return LinearExpression(expr, from_variable=True)
+        result = LinearExpression(expr, from_variable=True)
+        result._owner = owner_of(self)
+        return result
 
     def to_expr(self) -> "LinearExpression":
         return self._to_expr()
@@ -330,12 +337,18 @@ class VariableArray:
     def _get_indexes(self) -> "List[int]":
         return [int(i) for i in self._indexes_subset.ravel().tolist()]
 
+    def _owner_column(self) -> "Optional[int]":
+        """the column that makes an expression of these variables their model's"""
+        return int(self._indexes_subset.ravel()[0]) if self._indexes_subset.size else None
+
     def _to_expr_array(self) -> "LinearExpressionArray":
         cols = self._indexes_subset.ravel()
         n = cols.size
         rows = Rows(int(self._lp_storage.get_col_count()), np.arange(n + 1, dtype=np.uint64), cols, np.ones(n),
                     np.zeros(n), np.full(n, -np.inf), np.full(n, np.inf), np.full(n, 4, dtype=np.uint8))
-        return LinearExpressionArray._from_rows(rows, self._indexes_subset.shape, True)
+        result = LinearExpressionArray._from_rows(rows, self._indexes_subset.shape, True)
+        result._owner = owner_of(self)
+        return result
 
     def to_expr_array(self) -> "LinearExpressionArray":
         return self._to_expr_array()
@@ -525,6 +538,7 @@ class VariableArray:
             return LinearExpressionArray(rows.to_native())[0]
         return LinearExpressionArray._from_rows(rows, out_shape)
 
+    @keeps_owner
     def sum(self, axis=None) -> "Union[LinearExpression, LinearExpressionArray]":
         name = self.get_name()
         if axis is None:
@@ -540,6 +554,7 @@ class VariableArray:
                                   "sum(" + name + ", axis=" + str(axis) + ")")
         return self._result(rows, out_shape)
 
+    @keeps_owner
     def dot(self, coefs) -> "Union[LinearExpression, QuadExpression]":
         name = self.get_name()
         cols = self._indexes_subset.ravel()
@@ -597,9 +612,11 @@ class VariableArray:
                                   coef[nz], name)
         return self._result(rows, out_shape)
 
+    @keeps_owner
     def matmul(self, num_array) -> "Union[LinearExpression, LinearExpressionArray]":
         return self._matmul_numeric(num_array, True, "matmul(" + self.get_name() + ")")
 
+    @keeps_owner
     def rmatmul(self, num_array) -> "Union[LinearExpression, LinearExpressionArray]":
         return self._matmul_numeric(num_array, False, "matmul(" + self.get_name() + ")")
 
@@ -635,11 +652,13 @@ class VariableArray:
     # A product with numbers is built from the columns at once (unnamed lines,
     # as the product of the expression array of the variables gives), without
     # one expression per variable first.
+    @keeps_owner
     def __matmul__(self, other):
         if not numeric_matmul_operand(other):
             return NotImplemented
         return self._matmul_numeric(other, True, None)
 
+    @keeps_owner
     def __rmatmul__(self, other):
         if not numeric_matmul_operand(other):
             return NotImplemented

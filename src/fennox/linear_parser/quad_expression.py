@@ -10,6 +10,7 @@ from ..core.yv_logger import *  # noqa: F401,F403
 from .._exceptions import FormulaError
 from ._lp_common import *  # noqa: F401,F403
 from ._row_attributes import RowAttributes
+from ._owner import keeps_owner, owner_of
 
 
 def _fail(exc_type, message: str):
@@ -29,13 +30,15 @@ class QuadExpression(RowAttributes):
     not supported.
     """
 
-    __slots__ = ("_expr",)
+    __slots__ = ("_expr", "_owner")
     _KIND = "QuadExpression"
     __array_ufunc__ = None
 
     # ------------------------------------------------------------ construction and text
 
     def __init__(self, quad_expression: "bw.quad_expression" = None) -> None:
+        # The model whose variables the expression holds (see _owner).
+        self._owner = quad_expression._owner if isinstance(quad_expression, QuadExpression) else None
         if quad_expression is None:
             self._expr = bw.quad_expression()
         elif isinstance(quad_expression, QuadExpression):
@@ -52,7 +55,9 @@ class QuadExpression(RowAttributes):
         if lin is None or is_quad(expr):  # noqa: F405
             _fail(TypeError, "Type 'Variable' or 'LinearExpression' is expected for QuadExpression.from_linear(), got <"
                   + type(expr).__name__ + ">")
-        return cls(make_quad_expr(lin))  # noqa: F405
+        result = cls(make_quad_expr(lin))  # noqa: F405
+        result._owner = owner_of(expr)
+        return result
 
     @property
     def quad_expr(self):
@@ -225,6 +230,7 @@ class QuadExpression(RowAttributes):
             total += value * float(x_arr[row]) * float(x_arr[col])
         return total
 
+    @keeps_owner
     def __copy__(self) -> QuadExpression:
         return QuadExpression(bw.quad_expression(self._expr))
 
@@ -263,12 +269,15 @@ class QuadExpression(RowAttributes):
         set_expr_var_count(operand, count)  # noqa: F405
         return operand
 
+    @keeps_owner
     def __pos__(self) -> QuadExpression:
         return self.__copy__()
 
+    @keeps_owner
     def __neg__(self) -> QuadExpression:
         return QuadExpression(self._expr.mul_num_new(-1.0))
 
+    @keeps_owner
     def __iadd__(self, other) -> QuadExpression:
         if is_expr_array(other):  # noqa: F405
             return NotImplemented
@@ -280,6 +289,7 @@ class QuadExpression(RowAttributes):
         self._expr.add_expr(self._operand_quad(other, "+="))
         return self
 
+    @keeps_owner
     def __add__(self, other) -> QuadExpression:
         if is_expr_array(other):  # noqa: F405
             return NotImplemented
@@ -290,6 +300,7 @@ class QuadExpression(RowAttributes):
 
     __radd__ = __add__
 
+    @keeps_owner
     def __isub__(self, other) -> QuadExpression:
         if is_expr_array(other):  # noqa: F405
             return NotImplemented
@@ -301,6 +312,7 @@ class QuadExpression(RowAttributes):
         self._expr.sub_expr(self._operand_quad(other, "-="))
         return self
 
+    @keeps_owner
     def __sub__(self, other) -> QuadExpression:
         if is_expr_array(other):  # noqa: F405
             return NotImplemented
@@ -309,18 +321,21 @@ class QuadExpression(RowAttributes):
             return QuadExpression(self._expr.sub_num_new(check_number(other, "'-'")))  # noqa: F405
         return QuadExpression(self._expr.sub_expr_new(self._operand_quad(other, "-")))
 
+    @keeps_owner
     def __rsub__(self, other) -> QuadExpression:
         result = self.__sub__(other)
         if result is NotImplemented:
             return NotImplemented
         return -result
 
+    @keeps_owner
     def __imul__(self, other) -> QuadExpression:
         self._check_arith_allowed(other, "imul", False)
         self._check_mul_operand(other, "*=")
         self._expr.mul_num(check_number(other, "'*='"))  # noqa: F405
         return self
 
+    @keeps_owner
     def __mul__(self, other) -> QuadExpression:
         if is_expr_array(other):  # noqa: F405
             return NotImplemented
@@ -339,12 +354,14 @@ class QuadExpression(RowAttributes):
                   "or by an expression (cubic term) is not supported.")
         _fail(TypeError, "Type 'float' or 'int' is expected for the operand of '" + op_name + "' with QuadExpression")
 
+    @keeps_owner
     def __itruediv__(self, other) -> QuadExpression:
         self._check_arith_allowed(other, "itruediv", False)
         divisor = self._check_divisor(other, "/=")
         self._expr.mul_num(1.0 / divisor)
         return self
 
+    @keeps_owner
     def __truediv__(self, other) -> QuadExpression:
         self._check_arith_allowed(other, "truediv", False)
         divisor = self._check_divisor(other, "/")
@@ -369,6 +386,7 @@ class QuadExpression(RowAttributes):
         self._expr.sub_expr(self._operand_quad(rhs_expr, op_name))
         return None
 
+    @keeps_owner
     def __eq__(self, other) -> QuadExpression:
         if is_expr_array(other):  # noqa: F405
             return NotImplemented

@@ -395,3 +395,57 @@ def test_an_input_solution_seeds_linh_only_with_warm_start(manager, quiet_keys, 
     log_text = "".join(path.read_text() for path in sorted((workdir / "logs").iterdir()))
     line = "LINH warm start: seeding preliminary solution (X count = 2, non-zeros = 1, obj = 20)"
     assert (line in log_text) == seeded
+
+
+# A variable of one model used in another would stand for that model's
+# column of the same index: `b.add_constraint(xa <= 1)` would bound yb.
+FOREIGN_USES = [
+    pytest.param(lambda a, b, xa, yb: b.add_constraint(xa <= 1), "a constraint", id="row_of_a_variable"),
+    pytest.param(lambda a, b, xa, yb: b.add_constraint(2 * xa + 1 <= 1), "a constraint", id="row_of_an_expression"),
+    pytest.param(lambda a, b, xa, yb: b.add_range_constraint(xa, 0, 1), "a constraint", id="range_row"),
+    pytest.param(lambda a, b, xa, yb: b.add_constraints([xa <= 1]), "a constraint", id="list_of_rows"),
+    pytest.param(lambda a, b, xa, yb: b.maximize(xa), "the objective", id="objective"),
+    pytest.param(lambda a, b, xa, yb: b.minimize(quicksum([xa, xa])), "the objective", id="quicksum_objective"),
+    pytest.param(lambda a, b, xa, yb: b.minimize(xa * xa), "the objective", id="quadratic_objective"),
+    pytest.param(lambda a, b, xa, yb: b.add_constraints(a.add_vars("za", (3,)) <= 1), "a constraint",
+                 id="array_of_rows"),
+    pytest.param(lambda a, b, xa, yb: b.add_constraint(a.add_vars("za", (3,)).sum() <= 1), "a constraint",
+                 id="sum_of_an_array"),
+]
+
+
+@pytest.mark.parametrize(("use", "where"), FOREIGN_USES)
+def test_a_variable_of_another_model_is_refused(kova_manager, brisel, use, where):
+    a = LinearModel(kova_manager, "a", brisel.algorithm_type.kova)
+    b = LinearModel(kova_manager, "b", brisel.algorithm_type.kova)
+    xa = a.add_var("xa", upper_bound=10.0)
+    yb = b.add_var("yb", upper_bound=10.0)
+    with pytest.raises(ValueError, match=f"^Variable <(xa|za)\\[0\\]> of model <a> is used in {where} of "
+                                         "model <b>: a model takes only its own variables$"):
+        use(a, b, xa, yb)
+    assert b.get_constraint_count() == 0
+    # The model's own variables answer as before: max yb is 10, not 1.
+    b.maximize(yb)
+    assert b.solve() == 30
+    assert b.get_objective_value() == pytest.approx(10.0)
+
+
+@pytest.mark.parametrize(
+    "combine",
+    [
+        pytest.param(lambda xa, yb: xa + yb, id="sum"),
+        pytest.param(lambda xa, yb: (2 * yb) - xa, id="difference"),
+        pytest.param(lambda xa, yb: yb <= xa, id="relation"),
+        pytest.param(lambda xa, yb: quicksum([yb, xa]), id="quicksum"),
+        pytest.param(lambda xa, yb: xa * yb, id="product"),
+    ],
+)
+def test_variables_of_two_models_are_not_combined(kova_manager, brisel, combine):
+    a = LinearModel(kova_manager, "a", brisel.algorithm_type.kova)
+    b = LinearModel(kova_manager, "b", brisel.algorithm_type.kova)
+    xa = a.add_var("xa")
+    yb = b.add_var("yb")
+    with pytest.raises(ValueError, match=r"^Variable <(xa|yb)\[0\]> of model <(a|b)> cannot be combined with "
+                                         r"variable <(xa|yb)\[0\]> of model <(a|b)>: an expression holds the "
+                                         r"variables of one model only$"):
+        combine(xa, yb)

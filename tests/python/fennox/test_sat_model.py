@@ -420,3 +420,36 @@ def test_a_model_of_soft_constraints_only_is_solved(manager, quiet_keys, brisel)
     assert data.get_optimum_value() == 3
     values = set(data.get_witness())
     assert [x(k) in values for k in range(3)] == [True, True, False]
+
+
+# Constraints are evaluated by the variable names of their model: a variable
+# of another model either fails there with a NameError or stands for the
+# model's own variable of the same name.
+@pytest.mark.parametrize(
+    "use",
+    [
+        pytest.param(lambda b, xa, xb: b.add_constraint(SumIt([xa[0]]) >= 1), id="row"),
+        pytest.param(lambda b, xa, xb: b.add_soft_constraint(SumIt([xa[0]]) >= 1, 2), id="soft_row"),
+        pytest.param(lambda b, xa, xb: b.add_target(SumIt([xa[0], xa[1]])), id="target"),
+        pytest.param(lambda b, xa, xb: b.add_constraint(Or(xa[0]) & (xb[0] | xb[1])), id="with_own_variables"),
+    ],
+)
+def test_a_variable_of_another_model_is_refused(glcs_manager, use):
+    a = Model(glcs_manager, "a")
+    b = Model(glcs_manager, "b")
+    xa = a.create_variables("x", i=2)
+    xb = b.create_variables("x", i=2)
+    with pytest.raises(ValueError, match=r"^Variable <x\(\d\)> of model <[ab]> (is used in .* of model <b>: a model "
+                                         r"takes only its own variables|cannot be combined with variable <x\(\d\)> "
+                                         r"of model <[ab]>: an expression holds the variables of one model only)$"):
+        use(b, xa, xb)
+
+
+def test_a_name_the_model_does_not_know_is_refused_by_name(glcs_manager):
+    from fennox.encode.expressions import VariableProxy
+
+    model = Model(glcs_manager, "b")
+    model.create_variables("x", i=2)
+    with pytest.raises(ValueError, match="^Name <y> is no variable or index of model <b>: a model takes only its own "
+                                         "variables$"):
+        model.add_constraint(SumIt([VariableProxy("y(0)")]) >= 1)
