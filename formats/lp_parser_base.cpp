@@ -1,5 +1,6 @@
 #include "formats/lp_parser_base.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -24,7 +25,10 @@ const char* get_parser_type_name(parser_type type) {
     return index < 5 ? type_name_table[index] : c_unknown_parser_name;
 }
 
-parser_type get_parser_type(const std::string& extension) {
+parser_type get_parser_type(const std::string& written) {
+    // Extensions in any case: prod.LP is an LP file.
+    std::string extension = written;
+    stru::do_lower_case_string(extension);
     if (extension == "mtx") return parser_type::mtx;
     if (extension == "mps" || extension == "qps") return parser_type::mps;
     if (extension == "mpsc") return parser_type::mpsc;
@@ -107,8 +111,12 @@ bool lp_parser_base::load_data(const std::string& file_name) {
     fs::i_file_system* files = root != nullptr ? root->file_system() : nullptr;
     std::shared_ptr<fs::i_file> file = files != nullptr ? files->open_read_file(file_name) : nullptr;
     const std::uint64_t size = file ? file->get_file_size() : 0;
-    if (!file || size == 0) {
+    if (!file) {
         READER_LOG(warning, "Unable to open and read file: <%s>", file_name);
+        return false;
+    }
+    if (size == 0) {
+        READER_LOG(error, "%s file <%s>: the file is empty.", parser_name, file_name);
         return false;
     }
 
@@ -130,6 +138,11 @@ bool lp_parser_base::load_data(const std::string& file_name) {
         READER_LOG(warning, "Unable to read all data from file: <%s>", file_name);
         is_ok = false;
         error_text = "Unable to read all data from file";
+        return false;
+    }
+
+    if (std::all_of(file_data.begin(), file_data.end(), [](char c) { return is_blank(c) || c == '\n' || c == '\r'; })) {
+        READER_LOG(error, "%s file <%s>: the file is empty (it holds only blanks).", parser_name, file_name);
         return false;
     }
 

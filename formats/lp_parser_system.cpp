@@ -32,6 +32,17 @@ bool is_storage_empty(const zb::lp::lp_storage& storage) {
 
 int type_number(parser_type type) { return static_cast<int>(type); }
 
+// A model file whose extension names no format: the extensions taken.
+void refuse_extension(const std::string& file_name, const std::string& extension) {
+    constexpr const char* taken = ".mps, .qps, .mpsc, .lp, .mtx and .zblp, in any case";
+    if (extension.empty()) {
+        READER_LOG(error, "Model file <%s> has no extension: the formats are known by theirs (%s).", file_name, taken);
+    } else {
+        READER_LOG(error, "Model file <%s> has the extension <%s>, which names no model format (the extensions are %s).",
+                   file_name, extension, taken);
+    }
+}
+
 }  // namespace
 
 std::shared_ptr<lp_parser_base> create_linear_parser(parser_type type) {
@@ -84,7 +95,7 @@ std::shared_ptr<zb::lp::lp_storage> lp_parser_system::load_file_data(const std::
     get_path_extension(file_name, extension);
     const parser_type type = get_parser_type(extension);
     if (type == parser_type::unknown) {
-        READER_LOG(error, "Such LP parser for extension <%s> was not created.", extension);
+        refuse_extension(file_name, extension);
         return nullptr;
     }
     const auto found = parsers.find(type);
@@ -133,7 +144,7 @@ bool lp_parser_system::save_to_file(const std::shared_ptr<zb::lp::lp_storage>& s
         get_path_extension(file_name, extension);
         type = get_parser_type(extension);
         if (type == parser_type::unknown) {
-            READER_LOG(error, "Such LP parser for extension <%s> was not created.", extension);
+            refuse_extension(file_name, extension);
             return false;
         }
         path = file_name;

@@ -166,6 +166,12 @@ private:
     // objective text of a second objective name. text_pos moves past the
     // colon. False when the line has a colon but no name: it is skipped.
     bool read_line_label(u64 first, name_string& label, bool& has_label, u64& text_pos);
+    // A text line before the first section title: refused with its line,
+    // true; the objective would otherwise be dropped.
+    bool refuse_text_before_sense(u64 first);
+    // Whether the file, without "end", stops inside or right after a section
+    // title (its last line is a title or the start of one): refused.
+    bool refuse_cut_title();
     // Reads the current line's text from text_start as its section says.
     void read_section_line(const name_string& label, bool has_label, u64 text_pos, u64 text_start);
     // Closes the read after the last line: the pending statement, the
@@ -206,7 +212,16 @@ private:
     u64 current_row = ~u64{0};
     bool rows_reserved = false;
     bool sos_reported = false;
+    // The line of the SOS section's title, where the sets are refused.
+    u64 sos_title_line = 0;
+    std::string sos_title;
     bool end_reached = false;
+    // The last line that holds more than blanks and a comment, whether it
+    // starts in the first column, and its number: a file without "end" that
+    // stops inside a section title is cut short.
+    std::string last_text_line;
+    bool last_text_line_at_start = false;
+    u64 last_text_line_number = 0;
 };
 
 }  // namespace zb::kova

@@ -55,8 +55,9 @@ std::string to_lower(std::string text) {
 const std::unordered_map<std::string, section>& keyword_table() {
     static const std::unordered_map<std::string, section> table = {
         {"max", section::objective},         {"maximum", section::objective},
-        {"maximize", section::objective},    {"min", section::objective},
-        {"minimum", section::objective},     {"minimize", section::objective},
+        {"maximize", section::objective},    {"maximise", section::objective},
+        {"min", section::objective},         {"minimum", section::objective},
+        {"minimize", section::objective},    {"minimise", section::objective},
         {"subj", section::constraints},      {"subject", section::constraints},
         {"s.t.", section::constraints},      {"st.", section::constraints},
         {"st", section::constraints},        {"such", section::constraints},
@@ -73,7 +74,16 @@ const std::unordered_map<std::string, section>& keyword_table() {
     return table;
 }
 
-bool is_max_keyword(const std::string& word) { return word == "max" || word == "maximum" || word == "maximize"; }
+bool is_max_keyword(const std::string& word) {
+    return word == "max" || word == "maximum" || word == "maximize" || word == "maximise";
+}
+
+// The section titles as a file writes them (lower case): a last line that
+// is one of them, or the start of one, ends the file inside a title.
+constexpr const char* c_section_titles[] = {
+    "maximize", "maximise", "maximum",  "minimize",        "minimise",     "minimum",  "subject to",
+    "such that", "s.t.",    "st",       "bounds",          "general",      "generals", "integer",
+    "integers", "binary",   "binaries", "semi-continuous", "semi-integer", "sos",      "end"};
 
 int as_int(u64 value) { return static_cast<int>(value); }
 
@@ -121,18 +131,21 @@ bool ibm_lp_parser::parse_file_data(const std::string& file_name) {
 
     const u64 size = file_data.size();
     u64 pos = 0;
+    // Line breaks before `pos`: the current line's number is one more.
+    u64 breaks = 0;
     std::string line;
     while (pos < size) {
         data_pos = pos;
-        unsigned long long breaks = 0;
-        const u64 next = stru::get_next_line(file_data, pos, line, breaks, 0, false);
-        line_number += breaks;
-        // The line reader always moves forward; should it not, the data ends here.
-        if (next <= pos || next > size) {
-            pos = size;
-        } else {
-            pos = next;
-        }
+        line_number = breaks + 1;
+        // A line ends at a line break or a NUL; carriage returns at its end
+        // are dropped.
+        u64 end = pos;
+        while (end < size && file_data[end] != '\n' && file_data[end] != '\0') ++end;
+        u64 cut = end;
+        while (cut > pos && file_data[cut - 1] == '\r') --cut;
+        line.assign(file_data, pos, cut - pos);
+        if (end < size && file_data[end] == '\n') ++breaks;
+        pos = end < size ? end + 1 : size;
         if (line.empty()) continue;
         current_line.swap(line);
 
@@ -142,22 +155,33 @@ bool ibm_lp_parser::parse_file_data(const std::string& file_name) {
         const std::size_t comment = current_line.find(comment_char, first);
         if (comment != std::string::npos) current_line.erase(comment);
 
+        last_text_line = current_line;
+        last_text_line_at_start = first == 0;
+        last_text_line_number = line_number;
         if (first == 0 && handle_keyword_line(current_line)) continue;
         // After "end" the first line that is no keyword line ends the reading.
         if (data_section == section::end) {
             pos = data_pos;
             break;
         }
+        if (data_section == section::none && refuse_text_before_sense(first)) break;
         if (data_section == section::none || data_section == section::unsupported) continue;
         if (data_section == section::sos) {
             // The sets restrict the model: solved without them, the answer
             // would be that of another model.
             if (!sos_reported) {
+                // Reported at the section's title.
                 sos_reported = true;
+                const u64 row_line = line_number;
+                line_number = sos_title_line;
+                line_pos = 0;
+                current_line.swap(sos_title);
                 READER_LOG(error,
                            "Special ordered sets are not supported in %s file: section <%s> cannot be read, so the "
                            "file is refused. \t__ Info: %s",
                            parser_name, get_section_name(section::sos), get_position_text());
+                current_line.swap(sos_title);
+                line_number = row_line;
             }
             continue;
         }
@@ -170,6 +194,38 @@ bool ibm_lp_parser::parse_file_data(const std::string& file_name) {
     }
 
     return finish_reading(file_name, start_time, pos);
+}
+
+bool ibm_lp_parser::refuse_text_before_sense(u64 first) {
+    line_pos = first;
+    u64 word_end = first;
+    while (word_end < current_line.size() && !is_blank(current_line[word_end])) ++word_end;
+    READER_LOG(error,
+               "Word <%s> is no section title in %s file: the file begins with the sense of the objective (Maximize, "
+               "Maximise, Minimize, Minimise, ...), so the file is refused. \t__ Info: %s",
+               current_line.substr(first, word_end - first), parser_name, get_position_text());
+    error_text = "Text before the sense of the objective";
+    is_ok = false;
+    return true;
+}
+
+bool ibm_lp_parser::refuse_cut_title() {
+    if (end_reached || !last_text_line_at_start || last_text_line.empty()) return false;
+    std::string text = to_lower(last_text_line);
+    while (!text.empty() && is_blank(text.back())) text.pop_back();
+    const bool in_title = std::any_of(std::begin(c_section_titles), std::end(c_section_titles),
+                                      [&](const char* title) { return std::string_view(title).starts_with(text); });
+    if (!in_title) return false;
+    line_number = last_text_line_number;
+    current_line = last_text_line;
+    line_pos = 0;
+    READER_LOG(error,
+               "%s file ends inside or right after the section title <%s> without <end>: it is cut short, so the file "
+               "is refused. \t__ Info: %s",
+               parser_name, last_text_line, get_position_text());
+    error_text = "File cut short";
+    is_ok = false;
+    return true;
 }
 
 bool ibm_lp_parser::read_line_label(u64 first, name_string& label, bool& has_label, u64& text_pos) {
@@ -291,6 +347,7 @@ bool ibm_lp_parser::finish_reading(const std::string& file_name, std::uint64_t s
     // The format closes a model with "end": a file without it may have been
     // cut anywhere (a last number shortened reads as another number). The
     // model is read as it stands, and the user is told.
+    if (refuse_cut_title()) return false;
     if (!end_reached) {
         const std::string note =
             ssb("%s file <%s> ends without <end>: it may be cut short, and the model is read as it stands", parser_name,
@@ -333,6 +390,10 @@ bool ibm_lp_parser::handle_keyword_line(const std::string& line) {
         set_new_data_section(word, next);
         reserve_rows(data_pos + line.size());
     } else {
+        if (next == section::sos) {
+            sos_title_line = line_number;
+            sos_title = line;
+        }
         set_new_data_section(word, next);
     }
     return true;
@@ -422,7 +483,7 @@ void ibm_lp_parser::drop_unfinished_row(const char* function, const char* format
     const bool unfinished = has_non_blank(statement_text) || row_sign != zb::lp::ineq_type::unknown ||
                             !row_name.empty();
     if (unfinished) {
-        READER_LOG_AS(function, warning, format, row_name, next, get_position_text());
+        READER_LOG_AS(function, error, format, row_name, next, get_position_text());
         is_ok = false;
     }
     row_sign = zb::lp::ineq_type::unknown;
@@ -462,7 +523,7 @@ bool ibm_lp_parser::complete_row(const std::string& line, u64 position, zb::lp::
     const name_string name = row_name;
     row_name.clear();
     if (position >= line.size()) {
-        READER_LOG(warning, "Line has no right part. \t__ Info: %s", get_position_text());
+        READER_LOG(error, "Line has no right part. \t__ Info: %s", get_position_text());
         statement_text.clear();
         return false;
     }
@@ -474,7 +535,7 @@ bool ibm_lp_parser::complete_row(const std::string& line, u64 position, zb::lp::
     const double rhs = stru::scan_double(rhs_text, error);
     if (error || std::isnan(rhs)) {
         line_pos = position;
-        READER_LOG(warning, "Right part <%s> of row <%s> is not a number in %s file. \t__ Info: %s",
+        READER_LOG(error, "Right part <%s> of row <%s> is not a number in %s file. \t__ Info: %s",
                    get_clipped_text(rhs_text), name, parser_name, get_position_text());
         statement_text.clear();
         return false;
@@ -482,7 +543,7 @@ bool ibm_lp_parser::complete_row(const std::string& line, u64 position, zb::lp::
 
     const u64 existing = row_map.find(view(name));
     if (existing != name_index_table::npos) {
-        READER_LOG(warning, "Equation (row) name <%s> (index = %zu) is duplicated in %s file! \t__ Info: %s", name,
+        READER_LOG(error, "Equation (row) name <%s> (index = %zu) is duplicated in %s file! \t__ Info: %s", name,
                    static_cast<std::size_t>(existing), parser_name, get_position_text());
         statement_text.clear();
         return false;

@@ -50,6 +50,7 @@ void mps_parser::reset_reading_state() {
     zero_cells = 0;
     row_last_column.clear();
     repeated_cells = 0;
+    negative_bound_noted = false;
     fixed_names = false;
     fixed_decided = false;
     file_line = 0;
@@ -352,6 +353,15 @@ bool mps_parser::add_bound_info(const name_type& code, const name_type& column, 
                                 "Negative upper bound <%s> of variable <%s> has no lower bound in %s file: lower bound "
                                 "is set to -inf.",
                                 num_text(v), column, parser_name);
+                // The box [0, u] would be empty: the rule changes the model
+                // the file may mean, so the user is told (once).
+                if (!negative_bound_noted) {
+                    negative_bound_noted = true;
+                    user_notes.push_back(parser_name + " file <" + storage->get_file_name() + ">, line " +
+                                         std::to_string(file_line) + ": the upper bound " + num_text(v) +
+                                         " of column <" + column.c_str() +
+                                         "> is negative and it has no lower bound: its lower bound is -inf");
+                }
             }
             break;
         case mps_bound_type::fx:

@@ -210,6 +210,9 @@ public:
     std::size_t file_line = 0;
     // Cells given a second value (the second is dropped).
     std::size_t repeated_cells = 0;
+    // Whether the user was told of a negative UP bound that set a lower
+    // bound of -inf.
+    bool negative_bound_noted = false;
     // The tag of the quadratic objective section being read, for messages.
     const char* quadratic_tag = c_tag_quadobj;
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "core/base/ssb.h"
 #include "core/base/chars.h"
@@ -19,6 +20,16 @@ namespace zb::kova {
 namespace {
 
 constexpr std::size_t c_no_pos = ~std::size_t{0};
+
+// The words of OBJSENSE (upper case): whether the objective is maximised,
+// none for a word of neither sense.
+constexpr const char* c_mps_sense_words = "MIN, MINIMIZE, MINIMISE, MINIMUM, MAX, MAXIMIZE, MAXIMISE, MAXIMUM";
+
+std::optional<bool> mps_sense_is_max(const std::string& word) {
+    if (word == "MIN" || word == "MINIMIZE" || word == "MINIMISE" || word == "MINIMUM") return false;
+    if (word == "MAX" || word == "MAXIMIZE" || word == "MAXIMISE" || word == "MAXIMUM") return true;
+    return std::nullopt;
+}
 
 using zb::is_blank;
 
@@ -602,13 +613,17 @@ bool mps_parser::read_data_line(const std::string& line, read_state& state) {
         case mps_data_section::obj_sense: {
             std::string word(first.c_str());
             stru::do_upper_case_string(word);
-            if (word == "MAX" || word == "MAXIMIZE" || word == "MIN" || word == "MINIMIZE") {
-                storage->set_maximization(word == "MAX" || word == "MAXIMIZE");
+            const std::optional<bool> maximize = mps_sense_is_max(word);
+            if (maximize) {
+                storage->set_maximization(*maximize);
                 if (show_load_info) {
                     READER_LOG(info, "  %4s file tag : <%s>; value = <%s>", parser_name, c_tag_obj_sense, first);
                 }
             } else {
-                READER_LOG_INFO(warning, "Unknown %s value <%s> in %s file!", c_tag_obj_sense, first, parser_name);
+                // Read as either sense, the answer would be that of another
+                // model.
+                READER_LOG_INFO(error, "Unknown %s word <%s> in %s file (the words are %s), so the file is refused.",
+                                c_tag_obj_sense, first, parser_name, c_mps_sense_words);
             }
             return true;
         }

@@ -123,8 +123,11 @@ std::vector<reader_case> reader_cases() {
                       "line data \"OBJSENSE   \"; err desc <> }"},
                      {},
                      [](const lp_storage& s) { EXPECT_FALSE(s.get_maximization()); }});
-    cases.push_back({"unknown_sense_word", "OBJSENSE\n    BEST\n" + one_row("L") + "ENDATA\n", true,
-                     {"Unknown OBJSENSE value <BEST> in MPS file!"}, {},
+    // Read as either sense, the answer would be that of another model.
+    cases.push_back({"unknown_sense_word", "OBJSENSE\n    BEST\n" + one_row("L") + "ENDATA\n", false,
+                     {"Unknown OBJSENSE word <BEST> in MPS file (the words are MIN, MINIMIZE, MINIMISE, MINIMUM, MAX, "
+                      "MAXIMIZE, MAXIMISE, MAXIMUM), so the file is refused."},
+                     {},
                      [](const lp_storage& s) { EXPECT_FALSE(s.get_maximization()); }});
     cases.push_back({"second_objective_row_is_ignored",
                      "ROWS\n N obj\n N other\n L c\nCOLUMNS\n x obj 1 other 5\n x c 1\nRHS\n rhs other 3 c 2\nENDATA\n",

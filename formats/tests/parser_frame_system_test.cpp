@@ -140,12 +140,19 @@ TEST(parser_frame, load_refuses_names_it_cannot_dispatch) {
     };
     const row rows[] = {
         {"", true, "Input LP file name is empty! (Parser system)"},
-        {upper, true, "Such LP parser for extension <MPS> was not created."},
-        {env.path("model.Lp"), true, "Such LP parser for extension <Lp> was not created."},
-        {env.path("model"), true, "Such LP parser for extension <> was not created."},
-        {env.path(".lp"), true, "Such LP parser for extension <> was not created."},
+        // Extensions in any case: the file is read, and its model is empty.
+        {upper, true, "Failed load data from file <" + upper + ">. LP storage is empty"},
+        {env.path("model.Lp"), true, "Unable to open and read file: <" + env.path("model.Lp") + ">"},
+        {env.path("model"), true,
+         "Model file <" + env.path("model") +
+             "> has no extension: the formats are known by theirs (.mps, .qps, .mpsc, .lp, .mtx and .zblp, in any "
+             "case)."},
+        {env.path(".lp"), true,
+         "Model file <" + env.path(".lp") +
+             "> has no extension: the formats are known by theirs (.mps, .qps, .mpsc, .lp, .mtx and .zblp, in any "
+             "case)."},
         {env.path("m.lp"), false, "This LP parser for extension <lp>(3) was not found!"},
-        {empty_lp, true, "Unable to open and read file: <" + empty_lp + ">"},
+        {empty_lp, true, "CPLX_LP file <" + empty_lp + ">: the file is empty."},
         {env.path("missing.lp"), true, "Unable to open and read file: <" + env.path("missing.lp") + ">"},
         {env.path("missing.lp"), true, "Failed parse data from <lp>(3) file: <" + env.path("missing.lp") + ">"},
     };
@@ -436,7 +443,9 @@ TEST(parser_frame, save_refusals) {
     const row rows[] = {
         {nullptr, "x.lp", parser_type::lp, true, "LP storage for saving file <x.lp> is empty!"},
         {no_objective, "x.lp", parser_type::lp, true, "LP storage for saving file <x.lp> is empty!"},
-        {good, "x.txt", parser_type::lp, true, "Such LP parser for extension <txt> was not created."},
+        {good, "x.txt", parser_type::lp, true,
+         "Model file <x.txt> has the extension <txt>, which names no model format (the extensions are .mps, .qps, "
+         ".mpsc, .lp, .mtx and .zblp, in any case)."},
         {good, "", parser_type::unknown, true, "File name to save is empty and parser type is unknown!"},
         {good, "", parser_type::none, true, "File name to save is empty and parser type is unknown!"},
         {no_file, "", parser_type::lp, true, "File name from LP storage is empty!"},

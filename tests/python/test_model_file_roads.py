@@ -228,7 +228,7 @@ INDICATOR_LP = LP_HEAD + " c1: b = 1 -> x + y <= 3\n c2: x + y <= 10\nBinary\n b
                               ("linh_reader", "SOS not supported by LINH"))],
         *[pytest.param("model.lp", SOS_LP, ROADS[road], 1, "ERROR (101)", error, id=f"lp_sos-{road}")
           for road, error in (("linh", "Special ordered sets are not supported in CPLX_LP file: section <sos> cannot "
-                                       "be read, so the file is refused. \t__ Info: {Line number <11>;"),
+                                       "be read, so the file is refused. \t__ Info: {Line number <10>;"),
                               ("kova", "Special ordered sets are not supported in CPLX_LP file"),
                               ("linh_reader", "SOS not supported by LINH"))],
         pytest.param("model.mps", UNKNOWN_SECTION_MPS, ROADS["linh"], 1, "ERROR (101)",

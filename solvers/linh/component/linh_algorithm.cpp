@@ -295,9 +295,13 @@ bool linh_algorithm_impl::check_storage() {
               lp.non_zero_cost_count(false), lp.non_zero_cost_count(true));
     // LINH's writers write the model the solver holds.
     const std::string model_file = linh_param::get_string(linh_param::write_model_file);
-    if (!model_file.empty() && solver->writeModel(model_file) == linh::HgStatus::kError) {
-        ZB_LOG_TO(linh, error, "Write LP model to file failed: file <%s>", model_file);
-        return false;
+    if (!model_file.empty()) {
+        const bool written = solver->writeModel(model_file) != linh::HgStatus::kError;
+        for (const std::string& note : solver->getWriteNotes()) add_user_note(note);
+        if (!written) {
+            ZB_LOG_TO(linh, error, "Write LP model to file failed: file <%s>", model_file);
+            return false;
+        }
     }
     return true;
 }

@@ -385,6 +385,9 @@ public:
     // Notes to the user on the last readModel (a cell given twice): the
     // file was read, but not quite as written.
     const std::vector<std::string>& getReadNotes() const { return read_notes_; }
+    // What the last model file written tells the user (names written
+    // changed).
+    const std::vector<std::string>& getWriteNotes() const { return write_notes_; }
     // A basis file; installed only when it forms a basis of the model.
     HgStatus readBasis(const std::string& filename);
     // The model (the presolved model) written with LINH's writers, the kind
@@ -655,6 +658,7 @@ private:
     // makes the model's names complete and usable, as for an MPS file.
     HgStatus openFileWithNames(const std::string& filename, const std::string& method_name, FILE*& file);
     std::vector<std::string> read_notes_;
+    std::vector<std::string> write_notes_;
     // ---- end of private: files ----
 
     // ---- private: presolve control (linh_solver_presolve.cpp) ----

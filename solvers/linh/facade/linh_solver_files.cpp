@@ -263,7 +263,9 @@ HgStatus linh_solver::readModel(const std::string& filename) {
     const HgLogOptions& log_options = options_.log_options;
     std::unique_ptr<Filereader> reader(Filereader::getFilereader(log_options, filename));
     if (!reader) {
-        hgLogUser(log_options, HgLogType::kError, "Model file %s not supported", filename.c_str());
+        hgLogUser(log_options, HgLogType::kError,
+                  "Model file <%s> is not read by LINH's readers: they take the extensions .mps and .lp, in any case\n",
+                  filename.c_str());
         return HgStatus::kError;
     }
     HgModel model;
@@ -344,6 +346,8 @@ HgStatus linh_solver::writeLocalModel(HgModel& model, const std::string& filenam
     hgLogUser(log_options, HgLogType::kInfo, "Writing LP model to file <%s>", filename.c_str());
     return_status = interpretCallStatus(log_options, writer->writeModelToFile(options_, filename, model), return_status,
                                         "writeModelToFile");
+    write_notes_ = writer->getNotes();
+    for (const std::string& note : write_notes_) hgLogUser(log_options, HgLogType::kWarning, "%s\n", note.c_str());
     return returnFromHg(return_status);
 }
 

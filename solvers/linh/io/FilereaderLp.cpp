@@ -237,7 +237,11 @@ FilereaderRetcode convert(const HgOptions& options, const lp_file::Model& m, HgM
 
 FilereaderRetcode FilereaderLp::readModelFromFile(const HgOptions& options, std::string filename, HgModel& model) {
     try {
+        notes_.clear();
         const lp_file::Model m = lp_file::readinstance(filename);
+        if (m.ends_without_end)
+            notes_.push_back("LP file <" + filename +
+                             "> ends without <end>: it may be cut short, and the model is read as it stands");
         return convert(options, m, model);
     } catch (const std::invalid_argument& fault) {
         std::ifstream probe(filename);
@@ -315,6 +319,26 @@ std::vector<std::string> writableLpNames(const std::vector<std::string>& names) 
 }
 
 }  // namespace
+
+void FilereaderLp::noteChangedNames(const std::string& filename, const std::vector<std::string>& cols,
+                                    const std::vector<std::string>& written_cols, const std::vector<std::string>& rows,
+                                    const std::vector<std::string>& written_rows) {
+    int changed = 0;
+    std::string first;
+    auto count = [&](const std::vector<std::string>& names, const std::vector<std::string>& written) {
+        for (size_t k = 0; k < names.size(); k++) {
+            if (names[k] == written[k]) continue;
+            if (changed++ == 0) first = "<" + names[k] + "> as <" + written[k] + ">";
+        }
+    };
+    count(cols, written_cols);
+    count(rows, written_rows);
+    if (changed == 0) return;
+    notes_.push_back("LP file <" + filename + ">: " + std::to_string(changed) + " name" + plural(changed) +
+                     " the format cannot hold (a blank or a character it does not take, or a word it reads otherwise) " +
+                     (changed == 1 ? "is" : "are") + " written changed, " + (changed == 1 ? "" : "the first ") + first +
+                     "; the other names are written as they are");
+}
 
 bool FilereaderLp::flush(bool force) {
     if (buffer_.size() < (1u << 16) && !force) return true;
@@ -429,9 +453,15 @@ void FilereaderLp::writeBounds(const HgLp& lp, const std::vector<bool>& named,
 HgStatus FilereaderLp::writeModelToFile(const HgOptions& options, std::string filename, const HgModel& model) {
     const HgLp& lp = model.lp_;
     const HgHessian& hessian = model.hessian_;
-    if (!lp.okNames()) return HgStatus::kError;
+    notes_.clear();
+    const auto all_named = [](const std::vector<std::string>& names, int count) {
+        return static_cast<int>(names.size()) == count &&
+               std::none_of(names.begin(), names.end(), [](const std::string& name) { return name.empty(); });
+    };
+    if (!all_named(lp.col_names_, lp.num_col_) || !all_named(lp.row_names_, lp.num_row_)) return HgStatus::kError;
     const std::vector<std::string> col_names = writableLpNames(lp.col_names_);
     const std::vector<std::string> row_names = writableLpNames(lp.row_names_);
+    noteChangedNames(filename, lp.col_names_, col_names, lp.row_names_, row_names);
     HgSparseMatrix ar = lp.a_matrix_;
     ar.num_col_ = lp.num_col_;
     ar.num_row_ = lp.num_row_;

@@ -32,6 +32,11 @@ private:
     void writeToFileVar(const std::string& name);
     void writeToFileMatrixRow(int row, const HgSparseMatrix& row_matrix, const std::vector<std::string>& col_names);
     bool flush(bool force);
+    // The note to the user when names are written changed (the format
+    // cannot hold them): how many, and the first of them.
+    void noteChangedNames(const std::string& filename, const std::vector<std::string>& cols,
+                          const std::vector<std::string>& written_cols, const std::vector<std::string>& rows,
+                          const std::vector<std::string>& written_rows);
     // The constraints (a ranged row as two, a free row with the bound
     // -inf) and the bounds of the columns.
     void writeRows(const HgLp& lp, const HgSparseMatrix& ar, const std::vector<std::string>& col_names,

@@ -1,6 +1,7 @@
 #include "solvers/linh/io/FilereaderMps.h"
 
 #include <cmath>
+#include <fstream>
 
 #include "solvers/linh/io/HgMPSIO.h"
 #include "solvers/linh/io/HgModelUtils.h"
@@ -8,9 +9,27 @@
 
 namespace linh {
 
+namespace {
+
+// A file that opens and holds nothing but blanks and line breaks.
+bool isBlankFile(const std::string& filename) {
+    std::ifstream file(filename, std::ios::in | std::ios::binary);
+    if (!file.is_open()) return false;
+    char c = 0;
+    while (file.get(c))
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return false;
+    return true;
+}
+
+}  // namespace
+
 FilereaderRetcode FilereaderMps::readModelFromFile(const HgOptions& options, std::string filename, HgModel& model) {
     const HgLogOptions& log_options = options.log_options;
     notes_.clear();
+    if (isBlankFile(filename)) {
+        hgLogUser(log_options, HgLogType::kError, "MPS file <%s>: the file is empty\n", filename.c_str());
+        return FilereaderRetcode::kParserError;
+    }
     if (options.mps_parser_type_free) {
         free_format_parser::HgMpsFF parser;
         if (options.time_limit > 0 && std::isfinite(options.time_limit)) parser.time_limit = options.time_limit;

@@ -72,6 +72,8 @@ struct Model {
     std::vector<std::shared_ptr<Constraint>> constraints;
     std::vector<std::shared_ptr<Variable>> variables;
     std::vector<std::shared_ptr<SOS>> sos_sets;
+    // The file has no End: it may be cut short.
+    bool ends_without_end = false;
 };
 
 // The failure of a file that cannot be opened.

@@ -8,12 +8,15 @@
 // "inf" and "infinity" (any case) are numbers only as whole words, so a name
 // such as inflow stays one name; a number that is not a number (nan) is
 // refused.
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <stdexcept>
+#include <string_view>
 #include <unordered_map>
 
 #include "solvers/linh/io/HgLpFileModel.h"
@@ -26,8 +29,10 @@ namespace {
 
 // A fault of the text at `line` (counted from 1): the message names the line
 // and, when given, what the reader does not take there.
-[[noreturn]] void failAt(int line, const char* what = nullptr) {
-    std::string message = "LP file line " + std::to_string(line) + ": ";
+[[noreturn]] void failAt(int line, const char* what = nullptr, int pos = 0) {
+    std::string message = "LP file line " + std::to_string(line);
+    if (pos > 0) message += ", position " + std::to_string(pos);
+    message += ": ";
     message += what != nullptr ? what : "the text does not follow the LP format";
     throw std::invalid_argument(message);
 }
@@ -54,8 +59,9 @@ struct RawToken {
     RawTokenKind kind = RawTokenKind::kNone;
     std::string text;
     double value = 0.0;
-    // The line the token stands on.
+    // The line the token stands on, and where on it it begins (from 1).
     int line = 0;
+    int pos = 0;
 
     bool is(RawTokenKind k) const { return kind == k; }
 };
@@ -107,6 +113,7 @@ struct ProcessedToken {
     double value = 0.0;
     std::string name;
     int line = 0;
+    int pos = 0;
 
     bool is(ProcessedTokenType t) const { return type == t; }
 };
@@ -119,6 +126,8 @@ const std::unordered_map<std::string, LpSectionKeyword>& sectionKeywords() {
         {"maximize", LpSectionKeyword::kMaximize},
         {"max", LpSectionKeyword::kMaximize},
         {"maximum", LpSectionKeyword::kMaximize},
+        {"maximise", LpSectionKeyword::kMaximize},
+        {"minimise", LpSectionKeyword::kMinimize},
         {"subject to", LpSectionKeyword::kConstraints},
         {"such that", LpSectionKeyword::kConstraints},
         {"st", LpSectionKeyword::kConstraints},
@@ -205,7 +214,8 @@ using TokenIt = std::vector<ProcessedToken>::iterator;
 
 class Reader {
 public:
-    explicit Reader(const std::string& filename) : file_(filename, std::ios::in | std::ios::binary) {
+    explicit Reader(const std::string& filename)
+        : file_name_(filename), file_(filename, std::ios::in | std::ios::binary) {
         if (!file_.is_open()) fail();
     }
 
@@ -215,6 +225,7 @@ public:
             while (!readnexttoken(token)) {}
         processtokens();
         std::string().swap(line_);
+        checkStartAndEnd();
         splittokens();
         processsections();
         std::vector<ProcessedToken>().swap(processed_);
@@ -236,10 +247,12 @@ private:
             line_number_++;
             if (!line_.empty() && line_.back() == '\r') line_.pop_back();
             line_pos_ = 0;
+            noteTextLine();
             if (line_.empty()) return false;
         }
         const char c = line_[line_pos_];
         token.line = line_number_;
+        token.pos = static_cast<int>(line_pos_) + 1;
         switch (c) {
             case '\0': failAt(line_number_, "a NUL character");
             case '\t':
@@ -287,6 +300,49 @@ private:
         return true;
     }
 
+    // Keeps the line just read when it holds more than blanks and a comment.
+    void noteTextLine() {
+        const size_t first = line_.find_first_not_of(" \t");
+        if (first == std::string::npos || line_[first] == '\\') return;
+        last_text_ = line_.substr(0, line_.find('\\'));
+        last_text_at_start_ = first == 0;
+        last_text_line_ = line_number_;
+    }
+
+    // An empty file, a file that stops inside (or right after) a section
+    // title without End, and text before the first section title (the
+    // objective would be dropped) are refused; a file that only lacks End
+    // is read, with a note.
+    void checkStartAndEnd() {
+        if (processed_.empty()) throw std::invalid_argument("LP file <" + file_name_ + ">: the file is empty");
+        const bool has_end = std::any_of(processed_.begin(), processed_.end(), [](const ProcessedToken& token) {
+            return token.is(ProcessedTokenType::kSectionKeyword) && token.keyword == LpSectionKeyword::kEnd;
+        });
+        model_.ends_without_end = !has_end;
+        if (!has_end && last_text_at_start_ && isTitleStart(last_text_))
+            failAt(last_text_line_, ("the file ends inside or right after the section title <" + last_text_ +
+                                     "> without End: it is cut short")
+                                        .c_str());
+        const ProcessedToken& first = processed_.front();
+        if (!first.is(ProcessedTokenType::kSectionKeyword))
+            failAt(first.line, ("<" + (first.name.empty() ? std::string("a number") : first.name) +
+                                "> is no section title: the file begins with the sense of the objective (Maximize, "
+                                "Maximise, Minimize, Minimise, ...)")
+                                   .c_str());
+    }
+
+    static bool isTitleStart(const std::string& line) {
+        std::string text = lower(line);
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+        static constexpr const char* kTitles[] = {
+            "maximize", "maximise", "maximum",  "minimize",        "minimise",     "minimum",  "subject to",
+            "such that", "s.t.",    "st",       "bounds",          "general",      "generals", "integer",
+            "integers", "binary",   "binaries", "semi-continuous", "semi-integer", "sos",      "end"};
+        return !text.empty() && std::any_of(std::begin(kTitles), std::end(kTitles), [&](const char* title) {
+            return std::string_view(title).starts_with(text);
+        });
+    }
+
     bool single(RawToken& token, RawTokenKind kind) {
         token.kind = kind;
         token.text.assign(1, line_[line_pos_]);
@@ -306,6 +362,7 @@ private:
         processed_.emplace_back();
         processed_.back().type = type;
         processed_.back().line = window_[0].line;
+        processed_.back().pos = window_[0].pos;
     }
 
     // The line of the token being read, for the checks of the sections.
@@ -521,7 +578,8 @@ private:
             open = k;
             started = true;
         }
-        lpassert(!started);
+        // A file without End closes its last section at its end.
+        if (started) ranges_[open].second = processed_.size();
     }
 
     bool range(LpSectionKeyword k, TokenIt& begin, TokenIt& end) {
@@ -656,6 +714,11 @@ private:
             lpassert(it != end && it->is(ProcessedTokenType::kConstant), "a row whose right side is no number");
             const double rhs = it->value;
             ++it;
+            // A number or a sign right after the right side on its line
+            // ("<= 1.2.3", "<= 3 + 1") would begin a row of its own.
+            if (it != end && it->line == (it - 1)->line &&
+                (it->is(ProcessedTokenType::kConstant) || it->is(ProcessedTokenType::kComparison)))
+                failAt(it->line, "the right side of a row is one number, and text follows it", it->pos);
             switch (comparison) {
                 case LpComparisonType::kLessEqual: constraint->upper = rhs; break;
                 case LpComparisonType::kEqual:
@@ -743,26 +806,21 @@ private:
     }
 
     void processsossec() {
-        using T = ProcessedTokenType;
         TokenIt it, end;
         if (!range(LpSectionKeyword::kSos, it, end)) return;
-        while (it != end) {
-            track(it, end);
-            lpassert(it->is(T::kLabel) && at(it, end, 1, T::kSosType));
-            auto sos = std::make_shared<SOS>();
-            sos->name = it->name;
-            sos->type = (it + 1)->sos == SosType::kSos1 ? 1 : 2;
-            it += 2;
-            while (at(it, end, 0, T::kLabel) && at(it, end, 1, T::kConstant)) {
-                sos->members.emplace_back(getvarbyname(it->name), (it + 1)->value);
-                it += 2;
-            }
-            model_.sos_sets.push_back(sos);
-        }
+        // The sets restrict the model: solved without them, the answer would
+        // be that of another model.
+        failAt((it - 1)->line, "SOS not supported by LINH: the section SOS would be left out of the model");
     }
 
+    const std::string file_name_;
     std::ifstream file_;
     std::string line_;
+    // The last line with text (comment cut off), whether it starts in the
+    // first column, and its number.
+    std::string last_text_;
+    bool last_text_at_start_ = false;
+    int last_text_line_ = 0;
     size_t line_pos_ = 0;
     // Lines read so far; the line of the token the checks look at.
     int line_number_ = 0;

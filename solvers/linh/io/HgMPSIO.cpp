@@ -183,15 +183,17 @@ private:
         if (section_ == "NAME") {
             hgLogDev(log_options_, HgLogType::kInfo, "readMPS: Read NAME    OK\n");
         } else if (section_ == "OBJSENSE") {
-            // The sense on the header line, or at positions 2 to 4 of the
-            // next line.
+            // The sense on the header line, or the first word of the next
+            // line.
             std::string sense = lines_.line.size() > 8 ? first_word(lines_.line, 8) : std::string();
             if (sense.empty()) {
-                if (lines_.next() != FixedLines::Kind::kData) return false;
-                sense = lines_.line.size() >= 5 ? lines_.line.substr(2, 3) : std::string();
+                // A section without its word leaves the sense as it is.
+                const FixedLines::Kind kind = lines_.next();
+                if (kind == FixedLines::Kind::kHeader) return header();
+                if (kind != FixedLines::Kind::kData) return kind == FixedLines::Kind::kEnd;
+                sense = first_word(lines_.line, 0);
             }
-            if (sense != "MAX" && sense != "MIN") return false;
-            lp_.sense_ = sense == "MAX" ? ObjSense::kMaximize : ObjSense::kMinimize;
+            if (!free_format_parser::readMpsSense(log_options_, sense, lines_.line_number, lp_.sense_)) return false;
             hgLogDev(log_options_, HgLogType::kInfo, "readMPS: Read OBJSENSE OK\n");
         } else if (section_ == "COLUMNS") {
             in_columns_ = true;
@@ -205,20 +207,17 @@ private:
                           section_.c_str());
                 return false;
             }
-            warning_issued_ = true;
-            hgLogUser(log_options_, HgLogType::kWarning,
-                      "Quadratic section: under development. Assumes QUADOBJ/QSECTION section\n");
             in_quadratic_ = true;
             has_quadratic_ = true;
-            hessian_.dim_ = num_col_;
-            hessian_.start_.clear();
-            hessian_.index_.clear();
-            hessian_.value_.clear();
+            quad_first_ = quad_entries_.size();
         } else if (section_ == "ENDATA") {
             hgLogDev(log_options_, HgLogType::kInfo, "readMPS: Read ENDATA  OK\n");
             done_ = true;
         } else if (section_ != "ROWS" && section_ != "RHS" && section_ != "RANGES" && section_ != "BOUNDS") {
-            hgLogUser(log_options_, HgLogType::kError, "MPS file reader cannot parse %s section\n", section_.c_str());
+            hgLogUser(log_options_, HgLogType::kError,
+                      "MPS file reader cannot parse %s section in line %d: its records would be left out of the "
+                      "model\n",
+                      section_.c_str(), lines_.line_number);
             return false;
         }
         return true;
@@ -339,7 +338,8 @@ private:
     // the first one noted for the user with its line.
     void repeatedCell() {
         duplicate_entries_++;
-        if (!notes.empty()) return;
+        if (repeated_cell_noted_) return;
+        repeated_cell_noted_ = true;
         std::string row = lines_.name2;
         std::string column = lines_.name1;
         trim(row);
@@ -418,8 +418,13 @@ private:
         free_format_parser::applyMpsBound(bound->kind, lines_.value, lp_.col_lower_[c], lp_.col_upper_[c],
                                           lp_.integrality_[c]);
         if (free_format_parser::applyNegativeUpperBound(log_options_, bound->kind, lines_.value, lower_given_[c],
-                                                        lp_.col_names_[c], lp_.col_lower_[c]))
+                                                        lp_.col_names_[c], lp_.col_lower_[c])) {
             warning_issued_ = true;
+            if (!negative_bound_noted_)
+                notes.push_back(free_format_parser::negativeUpperBoundNote(file_name_, lines_.line_number,
+                                                                           lp_.col_names_[c], lines_.value));
+            negative_bound_noted_ = true;
+        }
         if (bound->sets_lower) lower_given_[c] = true;
         if (free_format_parser::isFractionalIntegerBound(bound->kind, lines_.value)) {
             warning_issued_ = true;
@@ -429,34 +434,25 @@ private:
         return true;
     }
 
-    // A lower-triangle entry; columns in order, each with its diagonal.
+    // An entry of the objective's Hessian, in any order: QMATRIX and
+    // QSECTION list the symmetric matrix (QSECTION may give one triangle of
+    // it), QUADOBJ its lower triangle, each entry standing for its mirror
+    // too; as on the free reader.
     bool quadraticLine() {
         const auto jt = col_index_.find(lines_.name1);
         const auto it = col_index_.find(lines_.name2);
         if (jt == col_index_.end()) return undefinedColumn(lines_.name1, section_.c_str());
         if (it == col_index_.end()) return undefinedColumn(lines_.name2, section_.c_str());
-        const int j = jt->second;
-        const int i = it->second;
-        if (j < q_previous_ || i < j || j >= hessian_.dim_) return false;
-        if (j > q_previous_) {
-            if (q_previous_ >= 0 && !q_diagonal_) return false;
-            for (int k = q_previous_ + 1; k <= j; k++) hessian_.start_.push_back(q_count_);
-            q_previous_ = j;
-            q_diagonal_ = false;
-        }
-        if (i == j) q_diagonal_ = true;
-        if (lines_.value != 0) {
-            hessian_.index_.push_back(i);
-            hessian_.value_.push_back(lines_.value);
-            q_count_++;
-        }
+        if (lines_.value == 0) return true;
+        const int col = jt->second;
+        const int row = it->second;
+        quad_entries_.emplace_back(row, col, lines_.value);
+        if (section_ == "QUADOBJ" && row != col) quad_entries_.emplace_back(col, row, lines_.value);
         return true;
     }
 
     bool finishQuadratic() {
-        if (!in_quadratic_) return true;
-        if (q_previous_ >= 0 && !q_diagonal_) return false;
-        for (int j = q_previous_ + 1; j <= hessian_.dim_; j++) hessian_.start_.push_back(q_count_);
+        if (in_quadratic_ && section_ == "QSECTION") free_format_parser::symmetrizeQuadEntries(quad_entries_, quad_first_);
         return true;
     }
 
@@ -472,6 +468,7 @@ private:
         a.index_ = std::move(a_index_);
         a.value_ = std::move(a_value_);
         finishRows();
+        free_format_parser::buildSquareHessian(quad_entries_, num_col_, hessian_);
         lp_.col_lower_.resize(static_cast<size_t>(num_col_), 0.0);
         lp_.col_upper_.resize(static_cast<size_t>(num_col_), kHgInf);
         int num_int = 0;
@@ -532,6 +529,8 @@ private:
     const int mxNumCol_;
     const int keep_n_rows_;
     bool warning_issued_ = false;
+    bool negative_bound_noted_ = false;
+    bool repeated_cell_noted_ = false;
     bool done_ = false;
     std::string section_;
     std::unordered_map<std::string, int> row_index_;
@@ -560,10 +559,9 @@ private:
     bool in_columns_ = false;
     bool in_quadratic_ = false;
     bool has_quadratic_ = false;
-    // The quadratic section: the column before, whether it had its diagonal.
-    int q_previous_ = -1;
-    bool q_diagonal_ = false;
-    int q_count_ = 0;
+    // The entries of the quadratic section, and where its own begin.
+    free_format_parser::QuadEntries quad_entries_;
+    size_t quad_first_ = 0;
 };
 
 }  // namespace

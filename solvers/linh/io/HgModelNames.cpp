@@ -59,7 +59,9 @@ HgStatus normaliseNames(const HgLogOptions& log_options, bool column, int num_na
     const char* kind = column ? "column" : "row";
     const bool absent = std::all_of(names.begin(), names.end(), [](const std::string& n) { return n.empty(); });
     names.resize(static_cast<size_t>(std::max(num_name_required, 0)));
-    bool rebuild = absent || (file_type == HgFileType::kLp && hasIllegalNameForLpFile(names));
+    // Names the LP format cannot hold are changed by the LP writer, each on
+    // its own; only absent names are all made anew.
+    bool rebuild = absent;
     if (!rebuild) {
         const int first_suffix = name_suffix;
         int num_blank = 0;
@@ -91,10 +93,9 @@ HgStatus normaliseNames(const HgLogOptions& log_options, bool column, int num_na
     name_prefix = column ? kHgMinimalColNamePrefix : kHgMinimalrowNamePrefix;
     name_suffix = 0;
     hgLogUser(log_options, HgLogType::kWarning,
-              "%s names are not present, or contain %sduplicates: using names with prefix <%s>, beginning with "
+              "%s names are not present, or contain duplicates: using names with prefix <%s>, beginning with "
               "suffix %d\n",
-              column ? "Column" : "Row   ", file_type == HgFileType::kLp ? "invalid characters or " : "",
-              name_prefix.c_str(), 0);
+              column ? "Column" : "Row   ", name_prefix.c_str(), 0);
     for (std::string& name : names) name = name_prefix + std::to_string(name_suffix++);
     return HgStatus::kWarning;
 }

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 #include "solvers/linh/io/HgModelUtils.h"
@@ -213,7 +214,11 @@ MpsFreeRetcode HgMpsFF::loadProblem(const HgLogOptions& log_options, const std::
         return MpsFreeRetcode::kParserError;
     }
     if (!sos_type_.empty()) {
-        hgLogUser(log_options, HgLogType::kError, "SOS not supported by LINH\n");
+        // The sets restrict the model: solved without them, the answer would
+        // be that of another model.
+        hgLogUser(log_options, HgLogType::kError,
+                  "SOS not supported by LINH: the section in line %d of MPS file would be left out of the model\n",
+                  sos_line_);
         return MpsFreeRetcode::kParserError;
     }
     if (!cone_type_.empty()) {
@@ -229,7 +234,6 @@ MpsFreeRetcode HgMpsFF::loadProblem(const HgLogOptions& log_options, const std::
     col_cost_.assign(static_cast<size_t>(num_col_), 0.0);
     for (const auto& [col, cost] : coeffobj_) col_cost_[static_cast<size_t>(col)] = cost;
     if (!fillMatrix(log_options)) return MpsFreeRetcode::kParserError;
-    fillHessian();
 
     HgLp& lp = model.lp_;
     lp.num_row_ = num_row_;
@@ -256,15 +260,7 @@ MpsFreeRetcode HgMpsFF::loadProblem(const HgLogOptions& log_options, const std::
                     [](HgVarType type) { return type != HgVarType::kContinuous; }))
         lp.integrality_ = std::move(col_integrality_);
     HgHessian& hessian = model.hessian_;
-    if (q_start_.empty()) {
-        hessian.clear();
-    } else {
-        hessian.dim_ = q_dim_;
-        hessian.format_ = HgHessianFormat::kSquare;
-        hessian.start_ = std::move(q_start_);
-        hessian.index_ = std::move(q_index_);
-        hessian.value_ = std::move(q_value_);
-    }
+    buildSquareHessian(q_entries_, num_col_, hessian);
     lp.objective_name_ = findModelObjectiveName(&lp, &hessian);
     lp.cost_row_location_ = cost_row_location_;
     return MpsFreeRetcode::kOk;
@@ -285,6 +281,7 @@ MpsFreeRetcode HgMpsFF::parse(const HgLogOptions& log_options, const std::string
     num_nz_ = 0;
     cost_row_location_ = -1;
     line_number_ = 0;
+    sos_line_ = 0;
     has_duplicate_col_name_ = false;
     Parsekey code = Parsekey::kNone;
     while (true) {
@@ -337,11 +334,9 @@ HgMpsFF::Parsekey HgMpsFF::parseDefault(const HgLogOptions& log_options, std::is
         return Parsekey::kNone;
     }
     if (key == Parsekey::kObjsense) {
+        // The one-line form: the word after the keyword.
         if (!is_end(line, end)) {
-            std::string sense = first_word(line, end);
-            toupper(sense);
-            if (sense == "MAX") obj_sense_ = ObjSense::kMaximize;
-            if (sense == "MIN") obj_sense_ = ObjSense::kMinimize;
+            if (!readMpsSense(log_options, first_word(line, end), line_number_, obj_sense_)) return Parsekey::kFail;
         }
         return Parsekey::kObjsense;
     }
@@ -354,16 +349,12 @@ HgMpsFF::Parsekey HgMpsFF::parseObjsense(const HgLogOptions& log_options, std::i
     while (true) {
         const Parsekey key = nextLine(file, line, start, end, word);
         if (key == Parsekey::kFail || key == Parsekey::kTimeout) return key;
-        if (key == Parsekey::kMax) {
-            obj_sense_ = ObjSense::kMaximize;
-            continue;
-        }
-        if (key == Parsekey::kMin) {
-            obj_sense_ = ObjSense::kMinimize;
+        if (key == Parsekey::kMax || key == Parsekey::kMin || key == Parsekey::kNone) {
+            // A line of the section: its word.
+            if (!readMpsSense(log_options, first_word(line, start), line_number_, obj_sense_)) return Parsekey::kFail;
             continue;
         }
         hgLogDev(log_options, HgLogType::kInfo, "readMPS: Read OBJSENSE OK\n");
-        if (key == Parsekey::kNone) continue;
         return key;
     }
 }
@@ -833,6 +824,30 @@ std::string repeatedCellNote(const std::string& filename, int line, const std::s
            column + ">} is given a second value: the first value is kept";
 }
 
+std::string negativeUpperBoundNote(const std::string& filename, int line, const std::string& column, double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.15g", value);
+    return "MPS file <" + filename + ">, line " + std::to_string(line) + ": the upper bound " + text + " of column <" +
+           column + "> is negative and it has no lower bound: its lower bound is -inf";
+}
+
+bool readMpsSense(const HgLogOptions& log_options, std::string word, int line, ObjSense& sense) {
+    toupper(word);
+    if (word == "MIN" || word == "MINIMIZE" || word == "MINIMISE" || word == "MINIMUM") {
+        sense = ObjSense::kMinimize;
+        return true;
+    }
+    if (word == "MAX" || word == "MAXIMIZE" || word == "MAXIMISE" || word == "MAXIMUM") {
+        sense = ObjSense::kMaximize;
+        return true;
+    }
+    hgLogUser(log_options, HgLogType::kError,
+              "Unknown OBJSENSE word \"%s\" in line %d of MPS file (the words are MIN, MINIMIZE, MINIMISE, MINIMUM, "
+              "MAX, MAXIMIZE, MAXIMISE, MAXIMUM)\n",
+              word.c_str(), line);
+    return false;
+}
+
 void logUndefinedColumn(const HgLogOptions& log_options, const std::string& name, int line, const char* section) {
     hgLogUser(log_options, HgLogType::kError,
               "Column name \"%s\" in line %d of the %s section of MPS file is not defined (in COLUMNS before it)\n",
@@ -875,6 +890,7 @@ HgMpsFF::Parsekey HgMpsFF::parseBounds(const HgLogOptions& log_options, std::ist
     std::vector<bool> lower_given(static_cast<size_t>(num_col_), false);
     std::vector<bool> upper_given(static_cast<size_t>(num_col_), false);
     Throttle duplicate, fractional;
+    bool negative_bound_noted = false;
     std::array<int, 7> counted{};  // MI, PL, BV, LI, UI, SI, SC
     static constexpr std::array<const char*, 7> kCountedNames = {"MI", "PL", "BV", "LI", "UI", "SI", "SC"};
 
@@ -955,8 +971,11 @@ HgMpsFF::Parsekey HgMpsFF::parseBounds(const HgLogOptions& log_options, std::ist
         }
         col_binary_[c] = info.kind == MpsBoundKind::kBv;
         applyMpsBound(info.kind, value, col_lower_[c], col_upper_[c], col_integrality_[c]);
-        if (applyNegativeUpperBound(log_options, info.kind, value, lower_given[c], colname, col_lower_[c]))
+        if (applyNegativeUpperBound(log_options, info.kind, value, lower_given[c], colname, col_lower_[c])) {
             warning_issued_ = true;
+            if (!negative_bound_noted) notes_.push_back(negativeUpperBoundNote(file_name_, line_number_, colname, value));
+            negative_bound_noted = true;
+        }
         if (info.sets_lower) lower_given[c] = true;
         if (info.sets_upper) upper_given[c] = true;
         if (info.counted >= 0) counted[static_cast<size_t>(info.counted)]++;
@@ -981,7 +1000,7 @@ HgMpsFF::Parsekey HgMpsFF::parseQuadMatrix(const HgLogOptions& log_options, std:
         const Parsekey key = nextLine(file, line, start, end, word);
         if (key == Parsekey::kFail || key == Parsekey::kTimeout) return key;
         if (key != Parsekey::kNone) {
-            if (symmetric) symmetrizeEntries(entries, first_entry);
+            if (symmetric) symmetrizeQuadEntries(entries, first_entry);
             hgLogDev(log_options, HgLogType::kInfo, "readMPS: Read %s OK\n", section_name);
             return key;
         }
@@ -1025,7 +1044,7 @@ HgMpsFF::Parsekey HgMpsFF::parseQuadMatrix(const HgLogOptions& log_options, std:
     }
 }
 
-void HgMpsFF::symmetrizeEntries(Entries& entries, size_t first) {
+void symmetrizeQuadEntries(QuadEntries& entries, size_t first) {
     std::map<std::pair<int, int>, double> pairs;
     for (size_t k = first; k < entries.size(); k++) {
         const auto& [row, col, value] = entries[k];
@@ -1070,8 +1089,11 @@ HgMpsFF::Parsekey HgMpsFF::parseQuadRows(const HgLogOptions& log_options, std::i
     const int row = it->second;
     if (row == -1) return parseQuadMatrix(log_options, file, section_name, q_entries_);
     if (row == -2) return skipSection(log_options, file, section_name);
-    if (qrows_entries_.size() != static_cast<size_t>(num_row_)) qrows_entries_.resize(static_cast<size_t>(num_row_));
-    return parseQuadMatrix(log_options, file, section_name, qrows_entries_[static_cast<size_t>(row)]);
+    hgLogUser(log_options, HgLogType::kError,
+              "Quadratic rows not supported by LINH: row \"%s\" in line %d of the %s section header of MPS file is a "
+              "constraint row\n",
+              rowname.c_str(), line_number_, section_name);
+    return Parsekey::kFail;
 }
 
 HgMpsFF::Parsekey HgMpsFF::parseCones(const HgLogOptions& log_options, std::istream& file) {
@@ -1117,6 +1139,7 @@ HgMpsFF::Parsekey HgMpsFF::parseCones(const HgLogOptions& log_options, std::istr
 }
 
 HgMpsFF::Parsekey HgMpsFF::parseSos(const HgLogOptions& log_options, std::istream& file, Parsekey code) {
+    if (sos_line_ == 0) sos_line_ = line_number_;
     std::string line, word;
     size_t start = 0, end = 0;
     while (true) {
@@ -1174,7 +1197,9 @@ HgMpsFF::Parsekey HgMpsFF::parseSos(const HgLogOptions& log_options, std::istrea
 bool HgMpsFF::cannotParseSection(const HgLogOptions& log_options, Parsekey code) {
     const char* name = refusedSectionName(code);
     if (name == nullptr) return false;
-    hgLogUser(log_options, HgLogType::kError, "MPS file reader cannot parse %s section\n", name);
+    hgLogUser(log_options, HgLogType::kError,
+              "MPS file reader cannot parse %s section in line %d: its records would be left out of the model\n", name,
+              line_number_);
     return true;
 }
 
@@ -1207,24 +1232,23 @@ bool HgMpsFF::fillMatrix(const HgLogOptions& log_options) {
     return true;
 }
 
-void HgMpsFF::fillHessian() {
-    if (q_entries_.empty()) {
-        q_dim_ = 0;
-        return;
-    }
-    q_dim_ = num_col_;
-    q_start_.assign(static_cast<size_t>(q_dim_) + 1, 0);
-    q_index_.resize(q_entries_.size());
-    q_value_.resize(q_entries_.size());
-    for (const auto& entry : q_entries_) q_start_[static_cast<size_t>(std::get<1>(entry)) + 1]++;
-    for (size_t j = 0; j < static_cast<size_t>(q_dim_); j++) q_start_[j + 1] += q_start_[j];
-    std::vector<int> next(q_start_.begin(), q_start_.end() - 1);
-    for (const auto& [row, col, value] : q_entries_) {
+void buildSquareHessian(QuadEntries& entries, int dim, HgHessian& hessian) {
+    hessian.clear();
+    if (entries.empty()) return;
+    hessian.dim_ = dim;
+    hessian.format_ = HgHessianFormat::kSquare;
+    hessian.start_.assign(static_cast<size_t>(dim) + 1, 0);
+    hessian.index_.resize(entries.size());
+    hessian.value_.resize(entries.size());
+    for (const auto& entry : entries) hessian.start_[static_cast<size_t>(std::get<1>(entry)) + 1]++;
+    for (size_t j = 0; j < static_cast<size_t>(dim); j++) hessian.start_[j + 1] += hessian.start_[j];
+    std::vector<int> next(hessian.start_.begin(), hessian.start_.end() - 1);
+    for (const auto& [row, col, value] : entries) {
         const size_t k = static_cast<size_t>(next[static_cast<size_t>(col)]++);
-        q_index_[k] = row;
-        q_value_[k] = value;
+        hessian.index_[k] = row;
+        hessian.value_[k] = value;
     }
-    q_entries_.clear();
+    entries.clear();
 }
 
 }  // namespace linh::free_format_parser

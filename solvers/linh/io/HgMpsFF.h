@@ -56,9 +56,27 @@ bool isFractionalIntegerBound(MpsBoundKind kind, double value);
 // The note to the user on the first cell of a file given a second value
 // (at `line`): the first value is kept, as on the system's reader.
 std::string repeatedCellNote(const std::string& filename, int line, const std::string& row, const std::string& column);
+// The note to the user on the first negative UP bound of a column without
+// a lower bound (at `line`), whose lower bound became -infinity.
+std::string negativeUpperBoundNote(const std::string& filename, int line, const std::string& column, double value);
 // Reports an entry of `section` (at `line`) naming a column that COLUMNS
 // has not (yet) defined: its value would be lost, so the read fails.
 void logUndefinedColumn(const HgLogOptions& log_options, const std::string& name, int line, const char* section);
+// The sense of the objective that an OBJSENSE word names, in any case (MIN,
+// MINIMIZE, MINIMISE, MINIMUM, MAX, MAXIMIZE, MAXIMISE, MAXIMUM); false for
+// any other word, which is reported with its line: read as either sense,
+// the model would be another one.
+bool readMpsSense(const HgLogOptions& log_options, std::string word, int line, ObjSense& sense);
+// Entries of a quadratic section: (row, column, value), both indices
+// columns of the model.
+using QuadEntries = std::vector<std::tuple<int, int, double>>;
+// Entries from `first` on as a symmetric matrix: one per pair (the last
+// value given), each off-diagonal one with its mirror.
+void symmetrizeQuadEntries(QuadEntries& entries, size_t first);
+// The objective's Hessian of `dim` columns holding every entry (the full
+// symmetric matrix, by column); cleared when there are none. `entries` is
+// emptied.
+void buildSquareHessian(QuadEntries& entries, int dim, HgHessian& hessian);
 // The number that the whole word states: an exponent may be written with D;
 // a value beyond the range of doubles is an infinity or a zero. False for
 // anything that is not entirely a number.
@@ -112,7 +130,7 @@ public:
     enum class ConeType : int { kZero = 0, kQuad = 1, kRquad = 2, kPexp = 3, kPpow = 4, kDexp = 5, kDpow = 6 };
 
 private:
-    using Entries = std::vector<std::tuple<int, int, double>>;
+    using Entries = QuadEntries;
 
     MpsFreeRetcode parse(const HgLogOptions& log_options, const std::string& filename);
     bool getMpsLine(std::istream& file, std::string& line, bool& skip);
@@ -130,9 +148,6 @@ private:
     Parsekey parseBounds(const HgLogOptions& log_options, std::istream& file);
     Parsekey parseQuadMatrix(const HgLogOptions& log_options, std::istream& file, const char* section_name,
                              Entries& entries);
-    // Entries from `first` on as a symmetric matrix: one per pair (the last
-    // value given), each off-diagonal one with its mirror.
-    static void symmetrizeEntries(Entries& entries, size_t first);
     Parsekey parseQuadRows(const HgLogOptions& log_options, std::istream& file, Parsekey code);
     Parsekey parseCones(const HgLogOptions& log_options, std::istream& file);
     Parsekey parseSos(const HgLogOptions& log_options, std::istream& file, Parsekey code);
@@ -140,7 +155,6 @@ private:
     bool cannotParseSection(const HgLogOptions& log_options, Parsekey code);
 
     bool fillMatrix(const HgLogOptions& log_options);
-    void fillHessian();
     int getColIdx(const std::string& name, bool create);
     // The number in `word`, whole; false (after an error message) when the
     // word is not a number.
@@ -169,10 +183,6 @@ private:
     std::vector<std::string> col_names_;
     std::vector<HgVarType> col_integrality_;
     std::vector<bool> col_binary_;
-    int q_dim_ = 0;
-    std::vector<int> q_start_;
-    std::vector<int> q_index_;
-    std::vector<double> q_value_;
     int cost_row_location_ = -1;
     // Lines read so far, for messages.
     int line_number_ = 0;
@@ -190,6 +200,8 @@ private:
     std::vector<Entries> qrows_entries_;
     std::vector<std::string> sos_names_;
     std::vector<short> sos_type_;
+    // The line of the first SOS or SETS section header.
+    int sos_line_ = 0;
     std::vector<std::vector<std::pair<int, double>>> sos_entries_;
     std::vector<std::string> cone_names_;
     std::vector<ConeType> cone_type_;

@@ -49,9 +49,6 @@ TEST_P(linh_names_normalise, repairs_names_and_reports_the_repair) {
     EXPECT_EQ(suffix, c.next_suffix);
 }
 
-const char* const kRebuiltLp =
-    "Column names are not present, or contain invalid characters or duplicates: using names with prefix <c>, "
-    "beginning with suffix 0";
 const char* const kRebuilt =
     "Column names are not present, or contain duplicates: using names with prefix <c>, beginning with suffix 0";
 
@@ -70,18 +67,20 @@ INSTANTIATE_TEST_SUITE_P(
                        "Replaced spaces in 1 column name by underscores",
                        "keep",
                        0},
-        normalise_case{"lp_space_is_illegal",
+        // Names the LP format cannot hold are left to the LP writer, which
+        // changes only them.
+        normalise_case{"lp_space_left_to_the_writer",
                        {"x y", "z"},
                        2,
                        0,
                        HgFileType::kLp,
-                       {"c0", "c1"},
-                       HgStatus::kWarning,
-                       kRebuiltLp,
-                       "c",
-                       2},
+                       {"x y", "z"},
+                       HgStatus::kOk,
+                       nullptr,
+                       nullptr,
+                       0},
         normalise_case{
-            "lp_minus_is_illegal", {"a-b"}, 1, 0, HgFileType::kLp, {"c0"}, HgStatus::kWarning, kRebuiltLp, "c", 1},
+            "lp_minus_left_to_the_writer", {"a-b"}, 1, 0, HgFileType::kLp, {"a-b"}, HgStatus::kOk, nullptr, nullptr, 0},
         normalise_case{
             "lp_leading_digit_passes", {"1x"}, 1, 0, HgFileType::kLp, {"1x"}, HgStatus::kOk, nullptr, nullptr, 0},
         normalise_case{"repeat_rebuilds_mps",
