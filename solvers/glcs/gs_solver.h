@@ -355,7 +355,7 @@ public:
     int nProblemClauses() const { return static_cast<int>(problem_clauses.size()); }
     // Bounds the clause arena (in 32-bit words); growth beyond it fails.
     void set_arena_limit(std::uint32_t words) { ca.max_capacity = words; }
-    bool has_memory_error() const { return mem_error; }
+    bool has_memory_error() const override { return mem_error; }
 
     // Unit propagation of assumptions from the current level; see the
     // integer facade. `out` gets the literals implied from the first opened

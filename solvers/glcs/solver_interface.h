@@ -58,6 +58,8 @@ public:
     virtual void resetActivity(unsigned long v) = 0;
     virtual bool okay() const = 0;
     virtual bool is_aborted() const = 0;
+    // True once an allocation failed (the solver is then no longer okay).
+    virtual bool has_memory_error() const = 0;
     virtual void setTimeBudget(long long seconds) = 0;
     virtual void budgetOff() = 0;
     virtual void set_search_time_limit(double seconds) = 0;

@@ -247,6 +247,14 @@ OPB_CASES = [
     pytest.param("min: +2 x1 -3 x2 +1 x3 ;\n+3 x1 +2 x2 +2 x3 >= 4 ;\n+1 x1 +1 x2 <= 1 ;\n", id="mixed_rows"),
     pytest.param("min: -1 x1 -1 x2 ;\n+5 x1 +4 x2 +3 x3 <= 6 ;\n+1 x3 >= 1 ;\n", id="knapsack_row"),
     pytest.param(pathlib.Path(SHARED_CASES, "opb_linearsu_optimum.opb").read_text(), id="linear_su_optimum"),
+    # Rows whose units contradict what is left of another row: the
+    # contradiction is met while that row is encoded.
+    pytest.param("+1 x1 +1 x2 >= 2 ;\n+2 x1 +2 x2 <= 3 ;\n", id="rows_without_a_point"),
+    pytest.param("+2 x1 +2 x2 = 3 ;\n", id="even_equality_with_an_odd_bound"),
+    pytest.param("+2 x1 +3 x2 +2 x3 >= 7 ;\n+2 x1 +3 x2 +2 x3 <= 6 ;\n", id="pb_rows_that_contradict"),
+    pytest.param("+1 x1 +1 x2 +1 x3 >= 3 ;\n+1 x1 +1 x2 +1 x3 <= 2 ;\n", id="cardinality_rows_that_contradict"),
+    pytest.param("min: +1 x1 +1 x2 ;\n+1 x1 >= 1 ;\n+2 x1 +3 x2 +2 x3 <= 4 ;\n+1 x3 >= 1 ;\n",
+                 id="units_that_tighten_a_pb_row"),
 ]
 
 
@@ -254,12 +262,13 @@ OPB_CASES = [
                                     ["-ziru.ziru_algorithm_type=2", "-ziru.use_c_solver=false"],
                                     ["-ziru.ziru_algorithm_type=5", "-ziru.use_c_solver=false"],
                                     ["-ziru.ziru_algorithm_type=6"]], ids=["wbo", "linear_su", "oll", "oll_iter"])
+@pytest.mark.parametrize("preprocess", ["false", "true"])
 @pytest.mark.parametrize("text", OPB_CASES)
-def test_opb_rows_are_answered_as_brute_force_answers_them(tmp_path, search, text):
+def test_opb_rows_are_answered_as_brute_force_answers_them(tmp_path, search, preprocess, text):
     status, objective = opb_optimum(text)
     (tmp_path / "model.opb").write_text(text)
     result = velmar(["-cnf=model.opb", "-ziru.algorithm_enable=true", "-ziru.wbo_formula_type=1", "-c=(no)",
-                     *search], tmp_path)
+                     f"-ziru.preprocess_use={preprocess}", *search], tmp_path)
     assert result.returncode == 0, result.stderr
     lines = result.stdout.splitlines()
     assert lines[0] == {"OPTIMUM": "outcome: OPTIMUM (30)", "FEASIBLE": "outcome: FEASIBLE (10)",

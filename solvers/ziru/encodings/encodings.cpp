@@ -15,7 +15,12 @@ bool Encodings::deliver() {
             break;
         case solver_unit_type::glcs:
             if (!m_glcs) return true;
-            ok = m_glcs->addClause(m_clause);
+            // A clause that contradicts what the unit holds leaves it
+            // inconsistent: the model has no point and the unit answers
+            // UNSAT, so the encoding goes on. A stop for time or memory and
+            // a refused clause fail the delivery.
+            ok = m_glcs->addClause(m_clause) ||
+                 (!m_glcs->okay() && !m_glcs->is_aborted() && !m_glcs->has_memory_error());
             break;
     }
     return ok && !time_is_up();

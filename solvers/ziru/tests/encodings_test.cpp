@@ -229,6 +229,58 @@ TEST(encodings, lowering_a_pb_bound_by_units_or_assumptions_keeps_the_sum_exact)
     }
 }
 
+// A row whose literals the unit has already decided against it: the
+// encoding meets the contradiction while it writes its clauses. That is no
+// failure of the encoding: it succeeds, and the unit answers UNSAT (also
+// when the unit was inconsistent before the encoding began).
+TEST(encodings, an_encoding_that_meets_a_contradiction_succeeds_and_leaves_the_unit_unsat) {
+    omsat::testing::encoding_env env;
+    struct contradiction_case {
+        const char* name;
+        int inputs;
+        int cardinality;  // the Encoder's cardinality and PB kinds
+        int pb;
+        std::function<bool(Encoder&)> encode;
+    };
+    const auto pb_row = [](int n, weight_list w, std::uint64_t k) {
+        return [n, w, k](Encoder& e) { return e.encodePB(inputs(n), w, k); };
+    };
+    const auto at_most = [](std::int64_t k) { return [k](Encoder& e) { return e.encodeCardinality(inputs(3), k); }; };
+    const contradiction_case cases[] = {
+        {"swc 2 x0 + 2 x1 <= 3", 2, 0, 0, pb_row(2, {2, 2}, 3)},
+        {"gte 2 x0 + 2 x1 <= 3", 2, 0, 1, pb_row(2, {2, 2}, 3)},
+        {"adder 2 x0 + 2 x1 <= 3", 2, 0, 2, pb_row(2, {2, 2}, 3)},
+        {"gte 2 x0 + 3 x1 + 2 x2 <= 4", 3, 0, 1, pb_row(3, {2, 3, 2}, 4)},
+        {"cnetworks x0 + x1 + x2 <= 1", 3, 0, 0, at_most(1)},
+        {"totalizer x0 + x1 + x2 <= 1", 3, 1, 0, at_most(1)},
+        {"mtotalizer x0 + x1 + x2 <= 1", 3, 2, 0, at_most(1)},
+        {"ladder: at most one of x0 x1 x2", 3, 0, 0,
+         [](Encoder& e) {
+             zb::zb_vector<glcs::Lit> lits = inputs(3);
+             return e.encodeAMO(lits);
+         }},
+    };
+    for (solver_unit_type t : c_units) {
+        for (const bool inconsistent_before : {false, true}) {
+            for (const auto& c : cases) {
+                SCOPED_TRACE(std::string(omsat::testing::unit_label(t)) + " " + c.name +
+                             (inconsistent_before ? " after an empty clause" : ""));
+                sat_unit u(t, c.inputs);
+                omsat::Ladder units;  // only its clause delivery is used
+                u.bind(units);
+                units.addUnitClause(glcs::mkLit(0));
+                units.addUnitClause(glcs::mkLit(1));
+                if (inconsistent_before) units.addClause({});
+                Encoder e(0, c.cardinality, 0, c.pb);
+                u.bind(e);
+                EXPECT_TRUE(c.encode(e));
+                EXPECT_FALSE(u.sat({}));
+            }
+        }
+    }
+    EXPECT_FALSE(env.log().contains("finished due to timeout or error"));
+}
+
 // A timer that has run out stops the objective's encoding between clauses:
 // the encoding fails, and the unit holds no clause left open (it answers,
 // and every clause it got is whole). Without a timer the same encoding is
