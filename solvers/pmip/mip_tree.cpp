@@ -256,7 +256,12 @@ bool mip_tree::build_init_nodes(const zb::events::timer& run_timer) {
     std::lock_guard<std::mutex> tree_lock(tree_mutex);
     start_timer(tree_timer);
     if (!build_root_node() || !root) {
-        ZB_LOG_TO(kova, error, "Unable to build root node for MIP tree");
+        // A root node that its presolve closed (optimal or infeasible) is the
+        // tree's verdict, not a failure: the scheduler ends the run on it.
+        if (root && root->status == node_status::end)
+            ZB_LOG_TO(kova, info, "PMIP tree: the presolve of the root node closed it; no tree is built");
+        else
+            ZB_LOG_TO(kova, error, "Unable to build root node for MIP tree");
         init_nodes_built = false;
         return false;
     }

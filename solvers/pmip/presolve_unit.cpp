@@ -5,6 +5,7 @@
 #include "core/base/time.h"
 #include "core/services/log.h"
 #include "solvers/linh/wrapper/hg_zb_converter.h"
+#include "solvers/linh/wrapper/linh_param.h"
 #include "solvers/pmip/pm_scheduler.h"
 #include "solvers/pmip/pm_util.h"
 
@@ -12,9 +13,9 @@ namespace zb::kova::pmip {
 
 namespace {
 constexpr std::uint64_t c_stall_limit = 100000000000ULL;
-// Presolve works to a tight tolerance; the mapped-back solution is taken
-// with a looser one.
-constexpr double c_presolve_tolerance = 1e-10;
+// The mapped-back solution is taken with a loose tolerance (the answer's
+// own check follows); presolve works to the run's tolerances (see
+// run_presolve).
 constexpr double c_postsolve_tolerance = 1e-3;
 
 const char* bool_text(bool value) { return value ? "true" : "false"; }
@@ -94,8 +95,14 @@ bool presolve_unit::run_presolve() {
         return false;
     }
     reduced = nullptr;
-    wrapper.set_primal_feasibility_tolerance(c_presolve_tolerance);
-    wrapper.set_mip_feasibility_tolerance(c_presolve_tolerance);
+    // A node's presolve works to the tolerances its solve and the answer's
+    // check use: tighter ones lie below the round-off of bounds it derives
+    // from fractional data, and a bound of an integer column rounded inward
+    // on such a derived value cuts off feasible points (a node then
+    // presolves to infeasible while the model holds better points in it).
+    using linhg::linh_param;
+    wrapper.set_primal_feasibility_tolerance(linh_param::get_double(linh_param::primal_feasibility_tolerance));
+    wrapper.set_mip_feasibility_tolerance(linh_param::get_double(linh_param::mip_feasibility_tolerance));
     ZB_LOG_TO(kova, info, "  Presolve unit : started. Solver <%s>", solver_name);
     const std::uint64_t start = zb::get_system_time();
     const bool ok = wrapper.do_presolve(pre_model);

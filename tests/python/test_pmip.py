@@ -54,6 +54,77 @@ def test_the_command_solves_a_small_mip_in_parallel(tmp_path):
 
 
 
+# Twelve integer columns, fractional sides and big-M rows: the optimum is
+# -65.098064 at i3 = 0. The nodes of the first split, presolved at a
+# tolerance far below the round-off of the bounds presolve derives from
+# these sides, came back infeasible and the tree proved -64.098064 (i3 = 1).
+FRACTIONAL_SIDES_MIP = """\
+Minimize
+ obj: - i0 - 5 i2 + i3 + 6 i5 + 2 i6 + 13 i15 + 14 i19 - 11 i20 - 4 i25 + 11 i26 + 3 i27 + 12 i28
+   - 2.74 c2 - 0.45 c3 - 1.47 c8 + 4.61 c9
+Subject To
+ fb0_lo: i0 + 2 i20 >= -12
+ fb0_up: i0 + 2 i20 <= -6
+ fb2_lo: 2 i25 + i27 >= 7
+ fb2_up: 2 i25 + i27 <= 13
+ eq0: - c3 + i25 + 3 i5 = 5.394
+ eq5: - i0 + i15 = 2
+ g1: 8 i2 + 5 i20 + 6 i25 + 9 i26 >= 11
+ g2: - 2 c9 - 5 i19 + 3 i2 - 3 i20 - 2 i26 + 2 i27 - 3 i3 - i6 <= 33.244
+ g4: 5 c2 + 7 c3 + c9 - 2 i15 <= 14.135
+ g8: 7 c2 + 4 c3 - 7 i25 + 3 i28 >= -9.955
+ g9: 6 c8 - 4 i15 - 3 i19 - 5 i3 + 9 i5 <= 33.474
+ g10: 4 c8 + 2 i15 + 4 i19 - i27 - 3 i3 >= -7.684
+ bm3: c3 - 100000 i6 <= 0
+ bm8: c8 - 100000 i15 <= 0
+Bounds
+ i0 free
+ -6 <= i2 <= 3
+ 0 <= i3 <= 1
+ i5 = 1
+ 0 <= i6 <= 1
+ 0 <= i15 <= 1
+ -5 <= i19 <= 2
+ -6 <= i20 <= 0
+ -3 <= i25 <= 4
+ -3 <= i26 <= 6
+ i27 free
+ 0 <= i28 <= 1
+ 0 <= c2
+ 0 <= c3 <= 20
+ -5 <= c8 <= 20
+ -5 <= c9 <= 100
+General
+ i0 i2 i3 i5 i6 i15 i19 i20 i25 i26 i27 i28
+End
+"""
+
+
+@pytest.mark.parametrize("threads", [2, 4])
+def test_the_nodes_of_a_split_keep_the_optimum_of_a_model_with_fractional_sides(tmp_path, threads):
+    (tmp_path / "model.lp").write_text(FRACTIONAL_SIDES_MIP)
+    done = velmar(["-lp=model.lp", "-linh.algorithm_enable=true", "-linh.pmip_use=true",
+                   f"-linh.pmip_threads={threads}", "-linh.time_limit=60", "-all_values=true", "-c=(no)"], tmp_path)
+    assert done.returncode == 0, done.stderr
+    lines = done.stdout.splitlines()
+    assert lines[:2] == ["outcome: OPTIMUM (30)", "objective: -65.098064"]
+    assert "i3 = 0" in lines
+
+
+# One integer column that presolve fixes: the tree's root node is closed by
+# its presolve, which is the tree's verdict and no error of the run.
+@pytest.mark.parametrize("threads", [2, 4])
+def test_a_model_that_presolve_empties_is_answered_without_an_error(brisel, manager, quiet_keys, workdir, threads):
+    (workdir / "model.lp").write_text("Minimize\n obj: x\nSubject To\n c: x >= 1.5\nBounds\n 0 <= x <= 10\n"
+                                      "General\n x\nEnd\n")
+    assert manager.init({**quiet_keys, **PMIP_KEYS, "linh.pmip_threads": str(threads)})
+    manager.set_lp_file("model.lp")
+    assert manager.run() == 30
+    assert manager.get_lp_solution(brisel.algorithm_type.linh).get_objective_value() == pytest.approx(2.0, abs=1e-9)
+    log = stopped_log(manager, workdir)
+    assert "{ERROR}" not in log
+
+
 # The README's knapsack, serially and in parallel with a worker per core (the
 # tree's presolve solves it while the root worker does too: whichever ends
 # first, the answer is its optimum, never a timeout of a run without a limit).

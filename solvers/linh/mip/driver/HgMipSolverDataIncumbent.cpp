@@ -141,6 +141,9 @@ bool HgMipSolverData::moreHeuristicsAllowed() const {
 
 bool HgMipSolverData::addIncumbent(const std::vector<double>& point, double objective, int solutionSource,
                                    bool printDisplayLine_, bool isUserSolution) {
+    // A point with an infinite or undefined objective is no solution; taken,
+    // it would leave the upper bound NaN and every later point worse.
+    if (!std::isfinite(objective)) return false;
     const HgCallback& callback = *mipSolver.callback;
     const bool callbackDue = !isUserSolution && !mipSolver.submip && callback.user_callback &&
                              callback.callbackActive(kCallbackMipFeasibleSolution);
@@ -190,8 +193,11 @@ HgModelStatus HgMipSolverData::trivialHeuristics() {
     if (!continuousCols.empty()) return HgModelStatus::kNotset;
     const HgLp& model = *mipSolver.model;
     const HgLogOptions& log_options = mipSolver.options->log_options;
-    std::vector<double> lower = model.col_lower_;
-    std::vector<double> upper = model.col_upper_;
+    // The trial points come from the global domain: every column that is not
+    // integer is fixed there (often by propagation alone, when presolve is
+    // off), at a value its model bounds need not show.
+    std::vector<double> lower(domain.colLower.begin(), domain.colLower.end());
+    std::vector<double> upper(domain.colUpper.begin(), domain.colUpper.end());
     bool lowerNonPositive = true;
     bool lowerZero = true;
     bool lowerFinite = true;
@@ -216,8 +222,9 @@ HgModelStatus HgMipSolverData::trivialHeuristics() {
         if (!lowerNonPositive && !lowerZero && !lowerFinite && !upperFinite) break;
     }
 
-    const auto numCol = static_cast<std::size_t>(model.num_col_);
-    std::vector<double> x(numCol, 0.0);
+    // The zero point: 0 for each integer column, the fixed value elsewhere.
+    std::vector<double> x = lower;
+    for (int k = 0; k < numIntegerCols; ++k) x[static_cast<std::size_t>(integerCols[static_cast<std::size_t>(k)])] = 0;
     const auto rowsHold = [&](const std::vector<double>& point) {
         for (std::size_t i = 0; i < static_cast<std::size_t>(model.num_row_); ++i) {
             HgCDouble activity = 0;
@@ -236,9 +243,9 @@ HgModelStatus HgMipSolverData::trivialHeuristics() {
 
     if (lowerNonPositive) {
         bool zeroFits = true;
-        for (std::size_t i = 0; i < static_cast<std::size_t>(model.num_row_) && zeroFits; ++i)
-            zeroFits = model.row_lower_[i] <= feasibilityTolerance && model.row_upper_[i] >= -feasibilityTolerance;
-        if (zeroFits) offer(kSolutionSourceTrivialZ);
+        for (std::size_t k = 0; k < scanned && zeroFits; ++k)
+            zeroFits = upper[static_cast<std::size_t>(integerCols[k])] >= 0;
+        if (zeroFits && rowsHold(x)) offer(kSolutionSourceTrivialZ);
     }
     if (lowerFinite && !lowerZero && rowsHold(lower)) {
         x = lower;

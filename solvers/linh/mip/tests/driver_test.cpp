@@ -218,12 +218,23 @@ TEST(mip_trivial, the_trivial_points_offer_what_fits_the_rows) {
         {"upper point", {{-1, -1}, {1, 1}, {3, 3}, {kInt, kInt}, {{1, 1}}, {-kInf}, {6}}, -6},
         // x + y = 5 and x = y: no trial point fits (the lock point is (0, 3)).
         {"nothing fits", {{1, 1}, {0, 0}, {3, 3}, {kInt, kInt}, {{1, 1}, {1, -1}}, {5, 0}, {5, 0}}, kInf},
+        // Columns the rows fix, with an open model bound: the trial points
+        // take the fixed values (x1 = 2, x1 = -4.1), not the model bounds.
+        {"an integer column fixed by a row", {{1, 1}, {-kInf, 0}, {5, 3}, {kInt, kInt}, {{1, 0}}, {2}, {2}}, 2},
+        {"a continuous column fixed by a row",
+         {{1, 1}, {0, -kInf}, {3, 7.2}, {kInt, kCont}, {{0, 3}, {1, 1}}, {-12.3, -5}, {-12.3, kInf}},
+         -4.1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MipFixture fx(tinyMip(c.model));
         EXPECT_EQ(fx.data().trivialHeuristics(), HgModelStatus::kNotset);
-        EXPECT_EQ(fx.data().upperBound, c.upperBound);
+        if (c.upperBound == kInf) {
+            EXPECT_EQ(fx.data().upperBound, kInf);
+        } else {
+            EXPECT_NEAR(fx.data().upperBound, c.upperBound, 1e-12);
+            EXPECT_NEAR(fx.mip().solutionObjective, c.upperBound, 1e-12);
+        }
     }
 }
 
