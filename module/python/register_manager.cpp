@@ -13,6 +13,7 @@
 
 #include "core/services/global_root.h"
 #include "core/services/i_param_manager.h"
+#include "core/store/param_manager.h"
 #include "model/cnf_storage.h"
 #include "model/lp_solution.h"
 #include "model/lp_storage.h"
@@ -113,6 +114,10 @@ bool init_manager(zb::base_factory& self, const key_map& keys) {
     // uses the manager.
     const std::vector<std::string> refused = params->get_refused_values();
     const std::vector<std::string> out_of_range = params->get_out_of_range_values();
+    const auto* store_manager = dynamic_cast<const zb::store::param_manager*>(params);
+    const std::vector<std::string> repeated =
+        store_manager != nullptr ? store_manager->get_repeated_keys() : std::vector<std::string>{};
+    for (const std::string& text : repeated) warn_parameter(text);
     for (const std::string& text : refused) warn_parameter(text);
     for (const std::string& text : out_of_range) warn_parameter(text);
     if (initialised)

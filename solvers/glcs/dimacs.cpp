@@ -53,7 +53,11 @@ bool read_dimacs_text(zb::sat::cnf_parser& in, StringBuffer& sb) {
         if (sb.at_end() || sb.current() == StringBuffer::end_marker) break;
         const int ch = sb.current();
         if (ch == 'p') {
-            if (!sb.eager_match("p cnf")) {
+            // Any run of blanks and TABs separates the header's words.
+            sb.advance();
+            const bool separated = sb.current() == ' ' || sb.current() == '\t';
+            while (sb.current() == ' ' || sb.current() == '\t') sb.advance();
+            if (!separated || !sb.eager_match("cnf")) {
                 ZB_LOG_AS(glcs, error, "parse_dimacs",
                                 "Parsing DIMACS header: instead of <p cnf> there is unexpected char <%c>. __ Info: %s",
                                 static_cast<char>(sb.current()), in.get_info_block());

@@ -70,6 +70,12 @@ TEST(glcs_dimacs_reader, reads_clauses_and_checks_the_header) {
          "DIMACS format parsing error: header <p cnf> not found"},
         {"comments only", "c nothing\n", false, {}, "DIMACS format parsing error: header <p cnf> not found"},
         {"weighted header", "p wcnf 2 1\n1 2 0\n", false, {}, ""},
+        // Any run of blanks and TABs separates the header's words.
+        {"runs of blanks and TABs in the header",
+         "p \t cnf\t 3  2\n1 -2 0\n2 3 0\n",
+         true,
+         {1, -2, 0, 2, 3, 0},
+         "Parsed header <p cnf 3 2> : variables = 3, clauses = 2 "},
         {"comments, blank lines, tabs and CR LF",
          "c made by hand\r\np cnf 3 2\r\n\r\n1 -2 0 c after\n\t2 3 0\n",
          true,
