@@ -177,6 +177,31 @@ CNF_CASES = [
     Case("fewer_clauses_than_the_header", "cnf", "p cnf 2 3\n1 0\n-2 0\n", Refused(None, r"clause")),
     Case("more_clauses_than_the_header", "cnf", "p cnf 2 1\n1 0\n-2 0\n", Refused(None, r"clause")),
     Case("a_literal_above_the_header", "cnf", "p cnf 2 2\n1 0\n-3 0\n", Refused(None, r"variable")),
+    Case("a_literal_beyond_32_bits", "cnf", "p cnf 2 1\n4294967297 0\n", Refused(2, r"32|too large|exceeded")),
+    Case("the_empty_formula", "cnf", "p cnf 0 0\n", Read()),
+    Case("free_variables_declared", "cnf", "p cnf 3 2\n1 0\n-2 0\n", Read()),
+    Case("an_indented_header", "cnf", "  p cnf 2 2\n1 0\n-2 0\n", Read(values="1 -2")),
+    # A file cut inside its last clause, or whose header's counts are not on
+    # its line (the next line's literal would become a count).
+    Case("the_last_clause_cut_short", "cnf", "p cnf 3 2\n1 -2 0\n2 3", Refused(None, r"clause|closing 0")),
+    Case("the_header_without_its_clause_count", "cnf", "p cnf 2\n1 0\n",
+         Refused(None, r"clauses|counts on its line|new-line")),
+    # Dialects: forms that some readers take and the others refuse.
+    Case("a_second_header", "cnf", "p cnf 2 2\n1 0\np cnf 2 2\n-2 0\n", Refused(3, r"pars|expected|exceeded"),
+         differs={"glcs": Read(values="1 -2"), "ziru": Read(values="1 -2")}),
+    Case("a_note_after_hash", "cnf", "p cnf 2 2\n1 0 # note 3 0\n-2 0\n", Refused(2, r"#|exceeded"),
+         differs={"system": Read(values="1 -2"), "ziru_system": Read(values="1 -2")}),
+    Case("a_percent_line_ends_the_data", "cnf", "p cnf 2 2\n1 0\n-2 0\n%\n0\n", Refused(4, r"%|exceeded"),
+         differs={"system": Read(values="1 -2"), "ziru_system": Read(values="1 -2")}),
+    Case("a_comment_right_after_a_literal", "cnf", "p cnf 2 2\n1 0\n-2c note\n0\n",
+         Refused(3, r"integer parsing|unexpected char"),
+         differs={"cdst": Read(values="1 -2"), "ksat": Read(values="1 -2"),
+                  "glcs": Refused(None, r"unexpected char: c")}),
+    Case("a_plus_sign", "cnf", "p cnf 2 2\n+1 0\n-2 0\n", Read(values="1 -2"),
+         differs={"cdst": Refused(2, r"expected digit"), "ksat": Refused(2, r"exceeded")}),
+    Case("carriage_returns_alone", "cnf", "p cnf 2 2\r1 0\r-2 0\r", Read(values="1 -2"),
+         differs={"cdst": Refused(1, r"new-line"), "ksat": Refused(1, r"new-line"),
+                  "ziru": Refused(None, r"clauses")}),
 ]
 
 WCNF_CASES = [
@@ -313,6 +338,13 @@ MTX_CASES = [
     Case("fewer_entries_than_the_header", "mtx", BANNER + "2 2 3\n1 1 1\n2 2 1\n",
          Refused(2, r"declares 3 entries, the file holds 2")),
     Case("a_nan_value", "mtx", BANNER + "2 2 2\n1 1 1\n2 2 nan\n", Refused(4, r"not a number")),
+    Case("symmetric", "mtx", "%%MatrixMarket matrix coordinate real symmetric\n2 2 2\n1 1 3\n2 1 5\n",
+         Read("OPTIMUM (30)", 0)),
+    Case("an_explicit_zero", "mtx", BANNER + "2 2 2\n1 1 0\n2 2 1\n", Read("OPTIMUM (30)", 0)),
+    Case("more_entries_than_the_header", "mtx", BANNER + "2 2 1\n1 1 1\n2 2 1\n",
+         Refused(2, r"declares 1 entries, the file holds 2")),
+    Case("the_array_form", "mtx", "%%MatrixMarket matrix array real general\n2 2\n1\n2\n3\n4\n",
+         Refused(2, r"incorrect number of cells")),
 ]
 
 

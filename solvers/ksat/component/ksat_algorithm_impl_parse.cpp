@@ -77,6 +77,11 @@ bool scanner::find_header() {
     bool skipped = false;
     while (true) {
         int c = next();
+        // Blanks and TABs may indent a line.
+        while (c == ' ' || c == '\t') {
+            skipped = true;
+            c = next();
+        }
         if (c == 0) return fail(skipped ? "end-of-file before header" : "empty file");
         if (c == '\n') {
             skipped = true;

@@ -41,6 +41,11 @@ private:
     bool read_literals();
     // The top weight after "p wcnf V C": a plain decimal number.
     bool read_top();
+    // Skips blanks and TABs: true when a number follows on the same line.
+    bool count_on_line() {
+        while (m_in.current() == ' ' || m_in.current() == '\t' || m_in.current() == '\v') m_in.advance();
+        return is_digit(m_in.current()) || m_in.current() == '-' || m_in.current() == '+';
+    }
     bool fail(const char* what) {
         ZB_LOG_AS(msat, error, "parseMaxSAT_old", "Parse error (MaxSAT)! %s. Line: %" PRIu64 "; file pos: %" PRIu64,
                   what, m_parser->line_number, m_parser->file_global_pos);
@@ -126,8 +131,12 @@ bool own_reader::read(zb::sat::wcnf_storage& storage) {
                 ZB_LOG_AS(msat, warning, "parseMaxSAT_old", "s UNKNOWN");
                 return false;
             }
+            // Both counts stand on the header's line: read across a line
+            // break, a clause's literal would become a count.
+            if (!count_on_line()) return fail("The header needs its variable and clause counts on its line");
             const int vars = m_in.parseInt();
             if (m_in.out_of_range() || vars < 0) return fail("Variable count of the header out of range");
+            if (!count_on_line()) return fail("The header needs its variable and clause counts on its line");
             const int clauses = m_in.parseInt();
             if (m_in.out_of_range() || clauses < 0) return fail("Clause count of the header out of range");
             storage.set_variable_count(static_cast<zb::u64>(vars));
