@@ -103,6 +103,17 @@ std::string scan_weight_token(std::string_view token, const char* what, std::uin
     return {};
 }
 
+// The header "p <word>" anywhere in the line, with any run of blanks and TABs
+// between "p" and the word: the position after the word, or npos.
+inline std::size_t find_header_words(std::string_view line, std::string_view word) {
+    for (std::size_t k = line.find('p'); k != std::string_view::npos; k = line.find('p', k + 1)) {
+        std::size_t at = k + 1;
+        while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+        if (at > k + 1 && line.substr(at, word.size()) == word) return at + word.size();
+    }
+    return std::string_view::npos;
+}
+
 }  // namespace
 
 cnf_parser::cnf_parser() = default;
@@ -581,17 +592,17 @@ bool cnf_parser::read_text(std::uint64_t start_time) {
         }
 
         if (m_state == header_state::none) {
-            std::size_t k = line.find("p cnf");
+            std::size_t k = find_header_words(line, "cnf");
             if (k != std::string_view::npos) {
-                pos_in_line = k + 5;
+                pos_in_line = k;
                 format = input_sat_format::cnf;
                 m_state = header_state::cnf;
                 if (!read_header(line, "p cnf")) return false;
                 continue;
             }
-            k = line.find("p wcnf");
+            k = find_header_words(line, "wcnf");
             if (k != std::string_view::npos) {
-                pos_in_line = k + 6;
+                pos_in_line = k;
                 format = input_sat_format::wcnf;
                 m_state = header_state::wcnf;
                 if (!create_wcnf_storage()) return false;

@@ -1,8 +1,10 @@
 #include "formats/mtx_parser.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
+#include "core/base/ssb.h"
 #include "core/base/stru.h"
 #include "core/base/time.h"
 #include "formats/reader_log.h"
@@ -86,41 +88,79 @@ bool mtx_parser::read_size_line(std::string_view line) {
     return true;
 }
 
-void mtx_parser::read_entry_line(std::string_view line) {
+void mtx_parser::entry_error(const char* what) {
+    READER_LOG_AS("parse_file_data", error, "%s file <%s>, line %zu: %s. \t__ Info: %s", parser_name, m_file_name,
+                  static_cast<std::size_t>(m_line), what, get_position_text());
+}
+
+bool mtx_parser::read_entry_line(std::string_view line) {
+    zb::lp::lp_storage& s = *storage;
+    const u64 rows = s.get_row_count();
+    const u64 cols = s.get_col_count();
     bool error = false;
-    std::int64_t row = 0;
-    std::int64_t col = 0;
-    if (!parse_int(row, line, line_pos, error) || row < 1) {
-        READER_LOG_AS("parse_file_data", warning, "%s format parsing error: incorrect row index (%zd). \t__ Info: %s",
-                      parser_name, static_cast<long>(row - 1), get_position_text());
-        return;
+    std::int64_t index[2] = {0, 0};
+    const char* const names[2] = {"row", "column"};
+    const u64 sizes[2] = {rows, cols};
+    for (int k = 0; k < 2; ++k) {
+        const u64 start = line_pos;
+        if (!parse_int(index[k], line, line_pos, error)) {
+            entry_error(ssb("the %s index is missing or not a whole number", names[k]).c_str());
+            return false;
+        }
+        if (index[k] < 1 || static_cast<u64>(index[k]) > sizes[k]) {
+            line_pos = start;
+            entry_error(ssb("the %s index %lld is outside 1..%llu", names[k], static_cast<long long>(index[k]),
+                            static_cast<unsigned long long>(sizes[k]))
+                            .c_str());
+            return false;
+        }
     }
-    if (!parse_int(col, line, line_pos, error) || col < 1) {
-        READER_LOG_AS("parse_file_data", warning,
-                      "%s format parsing error: incorrect column index (%zd). \t__ Info: %s", parser_name,
-                      static_cast<long>(col - 1), get_position_text());
-        return;
-    }
+    ++m_read_entries;
     double value = 1.0;  // a pattern entry has no value
     if (!parse_double(value, line, line_pos, error)) {
         if (error) {
-            READER_LOG_AS("parse_file_data", warning,
-                          "%s format parsing error: incorrect value of cell [%lld, %lld]. \t__ Info: %s", parser_name,
-                          static_cast<long long>(row - 1), static_cast<long long>(col - 1), get_position_text());
-            return;
+            entry_error(ssb("the value of entry [%lld, %lld] is not a number", static_cast<long long>(index[0]),
+                            static_cast<long long>(index[1]))
+                            .c_str());
+            return false;
         }
         value = 1.0;
     }
-    zb::lp::lp_storage& s = *storage;
-    if (!s.add_cell(static_cast<u64>(row - 1), static_cast<u64>(col - 1), value)) {
-        READER_LOG_AS(
-            "parse_file_data", warning,
-            "%s format parsing error: incorrect row or column indexes [%lld, %lld]. Matrix resolution = {%zd, "
-            "%zd} \t__ Info: %s",
-            parser_name, static_cast<long long>(row - 1), static_cast<long long>(col - 1),
-            static_cast<std::size_t>(s.get_row_count()), static_cast<std::size_t>(s.get_col_count()),
-            get_position_text());
+    // A stored zero is an entry of the file, not a coefficient of the model.
+    if (value == 0.0) return true;
+    if (!s.add_cell(static_cast<u64>(index[0] - 1), static_cast<u64>(index[1] - 1), value)) {
+        entry_error(ssb("the entry [%lld, %lld] cannot be stored", static_cast<long long>(index[0]),
+                        static_cast<long long>(index[1]))
+                        .c_str());
+        return false;
     }
+    return true;
+}
+
+bool mtx_parser::read_banner(std::string_view line) {
+    // "%%MatrixMarket matrix <format> <field> <symmetry>": of the fields only
+    // real, integer and pattern values fit the model's coefficients.
+    std::string words[5];
+    std::size_t count = 0;
+    std::size_t at = 0;
+    while (count < 5) {
+        while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+        if (at >= line.size()) break;
+        const std::size_t begin = at;
+        while (at < line.size() && line[at] != ' ' && line[at] != '\t') ++at;
+        for (std::size_t k = begin; k < at; ++k)
+            words[count].push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(line[k]))));
+        ++count;
+    }
+    if (count < 4 || words[0] != "%%matrixmarket") return true;
+    if (words[3] == "complex") {
+        READER_LOG_AS("parse_file_data", error,
+                      "%s file <%s>, line %zu: the matrix holds complex values, which a model cannot take: give "
+                      "its real part as a real matrix",
+                      parser_name, m_file_name, static_cast<std::size_t>(m_line));
+        return false;
+    }
+    return true;
 }
 
 bool mtx_parser::parse_file_data(const std::string& file_name) {
@@ -133,18 +173,35 @@ bool mtx_parser::parse_file_data(const std::string& file_name) {
     current_line.clear();
     error_text.clear();
     m_declared_entries = 0;
+    m_read_entries = 0;
+    m_file_name = file_name;
+    m_line = 0;
+    u64 size_line = 0;
 
     bool size_read = false;
+    bool entries_ok = true;
     unsigned long long pos = 0;
     unsigned long long breaks = 0;
+    u64 line_feeds = 0;  // before the current position
     while (pos < file_data.size()) {
         data_pos = pos;
+        // The line's own number: the line feeds before its first character.
+        u64 first = pos;
+        u64 leading = 0;
+        while (first < file_data.size() && (file_data[first] == '\n' || file_data[first] == '\r' ||
+                                            file_data[first] == ' ' || file_data[first] == '\t')) {
+            if (file_data[first] == '\n') ++leading;
+            ++first;
+        }
+        m_line = line_feeds + leading + 1;
         pos = stru::get_next_line(file_data, pos, current_line, breaks, 0, true);
         line_number += breaks;
+        line_feeds += breaks;
         line_pos = 0;
         if (current_line.empty()) continue;
         const std::string_view line(current_line);
         if (line.substr(0, 2) == "//") continue;
+        if (!size_read && line.substr(0, 2) == "%%" && !read_banner(line)) return false;
         if (line[0] == comment_char) {
             if (line.size() >= 6 && line.substr(2, 4) == "name") {
                 std::string_view text = line.substr(6);
@@ -157,15 +214,27 @@ bool mtx_parser::parse_file_data(const std::string& file_name) {
         if (!size_read) {
             if (!read_size_line(line)) return false;
             size_read = true;
+            size_line = m_line;
             continue;
         }
-        read_entry_line(line);
+        if (!read_entry_line(line)) {
+            entries_ok = false;
+            break;
+        }
     }
     const std::uint64_t end_time = get_system_time();
 
     zb::lp::lp_storage& s = *storage;
-    const bool cells_match = s.check_counters(static_cast<zb::lp::lp_storage::i64>(m_declared_entries), error_text);
-    if (!cells_match) READER_LOG(warning, "%s format parsing warning: %s", parser_name, error_text);
+    // Every entry the header declares must be there, once: a file cut short
+    // would otherwise be read as a smaller matrix.
+    bool cells_match = entries_ok;
+    if (entries_ok && size_read && m_read_entries != m_declared_entries) {
+        cells_match = false;
+        READER_LOG(error, "%s file <%s>: the header (line %zu) declares %zu entries, the file holds %zu", parser_name,
+                   m_file_name, static_cast<std::size_t>(size_line), static_cast<std::size_t>(m_declared_entries),
+                   static_cast<std::size_t>(m_read_entries));
+    }
+    if (errors_reported()) cells_match = false;
     const bool names_ok = s.check_column_infos();
     if (!names_ok) READER_LOG(warning, "%s format: invalid column infos (column names are empty)", parser_name);
 

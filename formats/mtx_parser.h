@@ -9,8 +9,11 @@
 // comment "% name: text" is logged. The first other line holds the numbers
 // of rows, columns and entries; every later line is "row column [value]"
 // with one-based indexes. Only a missing value means 1 (pattern matrices);
-// a value that cannot be read drops its line with a warning. Symmetric
-// matrices give only the listed entries; complex ones their real parts.
+// a stored zero is an entry without a cell. An entry outside the size, a
+// value that is no number (nan too) and fewer or more entries than the size
+// line declares are errors that name the line, and the read fails. Symmetric
+// matrices give only the listed entries; complex ones are refused (the
+// banner names the field).
 //
 // The format cannot be written: save_data_to_file always refuses.
 // Messages go to the log module "kova".
@@ -35,10 +38,19 @@ private:
     // Reads the size line; false (logged) when a count is missing, below 1
     // or larger than the file can hold.
     bool read_size_line(std::string_view line);
-    // Reads one entry line into a cell, or warns and drops it.
-    void read_entry_line(std::string_view line);
+    // Reads one entry line into a cell; an index outside the size, a value
+    // that is no number (nan included) or a cell that cannot be stored is an
+    // error with the line: false, and the read stops there.
+    bool read_entry_line(std::string_view line);
+    // The "%%MatrixMarket" banner: false (logged) for complex values.
+    bool read_banner(std::string_view line);
+    void entry_error(const char* what);
 
     u64 m_declared_entries = 0;
+    u64 m_read_entries = 0;
+    std::string m_file_name;
+    // The number (from 1) of the line being read.
+    u64 m_line = 0;
 };
 
 }  // namespace zb::kova

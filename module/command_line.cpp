@@ -13,6 +13,7 @@
 #include "core/services/global_root.h"
 #include "core/services/i_param_manager.h"
 #include "core/store/core_params.h"
+#include "core/store/param_manager.h"
 #include "model/lp_model.h"
 #include "model/lp_solution.h"
 #include "model/lp_storage.h"
@@ -731,17 +732,30 @@ command_report run_command(base_factory& manager, const std::vector<std::string>
         add_failure_details(manager, report);
         return report;
     }
+    // Keys the configuration file gives twice: warnings, whatever follows.
+    const auto* store_manager = dynamic_cast<const store::param_manager*>(params);
+    const std::vector<std::string> config_notes =
+        store_manager != nullptr ? store_manager->get_repeated_keys() : std::vector<std::string>{};
+    const auto refuse = [&config_notes](const std::string& reason) {
+        command_report report = fail(c_exit_usage, reason);
+        report.details = config_notes;
+        return report;
+    };
     if (params != nullptr) {
         const std::string unknown = check_parameter_keys(*params, keys);
-        if (!unknown.empty()) return fail(c_exit_usage, unknown);
+        if (!unknown.empty()) return refuse(unknown);
     }
-    if (values_refused) return fail(c_exit_usage, params->get_refused_values().front());
+    if (values_refused) return refuse(params->get_refused_values().front());
     if (params != nullptr) {
         const std::string refused = check_settings(manager, *params);
-        if (!refused.empty()) return fail(c_exit_usage, refused);
+        if (!refused.empty()) return refuse(refused);
     }
     auto show = keys.find("show_parameters");
-    if (show != keys.end() && is_true_text(show->second)) return list_parameters(manager, keys);
+    if (show != keys.end() && is_true_text(show->second)) {
+        command_report listed = list_parameters(manager, keys);
+        listed.details.insert(listed.details.begin(), config_notes.begin(), config_notes.end());
+        return listed;
+    }
 
     const int code = manager.run();
     if (code < 0) {
@@ -759,6 +773,7 @@ command_report run_command(base_factory& manager, const std::vector<std::string>
     chosen = prefer_integral(manager, best_answer(manager, clauses, chosen));
     const result_status status = chosen.status;
     command_report report;
+    report.details = config_notes;
     for (const auto& [type, algorithm] : manager.get_algorithms()) {
         if (!algorithm) continue;
         // Solvers that read one model file report its notes alike: once each.

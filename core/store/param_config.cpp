@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/base/chars.h"
+#include "core/base/ssb.h"
 #include "core/base/stru.h"
 #include "core/json/json_box.h"
 #include "core/services/global_root.h"
@@ -118,6 +119,8 @@ const std::vector<std::string>& param_manager::get_out_of_range_names() const { 
 
 const std::vector<unknown_key>& param_manager::get_unknown_keys() const { return m_unknown_keys; }
 
+const std::vector<std::string>& param_manager::get_repeated_keys() const { return m_repeated_keys; }
+
 void param_manager::clear_refused_values() {
     m_refused_values.clear();
     m_out_of_range_values.clear();
@@ -201,19 +204,44 @@ bool param_manager::parse_config_file() {
 }
 
 void param_manager::apply_config_text(const std::string& text) {
-    unsigned long long position = 0;
+    m_repeated_keys.clear();
+    m_config_key_lines.clear();
+    // A UTF-8 byte order mark (editors write one) is no part of the first key.
+    unsigned long long position = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     std::string line;
     unsigned long long line_breaks = 0;
+    unsigned long long line_feeds = 0;  // before `position`
     while (position < text.size()) {
+        // The line's number: the line feeds before its first character.
+        unsigned long long first = position;
+        unsigned long long leading = 0;
+        while (first < text.size() && (text[first] == '\n' || text[first] == '\r' || is_blank(text[first]))) {
+            if (text[first] == '\n') ++leading;
+            ++first;
+        }
         const unsigned long long next = zb::stru::get_next_line(text, position, line, line_breaks, '\0', true);
-        apply_config_line(line);
+        apply_config_line(line, line_feeds + leading + 1);
+        line_feeds += line_breaks;
         // Lines that end at a NUL go on after it; never stall on one.
         if (next <= position) break;
         position = next;
     }
 }
 
-void param_manager::apply_config_line(const std::string& line) {
+void param_manager::note_config_key(const std::string& name, unsigned long long line) {
+    // The last value is kept, as a later line overrides an earlier one; the
+    // user is told, as the command line refuses an option given twice.
+    const auto [it, first] = m_config_key_lines.emplace(name, line);
+    if (!first) {
+        m_repeated_keys.push_back(zb::ssb("configuration file <%s>: <%s> is given on line %llu and again on line "
+                                          "%llu: the value of line %llu is kept",
+                                          m_config_file_name, name, it->second, line, line)
+                                      .c_str());
+        it->second = line;
+    }
+}
+
+void param_manager::apply_config_line(const std::string& line, unsigned long long line_number) {
     if (line.size() < 3) return;
     if (line[0] == '#' || line[0] == '[' || (line[0] == '/' && line[1] == '/')) return;
     const std::size_t separator = line.find('=');
@@ -241,6 +269,7 @@ void param_manager::apply_config_line(const std::string& line) {
         }
     }
     if (name.empty() || value.empty()) return;
+    note_config_key(name, line_number);
 
     if (is_external_key(name)) {
         m_last_config_params[name] = value;

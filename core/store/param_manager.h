@@ -107,6 +107,9 @@ public:
     // The names of the configuration file and of the name -> value maps
     // since the last clear that name no parameter ("scip_" names excepted).
     const std::vector<unknown_key>& get_unknown_keys() const override;
+    // One text per key the last configuration file gives more than once,
+    // naming both lines (the value of the later line is the one kept).
+    const std::vector<std::string>& get_repeated_keys() const;
     // Forgets the refused and out-of-range values and the unknown names.
     void clear_refused_values() override;
     // The registered name nearest to `name` (fewest edits) when it is close:
@@ -144,8 +147,12 @@ private:
     // Configuration-file value text of a registered parameter; false for an
     // unknown kind.
     bool config_value_text(param id, const param_desc& desc, std::string& out) const;
+    // Applies the lines of a configuration file; a UTF-8 byte order mark at
+    // its start is skipped. Lines are numbered from 1 for the notes.
     void apply_config_text(const std::string& text);
-    void apply_config_line(const std::string& line);
+    void apply_config_line(const std::string& line, unsigned long long line_number);
+    // Notes a key the file gives on an earlier line too (get_repeated_keys).
+    void note_config_key(const std::string& name, unsigned long long line);
     bool write_config_text(const std::string& file, const std::string& text);
     // Notes a number given as text for `desc` that lies outside its bounds.
     template <typename Number>
@@ -162,6 +169,9 @@ private:
     std::vector<std::string> m_out_of_range_values;
     std::vector<std::string> m_out_of_range_names;
     std::vector<unknown_key> m_unknown_keys;
+    std::vector<std::string> m_repeated_keys;
+    // The line each key of the configuration file was last given on.
+    std::map<std::string, unsigned long long> m_config_key_lines;
     param_store m_store;
 };
 

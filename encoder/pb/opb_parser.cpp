@@ -1,5 +1,6 @@
 #include "encoder/pb/opb_parser.h"
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <limits>
@@ -163,6 +164,13 @@ void SimpleParser<Callback>::skipLine() {
 }
 
 template <typename Callback>
+std::size_t SimpleParser<Callback>::lineOf(std::size_t position) const {
+    std::size_t const end = std::min(position, text.size());
+    return 1 +
+           static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+}
+
+template <typename Callback>
 void SimpleParser<Callback>::fail(std::string const& message) {
     if (cb.ok) {
         PBL::log_e(message);
@@ -224,6 +232,7 @@ void SimpleParser<Callback>::readObjective() {
         return;
     }
     if (get() != 'i' || get() != 'n' || get() != ':') return;
+    std::size_t const first_line = lineOf(pos);
     cb.hasObjective = true;
     cb.termLits.clear();
     cb.termCoefs.clear();
@@ -243,8 +252,14 @@ void SimpleParser<Callback>::readObjective() {
             return;
         }
         if (next == '+' || next == '-' || (next >= '0' && next <= '9')) putBack();
+        // A relation after the terms: the objective ran into a constraint.
+        if (next == '>' || next == '<' || next == '=' || next == 'B') break;
     }
-    cb.endObjective();
+    // Without its ';' the objective may have been cut short, or have taken
+    // the next row's terms as its own.
+    if (cb.ok)
+        fail("c error: line " + std::to_string(first_line) +
+             ": the objective has no closing ';' (it may be cut short)");
 }
 
 template <typename Callback>
@@ -302,8 +317,14 @@ void SimpleParser<Callback>::readConstraint() {
         }
         cb.secondBound = bound;
     }
+    // Without its ';' the row may have been cut short, or run into the next.
+    std::size_t const bound_line = lineOf(pos);
     skipSpaces();
-    get();
+    if (get() != ';') {
+        fail("c error: line " + std::to_string(bound_line) +
+             ": the constraint has no closing ';' (it may be cut short)");
+        return;
+    }
     cb.endConstraint();
 }
 
@@ -337,6 +358,9 @@ void SimpleParser<Callback>::readTerm(std::int64_t& coef, std::vector<int>& lits
     skipSpaces();
     while (cb.ok && readIdentifier(lits)) {
     }
+    // A coefficient without a variable ("+1.5 x1" stops at the point) would
+    // become a product of nothing, a variable forced true.
+    if (cb.ok && lits.empty()) fail("c error: line " + std::to_string(lineOf(pos)) + ": a term without a variable");
 }
 
 template <typename Callback>
@@ -370,6 +394,7 @@ bool SimpleParser<Callback>::readIdentifier(std::vector<int>& lits) {
         fail("c error: a variable number outside the header's variable count");
         return false;
     }
+    largestUsed = std::max<std::int64_t>(largestUsed, d);
     lits.push_back(negated ? -static_cast<int>(d) : static_cast<int>(d));
     return true;
 }
@@ -395,6 +420,10 @@ void SimpleParser<Callback>::parse() {
     }
     if (cb.ok) {
         if (count != nbConstraints) PBL::log_e("c warning: number of constraints header dismatch");
+        // A variable above the header's count is refused; fewer is read as written.
+        if (largestUsed != nbVars)
+            PBL::log_e("c warning: line 1: the header says #variable= " + std::to_string(nbVars) +
+                       ", but the file uses " + std::to_string(largestUsed) + " variables");
     } else {
         PBL::log_e("c error during parsing .. stoped");
     }

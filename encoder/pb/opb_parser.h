@@ -8,8 +8,10 @@
 //
 // The success flag (isOk) is cleared, with an error line, for a file that
 // cannot be opened, a missing header, an unreadable coefficient, a bare
-// "x" without a number, a variable number outside the header's count and a
-// missing or unreadable bound.
+// "x" without a number, a variable number outside the header's count, a
+// missing or unreadable bound and a constraint or objective without its
+// closing ";" (named with its line). Fewer variables used than the header
+// declares is only logged.
 
 #include <cstdint>
 #include <string>
@@ -68,6 +70,8 @@ private:
     bool readWord(std::string& word);
     void skipLine();
     void fail(std::string const& message);
+    // The line (from 1) of a position in the text.
+    std::size_t lineOf(std::size_t position) const;
 
     Callback cb;
     std::string text;
@@ -79,6 +83,8 @@ private:
     std::int32_t nbConstraints = 0;
     std::int32_t nbProducts = 0;
     std::int32_t sizeProducts = 0;
+    // The largest variable number the file names.
+    std::int64_t largestUsed = 0;
 };
 
 class PBParser {

@@ -41,6 +41,19 @@ bool refuse_out_of_range(zb::sat::cnf_parser& in, const StringBuffer& sb, const 
     return false;
 }
 
+// Skips blanks and TABs: true when a number follows on the same line.
+bool count_on_line(StringBuffer& sb) {
+    while (sb.current() == ' ' || sb.current() == '\t' || sb.current() == '\v') sb.advance();
+    const int ch = sb.current();
+    return (ch >= '0' && ch <= '9') || ch == '-' || ch == '+';
+}
+
+bool refuse_header_counts(zb::sat::cnf_parser& in) {
+    in.err_desc = "the header <p cnf> needs the variable and clause counts on its line";
+    ZB_LOG_AS(glcs, error, "parse_dimacs", "DIMACS format parsing error: %s", in.get_info_block());
+    return false;
+}
+
 bool read_dimacs_text(zb::sat::cnf_parser& in, StringBuffer& sb) {
     if (!in.load_cnf_data()) return false;
     if (!in.storage) return false;
@@ -53,14 +66,22 @@ bool read_dimacs_text(zb::sat::cnf_parser& in, StringBuffer& sb) {
         if (sb.at_end() || sb.current() == StringBuffer::end_marker) break;
         const int ch = sb.current();
         if (ch == 'p') {
-            if (!sb.eager_match("p cnf")) {
+            // Any run of blanks and TABs separates the header's words.
+            sb.advance();
+            const bool separated = sb.current() == ' ' || sb.current() == '\t';
+            while (sb.current() == ' ' || sb.current() == '\t') sb.advance();
+            if (!separated || !sb.eager_match("cnf")) {
                 ZB_LOG_AS(glcs, error, "parse_dimacs",
                                 "Parsing DIMACS header: instead of <p cnf> there is unexpected char <%c>. __ Info: %s",
                                 static_cast<char>(sb.current()), in.get_info_block());
                 return false;
             }
             header_seen = true;
+            // Both counts stand on the header's line: read across a line
+            // break, a clause's literal would become a count.
+            if (!count_on_line(sb)) return refuse_header_counts(in);
             const int vars = sb.parseInt();
+            if (!count_on_line(sb)) return refuse_header_counts(in);
             const int clauses = sb.parseInt();
             if (sb.out_of_range()) return refuse_out_of_range(in, sb, "Header value");
             st.set_variable_count(static_cast<zb::u64>(static_cast<std::int64_t>(vars)));
@@ -76,6 +97,15 @@ bool read_dimacs_text(zb::sat::cnf_parser& in, StringBuffer& sb) {
         } else {
             bool open = false;
             for (;;) {
+                if (open) {
+                    // A clause the data ends in may have been cut short.
+                    sb.skip_whitespace();
+                    if (sb.at_end() || sb.current() == StringBuffer::end_marker) {
+                        in.err_desc = "the last clause has no closing 0";
+                        ZB_LOG_AS(glcs, error, "parse_dimacs", "DIMACS format parsing error: %s", in.get_info_block());
+                        return false;
+                    }
+                }
                 if (!integer_follows(in)) {
                     sb.parseInt();  // reports the character that cannot start a literal
                     // A clause cut short is closed; a stray item records nothing.

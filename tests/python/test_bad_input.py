@@ -8,6 +8,7 @@ import math
 import os
 import subprocess
 import sys
+import warnings
 
 import pytest
 
@@ -322,6 +323,36 @@ def test_a_configuration_file_value_is_checked_too(tmp_path):
                     tmp_path)
     assert result.returncode == 2
     assert "invalid value <soon> for parameter <kova.time_limit> of type <double>" in result.stderr
+
+
+@pytest.mark.parametrize(
+    ("text", "limit", "notes"),
+    [
+        # An editor's byte order mark is no part of the first key.
+        pytest.param("\ufeffkova.time_limit = 7\n", 7, [], id="byte_order_mark"),
+        pytest.param("\ufeff# settings\nkova.time_limit = 7\n", 7, [], id="byte_order_mark_before_a_comment"),
+        # A key given twice keeps the later value, with a warning naming both
+        # lines (the command line refuses an option given twice).
+        pytest.param("kova.time_limit = 5\n# later\nkova.time_limit = 7\n", 7,
+                     ["velmar: configuration file <run.cfg>: <kova.time_limit> is given on line 1 and again on line 3: "
+                      "the value of line 3 is kept"], id="key_given_twice"),
+    ],
+)
+def test_configuration_file_marks_and_keys_given_twice(tmp_path, brisel, manager, quiet_keys, text, limit, notes):
+    (tmp_path / "model.lp").write_text(LP_MODEL)
+    (tmp_path / "run.cfg").write_text(text, encoding="utf-8")
+    result = velmar(["-lp=model.lp", "-kova.algorithm_enable=true", "-c=run.cfg", "-log_console_enable=false",
+                     "-show_parameters=true"], tmp_path)
+    assert result.returncode == 0, result.stderr
+    assert f"kova.time_limit = {limit}" in result.stdout
+    assert result.stderr.splitlines() == notes
+    # The same through init, as ParameterWarnings.
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        assert manager.init({**quiet_keys, "c": str(tmp_path / "run.cfg")}) is True
+    assert [str(w.message) for w in caught] == [note.removeprefix("velmar: ").replace(
+        "<run.cfg>", f"<{tmp_path / 'run.cfg'}>") for note in notes]
+    assert all(issubclass(w.category, brisel.ParameterWarning) for w in caught)
 
 
 def test_the_command_refuses_a_value_outside_its_range(tmp_path):

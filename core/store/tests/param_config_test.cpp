@@ -83,6 +83,10 @@ TEST_F(param_config_fixture, configuration_lines) {
         {"single slash is a name", "/t.count = 3", {{count_id, "5"}}},
         {"outside option", "scip_gap = 5", {{external_id, "none"}}},
         {"nul ends a line", std::string("t.name = ab\0cd\n", 15), {{name_id, "ab"}}},
+        {"byte order mark", "\xEF\xBB\xBFt.name = xyz\n", {{name_id, "xyz"}}},
+        {"byte order mark before a comment",
+         "\xEF\xBB\xBF# t.name = xyz\nt.count = 2",
+         {{name_id, "abc"}, {count_id, "2"}}},
     };
     for (const auto& c : cases) {
         manager.reset_all_to_default();
@@ -215,6 +219,53 @@ TEST_F(param_config_fixture, unknown_keys_are_noted_with_their_origin) {
     EXPECT_EQ(manager.get_int64(count_id), 2);
     manager.clear_refused_values();
     EXPECT_TRUE(manager.get_unknown_keys().empty());
+}
+
+// A key given on two lines keeps the later value, with a note naming both
+// lines; lines are counted from 1 with blank and comment lines, and a byte
+// order mark is no part of the first key. Each file starts afresh.
+TEST_F(param_config_fixture, keys_given_twice_are_noted_with_both_lines) {
+    struct repeat_case {
+        const char* label;
+        std::string text;
+        std::int64_t count;  // t.count afterwards
+        std::vector<std::string> notes;
+    };
+    const std::string file = path("twice.cfg");
+    const repeat_case cases[] = {
+        {"once each", "t.count = 3\nt.name = a\n", 3, {}},
+        {"twice",
+         "t.count = 1\nt.count = 3\n",
+         3,
+         {"configuration file <" + file +
+          ">: <t.count> is given on line 1 and again on line 2: the value of line 2 "
+          "is kept"}},
+        {"three times, blank and comment lines between",
+         "\xEF\xBB\xBFt.count = 1\n\n# note\n  t.count = 2\r\n\n\nt.count=4\n",
+         4,
+         {"configuration file <" + file +
+              ">: <t.count> is given on line 1 and again on line 4: the value of line 4 "
+              "is kept",
+          "configuration file <" + file +
+              ">: <t.count> is given on line 4 and again on line 7: the value of line 7 "
+              "is kept"}},
+        {"outside and unknown keys too",
+         "scip_gap = 1\nnope = 1\nscip_gap = 2\nnope = 2\n",
+         5,
+         {"configuration file <" + file +
+              ">: <scip_gap> is given on line 1 and again on line 3: the value of line 3 "
+              "is kept",
+          "configuration file <" + file +
+              ">: <nope> is given on line 2 and again on line 4: the value of line 4 is "
+              "kept"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        manager.reset_all_to_default();
+        EXPECT_TRUE(manager.init_config(write_file("twice.cfg", c.text)));
+        EXPECT_EQ(manager.get_int64(count_id), c.count);
+        EXPECT_EQ(manager.get_repeated_keys(), c.notes);
+    }
 }
 
 // Only a close name is suggested: at most a third of the given name's

@@ -70,13 +70,32 @@ TEST(glcs_dimacs_reader, reads_clauses_and_checks_the_header) {
          "DIMACS format parsing error: header <p cnf> not found"},
         {"comments only", "c nothing\n", false, {}, "DIMACS format parsing error: header <p cnf> not found"},
         {"weighted header", "p wcnf 2 1\n1 2 0\n", false, {}, ""},
+        // Any run of blanks and TABs separates the header's words.
+        {"runs of blanks and TABs in the header",
+         "p \t cnf\t 3  2\n1 -2 0\n2 3 0\n",
+         true,
+         {1, -2, 0, 2, 3, 0},
+         "Parsed header <p cnf 3 2> : variables = 3, clauses = 2 "},
         {"comments, blank lines, tabs and CR LF",
          "c made by hand\r\np cnf 3 2\r\n\r\n1 -2 0 c after\n\t2 3 0\n",
          true,
          {1, -2, 0, 2, 3, 0},
          ""},
         {"indented clause and comment lines", "p cnf 3 2\n  1 -2 0\n  c note\n2 3 0\n", true, {1, -2, 0, 2, 3, 0}, ""},
-        {"last clause without its zero", "p cnf 3 2\n1 -2 0\n2 3", true, {1, -2, 0, 2, 3, 0}, ""},
+        // A clause the data ends in may have been cut short.
+        {"last clause without its zero",
+         "p cnf 3 2\n1 -2 0\n2 3",
+         false,
+         {1, -2, 0, 2, 3},
+         "DIMACS format parsing error: {Line number <3>; pos in line <0>; file global pos <20>; line data \"\"; err "
+         "desc <the last clause has no closing 0> }"},
+        // A count read across the line break would take a literal.
+        {"header without its clause count",
+         "p cnf 2\n1 0\n",
+         false,
+         {},
+         "DIMACS format parsing error: {Line number <1>; pos in line <0>; file global pos <7>; line data \"\"; err "
+         "desc <the header <p cnf> needs the variable and clause counts on its line> }"},
         {"explicit empty clause", "p cnf 2 2\n1 2 0\n0\n", true, {1, 2, 0, 0}, ""},
         {"a stray character", "p cnf 2 1\n1 x 2 0\n", false, {1, 0}, ""},
     };

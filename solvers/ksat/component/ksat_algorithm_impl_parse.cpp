@@ -77,6 +77,11 @@ bool scanner::find_header() {
     bool skipped = false;
     while (true) {
         int c = next();
+        // Blanks and TABs may indent a line.
+        while (c == ' ' || c == '\t') {
+            skipped = true;
+            c = next();
+        }
         if (c == 0) return fail(skipped ? "end-of-file before header" : "empty file");
         if (c == '\n') {
             skipped = true;
@@ -112,15 +117,18 @@ bool scanner::find_header() {
 // The rest of the header line after its 'p': "cnf", the maximum variable and
 // the number of clauses.
 bool scanner::read_header() {
-    if (next() != ' ') return fail("expected space after <p>");
-    int c = skip_blanks();
+    // Any run of blanks and TABs separates the header's words.
+    int c = next();
+    if (c != ' ' && c != '\t') return fail("expected space after <p>");
+    while (c == ' ' || c == '\t') c = next();
     if (c != 'c') return fail("expected <c> after <p >", c);
     c = next();
     if (c != 'n') return fail("expected <n> after <p c>", c);
     c = next();
     if (c != 'f') return fail("expected <f> after <p cn>", c);
-    if (next() != ' ') return fail("expected <space> after <p cnf>");
-    c = skip_blanks();
+    c = next();
+    if (c != ' ' && c != '\t') return fail("expected <space> after <p cnf>");
+    while (c == ' ' || c == '\t') c = next();
     if (!is_digit(c)) return fail("expected digit char after <p cnf>", c);
     // Maximum variable: beyond INT_MAX it could not be a literal.
     max_var = static_cast<std::uint64_t>(c - '0');
@@ -134,8 +142,8 @@ bool scanner::read_header() {
         if (next() == '\n') return fail("unexpected new-line after maximum variable", '\n');
         return fail("expected new-line after carriage-return (4)");
     }
-    if (c != ' ') return fail("expected space after maximum variable");
-    c = skip_blanks();
+    if (c != ' ' && c != '\t') return fail("expected space after maximum variable");
+    while (c == ' ' || c == '\t') c = next();
     if (!is_digit(c)) return fail("expected number of clauses after maximum variable", c);
     clauses = static_cast<std::uint64_t>(c - '0');
     while (is_digit(c = next())) {
@@ -255,7 +263,8 @@ bool scanner::read_clauses(zb::sat::cnf_storage& storage) {
             ZB_LOG_AS(ksat, warning, "parse_dimacs_inner", "more than one clause missing %s. Line: %d", c_relaxed,
                       line_no());
         }
-        return false;
+        // The reason of the refusal, for its error message.
+        return fail(read + 1 == clauses ? "one clause missing" : "more than one clause missing");
     }
     return true;
 }

@@ -294,7 +294,10 @@ TEST_F(ksat_component_test, own_reader) {
          "unexpected end-of-file while parsing number of clauses"},
         {"missing zero", "p cnf 3 2\n1 -2 0\n2 3\n", result_status::error, "trailing zero missing. Line: "},
         {"comments only", "c a\nc b\n", result_status::error, "end-of-file before header"},
-        {"tab after maximum variable", "p cnf 3\t1\n1 0\n", result_status::error,
+        // Any run of blanks and TABs separates the header's words.
+        {"tab after maximum variable", "p cnf 1\t1\n1 0\n", result_status::sat, ""},
+        {"runs of blanks and TABs in the header", "p \t cnf  \t2  2\n1 0\n-2 0\n", result_status::sat, ""},
+        {"no blank after maximum variable", "p cnf 3-1\n1 0\n", result_status::error,
          "expected space after maximum variable"},
         {"variable above header", "p cnf 3 1\n4 0\n", result_status::error, "maximum variable index exceeded"},
         {"too many clauses", "p cnf 3 2\n1 0\n2 0\n3 0\n", result_status::error, "too many clauses"},

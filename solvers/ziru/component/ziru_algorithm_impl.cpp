@@ -126,6 +126,7 @@ bool ziru_algorithm_impl::create_maxsat_formula() {
             ZB_LOG_AS(msat, error, "create_maxsat_formula", "ParserPB cannot read file: <%s>", m_cnf_file_name);
             return false;
         }
+        for (const std::string& note : reader.notes()) add_user_note(note);
         // A row that always holds leaves nothing to encode, but its
         // variables still ask for a model.
         if (!formula->objective && formula->hard_clauses.empty() && formula->pb_constraints.empty() &&

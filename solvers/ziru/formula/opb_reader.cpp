@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "core/base/ssb.h"
 #include "core/base/time.h"
 #include "core/services/global_root.h"
 #include "core/services/log.h"
@@ -81,25 +82,72 @@ bool ParserPB::parse_text(std::string text) {
     if (!m_formula) return false;
     m_content = std::move(text);
     m_pos = 0;
-    int line = 0;
+    m_declared_vars = -1;
+    m_header_line = 0;
+    m_rows_seen = false;
+    m_names = 0;
+    m_largest_x = 0;
+    m_x_names_only = true;
+    m_notes.clear();
     while (m_pos < m_content.size() && current() != '\0') {
-        ++line;
         if (!parseLine()) {
-            ZB_LOG_AS(msat, error, "parse", "Error: Parse Error in line = %d", line);
+            ZB_LOG_AS(msat, error, "parse", "Error: Parse Error in line = %zu", line_of(m_pos));
             return false;
         }
     }
+    check_header_count();
     ZB_LOG_AS(msat, info, "parse", "Data from file was successfully read: <%s>", m_file_name);
     return true;
+}
+
+std::size_t ParserPB::line_of(std::size_t position) const {
+    const std::size_t end = std::min(position, m_content.size());
+    return 1 + static_cast<std::size_t>(
+                   std::count(m_content.begin(), m_content.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+}
+
+void ParserPB::read_header_comment() {
+    std::size_t end = m_pos;
+    while (end < m_content.size() && !line_end(m_content[end])) ++end;
+    const std::string line = m_content.substr(m_pos, end - m_pos);
+    const std::size_t at = line.find("#variable=");
+    if (at == std::string::npos) return;
+    std::size_t k = at + 10;
+    while (k < line.size() && line[k] == ' ') ++k;
+    std::int64_t count = 0;
+    bool digits = false;
+    while (k < line.size() && line[k] >= '0' && line[k] <= '9' && count < (std::int64_t{1} << 40)) {
+        count = count * 10 + (line[k++] - '0');
+        digits = true;
+    }
+    if (!digits) return;
+    m_declared_vars = count;
+    m_header_line = line_of(m_pos);
+}
+
+void ParserPB::check_header_count() {
+    if (m_declared_vars < 0) return;
+    const std::int64_t used = m_x_names_only && m_names > 0 ? m_largest_x : m_names;
+    if (used == m_declared_vars) return;
+    std::string note =
+        zb::ssb(
+            "OPB file <%s>, line %zu: the header says #variable= %lld, but the file uses %lld "
+            "variables",
+            m_file_name, m_header_line, static_cast<long long>(m_declared_vars), static_cast<long long>(used))
+            .c_str();
+    ZB_LOG_AS(msat, warning, "parse", "%s", note);
+    m_notes.push_back(std::move(note));
 }
 
 bool ParserPB::parseLine() {
     skip_spaces();
     const char c = current();
+    if (c == '*' && !m_rows_seen && m_declared_vars < 0) read_header_comment();
     if (c == '\0' || c == '\n' || c == '*' || c == '\r') {
         readUntilEndOfLine();
         return true;
     }
+    m_rows_seen = true;
     if (c == 'm') return parseCostFunction();
     return parseConstraint();
 }
@@ -123,12 +171,23 @@ bool ParserPB::parseCostFunction() {
     while (current() == '\r' || current() == '\n') ++m_pos;
     PBObjFunction objective;
     skip_spaces();
-    if (current() == ';' || current() == '\0') {
-        // "min: ;" (or "min:" closing the file) is the empty objective.
-        if (current() == ';') ++m_pos;
+    if (current() == ';') {
+        // "min: ;" is the empty objective.
+        ++m_pos;
+        skip_spaces();
+        if (!line_end(current())) {
+            ZB_LOG_AS(msat, error, "parseCostFunction", "Error: unexpected text after the objective: <%s>",
+                      rest_of_line());
+            return false;
+        }
         readUntilEndOfLine();
         m_formula->objective = std::make_shared<PBObjFunction>(objective.lits, objective.coeffs, objective.constant);
         return true;
+    }
+    if (current() == '\0') {
+        ZB_LOG_AS(msat, error, "parseCostFunction",
+                  "Error: the objective has no closing ';' (the file ends after <min:>)");
+        return false;
     }
     for (;;) {
         std::int64_t c = 0;
@@ -136,11 +195,21 @@ bool ParserPB::parseCostFunction() {
         if (!parseProduct(c, name)) return false;
         add_product(objective, literal_of(name), c);
         skip_spaces();
+        bool closed = false;
         if (current() == ';') {
             ++m_pos;
             skip_spaces();
+            closed = true;
         }
-        if (line_end(current())) break;
+        if (line_end(current())) {
+            // Without its ';' the objective may have been cut short.
+            if (!closed) {
+                ZB_LOG_AS(msat, error, "parseCostFunction",
+                          "Error: the objective has no closing ';' (it may be cut short)");
+                return false;
+            }
+            break;
+        }
     }
     while (current() == '\r' || current() == '\n') ++m_pos;
     m_formula->objective = std::make_shared<PBObjFunction>(objective.lits, objective.coeffs, objective.constant);
@@ -187,7 +256,16 @@ bool ParserPB::parseConstraint() {
     // Only the closing ';' may follow: a second constraint or other text
     // on the line would otherwise be dropped unread.
     skip_spaces();
-    if (current() == ';') ++m_pos;
+    if (current() != ';') {
+        // Without its ';' the row may have been cut short.
+        if (line_end(current())) {
+            ZB_LOG_AS(msat, error, "parseConstraint", "Error: the constraint has no closing ';' (it may be cut short)");
+            return false;
+        }
+        ZB_LOG_AS(msat, error, "parseConstraint", "Error: unexpected text after the constraint: <%s>", rest_of_line());
+        return false;
+    }
+    ++m_pos;
     skip_spaces();
     if (!line_end(current())) {
         ZB_LOG_AS(msat, error, "parseConstraint", "Error: unexpected text after the constraint: <%s>", rest_of_line());
@@ -284,7 +362,21 @@ std::string ParserPB::rest_of_line() const {
 
 int ParserPB::getVariableID(const std::string& name) {
     const int id = m_formula->varID(name);
-    return id != -1 ? id : m_formula->newVarName(name);
+    if (id != -1) return id;
+    ++m_names;
+    // x<number> names: the header counts them up to the largest number.
+    std::int64_t number = 0;
+    bool x_form = name.size() > 1 && name.size() < 12 && name[0] == 'x';
+    for (std::size_t k = 1; x_form && k < name.size(); ++k) {
+        if (name[k] < '0' || name[k] > '9') x_form = false;
+        number = number * 10 + (name[k] - '0');
+    }
+    if (x_form && number > 0) {
+        m_largest_x = std::max(m_largest_x, number);
+    } else {
+        m_x_names_only = false;
+    }
+    return m_formula->newVarName(name);
 }
 
 glcs::Lit ParserPB::literal_of(const std::string& name) {

@@ -8,15 +8,22 @@
 //
 // Every term needs a coefficient (a name after a name would be a product of
 // variables, which has no linear meaning) and a constraint its right-hand
-// side; only the closing ';' may follow it on its line.
+// side; the closing ';' must follow it, and nothing else on its line. The
+// objective ends with its ';' too: without it the row or objective may have
+// been cut short, so the file is refused.
+//
+// A header comment "* #variable= N ..." that disagrees with the variables the
+// file uses (the largest number when every name is x<number>, else the count
+// of names) is read all the same, with a note (notes()) and a warning.
 //
 // Every rejection (a malformed line, a number that does not fit in 64 bits)
-// is logged with the line number and ends the read with false; the formula
-// keeps what was added before.
+// is logged with the line number (of the file, counted from 1) and ends the
+// read with false; the formula keeps what was added before.
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "solvers/ziru/formula/maxsat_formula.h"
 
@@ -28,6 +35,8 @@ public:
     bool parse(const std::string& file_name);
     // Parses text already in memory (what parse does after reading the file).
     bool parse_text(std::string text);
+    // Notes for the user on a file that was read: the header mismatch.
+    const std::vector<std::string>& notes() const { return m_notes; }
 
 private:
     bool parseLine();
@@ -36,6 +45,12 @@ private:
     bool parseProduct(std::int64_t& coefficient, std::string& name);
     bool parseNumber(std::int64_t& value);
     int getVariableID(const std::string& name);
+    // Reads "#variable= N" of a header comment line at the position.
+    void read_header_comment();
+    // The note on a header whose variable count disagrees with the file.
+    void check_header_count();
+    // The line (from 1) of the position.
+    std::size_t line_of(std::size_t position) const;
     glcs::Lit literal_of(const std::string& name);
     void readUntilEndOfLine();
     // The text from the position to the line's end (at most 64 characters), for messages.
@@ -51,6 +66,16 @@ private:
     bool m_number_error = false;
     bool m_number_digits = false;  // the last parseNumber read at least one digit
     std::shared_ptr<MaxSATFormula> m_formula;
+    // The header's "#variable=" count and its line (0: no header read).
+    std::int64_t m_declared_vars = -1;
+    std::size_t m_header_line = 0;
+    bool m_rows_seen = false;
+    // The variables named so far: how many, and the largest N of x<N>
+    // names while every name has that form.
+    std::int64_t m_names = 0;
+    std::int64_t m_largest_x = 0;
+    bool m_x_names_only = true;
+    std::vector<std::string> m_notes;
 };
 
 }  // namespace omsat

@@ -1,9 +1,11 @@
 #include "solvers/ziru/formula/wcnf_reader.h"
 
+#include <cctype>
 #include <cinttypes>
 #include <limits>
 
 #include "core/base/chars.h"
+#include "core/base/stru.h"
 #include "core/base/time.h"
 #include "core/services/log.h"
 #include "solvers/ziru/param/ziru_param.h"
@@ -39,6 +41,11 @@ private:
     bool read_literals();
     // The top weight after "p wcnf V C": a plain decimal number.
     bool read_top();
+    // Skips blanks and TABs: true when a number follows on the same line.
+    bool count_on_line() {
+        while (m_in.current() == ' ' || m_in.current() == '\t' || m_in.current() == '\v') m_in.advance();
+        return is_digit(m_in.current()) || m_in.current() == '-' || m_in.current() == '+';
+    }
     bool fail(const char* what) {
         ZB_LOG_AS(msat, error, "parseMaxSAT_old", "Parse error (MaxSAT)! %s. Line: %" PRIu64 "; file pos: %" PRIu64,
                   what, m_parser->line_number, m_parser->file_global_pos);
@@ -95,6 +102,14 @@ bool own_reader::read_top() {
 
 bool own_reader::read(zb::sat::wcnf_storage& storage) {
     bool cnf_mode = false;
+    bool header_seen = false;
+    // Only a file named *.wcnf may go without its header, as the system's
+    // reader takes it: clauses of a CNF file read as weighted ones would be
+    // another model.
+    std::string extension;
+    zb::stru::get_file_extension(m_parser->cnf_file, extension);
+    for (char& ch : extension) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    const bool headerless_allowed = extension == "wcnf";
     for (;;) {
         m_in.skip_whitespace();
         if (m_in.at_end()) break;
@@ -105,6 +120,7 @@ bool own_reader::read(zb::sat::wcnf_storage& storage) {
             m_in.advance();
             while (m_in.current() == ' ' || m_in.current() == '\t') m_in.advance();
             bool weighted = false;
+            header_seen = true;
             if (m_in.eager_match("cnf")) {
                 cnf_mode = true;
             } else if (m_in.current() == 'w' && m_in.eager_match("wcnf")) {
@@ -115,8 +131,12 @@ bool own_reader::read(zb::sat::wcnf_storage& storage) {
                 ZB_LOG_AS(msat, warning, "parseMaxSAT_old", "s UNKNOWN");
                 return false;
             }
+            // Both counts stand on the header's line: read across a line
+            // break, a clause's literal would become a count.
+            if (!count_on_line()) return fail("The header needs its variable and clause counts on its line");
             const int vars = m_in.parseInt();
             if (m_in.out_of_range() || vars < 0) return fail("Variable count of the header out of range");
+            if (!count_on_line()) return fail("The header needs its variable and clause counts on its line");
             const int clauses = m_in.parseInt();
             if (m_in.out_of_range() || clauses < 0) return fail("Clause count of the header out of range");
             storage.set_variable_count(static_cast<zb::u64>(vars));
@@ -141,12 +161,15 @@ bool own_reader::read(zb::sat::wcnf_storage& storage) {
                 storage.add_hard_clause(m_lits);
             }
         } else {
+            if (!header_seen && !headerless_allowed) return fail("header <p cnf> or <p wcnf> not found");
             weight_t w = 0;
             const weight_read r = parseWeight(m_in, w);
             if (r == weight_read::not_a_number) {
                 return fail(zb::ssb("(weight): {1..9} Unexpected char: %c", static_cast<char>(c)).c_str());
             }
             if (r == weight_read::too_large) return fail("Weight beyond 64 bits");
+            if (m_in.current() == '.' || m_in.current() == 'e' || m_in.current() == 'E')
+                return fail("Weight is not a whole number");
             if (!read_literals()) return false;
             if (r == weight_read::zero) {
                 ZB_LOG_AS(msat, warning, "read_clause",

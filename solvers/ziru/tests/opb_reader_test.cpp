@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "solvers/ziru/formula/opb_reader.h"
@@ -27,8 +28,9 @@ opb_run read(const std::string& text) {
 }
 
 TEST(opb_reader, objective_and_constraints) {
-    const opb_run r = read("* comment\nmin: +2 x1 -3 x2 ;\n+1 x1 +1 x2 >= 1 ;\n-1 x1 +2 x2 <= 1 ;\n+1 x1 +1 ~x3 = 1 ;\n"
-                           "+1 x1 +1 x2 +1 x3 >= 2 ;\n+2 x1 +3 x2 >= 2");
+    const opb_run r = read(
+        "* comment\nmin: +2 x1 -3 x2 ;\n+1 x1 +1 x2 >= 1 ;\n-1 x1 +2 x2 <= 1 ;\n+1 x1 +1 ~x3 = 1 ;\n"
+        "+1 x1 +1 x2 +1 x3 >= 2 ;\n+2 x1 +3 x2 >= 2 ;");
     ASSERT_TRUE(r.ok);
     const omsat::MaxSATFormula& f = *r.f;
     EXPECT_EQ(f.varID("x1"), 0);
@@ -51,6 +53,7 @@ TEST(opb_reader, malformed_lines_are_rejected) {
     struct bad {
         const char* text;
         const char* message;
+        int line = 1;  // of the file, where the fault is met
     };
     const bad cases[] = {
         {"+1 x1 > 0 ;\n", "Error: invalid constraint sign (1)"},
@@ -62,12 +65,19 @@ TEST(opb_reader, malformed_lines_are_rejected) {
         // Every term has its coefficient: a name after a name is a product.
         {"min: +1 x1 x2 ;\n", "Error: term without a coefficient at <x2 ;>"},
         {"x1 >= 1 ;\n", "Error: term without a coefficient at <x1 >= 1 ;>"},
-        {"min:\n+1 x1 >= 1 ;\n", "Error: term without a coefficient at <>= 1 ;>"},
+        {"min:\n+1 x1 >= 1 ;\n", "Error: term without a coefficient at <>= 1 ;>", 2},
         {"+1 x1 >= ;\n", "Error: constraint without a right-hand side number"},
         {"+1 x1 >= 1 ; +1 x2 >= 1 ;\n", "Error: unexpected text after the constraint: <+1 x2 >= 1 ;>"},
         {"+1 x1 >= 1 2\n", "Error: unexpected text after the constraint: <2>"},
         // A fractional number is named as such, not as the name it would leave.
         {"+1.5 x1 +1 x2 >= 1 ;\n", "Error: fractional number <1.5> (coefficients and right-hand sides are whole"},
+        // Without its ';' a row or the objective may have been cut short.
+        {"+1 x1 +1 x2 >= 1\n", "Error: the constraint has no closing ';' (it may be cut short)"},
+        {"+1 x1 +1 x2 >= 1", "Error: the constraint has no closing ';' (it may be cut short)"},
+        {"min: +1 x1 +2 x2\n+1 x1 >= 1 ;\n", "Error: the objective has no closing ';' (it may be cut short)"},
+        {"min: +1 x1 ; +2 x2", "Error: the objective has no closing ';' (it may be cut short)"},
+        {"min:", "Error: the objective has no closing ';' (the file ends after <min:>)"},
+        {"min: ; +1 x1 ;\n", "Error: unexpected text after the objective: <+1 x1 ;>"},
         {"+1 x1 +1 x2 >= 0.5 ;\n", "Error: fractional number <0.5>"},
         {"min: -2.25 x1 ;\n", "Error: fractional number <-2.25>"},
         {"+1 x1 >= .5 ;\n", "Error: fractional number <.5>"},
@@ -78,14 +88,14 @@ TEST(opb_reader, malformed_lines_are_rejected) {
         omsat::ParserPB reader;
         EXPECT_FALSE(reader.parsePBFormula(env.file("bad.opb", c.text), f)) << c.text;
         EXPECT_TRUE(env.logged_part(c.message)) << c.message;
-        EXPECT_TRUE(env.logged_part("Error: Parse Error in line = 1")) << c.text;
+        EXPECT_TRUE(env.logged_part("Error: Parse Error in line = " + std::to_string(c.line))) << c.text;
     }
     omsat::testing::ziru_env env;
     auto f = omsat::MaxSATFormula::create_new_formula(omsat::maxsat_formula_type::plain);
     omsat::ParserPB reader;
     EXPECT_TRUE(reader.parsePBFormula(env.file("empty.opb", ""), f));
-    // "min: ;" and a closing "min:" are the empty objective.
-    for (const char* text : {"min: ;\n+1 x1 >= 1 ;\n", "+1 x1 >= 1 ;\nmin:"}) {
+    // "min: ;" is the empty objective, also closing the file.
+    for (const char* text : {"min: ;\n+1 x1 >= 1 ;\n", "+1 x1 >= 1 ;\nmin: ;"}) {
         const opb_run r = read(text);
         ASSERT_TRUE(r.ok) << text;
         ASSERT_TRUE(r.f->objective) << text;
@@ -129,6 +139,68 @@ TEST(opb_reader, rows_that_decide_their_literals_become_clauses) {
         EXPECT_EQ(hard, c.hard);
         EXPECT_EQ(r.f->cardinality_constraints.size(), c.cardinality);
         EXPECT_EQ(r.f->pb_constraints.size(), c.pb);
+    }
+}
+
+// A refusal names the line of the file it is on, also after an objective
+// whose terms begin on the line after "min:"; a header whose variable count
+// disagrees with the file is read with a note that names its line.
+TEST(opb_reader, refusals_name_their_line_and_the_header_count_is_checked) {
+    struct line_case {
+        const char* name;
+        const char* text;
+        bool ok;
+        const char* logged;  // a part of a logged text
+        std::vector<std::string> notes;
+    };
+    const line_case cases[] = {
+        {"a row without ';' in the middle",
+         "* c\nmin: +1 x1 ;\n+1 x1 >= 1\n+1 x2 >= 1 ;\n",
+         false,
+         "Error: Parse Error in line = 3",
+         {}},
+        {"after an objective over two lines",
+         "min:\n+1 x1 +1 x2 ;\n\n+1 x1 > 1 ;\n",
+         false,
+         "Error: Parse Error in line = 4",
+         {}},
+        {"the header agrees", "* #variable= 2 #constraint= 1\nmin: +1 x1 ;\n+1 x1 +1 ~x2 >= 1 ;\n", true, "", {}},
+        {"a free variable below the largest", "* #variable= 3 #constraint= 1\n+1 x1 +1 x3 >= 1 ;\n", true, "", {}},
+        {"fewer variables than the header",
+         "* #variable= 3 #constraint= 1\n+1 x1 +1 x2 >= 1 ;\n",
+         true,
+         "the header says #variable= 3, but the file uses 2 variables",
+         {"OPB file <in.opb>, line 1: the header says #variable= 3, but the file uses 2 variables"}},
+        {"more variables than the header, after a comment",
+         "* a model\n* #variable= 1 #constraint= 1\n+1 x1 +1 x2 >= 1 ;\n",
+         true,
+         "",
+         {"OPB file <in.opb>, line 2: the header says #variable= 1, but the file uses 2 variables"}},
+        {"names of other forms are counted",
+         "* #variable= 2\n+1 a +1 b +1 c >= 1 ;\n",
+         true,
+         "",
+         {"OPB file <in.opb>, line 1: the header says #variable= 2, but the file uses 3 variables"}},
+        {"a comment after the first row is no header", "+1 x1 >= 1 ;\n* #variable= 5\n", true, "", {}},
+    };
+    for (const line_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        omsat::testing::ziru_env env;
+        auto f = omsat::MaxSATFormula::create_new_formula(omsat::maxsat_formula_type::plain);
+        omsat::ParserPB reader;
+        const std::string file = env.file("in.opb", c.text);
+        EXPECT_EQ(reader.parsePBFormula(file, f), c.ok);
+        if (*c.logged != 0) {
+            EXPECT_TRUE(env.logged_part(c.logged));
+        }
+        std::vector<std::string> notes;
+        for (const std::string& note : reader.notes()) {
+            std::string shown = note;
+            const std::size_t at = shown.find(file);
+            if (at != std::string::npos) shown.replace(at, file.size(), "in.opb");
+            notes.push_back(shown);
+        }
+        EXPECT_EQ(notes, c.notes);
     }
 }
 

@@ -61,6 +61,23 @@ const read_case c_cases[] = {
 
 class wcnf_reader : public ::testing::TestWithParam<read_case> {};
 
+// Only a file named *.wcnf (in any case) goes without its header, as the
+// system's reader takes it: a CNF file's clauses are no weighted ones.
+TEST(wcnf_reader_files, only_a_wcnf_file_goes_without_its_header) {
+    const struct {
+        const char* name;
+        bool ok;
+    } cases[] = {{"in.wcnf", true}, {"in.WCNF", true}, {"in.cnf", false}, {"in", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        omsat::testing::ziru_env env;
+        auto parser = std::make_shared<zb::sat::cnf_parser>();
+        parser->cnf_file = env.file(c.name, "1 0\n2 0\n");
+        EXPECT_EQ(omsat::parseMaxSAT_old(parser), c.ok);
+        EXPECT_EQ(env.logged_part("header <p cnf> or <p wcnf> not found. Line: 1"), !c.ok);
+    }
+}
+
 TEST_P(wcnf_reader, reads_or_fails_with_a_message) {
     const read_case& c = GetParam();
     omsat::testing::ziru_env env;
@@ -213,7 +230,7 @@ TEST(wcnf_fill, storage_becomes_the_formula) {
         parser->weight_scale_level = 6;
         if (own) {
             EXPECT_FALSE(omsat::parseMaxSAT_old(parser));
-            EXPECT_TRUE(env.logged_part("Unexpected char in a clause: <.>"));
+            EXPECT_TRUE(env.logged_part("Weight is not a whole number. Line: 3"));
             continue;
         }
         ASSERT_TRUE(parser->parse_cnf_data());
