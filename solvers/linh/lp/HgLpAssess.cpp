@@ -400,8 +400,9 @@ int roundIntegerBoundsInward(HgLp& lp, double tolerance) {
         if (lp.integrality_[ucol] != HgVarType::kInteger) continue;
         double& lower = lp.col_lower_[ucol];
         double& upper = lp.col_upper_[ucol];
-        if (std::isfinite(lower)) lower = std::ceil(lower - tolerance);
-        if (std::isfinite(upper)) upper = std::floor(upper + tolerance);
+        // Adding 0 turns the -0 that ceil(0 - tolerance) gives into 0.
+        if (std::isfinite(lower)) lower = std::ceil(lower - tolerance) + 0.0;
+        if (std::isfinite(upper)) upper = std::floor(upper + tolerance) + 0.0;
         if (lower > upper && crossing < 0) crossing = col;
     }
     return crossing;

@@ -169,7 +169,7 @@ double HgMipSolverData::transformNewIntegerFeasibleSolution(const std::vector<do
         for (int col = 0; col < repair.num_col_ && hasIntegrality; ++col) {
             const auto j = static_cast<std::size_t>(col);
             if (repair.integrality_[j] != HgVarType::kInteger) continue;
-            const double lower = std::ceil(repair.col_lower_[j] - feasibilityTolerance);
+            const double lower = std::ceil(repair.col_lower_[j] - feasibilityTolerance) + 0.0;
             const double upper = std::floor(repair.col_upper_[j] + feasibilityTolerance);
             const double rounded = std::min(std::max(std::round(solution.col_value[j]), lower), upper);
             repair.col_lower_[j] = rounded;

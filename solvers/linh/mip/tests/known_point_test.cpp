@@ -226,34 +226,10 @@ TEST(mip_known_point, each_step_that_removes_the_point_is_named) {
              node.changeBound(HgBoundType::kUpper, 0, 0.0, Reason::unspecified());
          },
          ""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        zb::testing::temp_dir dir("known_point");
-        const HgLp lp = tinyMip(binaryKnapsack());
-        const std::string path = writeKnownPoint(dir / "point.sol", lp, {1, 1, 0});
-        MipFixture f(lp, [&](HgOptions& options) { options.mip_known_point_file = path; });
-        ASSERT_NE(f.data().knownPoint, nullptr);
-        ASSERT_TRUE(f.data().knownPoint->checking()) << f.data().knownPoint->fault();
-        c.step(f);
-        EXPECT_EQ(f.data().knownPoint->fault().substr(0, std::string(c.fault).size()), c.fault);
-        EXPECT_EQ(f.data().knownPoint->faulted(), c.fault[0] != '\0');
-        // A fault stops the solve at its next look at the limits.
-        EXPECT_EQ(f.data().checkLimits(), c.fault[0] != '\0');
-    }
-}
-
-// The checks of nodes and of the answer, each fed a wrong step that no
-// earlier check sees: a node of the queue whose bound is wrong, a node
-// whose LP relaxation is wrong, a final verdict that is wrong. The point
-// (1, 1, 0) of the binary knapsack has the internal objective -9; (0, 1, 1)
-// has -7.
-TEST(mip_known_point, pruned_nodes_and_the_final_answer_that_remove_the_point_are_named) {
-    const struct {
-        const char* name;
-        void (*step)(MipFixture&);
-        const char* fault;
-    } cases[] = {
+        // Steps that no check above sees, checked when nodes close and when
+        // the solve ends: a node of the queue whose bound is wrong, a node
+        // whose LP relaxation is wrong, a final verdict that is wrong
+        // ((0, 1, 1) has the internal objective -7).
         {"an open node pruned by bound",
          [](MipFixture& f) {
              // The node x0 >= 1 holds the point, but its bound says -7.5;
@@ -280,6 +256,7 @@ TEST(mip_known_point, pruned_nodes_and_the_final_answer_that_remove_the_point_ar
          [](MipFixture& f) {
              f.mip().solutionObjective = kHgInf;
              f.mip().cleanupSolve();
+             EXPECT_EQ(f.mip().modelStatus, HgModelStatus::kSolveError);
          },
          "the solve removes the known point: it ends infeasible"},
         {"an optimal verdict at a worse point",
@@ -288,6 +265,7 @@ TEST(mip_known_point, pruned_nodes_and_the_final_answer_that_remove_the_point_ar
              f.mip().solutionObjective = 7;
              f.mip().solution = {0, 1, 1};
              f.mip().cleanupSolve();
+             EXPECT_EQ(f.mip().modelStatus, HgModelStatus::kSolveError);
          },
          "the solve removes the known point: it ends optimal at -7 while the point has -9"},
     };
@@ -300,11 +278,10 @@ TEST(mip_known_point, pruned_nodes_and_the_final_answer_that_remove_the_point_ar
         ASSERT_NE(f.data().knownPoint, nullptr);
         ASSERT_TRUE(f.data().knownPoint->checking()) << f.data().knownPoint->fault();
         c.step(f);
-        EXPECT_EQ(f.data().knownPoint->fault().substr(0, std::string(c.fault).size()), c.fault)
-            << f.data().knownPoint->fault();
-        if (std::string(c.name).find("verdict") != std::string::npos) {
-            EXPECT_EQ(f.mip().modelStatus, HgModelStatus::kSolveError);
-        }
+        EXPECT_EQ(f.data().knownPoint->fault().substr(0, std::string(c.fault).size()), c.fault);
+        EXPECT_EQ(f.data().knownPoint->faulted(), c.fault[0] != '\0');
+        // A fault stops the solve at its next look at the limits.
+        EXPECT_EQ(f.data().checkLimits(), c.fault[0] != '\0');
     }
 }
 
