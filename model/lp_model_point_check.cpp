@@ -18,6 +18,17 @@ namespace zb::lp {
 namespace {
 
 constexpr double c_not_finite_excess = std::numeric_limits<double>::infinity();
+// A difference of two values is itself rounded: a few units in the last
+// place of the larger value are allowed beyond the tolerance, so that a
+// point the solver put on the tolerance's edge (a side of -24 and an
+// activity of -24 + 1e-6, both rounded to binary) is not failed by the
+// rounding alone.
+constexpr double c_round_off = 4.0 * std::numeric_limits<double>::epsilon();
+
+double round_off(double a, double b) {
+    // An infinite side bounds nothing; an infinite allowance would hide a side of the wrong sign.
+    return std::isfinite(b) ? c_round_off * std::max(std::fabs(a), std::fabs(b)) : 0.0;
+}
 
 bool is_integral_type(var_type t) { return t == var_type::integer || t == var_type::binary || t == var_type::semi_int; }
 
@@ -29,8 +40,9 @@ class fault_record {
 public:
     explicit fault_record(double tolerance) : tol(tolerance) {}
 
-    // True when `excess` is a fault: above the tolerance, or not a number.
-    bool is_fault(double excess) const { return !(excess <= tol); }
+    // True when `excess` is a fault: above the tolerance (and `allowance`,
+    // the rounding of a difference), or not a number.
+    bool is_fault(double excess, double allowance = 0.0) const { return !(excess <= tol + allowance); }
 
     void add(point_fault fault, bool row, std::size_t index, double value, double excess) {
         ++result.faults;
@@ -71,15 +83,16 @@ void check_column(fault_record& record, std::size_t j, double v, double l, doubl
     const double below = l - v;
     const double above = v - u;
     const double bound_excess = std::max(below, above);
+    const double allowance = round_off(v, below >= above ? l : u);
     if (semi && demands == point_demands::mip) {
         const double from_zero = std::fabs(v);
         if (!record.is_fault(from_zero)) return;
-        if (record.is_fault(bound_excess)) {
+        if (record.is_fault(bound_excess, allowance)) {
             // Neither 0 nor within the limits: the distance to the nearest value allowed.
             record.add(point_fault::semi_continuity, false, j, v, std::min(from_zero, bound_excess));
             return;
         }
-    } else if (record.is_fault(bound_excess)) {
+    } else if (record.is_fault(bound_excess, allowance)) {
         record.add(below >= above ? point_fault::lower_limit : point_fault::upper_limit, false, j, v, bound_excess);
         return;
     }
@@ -179,9 +192,9 @@ point_check_result lp_model::check_point(const vec_type& x, double tolerance, po
             // An infinite side bounds nothing: its difference is -inf.
             const double below = get_left_border(i) - a;
             const double above = a - get_right_border(i);
-            if (record.is_fault(below) && below >= above)
+            if (record.is_fault(below, round_off(a, get_left_border(i))) && below >= above)
                 record.add(point_fault::left_border, true, i, a, below);
-            else if (record.is_fault(above))
+            else if (record.is_fault(above, round_off(a, get_right_border(i))))
                 record.add(point_fault::right_border, true, i, a, above);
         }
     }

@@ -264,6 +264,39 @@ TEST(lp_model_point_check, a_difference_up_to_the_tolerance_passes) {
     EXPECT_FALSE(m.check_point(x, 0.2499, point_demands::mip).passed());
 }
 
+// A point on the tolerance's edge as written in decimal (a side of -24 and
+// an activity of -24 + 1e-6, a bound of 5 and a value of 5 + 1e-6) passes,
+// though the binary difference lies a little above 1e-6; one step further
+// out fails.
+TEST(lp_model_point_check, a_point_on_the_edge_of_the_tolerance_is_not_failed_by_rounding) {
+    auto st = std::make_shared<lp_storage>();
+    st->add_var("x");
+    st->add_var("y");
+    st->set_var_bound_info(0, -inf, inf);
+    st->set_var_bound_info(1, 0.0, 5.0);
+    st->add_row_info(ineq_type::less_equal, "r");
+    st->set_row_borders(0, -inf, -24.0);
+    st->add_cell(0, 0, -1.0);
+    st->add_objective_item(0, 1.0);
+    lp_model m;
+    ASSERT_TRUE(m.init_from_storage(st, false));
+    ASSERT_GT(-23.999999 - -24.0, 1e-6);
+    ASSERT_GT(5.000001 - 5.0, 1e-6);
+    struct edge_case {
+        std::vector<double> x;
+        point_fault fault;
+    };
+    const edge_case cases[] = {
+        {{23.999999, 5.000001}, point_fault::none},
+        {{23.999998, 5.0}, point_fault::right_border},
+        {{24.0, 5.000002}, point_fault::upper_limit},
+    };
+    for (const edge_case& c : cases) {
+        SCOPED_TRACE(c.x[0]);
+        EXPECT_EQ(m.check_point(as_vec(c.x), 1e-6, point_demands::mip).fault, c.fault);
+    }
+}
+
 // Every reader of a released matrix's cells throws instead of answering as
 // if the matrix had none; the slack columns, the shape and the check stay.
 TEST(lp_model_point_check, readers_of_a_released_matrix_throw) {
