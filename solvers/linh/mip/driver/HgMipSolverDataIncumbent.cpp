@@ -222,10 +222,17 @@ HgModelStatus HgMipSolverData::trivialHeuristics() {
         if (!lowerNonPositive && !lowerZero && !lowerFinite && !upperFinite) break;
     }
 
-    // The zero point: 0 for each integer column, the fixed value elsewhere.
+    // The zero point: 0 for each integral column, the fixed value elsewhere.
     std::vector<double> x = lower;
-    for (int k = 0; k < numIntegerCols; ++k) x[static_cast<std::size_t>(integerCols[static_cast<std::size_t>(k)])] = 0;
+    for (const int col : integralCols) x[static_cast<std::size_t>(col)] = 0;
+    // A trial point fits when it lies in the global domain (so every value is
+    // finite: an implied integer column may have an open bound) and the rows
+    // hold.
     const auto rowsHold = [&](const std::vector<double>& point) {
+        for (std::size_t j = 0; j < point.size(); ++j)
+            if (!std::isfinite(point[j]) || point[j] < lower[j] - feasibilityTolerance ||
+                point[j] > upper[j] + feasibilityTolerance)
+                return false;
         for (std::size_t i = 0; i < static_cast<std::size_t>(model.num_row_); ++i) {
             HgCDouble activity = 0;
             for (auto k = static_cast<std::size_t>(rowStart[i]); k < static_cast<std::size_t>(rowStart[i + 1]); ++k)
@@ -241,12 +248,7 @@ HgModelStatus HgMipSolverData::trivialHeuristics() {
         addIncumbent(x, static_cast<double>(objectiveOf(model, x)), source, true, false);
     };
 
-    if (lowerNonPositive) {
-        bool zeroFits = true;
-        for (std::size_t k = 0; k < scanned && zeroFits; ++k)
-            zeroFits = upper[static_cast<std::size_t>(integerCols[k])] >= 0;
-        if (zeroFits && rowsHold(x)) offer(kSolutionSourceTrivialZ);
-    }
+    if (lowerNonPositive && rowsHold(x)) offer(kSolutionSourceTrivialZ);
     if (lowerFinite && !lowerZero && rowsHold(lower)) {
         x = lower;
         offer(kSolutionSourceTrivialL);

@@ -47,16 +47,45 @@ TEST(mip_solve, small_models_reach_their_optima) {
         TinyMip model;
         double objective;
         std::vector<double> x;
+        // Searched without presolve: the domain, the trial points and the
+        // incumbent then see the rows and bounds as written.
+        bool presolveOff = false;
     } cases[] = {
         {"binary knapsack", binaryKnapsack(), 9, {1, 1, 0}},
         {"general integers",
          {{5, 4}, {0, 0}, {kInf, kInf}, {kInt, kInt}, {{6, 4}, {1, 2}}, {-kInf, -kInf}, {24, 6}, true},
          20,
          {4, 0}},
+        // Integral bounds, fractional sides and coefficients, without presolve.
+        // 3 x2 = -12.3 fixes the continuous x2 at -4.1.
+        {"a continuous column fixed by an equation",
+         {{-1.9, 3.3, -5},
+          {-8, -10, -kInf},
+          {9, 13, 7.2},
+          {kInt, kInt, kCont},
+          {{0, 0, -1.6}, {0, 0, 3}, {2, 0.7, 0.7}},
+          {-6, -12.3, -12.6},
+          {kInf, -12.3, kInf}},
+         -29.6,
+         {9, -10, -4.1},
+         true},
+        {"two equations over four integer columns",
+         {{1.2, 4, -3.1, 0.4},
+          {-kInf, -2, -2, -kInf},
+          {11, 13, kInf, 0},
+          {kInt, kInt, kInt, kInt},
+          {{2.5, 0, 4, 0}, {0, 1.6, 0, -3.1}, {2, 0, 0, -0.6}, {0, 1, 0, 0}},
+          {-kInf, 4.7, -7.4, -kInf},
+          {1.7, 4.7, -7.4, 9.2}},
+         -7.4,
+         {-4, 1, 2, -1},
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Solved s = solve(c.model);
+        const Solved s = solve(c.model, [&c](linh_solver& solver) {
+            if (c.presolveOff) solver.setOptionValue("presolve", "false");
+        });
         EXPECT_EQ(s.model_status, HgModelStatus::kOptimal);
         EXPECT_NEAR(s.objective, c.objective, 1e-9);
         ASSERT_EQ(s.x.size(), c.x.size());
@@ -208,47 +237,6 @@ TEST(mip_solve, fractional_bounds_of_integer_columns_round_inward) {
             ASSERT_EQ(s.x.size(), c.x.size());
             for (std::size_t j = 0; j < c.x.size(); ++j) EXPECT_NEAR(s.x[j], c.x[j], 1e-9);
         }
-    }
-}
-
-// Integral bounds, fractional sides and coefficients, searched without
-// presolve: the domain, the cuts and the incumbent see the rows as written.
-TEST(mip_solve, fractional_rows_without_presolve_reach_their_optima) {
-    const struct {
-        const char* name;
-        TinyMip model;
-        double objective;
-        std::vector<double> x;
-    } cases[] = {
-        // 3 x2 = -12.3 fixes the continuous x2 at -4.1.
-        {"a continuous column fixed by an equation",
-         {{-1.9, 3.3, -5},
-          {-8, -10, -kInf},
-          {9, 13, 7.2},
-          {kInt, kInt, kCont},
-          {{0, 0, -1.6}, {0, 0, 3}, {2, 0.7, 0.7}},
-          {-6, -12.3, -12.6},
-          {kInf, -12.3, kInf}},
-         -29.6,
-         {9, -10, -4.1}},
-        {"two equations over four integer columns",
-         {{1.2, 4, -3.1, 0.4},
-          {-kInf, -2, -2, -kInf},
-          {11, 13, kInf, 0},
-          {kInt, kInt, kInt, kInt},
-          {{2.5, 0, 4, 0}, {0, 1.6, 0, -3.1}, {2, 0, 0, -0.6}, {0, 1, 0, 0}},
-          {-kInf, 4.7, -7.4, -kInf},
-          {1.7, 4.7, -7.4, 9.2}},
-         -7.4,
-         {-4, 1, 2, -1}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Solved s = solve(c.model, [](linh_solver& solver) { solver.setOptionValue("presolve", "false"); });
-        EXPECT_EQ(s.model_status, HgModelStatus::kOptimal);
-        EXPECT_NEAR(s.objective, c.objective, 1e-6);
-        ASSERT_EQ(s.x.size(), c.x.size());
-        for (std::size_t j = 0; j < c.x.size(); ++j) EXPECT_NEAR(s.x[j], c.x[j], 1e-6);
     }
 }
 
