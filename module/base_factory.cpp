@@ -425,7 +425,8 @@ bool base_factory::restore_value(const std::string& key) {
         case store::value_type::bool_type:
             return before.is_value_exist(id, store::value_type::bool_type) && params->set_bool(id, before.get_bool(id));
         case store::value_type::int_type:
-            return before.is_value_exist(id, store::value_type::int_type) && params->set_int64(id, before.get_int64(id));
+            return before.is_value_exist(id, store::value_type::int_type) &&
+                   params->set_int64(id, before.get_int64(id));
         case store::value_type::double_type:
             return before.is_value_exist(id, store::value_type::double_type) &&
                    params->set_double(id, before.get_double(id));

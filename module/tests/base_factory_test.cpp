@@ -481,9 +481,8 @@ TEST_F(manager, stop_on_another_thread_ends_the_run_and_keeps_its_answers) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(searching->working.load());
     m_manager->stop();
-    EXPECT_NE(status.load(), -1) << "stop returns once the run has ended";
+    EXPECT_FALSE(searching->working.load()) << "stop returns once the run has ended";
     runner.join();
-    EXPECT_FALSE(searching->working.load());
     // GLCS (type 1) ran before KOVA (type 4): its SAT answer wins.
     EXPECT_EQ(status.load(), static_cast<int>(result_status::sat));
     EXPECT_TRUE(m_manager->was_interrupted());

@@ -148,7 +148,6 @@ STOP_SCRIPT = textwrap.dedent("""\
     def stop():
         stopped.append(time.monotonic())
         m.stop()
-        stopped.append(time.monotonic())
     timer = threading.Timer(after, stop)
     timer.start()
     status = m.run()
@@ -158,8 +157,7 @@ STOP_SCRIPT = textwrap.dedent("""\
     solution = m.get_lp_solution(kind)
     point = solution.get_objective_value() if solution is not None and solution.is_valid() else None
     print("status", status, flush=True)
-    print("ended after the stop", round(ended - stopped[0], 1) < 5, flush=True)
-    print("stop returned after the run", stopped[1] >= ended, flush=True)
+    print("ended soon after the stop", ended - stopped[0] < 5, flush=True)
     witness = m.get_witness_data(kind)
     print("answer", (witness is not None) if key == "cnf" else (point is not None), flush=True)
     print("objective", point, flush=True)
@@ -193,8 +191,8 @@ def test_stop_from_another_thread_ends_the_run_and_keeps_its_answer(tmp_path, so
                           env={**os.environ, "PYTHONPATH": os.pathsep.join(sys.path)})
     assert done.returncode == 0, done.stderr
     lines = dict(line.rsplit(" ", 1) for line in done.stdout.splitlines())
-    assert lines == {**lines, "status": "102", "ended after the stop": "True", "stop returned after the run": "True",
-                     "answer": "True", "init again": "True"}, done.stdout
+    assert lines == {**lines, "status": "102", "ended soon after the stop": "True", "answer": "True",
+                     "init again": "True"}, done.stdout
     if best is not None:
         assert float(lines["objective"]) >= best - 1e-6, done.stdout
 

@@ -124,8 +124,8 @@ std::vector<zb::refused_setting> linh_algorithm_impl::check_settings() const {
     const std::string path = linh_param::get_string(linh_param::pmip_use);
     const std::string lowered = lower_case(path);
     if (!lowered.empty() && lowered != "auto" && lowered != "true" && lowered != "false")
-        refused.push_back({"linh.pmip_use",
-                           "invalid value <" + path + "> for parameter <linh.pmip_use>: it takes one of auto, true, false"});
+        refused.push_back({"linh.pmip_use", "invalid value <" + path +
+                                                "> for parameter <linh.pmip_use>: it takes one of auto, true, false"});
     return refused;
 }
 
