@@ -60,22 +60,14 @@ TEST(parser_frame, extension_selects_the_file_kind_in_any_letter_case) {
         parser_type type;
     };
     const row rows[] = {
-        {"m.lp", "lp", parser_type::lp},
-        {"dir/m.mps", "mps", parser_type::mps},
-        {"m.qps", "qps", parser_type::mps},
-        {"m.mpsc", "mpsc", parser_type::mpsc},
-        {"m.mtx", "mtx", parser_type::mtx},
-        {"a.b/m.zblp", "zblp", parser_type::zblp},
-        {"dir\\m.tar.lp", "lp", parser_type::lp},
-        {"model.MPS", "MPS", parser_type::mps},
-        {"model.Lp", "Lp", parser_type::lp},
-        {"model.ZbLp", "ZbLp", parser_type::zblp},
-        {"model", "", parser_type::unknown},
-        {"model.", "", parser_type::unknown},
-        {".lp", "", parser_type::unknown},
-        {"dir/.lp", "", parser_type::unknown},
-        {"a.lp/model", "", parser_type::unknown},
-        {"m.txt", "txt", parser_type::unknown},
+        {"m.lp", "lp", parser_type::lp},          {"dir/m.mps", "mps", parser_type::mps},
+        {"m.qps", "qps", parser_type::mps},       {"m.mpsc", "mpsc", parser_type::mpsc},
+        {"m.mtx", "mtx", parser_type::mtx},       {"a.b/m.zblp", "zblp", parser_type::zblp},
+        {"dir\\m.tar.lp", "lp", parser_type::lp}, {"model.MPS", "MPS", parser_type::mps},
+        {"model.Lp", "Lp", parser_type::lp},      {"model.ZbLp", "ZbLp", parser_type::zblp},
+        {"model", "", parser_type::unknown},      {"model.", "", parser_type::unknown},
+        {".lp", "", parser_type::unknown},        {"dir/.lp", "", parser_type::unknown},
+        {"a.lp/model", "", parser_type::unknown}, {"m.txt", "txt", parser_type::unknown},
     };
     for (const row& r : rows) {
         std::string extension = "stale";

@@ -74,8 +74,9 @@ INSTANTIATE_TEST_SUITE_P(
                  kHead + " L l\n G g\nCOLUMNS\n x l 1 g 1\nRHS\n RHS l 5 g 5\nRANGES\n RNG l -2 g -2\nENDATA\n", kOk,
                  "min off=0 | x[0,inf] || l[3,5]: x=1 || g[5,7]: x=1"},
         mps_case{"no_endata", kHead + " L c\nCOLUMNS\n x c 1\n", kParserError, ""},
-        mps_case{"indicators_section", kHead + " L c\nCOLUMNS\n x c 1\nINDICATORS\n IF c x 1\nENDATA\n", kParserError,
-                 "MPS file reader cannot parse INDICATORS section in line 7: its records would be left out of the model"},
+        mps_case{
+            "indicators_section", kHead + " L c\nCOLUMNS\n x c 1\nINDICATORS\n IF c x 1\nENDATA\n", kParserError,
+            "MPS file reader cannot parse INDICATORS section in line 7: its records would be left out of the model"},
         mps_case{"keywords_in_any_case", "name t\nrows\n N obj\n L c\ncolumns\n x obj 1 c 2\nrhs\n r c 4\nendata\n",
                  kOk, "min off=0 | x[0,inf] c=1 || c[-inf,4]: x=2"},
         mps_case{"objsense_max_on_its_line", "NAME t\nOBJSENSE MAX\nROWS\n N obj\nCOLUMNS\n x obj 1\nENDATA\n", kOk,
@@ -389,8 +390,9 @@ INSTANTIATE_TEST_SUITE_P(
         mps_case{"section_it_cannot_read",
                  "NAME\nROWS\n" + fx("N", "obj") + "COLUMNS\n" + fx("", "x", "obj", "1") + "SOS\n" +
                      fx("S1", "SOS", "s1") + "ENDATA\n",
-                 kParserError, "MPS file reader cannot parse SOS section in line 6: its records would be left out of the "
-                               "model"}),
+                 kParserError,
+                 "MPS file reader cannot parse SOS section in line 6: its records would be left out of the "
+                 "model"}),
     [](const ::testing::TestParamInfo<mps_case>& param) { return std::string(param.param.name); });
 
 TEST(linh_mps_fixed, extra_n_rows_by_option) {
