@@ -489,6 +489,8 @@ void ibm_lp_parser::finish_pending_statement() {
         drop_unfinished_row("parse_file_data", "Row <%s> has no right part before tag <%s>. \t__ Info: %s",
                             "end of file");
     } else if (data_section == section::objective && !statement_text.empty()) {
+        // No title follows: its messages name the objective's last line.
+        line_number = last_text_line_number + 1;
         read_objective_text("parse_file_data");
     }
     statement_text.clear();
