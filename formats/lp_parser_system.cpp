@@ -38,7 +38,8 @@ void refuse_extension(const std::string& file_name, const std::string& extension
     if (extension.empty()) {
         READER_LOG(error, "Model file <%s> has no extension: the formats are known by theirs (%s).", file_name, taken);
     } else {
-        READER_LOG(error, "Model file <%s> has the extension <%s>, which names no model format (the extensions are %s).",
+        READER_LOG(error,
+                   "Model file <%s> has the extension <%s>, which names no model format (the extensions are %s).",
                    file_name, extension, taken);
     }
 }

@@ -88,6 +88,17 @@ bool ibm_lp_parser::parse_full_expression(std::string& text, const name_string& 
         if (line_number > 0) --line_number;
     }
 
+    // A sign with no term after it: the text was cut short, or a term is
+    // missing.
+    const std::size_t last = text.find_last_not_of(" \t\r\n");
+    if (last != std::string::npos && (text[last] == '+' || text[last] == '-')) {
+        READER_LOG(error,
+                   "Expression <%s> of <%s> ends with the sign <%c> in %s file: a term is missing. \t__ Info: %s",
+                   get_clipped_text(text), name, text[last], parser_name, get_position_text());
+        line_number = saved_line_number;
+        return false;
+    }
+
     std::string quad_text;
     quadratic_scale scale;
     const bool bracket_ok = extract_quadratic_part(text, quad_text, scale);

@@ -54,21 +54,36 @@ std::string to_lower(std::string text) {
 
 const std::unordered_map<std::string, section>& keyword_table() {
     static const std::unordered_map<std::string, section> table = {
-        {"max", section::objective},         {"maximum", section::objective},
-        {"maximize", section::objective},    {"maximise", section::objective},
-        {"min", section::objective},         {"minimum", section::objective},
-        {"minimize", section::objective},    {"minimise", section::objective},
-        {"subj", section::constraints},      {"subject", section::constraints},
-        {"s.t.", section::constraints},      {"st.", section::constraints},
-        {"st", section::constraints},        {"such", section::constraints},
-        {"bound", section::bounds},          {"bounds", section::bounds},
-        {"int", section::integers},          {"integer", section::integers},
-        {"integers", section::integers},     {"gen", section::generals},
-        {"general", section::generals},      {"generals", section::generals},
-        {"bin", section::binaries},          {"binary", section::binaries},
-        {"binaries", section::binaries},     {"semi", section::semi_continuous},
-        {"semis", section::semi_continuous}, {"semi-continuous", section::semi_continuous},
-        {"semi-integer", section::semi_integer}, {"sos", section::sos},
+        {"max", section::objective},
+        {"maximum", section::objective},
+        {"maximize", section::objective},
+        {"maximise", section::objective},
+        {"min", section::objective},
+        {"minimum", section::objective},
+        {"minimize", section::objective},
+        {"minimise", section::objective},
+        {"subj", section::constraints},
+        {"subject", section::constraints},
+        {"s.t.", section::constraints},
+        {"st.", section::constraints},
+        {"st", section::constraints},
+        {"such", section::constraints},
+        {"bound", section::bounds},
+        {"bounds", section::bounds},
+        {"int", section::integers},
+        {"integer", section::integers},
+        {"integers", section::integers},
+        {"gen", section::generals},
+        {"general", section::generals},
+        {"generals", section::generals},
+        {"bin", section::binaries},
+        {"binary", section::binaries},
+        {"binaries", section::binaries},
+        {"semi", section::semi_continuous},
+        {"semis", section::semi_continuous},
+        {"semi-continuous", section::semi_continuous},
+        {"semi-integer", section::semi_integer},
+        {"sos", section::sos},
         {"end", section::end},
     };
     return table;
@@ -81,9 +96,9 @@ bool is_max_keyword(const std::string& word) {
 // The section titles as a file writes them (lower case): a last line that
 // is one of them, or the start of one, ends the file inside a title.
 constexpr const char* c_section_titles[] = {
-    "maximize", "maximise", "maximum",  "minimize",        "minimise",     "minimum",  "subject to",
-    "such that", "s.t.",    "st",       "bounds",          "general",      "generals", "integer",
-    "integers", "binary",   "binaries", "semi-continuous", "semi-integer", "sos",      "end"};
+    "maximize",  "maximise", "maximum",  "minimize",        "minimise",     "minimum",  "subject to",
+    "such that", "s.t.",     "st",       "bounds",          "general",      "generals", "integer",
+    "integers",  "binary",   "binaries", "semi-continuous", "semi-integer", "sos",      "end"};
 
 int as_int(u64 value) { return static_cast<int>(value); }
 
@@ -474,6 +489,8 @@ void ibm_lp_parser::finish_pending_statement() {
         drop_unfinished_row("parse_file_data", "Row <%s> has no right part before tag <%s>. \t__ Info: %s",
                             "end of file");
     } else if (data_section == section::objective && !statement_text.empty()) {
+        // No title follows: its messages name the objective's last line.
+        line_number = last_text_line_number + 1;
         read_objective_text("parse_file_data");
     }
     statement_text.clear();

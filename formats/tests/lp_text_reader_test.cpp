@@ -298,7 +298,6 @@ TEST(lp_text_reader, objective_terms_and_offset) {
         {" obj: 3\n x", {{"x", 3}}, 0},
         {" obj: x - x + y", {{"x", 0}, {"y", 1}}, 0},
         {" obj: - x -\t2 y", {{"x", -1}, {"y", -2}}, 0},
-        {" obj: x +", {{"x", 1}}, 0},
         {" 2 e + 2e", {{"e", 4}}, 0},
     };
     for (const row& r : rows) {
@@ -310,6 +309,11 @@ TEST(lp_text_reader, objective_terms_and_offset) {
             EXPECT_EQ(objective_coef(*outcome.storage, name), value) << r.objective << " " << name;
         }
         EXPECT_EQ(outcome.storage->get_objective_offset(), r.offset) << r.objective;
+    }
+    // A sign with no term after it: a term is missing, or the text was cut.
+    for (const char* objective : {" obj: x +", " obj: x -\n", " obj: 2 x + y +  "}) {
+        zb::testing::lp_text_env env;
+        EXPECT_FALSE(read_lp(env, std::string("max\n") + objective + "\nst\n c: x <= 1\nend\n").ok) << objective;
     }
 }
 

@@ -124,7 +124,9 @@ std::vector<reader_case> reader_cases() {
                      {},
                      [](const lp_storage& s) { EXPECT_FALSE(s.get_maximization()); }});
     // Read as either sense, the answer would be that of another model.
-    cases.push_back({"unknown_sense_word", "OBJSENSE\n    BEST\n" + one_row("L") + "ENDATA\n", false,
+    cases.push_back({"unknown_sense_word",
+                     "OBJSENSE\n    BEST\n" + one_row("L") + "ENDATA\n",
+                     false,
                      {"Unknown OBJSENSE word <BEST> in MPS file (the words are MIN, MINIMIZE, MINIMISE, MINIMUM, MAX, "
                       "MAXIMIZE, MAXIMISE, MAXIMUM), so the file is refused."},
                      {},

@@ -52,28 +52,22 @@ std::shared_ptr<zb::lp::lp_storage> small_storage() {
 
 const char* const small_lp = "minimize\n obj: 3 x + y\nsubject to\n c1: x + y <= 4\n c2: 2 x >= 1\nend\n";
 
-TEST(parser_frame, extension_selects_the_file_kind_with_letter_case_kept) {
+// The extension is kept as written; the file kind is known in any case.
+TEST(parser_frame, extension_selects_the_file_kind_in_any_letter_case) {
     struct row {
         const char* path;
         const char* extension;
         parser_type type;
     };
     const row rows[] = {
-        {"m.lp", "lp", parser_type::lp},
-        {"dir/m.mps", "mps", parser_type::mps},
-        {"m.qps", "qps", parser_type::mps},
-        {"m.mpsc", "mpsc", parser_type::mpsc},
-        {"m.mtx", "mtx", parser_type::mtx},
-        {"a.b/m.zblp", "zblp", parser_type::zblp},
-        {"dir\\m.tar.lp", "lp", parser_type::lp},
-        {"model.MPS", "MPS", parser_type::unknown},
-        {"model.Lp", "Lp", parser_type::unknown},
-        {"model", "", parser_type::unknown},
-        {"model.", "", parser_type::unknown},
-        {".lp", "", parser_type::unknown},
-        {"dir/.lp", "", parser_type::unknown},
-        {"a.lp/model", "", parser_type::unknown},
-        {"m.txt", "txt", parser_type::unknown},
+        {"m.lp", "lp", parser_type::lp},          {"dir/m.mps", "mps", parser_type::mps},
+        {"m.qps", "qps", parser_type::mps},       {"m.mpsc", "mpsc", parser_type::mpsc},
+        {"m.mtx", "mtx", parser_type::mtx},       {"a.b/m.zblp", "zblp", parser_type::zblp},
+        {"dir\\m.tar.lp", "lp", parser_type::lp}, {"model.MPS", "MPS", parser_type::mps},
+        {"model.Lp", "Lp", parser_type::lp},      {"model.ZbLp", "ZbLp", parser_type::zblp},
+        {"model", "", parser_type::unknown},      {"model.", "", parser_type::unknown},
+        {".lp", "", parser_type::unknown},        {"dir/.lp", "", parser_type::unknown},
+        {"a.lp/model", "", parser_type::unknown}, {"m.txt", "txt", parser_type::unknown},
     };
     for (const row& r : rows) {
         std::string extension = "stale";
@@ -140,8 +134,9 @@ TEST(parser_frame, load_refuses_names_it_cannot_dispatch) {
     };
     const row rows[] = {
         {"", true, "Input LP file name is empty! (Parser system)"},
-        // Extensions in any case: the file is read, and its model is empty.
-        {upper, true, "Failed load data from file <" + upper + ">. LP storage is empty"},
+        // Extensions in any case: the file is read by the MPS reader, which
+        // finds no model in it.
+        {upper, true, "Failed parse data from <MPS>(1) file: <" + upper + ">"},
         {env.path("model.Lp"), true, "Unable to open and read file: <" + env.path("model.Lp") + ">"},
         {env.path("model"), true,
          "Model file <" + env.path("model") +

@@ -225,12 +225,12 @@ INDICATOR_LP = LP_HEAD + " c1: b = 1 -> x + y <= 3\n c2: x + y <= 10\nBinary\n b
           for road, error in (("linh", "MPS section <SOS> is not supported: the special ordered sets would be left "
                                        "out of the model, so the file is refused. \t__ Info: {Line number <10>;"),
                               ("kova", "MPS section <SOS> is not supported"),
-                              ("linh_reader", "SOS not supported by LINH"))],
+                              ("linh_reader", "SOS not supported by LINH: the section in line 10 of MPS file"))],
         *[pytest.param("model.lp", SOS_LP, ROADS[road], 1, "ERROR (101)", error, id=f"lp_sos-{road}")
           for road, error in (("linh", "Special ordered sets are not supported in CPLX_LP file: section <sos> cannot "
                                        "be read, so the file is refused. \t__ Info: {Line number <10>;"),
                               ("kova", "Special ordered sets are not supported in CPLX_LP file"),
-                              ("linh_reader", "SOS not supported by LINH"))],
+                              ("linh_reader", "LP file line 10: SOS not supported by LINH"))],
         pytest.param("model.mps", UNKNOWN_SECTION_MPS, ROADS["linh"], 1, "ERROR (101)",
                      "Unknown section <INDICATORS> in MPS file: its records cannot be read, so the file is refused. "
                      "\t__ Info: {Line number <9>;", id="unknown_section"),

@@ -183,6 +183,9 @@ LP_CASES = [
     # lacks only its final End is read, with a warning.
     Case("cut_inside_a_title", "lp", "Maximize\n obj: x + y\nSubj", Refused(3, "Subj")),
     Case("cut_inside_a_row", "lp", "Maximize\n obj: x + y\nSubject To\n c1: x + y <=", Refused(4, "right (part|side)")),
+    Case("cut_before_the_sign_of_a_row", "lp", "Maximize\n obj: x + y\nSubject To\n c1: x + y",
+         Refused(4, "right part|relation sign")),
+    Case("cut_inside_the_objective", "lp", "Maximize\n obj: x +", Refused(2, "objective|sign")),
     Case("cut_before_end", "lp", "Maximize\n obj: x + y\nSubject To\n c1: x + y <= 1",
          Read(1.0, warnings=(r"^velmar: (CPLX_)?LP file <model\.lp> ends without <end>: it may be cut short, and the model "
                             r"is read as it stands$",))),

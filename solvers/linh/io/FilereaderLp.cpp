@@ -334,10 +334,11 @@ void FilereaderLp::noteChangedNames(const std::string& filename, const std::vect
     count(cols, written_cols);
     count(rows, written_rows);
     if (changed == 0) return;
-    notes_.push_back("LP file <" + filename + ">: " + std::to_string(changed) + " name" + plural(changed) +
-                     " the format cannot hold (a blank or a character it does not take, or a word it reads otherwise) " +
-                     (changed == 1 ? "is" : "are") + " written changed, " + (changed == 1 ? "" : "the first ") + first +
-                     "; the other names are written as they are");
+    notes_.push_back(
+        "LP file <" + filename + ">: " + std::to_string(changed) + " name" + plural(changed) +
+        " the format cannot hold (a blank or a character it does not take, or a word it reads otherwise) " +
+        (changed == 1 ? "is" : "are") + " written changed, " + (changed == 1 ? "" : "the first ") + first +
+        "; the other names are written as they are");
 }
 
 bool FilereaderLp::flush(bool force) {

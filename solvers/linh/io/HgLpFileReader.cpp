@@ -335,9 +335,9 @@ private:
         std::string text = lower(line);
         while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
         static constexpr const char* kTitles[] = {
-            "maximize", "maximise", "maximum",  "minimize",        "minimise",     "minimum",  "subject to",
-            "such that", "s.t.",    "st",       "bounds",          "general",      "generals", "integer",
-            "integers", "binary",   "binaries", "semi-continuous", "semi-integer", "sos",      "end"};
+            "maximize",  "maximise", "maximum",  "minimize",        "minimise",     "minimum",  "subject to",
+            "such that", "s.t.",     "st",       "bounds",          "general",      "generals", "integer",
+            "integers",  "binary",   "binaries", "semi-continuous", "semi-integer", "sos",      "end"};
         return !text.empty() && std::any_of(std::begin(kTitles), std::end(kTitles), [&](const char* title) {
             return std::string_view(title).starts_with(text);
         });

@@ -452,7 +452,8 @@ private:
     }
 
     bool finishQuadratic() {
-        if (in_quadratic_ && section_ == "QSECTION") free_format_parser::symmetrizeQuadEntries(quad_entries_, quad_first_);
+        if (in_quadratic_ && section_ == "QSECTION")
+            free_format_parser::symmetrizeQuadEntries(quad_entries_, quad_first_);
         return true;
     }
 

@@ -973,7 +973,8 @@ HgMpsFF::Parsekey HgMpsFF::parseBounds(const HgLogOptions& log_options, std::ist
         applyMpsBound(info.kind, value, col_lower_[c], col_upper_[c], col_integrality_[c]);
         if (applyNegativeUpperBound(log_options, info.kind, value, lower_given[c], colname, col_lower_[c])) {
             warning_issued_ = true;
-            if (!negative_bound_noted) notes_.push_back(negativeUpperBoundNote(file_name_, line_number_, colname, value));
+            if (!negative_bound_noted)
+                notes_.push_back(negativeUpperBoundNote(file_name_, line_number_, colname, value));
             negative_bound_noted = true;
         }
         if (info.sets_lower) lower_given[c] = true;

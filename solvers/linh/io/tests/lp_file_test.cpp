@@ -41,7 +41,9 @@ TEST_P(linh_lp_read, text_gives_the_model) {
 INSTANTIATE_TEST_SUITE_P(
     cases, linh_lp_read,
     ::testing::Values(
-        lp_read_case{"empty_file", "", kOk, "min off=0"}, lp_read_case{"only_end", "end\n", kOk, "min off=0"},
+        lp_read_case{"only_end", "end\n", kOk, "min off=0"},
+        // Without End the model is read as it stands (the reader notes it).
+        lp_read_case{"no_closing_keyword", "min obj: x", kOk, "min off=0 | x[0,inf] c=1"},
         lp_read_case{"repeated_variable_summed", "max\n obj: x + y\nst\n c1: x + x + y <= 4\n c2: y <= 1\nend\n",
                      kWarning, "max off=0 | x[0,inf] c=1 | y[0,inf] c=1 || c1[-inf,4]: x=2 y=1 || c2[-inf,1]: y=1"},
         lp_read_case{"repeated_variable_cancels", "min\n obj: y\nst\n c1: x - x + y <= 4\nend\n", kWarning,
@@ -97,8 +99,6 @@ INSTANTIATE_TEST_SUITE_P(
         lp_read_case{"comments", "\\ header\nmin obj: x /* a b */ + y ; rest\n+ z /* one */ end", kOk,
                      "min off=0 | x[0,inf] c=1 | y[0,inf] c=1 | z[0,inf] c=1"},
         lp_read_case{"two_signs", "min obj: - - x + - y end", kOk, "min off=0 | x[0,inf] c=1 | y[0,inf] c=-1"},
-        lp_read_case{"tokens_before_the_first_keyword_ignored", "minimize: x\nmin obj: y\nend\n", kOk,
-                     "min off=0 | y[0,inf] c=1"},
         lp_read_case{"constraints_share_a_line", "min obj: x st c1: x + y <= 4 c2: x - y >= 1 end", kOk,
                      "min off=0 | x[0,inf] c=1 | y[0,inf] || c1[-inf,4]: x=1 y=1 || c2[1,inf]: x=1 y=-1"},
         lp_read_case{"maximize_ignored_beside_minimize", "min obj: x max obj2: z end", kOk, "min off=0 | x[0,inf] c=1"},
@@ -129,7 +129,14 @@ TEST_P(linh_lp_refusal, text_is_a_parser_error) {
 INSTANTIATE_TEST_SUITE_P(
     cases, linh_lp_refusal,
     ::testing::Values(
-        lp_refusal_case{"sos", "min obj: x st c: x + y <= 1 sos s1: S1:: x:1 y:2 end", "SOS not supported by LINH"},
+        lp_refusal_case{"sos", "min obj: x st c: x + y <= 1 sos s1: S1:: x:1 y:2 end",
+                        "LP file line 1: SOS not supported by LINH: the section SOS would be left out of the model"},
+        // The objective would be dropped: text before the first section
+        // title is refused.
+        lp_refusal_case{"tokens_before_the_first_keyword", "minimize: x\nmin obj: y\nend\n",
+                        "LP file line 1: <minimize> is no section title: the file begins with the sense of the "
+                        "objective (Maximize, Maximise, Minimize, Minimise, ...)"},
+        lp_refusal_case{"empty_file", "", ""},
         lp_refusal_case{"quadratic_constraint", "min obj: x st c0: x >= 1 c: [ x ^ 2 ] <= 1 end",
                         "Quadratic constraints not supported by LINH"},
         lp_refusal_case{"strict_comparison", "min obj: x st c1: x + y < 4 end", ""},
@@ -137,7 +144,6 @@ INSTANTIATE_TEST_SUITE_P(
         lp_refusal_case{"bound_pair_of_greater", "min obj: v bounds 5 >= v >= 1 end", ""},
         lp_refusal_case{"three_signs", "min obj: - - - x end", ""},
         lp_refusal_case{"indicator", "min obj: x st c: b = 1 -> x >= 2 end", ""},
-        lp_refusal_case{"no_closing_keyword", "min obj: x", ""},
         lp_refusal_case{"tokens_after_end", "min obj: x end x", ""},
         lp_refusal_case{"second_bounds_section", "min obj: x bounds x <= 1 st c: x >= 0 bounds x >= 0 end", ""},
         lp_refusal_case{"keyword_label_in_other_case", "Minimize: x end", ""},

@@ -74,8 +74,9 @@ INSTANTIATE_TEST_SUITE_P(
                  kHead + " L l\n G g\nCOLUMNS\n x l 1 g 1\nRHS\n RHS l 5 g 5\nRANGES\n RNG l -2 g -2\nENDATA\n", kOk,
                  "min off=0 | x[0,inf] || l[3,5]: x=1 || g[5,7]: x=1"},
         mps_case{"no_endata", kHead + " L c\nCOLUMNS\n x c 1\n", kParserError, ""},
-        mps_case{"indicators_section", kHead + " L c\nCOLUMNS\n x c 1\nINDICATORS\n IF c x 1\nENDATA\n", kParserError,
-                 "MPS file reader cannot parse INDICATORS section"},
+        mps_case{
+            "indicators_section", kHead + " L c\nCOLUMNS\n x c 1\nINDICATORS\n IF c x 1\nENDATA\n", kParserError,
+            "MPS file reader cannot parse INDICATORS section in line 7: its records would be left out of the model"},
         mps_case{"keywords_in_any_case", "name t\nrows\n N obj\n L c\ncolumns\n x obj 1 c 2\nrhs\n r c 4\nendata\n",
                  kOk, "min off=0 | x[0,inf] c=1 || c[-inf,4]: x=2"},
         mps_case{"objsense_max_on_its_line", "NAME t\nOBJSENSE MAX\nROWS\n N obj\nCOLUMNS\n x obj 1\nENDATA\n", kOk,
@@ -88,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Only the sense words are read: any other word is refused.
         mps_case{"objsense_other_word_below",
                  "NAME t\nOBJSENSE\n MAXIMIZATION\nROWS\n N obj\nCOLUMNS\n x obj 1\nENDATA\n", kParserError,
-                 "Unknown OBJSENSE word \"MAXIMIZATION\" in line 3 of MPS file"},
+                 "Unknown OBJSENSE word \"MAXIMIZATION\" in line 3 of MPS file (the words are MIN, MINIMIZE, MINIMISE, "
+                 "MINIMUM, MAX, MAXIMIZE, MAXIMISE, MAXIMUM)"},
         mps_case{"no_objective_row", "NAME t\nROWS\n L c\nCOLUMNS\n x c 1\nENDATA\n", kWarning,
                  "min off=0 | x[0,inf] || c[-inf,0]: x=1"},
         mps_case{"second_n_row_is_dropped",
@@ -167,7 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
                  kHead + "COLUMNS\n x obj 1\n y obj 1\nQSECTION obj\n x x 4\n y x 2\nENDATA\n", kOk,
                  "min off=0 | x[0,inf] c=1 | y[0,inf] c=1 q(x,x)=4 q(x,y)=2 q(y,x)=2"},
         mps_case{"qcmatrix_of_a_constraint_row", kHead + " L c\nCOLUMNS\n x c 1\nQCMATRIX c\nENDATA\n", kParserError,
-                 "Quadratic rows not supported by LINH"},
+                 "Quadratic rows not supported by LINH: row \"c\" in line 7 of the QCMATRIX section header of MPS file "
+                 "is a constraint row"},
         // The coefficients of a row the file does not define: refused.
         mps_case{"qcmatrix_of_an_unknown_row", kHead + " L c\nCOLUMNS\n x c 1\nQCMATRIX nothere\n x x 1\nENDATA\n",
                  kParserError,
@@ -180,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
         mps_case{"cone_type_in_lower_case", kHead + "COLUMNS\n x obj 1\nCSECTION c1 quad\nENDATA\n", kParserError,
                  "Unrecognized cone type quad"},
         mps_case{"sos", kHead + "COLUMNS\n x obj 1\nSOS\n S1 s1\n x 1\nENDATA\n", kParserError,
-                 "SOS not supported by LINH"},
+                 "SOS not supported by LINH: the section in line 6 of MPS file would be left out of the model"},
         mps_case{"sos_member_before_header", kHead + "COLUMNS\n x obj 1\nSOS\n x 1\nENDATA\n", kParserError,
                  "SOS type missing before x 1."},
         mps_case{"rhs_line_without_pair", kHead + " L c\nCOLUMNS\n x c 1\nRHS\n RHS\nENDATA\n", kParserError,
@@ -308,7 +311,7 @@ INSTANTIATE_TEST_SUITE_P(
         mps_case{
             "objsense_shifted",
             "NAME\nOBJSENSE\n    MAX\nROWS\n" + fx("N", "obj") + "COLUMNS\n" + fx("", "x", "obj", "1") + "ENDATA\n",
-            kParserError, ""},
+            kOk, "max off=0 | x[0,inf] c=1"},
         mps_case{"marker_columns",
                  "NAME\nROWS\n" + fx("N", "obj") + "COLUMNS\n" + "    MARKER    'MARKER'                 'INTORG'\n" +
                      fx("", "a", "obj", "1") + fx("", "b", "obj", "1") +
@@ -322,11 +325,18 @@ INSTANTIATE_TEST_SUITE_P(
         mps_case{"quadobj_lower_triangle",
                  "NAME\nROWS\n" + fx("N", "obj") + "COLUMNS\n" + fx("", "x", "obj", "1") + fx("", "y", "obj", "1") +
                      "QUADOBJ\n" + fx("", "x", "x", "2") + fx("", "x", "y", "1") + fx("", "y", "y", "2") + "ENDATA\n",
-                 kWarning, "min off=0 | x[0,inf] c=1 | y[0,inf] c=1 q(x,x)=2 q(x,y)=1 q(y,x)=1 q(y,y)=2"},
+                 kOk, "min off=0 | x[0,inf] c=1 | y[0,inf] c=1 q(x,x)=2 q(x,y)=1 q(y,x)=1 q(y,y)=2"},
+        // As on the free reader, the entries come in any order, each
+        // standing for its mirror too.
         mps_case{"quadobj_above_the_diagonal",
                  "NAME\nROWS\n" + fx("N", "obj") + "COLUMNS\n" + fx("", "x", "obj", "1") + fx("", "y", "obj", "1") +
                      "QUADOBJ\n" + fx("", "x", "x", "2") + fx("", "y", "y", "2") + fx("", "y", "x", "1") + "ENDATA\n",
-                 kParserError, ""},
+                 kOk, "min off=0 | x[0,inf] c=1 | y[0,inf] c=1 q(x,x)=2 q(x,y)=1 q(y,x)=1 q(y,y)=2"},
+        mps_case{"qmatrix_in_full_by_rows",
+                 "NAME\nROWS\n" + fx("N", "obj") + "COLUMNS\n" + fx("", "x", "obj", "1") + fx("", "y", "obj", "1") +
+                     "QMATRIX\n" + fx("", "x", "x", "2") + fx("", "y", "x", "1") + fx("", "x", "y", "1") +
+                     fx("", "y", "y", "2") + "ENDATA\n",
+                 kOk, "min off=0 | x[0,inf] c=1 | y[0,inf] c=1 q(x,x)=2 q(x,y)=1 q(y,x)=1 q(y,y)=2"},
         mps_case{"columns_in_two_sections",
                  "NAME\nROWS\n" + fx("N", "obj") + fx("L", "c1") + fx("L", "c2") + "COLUMNS\n" +
                      fx("", "x", "c1", "1") + "RHS\n" + fx("", "RHS", "c1", "4") + "COLUMNS\n" +
@@ -349,7 +359,7 @@ INSTANTIATE_TEST_SUITE_P(
         mps_case{"qsection_of_the_objective_row",
                  "NAME\nROWS\n" + fx("N", "obj") + fx("L", "c1") + "COLUMNS\n" + fx("", "x", "obj", "1", "c1", "1") +
                      "QSECTION obj\n" + fx("", "x", "x", "4") + "ENDATA\n",
-                 kWarning, "min off=0 | x[0,inf] c=1 || c1[-inf,0]: x=1 q(x,x)=4"},
+                 kOk, "min off=0 | x[0,inf] c=1 || c1[-inf,0]: x=1 q(x,x)=4"},
         // A further N row is dropped by default, its quadratic part with it.
         mps_case{"qsection_of_a_dropped_n_row",
                  "NAME\nROWS\n" + fx("N", "obj") + fx("N", "other") + "COLUMNS\n" +
@@ -380,7 +390,9 @@ INSTANTIATE_TEST_SUITE_P(
         mps_case{"section_it_cannot_read",
                  "NAME\nROWS\n" + fx("N", "obj") + "COLUMNS\n" + fx("", "x", "obj", "1") + "SOS\n" +
                      fx("S1", "SOS", "s1") + "ENDATA\n",
-                 kParserError, "MPS file reader cannot parse SOS section"}),
+                 kParserError,
+                 "MPS file reader cannot parse SOS section in line 6: its records would be left out of the "
+                 "model"}),
     [](const ::testing::TestParamInfo<mps_case>& param) { return std::string(param.param.name); });
 
 TEST(linh_mps_fixed, extra_n_rows_by_option) {
@@ -557,7 +569,7 @@ TEST(linh_mps_write, round_trips_through_both_readers) {
         ASSERT_EQ(writeModelAsMps(files.options, file, model, free), HgStatus::kOk);
         HgModel back;
         const FilereaderRetcode code = files.readFile(file, back);
-        EXPECT_EQ(code, free ? kOk : kWarning);  // the fixed reader warns of a quadratic section
+        EXPECT_EQ(code, kOk);
         EXPECT_EQ(dump(back), dump(model));
         EXPECT_EQ(back.lp_.model_name_, "");
     }
