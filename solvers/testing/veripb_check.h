@@ -84,7 +84,8 @@ public:
             } else if (rule == "conclusion") {
                 std::string unsat, colon;
                 long long x = 0;
-                if (!(in >> unsat >> colon >> x) || unsat != "UNSAT" || colon != ":") return fail("bad conclusion", line);
+                if (!(in >> unsat >> colon >> x) || unsat != "UNSAT" || colon != ":")
+                    return fail("bad conclusion", line);
                 if (need_conclusion && (!db.count(x) || !db[x].contradiction()))
                     return fail("the conclusion names no contradiction", line);
                 concluded = true;
