@@ -257,7 +257,9 @@ bool Tracer::add_original_clause(const raw_clause& c) {
 }
 
 void Tracer::add_input_place(unsigned id) {
-    if (!lrat || frat) return;
+    // FRAT names its input clauses in its own steps; VeriPB, when chosen
+    // with it, is the format written.
+    if (!lrat || (frat && !veripb)) return;
     ++originals;
     if (moved_originals.empty() && id == originals)
         in_place = originals;

@@ -294,11 +294,14 @@ TEST(cdst_proof, veripb_traces_of_unsat_answers_check_by_replay) {
                                                                   {"php 6 5", pigeonhole(6, 5)}};
     for (unsigned seed = 1; seed <= 8; ++seed)
         instances.emplace_back("random " + std::to_string(seed), random_kcnf(seed, 30, 180));
-    cdst_env env(std::map<std::string, std::string>{{"cdst.lrat_use", "true"}, {"cdst.lrat_veri_pb", "true"}});
-    for (const bool reserve : {true, false}) {
+    // FRAT chosen as well changes nothing: VeriPB is the format written.
+    for (const char* frat : {"false", "true"}) {
+      cdst_env env(std::map<std::string, std::string>{
+          {"cdst.lrat_use", "true"}, {"cdst.lrat_veri_pb", "true"}, {"cdst.lrat_frat", frat}});
+      for (const bool reserve : {true, false}) {
         int unsat_count = 0;
         for (const auto& [name, f] : instances) {
-            SCOPED_TRACE(name + (reserve ? " reserved" : " not reserved"));
+            SCOPED_TRACE(name + (reserve ? " reserved" : " not reserved") + " frat " + frat);
             const std::string path = env.path("proof.pbp");
             if (solve_traced(f, path, {}, reserve) != 20) continue;
             ++unsat_count;
@@ -317,8 +320,9 @@ TEST(cdst_proof, veripb_traces_of_unsat_answers_check_by_replay) {
             EXPECT_FALSE(zb::testing::sat::veripb_checker(f).check(broken));
         }
         EXPECT_GE(unsat_count, 6);
+      }
+      EXPECT_EQ(env.log().problems(), std::vector<std::string>{});
     }
-    EXPECT_EQ(env.log().problems(), std::vector<std::string>{});
 }
 
 // A formula that holds an empty clause is refuted by it: every format's
