@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <system_error>
 
 #include "core/base/ssb.h"
@@ -379,9 +380,12 @@ const sat::wcnf_storage* weighted_model(const std::shared_ptr<sat::cnf_storage>&
 bool add_sat_answer(const base_factory& manager, const std::shared_ptr<sat::cnf_storage>& clauses, algorithm_type type,
                     command_report& report) {
     const std::shared_ptr<wit::witness_data> data = manager.get_witness_data(type);
-    if (!data || data->is_empty()) return true;
+    if (!data) return true;
+    // A model without variables (only empty soft clauses) has an objective
+    // but no values.
     if (data->has_optimum_value())
         report.lines.push_back(ssb("objective: %lld", static_cast<long long>(data->get_optimum_value())).c_str());
+    if (data->is_empty()) return true;
     std::string values = "values:";
     for (int literal : data->get_witness()) values += ssb(" %d", literal).c_str();
     report.lines.push_back(values);
@@ -883,11 +887,26 @@ void add_outcome(const base_factory& manager, const std::shared_ptr<sat::cnf_sto
 }  // namespace
 
 command_report run_command(const std::vector<std::string>& args, const command_options& options) {
-    base_factory manager;
-    // The answer names an LP's columns by their index: nothing after the
-    // run looks one up by name.
-    manager.set_read_name_maps(false);
-    return run_command(manager, args, options);
+    try {
+        base_factory manager;
+        // The answer names an LP's columns by their index: nothing after the
+        // run looks one up by name.
+        manager.set_read_name_maps(false);
+        return run_command(manager, args, options);
+    } catch (const std::bad_alloc&) {
+        // The solvers end their own allocation failures with an error; this
+        // is one outside them (the answer of a huge model built after its
+        // solve). The manager is gone, and its memory with it.
+        return out_of_memory_report();
+    }
+}
+
+command_report out_of_memory_report() {
+    command_report report = fail(c_exit_error, c_out_of_memory_reason);
+    report.lines.push_back(
+        ssb("outcome: %s (%d)", get_lp_result_status_name(result_status::error), static_cast<int>(result_status::error))
+            .c_str());
+    return report;
 }
 
 }  // namespace zb::cli

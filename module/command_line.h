@@ -50,7 +50,13 @@ std::map<std::string, std::string> parse_arguments(const std::vector<std::string
 // Initialises `manager` from the command line and runs it.
 command_report run_command(base_factory& manager, const std::vector<std::string>& args,
                            const command_options& options = {});
-// The same on a manager of its own, freed before returning.
+// The same on a manager of its own, freed before returning. Memory that
+// runs out outside the solvers (while the answer is built) ends the run with
+// the report below, not an exception.
 command_report run_command(const std::vector<std::string>& args, const command_options& options = {});
+
+inline constexpr const char* c_out_of_memory_reason = "Memory allocation error: the process ran out of memory";
+// The answer of a run that ran out of memory: ERROR (101) and the reason.
+command_report out_of_memory_report();
 
 }  // namespace zb::cli

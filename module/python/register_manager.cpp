@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <map>
+#include <new>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -281,8 +282,19 @@ void register_command_entry(py::module_& m) {
         // what Python prints.
         std::fflush(stdout);
         std::fflush(stderr);
-        return py::make_tuple(report.exit_code, readable_texts(report.lines), readable_texts(report.details),
-                              readable_text(report.reason));
+        const auto answer = [](const zb::cli::command_report& r) {
+            return py::make_tuple(r.exit_code, readable_texts(r.lines), readable_texts(r.details),
+                                  readable_text(r.reason));
+        };
+        try {
+            return answer(report);
+        } catch (const py::error_already_set& error) {
+            if (!error.matches(PyExc_MemoryError)) throw;
+        } catch (const std::bad_alloc&) {}
+        // The answer's lines (the values of a huge model) do not fit as
+        // Python strings: they are let go, and the run ends as out of memory.
+        report = zb::cli::out_of_memory_report();
+        return answer(report);
     });
 }
 

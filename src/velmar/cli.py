@@ -144,7 +144,9 @@ def _write_answer(code: int, lines: Sequence[str], details: Sequence[str], reaso
     reason on standard error; returns the exit code."""
     try:
         for line in lines:
-            sys.stdout.write(line + "\n")
+            # Apart: the values line of a huge model is not copied once more.
+            sys.stdout.write(line)
+            sys.stdout.write("\n")
         sys.stdout.flush()
     except BrokenPipeError:
         # The reader stopped early (| head): the rest of the answer has no
@@ -207,6 +209,10 @@ def main(argv: Sequence[str] | None = None) -> int:
     except KeyboardInterrupt:
         sys.stderr.write(f"{PROGRAM}: interrupted\n")
         code = 130
+    except MemoryError:
+        # The run lets its memory go before it answers so; what is left is
+        # enough for these lines.
+        code = _write_answer(1, ["outcome: ERROR (101)"], [], "Memory allocation error: the process ran out of memory")
     else:
         code = _write_answer(code, lines, details, reason)
     if argv is None:

@@ -64,6 +64,12 @@ def _row(brisel, name, kind, terms, bound):
         pytest.param([("less_equal", [(1, 1.0), (2, 1.0), (3, 1.0)], 1.0), ("equality", [], 0.0),
                       ("greater_equal", [(2, 2.0), (3, 1.0)], 2.0), ("less_equal", [], 0.0)], "sat", [-1, 2, -3],
                      id="empty rows that hold"),
+        # A zero coefficient adds nothing: its term is dropped, and a row of
+        # zero terms holds or fails by its bound.
+        pytest.param([("greater_equal", [(1, 0.0)], 1.0)], "unsat", None, id="zero term row 0 x1 >= 1"),
+        pytest.param([("less_equal", [(1, 0.0), (3, 0.0)], 0.0), ("less_equal", [(1, 1.0), (2, 1.0), (3, 1.0)], 1.0),
+                      ("greater_equal", [(1, 0.0), (2, 2.0), (3, 1.0)], 2.0)], "sat", [-1, 2, -3],
+                     id="zero terms beside others"),
     ],
 )
 def test_pseudo_boolean_rows_join_the_search(brisel, manager, quiet_keys, rows, status, witness):

@@ -134,8 +134,9 @@ UNWEIGHTED_SEARCHES = (["-ziru.ziru_algorithm_type=3", "-ziru.use_c_solver=false
 
 @pytest.mark.parametrize("search", [[], ["-ziru.ziru_algorithm_type=0"],
                                     ["-ziru.ziru_algorithm_type=2", "-ziru.use_c_solver=false"],
+                                    ["-ziru.ziru_algorithm_type=5", "-ziru.use_c_solver=false"],
                                     ["-ziru.ziru_algorithm_type=6"], *UNWEIGHTED_SEARCHES],
-                         ids=["cblin", "wbo", "linear_su", "oll_iter", "msu3", "part_msu3"])
+                         ids=["cblin", "wbo", "linear_su", "oll", "oll_iter", "msu3", "part_msu3"])
 @pytest.mark.parametrize(
     ("text", "weighted"),
     [
@@ -146,6 +147,9 @@ UNWEIGHTED_SEARCHES = (["-ziru.ziru_algorithm_type=3", "-ziru.use_c_solver=false
         # The empty soft clause's weight is a constant of the cost: the
         # searches of unweighted formulas solve this one.
         pytest.param("p wcnf 2 4 10\n5 0\n1 1 0\n1 2 0\n10 -1 -2 0\n", False, id="heavy_empty_soft_unit_softs"),
+        # No variable at all: the objective without values.
+        pytest.param("5 0\n", False, id="one_empty_soft_without_a_header"),
+        pytest.param("p wcnf 0 2 10\n5 0\n2 0\n", False, id="empty_softs_of_no_variables"),
     ],
 )
 def test_a_soft_clause_without_literals_is_paid_by_every_assignment(tmp_path, search, text, weighted):
@@ -164,6 +168,11 @@ def test_a_soft_clause_without_literals_is_paid_by_every_assignment(tmp_path, se
         return
     assert lines[0] == "outcome: OPTIMUM (30)"
     assert lines[1] == f"objective: {optimum}"
+    header = next((line.split() for line in text.splitlines() if line.startswith("p wcnf")), None)
+    literals = [t for line in text.splitlines() if line and line[0] not in "cp" for t in line.split()[1:-1]]
+    if (int(header[2]) if header is not None else len(literals)) == 0:
+        assert lines == ["outcome: OPTIMUM (30)", f"objective: {optimum}"]
+        return
     assert re.fullmatch(rf"cost: {optimum} recomputed from the witness over \d+ soft clauses", lines[-1])
 
 

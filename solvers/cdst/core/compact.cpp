@@ -168,8 +168,9 @@ void InternalState::compact() {
         centre[m.map_first_fixed] = m.first_fixed_val;
         centre[-m.map_first_fixed] = static_cast<signed char>(-m.first_fixed_val);
     }
-    delete[] (values - var_capacity);
+    delete[](values - values_capacity);
     values = centre;
+    values_capacity = m.new_vsize;
 
     // The heap is emptied best first while the scores still have their old
     // places, and refilled in that order once they moved.

@@ -586,6 +586,10 @@ public:
     std::size_t var_capacity = 0;
     int max_var = 0;
     signed char* values = nullptr;  // centred: values[-lit] and values[lit]
+    // The half-size of the block `values` points into. It is set with
+    // `values`, not with `var_capacity`: an allocation that fails while the
+    // tables grow leaves the two apart, and the block is still freed right.
+    std::size_t values_capacity = 0;
     unsigned clause_id = 0;
     std::shared_ptr<Proof> proof;
     std::shared_ptr<Tracer> tracer;

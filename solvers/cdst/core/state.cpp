@@ -118,7 +118,7 @@ InternalState::~InternalState() {
     checker.reset();
     proof.reset();
     for (Clause* c : clauses) deallocate_clause(c);
-    if (values != nullptr) delete[] (values - var_capacity);
+    if (values != nullptr) delete[](values - values_capacity);
 }
 
 void InternalState::restore_time_limit() { set_search_time_limit(cdst_param::get_double(param_id::search_time_limit)); }
@@ -136,9 +136,10 @@ void InternalState::enlarge_vals(std::size_t new_capacity) {
     signed char* centre = fresh + new_capacity;
     if (values != nullptr) {
         std::memcpy(centre - max_var, values - max_var, 2u * static_cast<std::size_t>(max_var) + 1u);
-        delete[] (values - var_capacity);
+        delete[](values - values_capacity);
     }
     values = centre;
+    values_capacity = new_capacity;
 }
 
 void InternalState::enlarge(int new_max_var) {

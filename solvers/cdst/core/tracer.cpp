@@ -1,6 +1,7 @@
 // Proof trace writer: DRAT, LRAT and FRAT in text or binary, VeriPB in text.
 #include "solvers/cdst/core/tracer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -58,7 +59,7 @@ bool Tracer::writable(const char* function) {
 void Tracer::emit() {
     // A step after a finalization: the search went on (an incremental
     // caller), so that finalization was not the proof's end.
-    if (frat) final_steps.clear();
+    if (frat || veripb) final_steps.clear();
     if (!step.empty() && file->write_buf(step.data(), step.size()) != step.size()) write_failed = true;
     step.clear();
 }
@@ -238,6 +239,7 @@ void Tracer::veripb_add_derived_clause(const raw_clause& c, const zb::zb_vector<
         step.push_back(' ');
     }
     step.append(">= 1 ;\n");
+    veripb_derived.push_back(c.id);
     emit();
 }
 
@@ -255,7 +257,9 @@ bool Tracer::add_original_clause(const raw_clause& c) {
 }
 
 void Tracer::add_input_place(unsigned id) {
-    if (!lrat || frat || veripb) return;
+    // FRAT names its input clauses in its own steps; VeriPB, when chosen
+    // with it, is the format written.
+    if (!lrat || (frat && !veripb)) return;
     ++originals;
     if (moved_originals.empty() && id == originals)
         in_place = originals;
@@ -316,7 +320,9 @@ void Tracer::set_first_id(unsigned n) {
         ZB_LOG_AS(cdst, warning, "set_first_id", "Tracer file for set_first not found. File: <%s>", file_name);
         return;
     }
-    if (veripb) veripb_begin_proof(n);
+    if (!veripb) return;
+    veripb_begin_proof(n);
+    veripb_header = true;
 }
 
 void Tracer::veripb_finalize_proof(unsigned id) {
@@ -324,7 +330,10 @@ void Tracer::veripb_finalize_proof(unsigned id) {
     step.append("output NONE\nconclusion UNSAT : ");
     append_number(step, id);
     step.append(" \nend pseudo-Boolean proof\n");
-    emit();
+    // Kept back until the file closes: a caller may solve again, and only
+    // the last conclusion ends the proof.
+    final_steps = step;
+    step.clear();
 }
 
 bool Tracer::flush() {
@@ -405,14 +414,78 @@ void renumber_text_line(const std::string& line, bool hints, std::string& out,
 
 }  // namespace
 
+unsigned long long Tracer::veripb_renumbered(unsigned long long id) const {
+    if (id <= in_place) return id;
+    if (const auto it = moved_originals.find(static_cast<unsigned>(id)); it != moved_originals.end()) return it->second;
+    const auto key = std::make_pair(static_cast<unsigned>(id), 0ull);
+    const auto at = std::lower_bound(veripb_ranks.begin(), veripb_ranks.end(), key,
+                                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (at != veripb_ranks.end() && at->first == id) return originals + at->second;
+    return 0;
+}
+
+// A derivation's references and a deletion's or the conclusion's identifier
+// are renumbered; the header is written anew by renumber. A reference to a
+// clause the trace never introduced is named past every constraint of the
+// file, so that a checker refuses the step instead of reading another
+// constraint; such a deletion is left out.
+void Tracer::renumber_veripb_line(const std::string& line, std::string& out) const {
+    const auto starts = [&line](const char* prefix) { return line.rfind(prefix, 0) == 0; };
+    const unsigned long long beyond = originals + veripb_ranks.size();
+    const auto map = [this, beyond](unsigned long long id) {
+        const unsigned long long to = veripb_renumbered(id);
+        return to != 0 ? to : beyond + id;
+    };
+    if (starts("pseudo-Boolean proof version ") || starts("f ")) return;
+    if (starts("del id ")) {
+        const unsigned long long to = veripb_renumbered(std::strtoull(line.c_str() + 7, nullptr, 10));
+        if (to == 0) return;
+        out += "del id ";
+        append_number(out, static_cast<long long>(to));
+        out.push_back('\n');
+        return;
+    }
+    if (starts("conclusion UNSAT : ")) {
+        const unsigned long long id = std::strtoull(line.c_str() + 19, nullptr, 10);
+        out += "conclusion UNSAT : ";
+        append_number(out, static_cast<long long>(id == 0 ? 0 : map(id)));
+        out += " \n";
+        return;
+    }
+    if (!starts("pol ")) {
+        out += line;
+        out.push_back('\n');
+        return;
+    }
+    // "pol" and its operands: identifiers, "+" and "s".
+    out += "pol";
+    std::size_t i = 3;
+    while (i < line.size()) {
+        if (line[i] == ' ') {
+            out.push_back(line[i++]);
+            continue;
+        }
+        std::size_t end = line.find(' ', i);
+        if (end == std::string::npos) end = line.size();
+        const std::string token = line.substr(i, end - i);
+        if (token == "+" || token == "s")
+            out += token;
+        else
+            append_number(out, static_cast<long long>(map(std::strtoull(token.c_str(), nullptr, 10))));
+        i = end;
+    }
+    out.push_back('\n');
+}
+
 bool Tracer::renumber() {
     zb::global_root* root = zb::global_root::s_instance;
     zb::fs::i_file_system* fs = root != nullptr ? root->file_system() : nullptr;
     const std::string temporary = file_name + ".renumbering";
     std::shared_ptr<zb::fs::i_file> in = fs != nullptr ? fs->open_read_file(file_name) : nullptr;
     std::shared_ptr<zb::fs::i_file> out = in ? fs->open_write_file(temporary) : nullptr;
+    const char* format = veripb ? "VeriPB" : "LRAT";
     if (!in || !out) {
-        ZB_LOG_AS(cdst, error, "close", "LRAT trace <%s> could not be renumbered", file_name);
+        ZB_LOG_AS(cdst, error, "close", "%s trace <%s> could not be renumbered", format, file_name);
         return false;
     }
     const auto map = [this](unsigned long long id) { return renumbered(id); };
@@ -425,15 +498,31 @@ bool Tracer::renumber() {
     unsigned long long number = 0;
     int shift = 0;
     bool ok = true;
+    const bool text = !binary || veripb;
+    if (veripb) {
+        veripb_ranks.clear();
+        veripb_ranks.reserve(veripb_derived.size());
+        for (std::size_t k = 0; k < veripb_derived.size(); ++k) veripb_ranks.emplace_back(veripb_derived[k], k + 1);
+        std::sort(veripb_ranks.begin(), veripb_ranks.end());
+        result = "pseudo-Boolean proof version 2.0\nf ";
+        append_number(result, static_cast<long long>(originals));
+        result.push_back('\n');
+        if (out->write_buf(result.data(), result.size()) != result.size()) ok = false;
+    }
     for (;;) {
         const std::uint64_t got = in->read_buf(chunk.data(), chunk.size());
         if (got == 0) break;
         result.clear();
         for (std::uint64_t k = 0; k < got; ++k) {
             const char ch = chunk[k];
-            if (!binary) {
+            if (text) {
                 if (ch != '\n') {
                     line.push_back(ch);
+                    continue;
+                }
+                if (veripb) {
+                    renumber_veripb_line(line, result);
+                    line.clear();
                     continue;
                 }
                 const bool deletion = line.find(" d ") != std::string::npos && !hint_line;
@@ -470,14 +559,17 @@ bool Tracer::renumber() {
     }
     if (!line.empty()) {
         result.clear();
-        renumber_text_line(line, hint_line, result, map);
+        if (veripb)
+            renumber_veripb_line(line, result);
+        else
+            renumber_text_line(line, hint_line, result, map);
         if (out->write_buf(result.data(), result.size()) != result.size()) ok = false;
     }
     in->close();
     ok = out->close() && ok;
     if (ok && fs->rename_item(temporary, file_name)) return true;
     fs->remove_item(temporary);
-    ZB_LOG_AS(cdst, error, "close", "LRAT trace <%s> could not be renumbered", file_name);
+    ZB_LOG_AS(cdst, error, "close", "%s trace <%s> could not be renumbered", format, file_name);
     return false;
 }
 

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "core/base/zb_vector.h"
 #include "core/services/i_file_system.h"
@@ -41,8 +43,11 @@ public:
     // clauses. When a caller adds input clauses after derived ones (no
     // identifiers reserved), their identifiers differ from their places:
     // close then renumbers the file, input clauses to their places and
-    // derived clauses above the last place.
-    bool needs_renumbering() const { return !moved_originals.empty(); }
+    // derived clauses above the last place. A VeriPB trace names each
+    // derived constraint by its rank after the input clauses: without
+    // reserved identifiers (no header written) it is renumbered so, and
+    // gets its header with the count of input clauses.
+    bool needs_renumbering() const { return !moved_originals.empty() || (veripb && lrat && !veripb_header); }
     // The caller's next input clause took identifier `id` (restored or
     // propagator clauses are no input clauses of the caller's formula).
     void add_input_place(unsigned id);
@@ -81,14 +86,23 @@ private:
     // binary encoding was met; the trace stops there instead of wrapping.
     bool writable(const char* function);
 
-    // Rewrites the closed LRAT file with the identifiers renumbered.
+    // Rewrites the closed LRAT or VeriPB file with the identifiers renumbered.
     bool renumber();
     unsigned long long renumbered(unsigned long long id) const;
+    // The VeriPB identifier of solver identifier `id`: an input clause's
+    // place, a derivation's rank after the input clauses, or 0 for a clause
+    // the trace never introduced.
+    unsigned long long veripb_renumbered(unsigned long long id) const;
+    void renumber_veripb_line(const std::string& line, std::string& out) const;
 
     std::string file_name;
     unsigned long long originals = 0;  // input clauses seen, in order
     unsigned long long in_place = 0;   // inputs 1..in_place have their places as identifiers
     std::unordered_map<unsigned, unsigned long long> moved_originals;  // identifier -> place
+    zb::zb_vector<unsigned> veripb_derived;  // VeriPB: the identifier of each derivation, in order
+    // Filled by renumber: (identifier, rank) of every derivation, by identifier.
+    std::vector<std::pair<unsigned, unsigned long long>> veripb_ranks;
+    bool veripb_header = false;  // set_first_id wrote the header
     std::shared_ptr<zb::fs::i_file> file;
     bool binary = false;
     bool lrat = false;
@@ -101,7 +115,9 @@ private:
     unsigned last_id = 0;
     zb::zb_vector<unsigned> pending_deletions;
     std::string step;
-    std::string final_steps;  // FRAT: the finalization written when the file closes
+    // FRAT: the finalization, VeriPB: the conclusion, written when the file
+    // closes (a later step means the search went on: it is dropped).
+    std::string final_steps;
 };
 
 }  // namespace cdst

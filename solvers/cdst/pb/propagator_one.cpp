@@ -28,7 +28,9 @@ bool notice_passes() {
 // One row as a constraint over literals with non-negative coefficients:
 // an at-least row is negated into an at-most row, and a negative
 // coefficient a on x becomes |a| on (not x) with the bound raised by |a|
-// (a·x = a − a·(not x)). False when a term index or a number is unusable.
+// (a·x = a − a·(not x)). A zero coefficient adds nothing to any sum: its
+// term is dropped, so a row may come out without terms. False when a term
+// index or a number is unusable.
 bool normalise_row(const zb::lp::linear_expression& e, zb::zb_vector<int>& lits, zb::zb_vector<double>& coefs,
                    double& bound) {
     lits.clear();
@@ -40,6 +42,7 @@ bool normalise_row(const zb::lp::linear_expression& e, zb::zb_vector<int>& lits,
         if (cell.idx == 0 || cell.idx > static_cast<zb::u64>(INT_MAX)) return false;
         const double c = sign * cell.value;
         if (!std::isfinite(c)) return false;
+        if (c == 0.0) continue;
         const int v = static_cast<int>(cell.idx);
         if (c < 0) {
             bound -= c;
@@ -85,9 +88,14 @@ bool propagator_one::init(const zb::sat::propagator_data& data, bool adaptive, b
         double bound = 0;
         linear_constraint c;
         c.set_notice_logging(m_log_notice);
-        if (e.get_var_count() == 0 && normalise_row(e, lits, coefs, bound) && lits.empty()) {
-            // No terms: the row reads 0 <= bound (or 0 = bound), true or
-            // false by its bound alone, within the tolerance of every row.
+        if (!normalise_row(e, lits, coefs, bound)) {
+            ZB_LOG_AS(cdst, warning, "init", "Failed to load constraint #%zu", number);
+            return false;
+        }
+        if (lits.empty()) {
+            // No terms (none stored, or only zero coefficients): the row
+            // reads 0 <= bound (or 0 = bound), true or false by its bound
+            // alone, within the tolerance of every row.
             const double slack = c_relative_tolerance * std::max(1.0, std::fabs(bound));
             const bool holds = kind == zb::lp::ineq_type::equality ? std::fabs(bound) <= slack : bound >= -slack;
             if (!holds) {
@@ -97,8 +105,7 @@ bool propagator_one::init(const zb::sat::propagator_data& data, bool adaptive, b
             }
             continue;
         }
-        if (!normalise_row(e, lits, coefs, bound) ||
-            !c.init_literals(lits, coefs, bound, kind == zb::lp::ineq_type::equality)) {
+        if (!c.init_literals(lits, coefs, bound, kind == zb::lp::ineq_type::equality)) {
             ZB_LOG_AS(cdst, warning, "init", "Failed to load constraint #%zu", number);
             return false;
         }

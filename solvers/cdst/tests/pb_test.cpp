@@ -93,6 +93,8 @@ pb_outcome solve_pb(int vars, const std::vector<row>& rows, const clause_list& c
     propagator->connect_solver(&s);
     s.reserve_vars(vars);
     cdst::testing::load(s, clauses);
+    // As the component does: a row that no assignment meets is the empty clause.
+    if (propagator->has_false_row()) s.add(0);
     pb_outcome out;
     out.status = s.solve();
     if (out.status == sat) {
@@ -321,6 +323,39 @@ TEST(cdst_pb_propagator, agrees_with_brute_force_on_random_instances) {
     }
     EXPECT_GT(sat_count, 5);
     EXPECT_GT(unsat_count, 5);
+}
+
+// A zero coefficient (set as 0, so no term is stored for it) adds nothing to
+// a row: the term is dropped, and a row left without terms holds or fails
+// by its bound. Each answer agrees with brute force.
+TEST(cdst_pb_propagator, zero_coefficients_are_dropped) {
+    cdst_env env;
+    struct zero_case {
+        const char* name;
+        std::vector<row> rows;
+        clause_list clauses;
+    };
+    const zero_case cases[] = {
+        {"0 x1 >= 1", {{ineq_type::greater_equal, {{1, 0.0}}, 1}}, {}},
+        {"0 x1 + 0 x2 <= -1", {{ineq_type::less_equal, {{1, 0.0}, {2, 0.0}}, -1}}, {}},
+        {"0 x1 = 0 beside a clause", {{ineq_type::equality, {{1, 0.0}}, 0}}, {{1}}},
+        {"0 x1 + x2 = 1", {{ineq_type::equality, {{1, 0.0}, {2, 1.0}}, 1}}, {{1, -2}}},
+        {"0 x1 + 2 x2 + x3 >= 2 with x2 false",
+         {{ineq_type::greater_equal, {{1, 0.0}, {2, 2.0}, {3, 1.0}}, 2}},
+         {{-2}}},
+    };
+    for (const auto& c : cases) {
+        for (bool lazy : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (lazy ? " lazy" : ""));
+            const bool expected = brute_force(3, c.rows, c.clauses);
+            const pb_outcome got = solve_pb(3, c.rows, c.clauses, lazy);
+            ASSERT_EQ(got.status, expected ? sat : unsat);
+            if (!expected) continue;
+            for (const row& r : c.rows) EXPECT_TRUE(row_holds(r, got.model));
+            for (const auto& cl : c.clauses) EXPECT_TRUE(clause_holds(cl, got.model));
+        }
+    }
+    EXPECT_FALSE(env.log().contains("Failed to load constraint"));
 }
 
 // A model that the propagator keeps rejecting without a clause is never

@@ -14,6 +14,7 @@
 #include "solvers/cdst/tests/cdst_test_util.h"
 #include "solvers/testing/drat_check.h"
 #include "solvers/testing/lrat_check.h"
+#include "solvers/testing/veripb_check.h"
 
 namespace {
 
@@ -284,6 +285,46 @@ TEST(cdst_proof, frat_traces_of_unsat_answers_check_by_their_hints) {
     }
 }
 
+// VeriPB traces of refutations, with the input clauses' identifiers
+// reserved (as the component does) or not (as a caller of the interface
+// does): each derivation names the constraints its clause is built from,
+// and the checker's replay gives the clause its check line states.
+TEST(cdst_proof, veripb_traces_of_unsat_answers_check_by_replay) {
+    std::vector<std::pair<std::string, clause_list>> instances = {{"php 5 4", pigeonhole(5, 4)},
+                                                                  {"php 6 5", pigeonhole(6, 5)}};
+    for (unsigned seed = 1; seed <= 8; ++seed)
+        instances.emplace_back("random " + std::to_string(seed), random_kcnf(seed, 30, 180));
+    // FRAT chosen as well changes nothing: VeriPB is the format written.
+    for (const char* frat : {"false", "true"}) {
+      cdst_env env(std::map<std::string, std::string>{
+          {"cdst.lrat_use", "true"}, {"cdst.lrat_veri_pb", "true"}, {"cdst.lrat_frat", frat}});
+      for (const bool reserve : {true, false}) {
+        int unsat_count = 0;
+        for (const auto& [name, f] : instances) {
+            SCOPED_TRACE(name + (reserve ? " reserved" : " not reserved") + " frat " + frat);
+            const std::string path = env.path("proof.pbp");
+            if (solve_traced(f, path, {}, reserve) != 20) continue;
+            ++unsat_count;
+            const std::string data = zb::testing::read_bytes(path);
+            zb::testing::sat::veripb_checker checker(f);
+            EXPECT_TRUE(checker.check(data)) << checker.failure;
+            // A derivation that names the constraint before its first one
+            // no longer gives its clause.
+            const std::size_t at = data.find("\npol ");
+            ASSERT_NE(at, std::string::npos);
+            const std::size_t number = at + 5;
+            const std::size_t end = data.find(' ', number);
+            const long long first = std::stoll(data.substr(number, end - number));
+            const std::string broken =
+                data.substr(0, number) + std::to_string(first > 1 ? first - 1 : first + 1) + data.substr(end);
+            EXPECT_FALSE(zb::testing::sat::veripb_checker(f).check(broken));
+        }
+        EXPECT_GE(unsat_count, 6);
+      }
+      EXPECT_EQ(env.log().problems(), std::vector<std::string>{});
+    }
+}
+
 // A formula that holds an empty clause is refuted by it: every format's
 // proof ends with the empty clause's step and its checker accepts it.
 TEST(cdst_proof, a_formula_with_an_empty_clause_has_a_proof_in_every_format) {
@@ -293,12 +334,13 @@ TEST(cdst_proof, a_formula_with_an_empty_clause_has_a_proof_in_every_format) {
         {"empty clause after a contradiction", {{1}, {-1}, {}}},
         {"empty clause first", {{}, {1, -2}, {2}}},
     };
-    enum class format { drat, lrat, frat };
-    for (const format kind : {format::drat, format::lrat, format::frat}) {
+    enum class format { drat, lrat, frat, veripb };
+    for (const format kind : {format::drat, format::lrat, format::frat, format::veripb}) {
         for (const bool binary : {false, true}) {
             std::map<std::string, std::string> keys{{"cdst.binary_mode", binary ? "true" : "false"}};
             if (kind != format::drat) keys["cdst.lrat_use"] = "true";
             if (kind == format::frat) keys["cdst.lrat_frat"] = "true";
+            if (kind == format::veripb) keys["cdst.lrat_veri_pb"] = "true";
             cdst_env env(keys);
             for (const auto& [name, f] : formulas) {
                 SCOPED_TRACE(name + " format " + std::to_string(static_cast<int>(kind)) +
@@ -311,6 +353,9 @@ TEST(cdst_proof, a_formula_with_an_empty_clause_has_a_proof_in_every_format) {
                     ASSERT_TRUE(binary ? zb::testing::sat::parse_drat_binary(data, steps)
                                        : zb::testing::sat::parse_drat_text(data, steps));
                     EXPECT_TRUE(drat_checker(f).check(steps));
+                } else if (kind == format::veripb) {
+                    zb::testing::sat::veripb_checker checker(f);
+                    EXPECT_TRUE(checker.check(data)) << checker.failure;
                 } else if (kind == format::lrat) {
                     std::vector<zb::testing::sat::lrat_step> steps;
                     ASSERT_TRUE(binary ? zb::testing::sat::parse_lrat_binary(data, steps)
@@ -331,9 +376,10 @@ TEST(cdst_proof, a_formula_with_an_empty_clause_has_a_proof_in_every_format) {
 
 // A caller that adds clauses one by one, solving in between, reserves no
 // identifiers: input clauses arrive after derived ones (learnt clauses, an
-// input clause shortened by a root unit). The LRAT proof still names the
-// input clauses by their places in the order they were added, and the FRAT
-// proof lists them in that order, every identifier used once and every
+// input clause shortened by a root unit). The LRAT and VeriPB proofs still
+// name the input clauses by their places in the order they were added (the
+// VeriPB proof each derived constraint by its rank after them), and the
+// FRAT proof lists them in that order, every identifier used once and every
 // clause finalized once at the end, whether the caller closes the trace or
 // only lets the solver go.
 TEST(cdst_proof, incremental_input_after_derivations_keeps_identifiers_apart) {
@@ -350,15 +396,17 @@ TEST(cdst_proof, incremental_input_after_derivations_keeps_identifiers_apart) {
         {"php 5 4 in steps", pigeonhole(5, 4), {10, 20, 30, 35, 40}},
         {"random in steps", random_kcnf(3, 30, 180), {60, 90, 110, 120}},
     };
-    for (const bool frat : {false, true}) {
+    for (const std::string format : {"lrat", "frat", "veripb"}) {
+        const bool frat = format == "frat";
         for (const bool closed : {true, false}) {
             for (const bool binary : {false, true}) {
                 std::map<std::string, std::string> keys{{"cdst.binary_mode", binary ? "true" : "false"},
                                                         {"cdst.lrat_use", "true"}};
                 if (frat) keys["cdst.lrat_frat"] = "true";
+                if (format == "veripb") keys["cdst.lrat_veri_pb"] = "true";
                 cdst_env env(keys);
                 for (const incremental_case& c : cases) {
-                    SCOPED_TRACE(std::string(c.name) + (frat ? " frat" : " lrat") + (binary ? " binary" : " text") +
+                    SCOPED_TRACE(std::string(c.name) + " " + format + (binary ? " binary" : " text") +
                                  (closed ? " closed" : " left open"));
                     const std::string path = env.path(frat ? "steps.frat" : "steps.lrat");
                     int r = 0;
@@ -382,6 +430,11 @@ TEST(cdst_proof, incremental_input_after_derivations_keeps_identifiers_apart) {
                     }
                     ASSERT_EQ(r, 20);
                     const std::string data = zb::testing::read_bytes(path);
+                    if (format == "veripb") {
+                        zb::testing::sat::veripb_checker checker(c.f);
+                        EXPECT_TRUE(checker.check(data)) << checker.failure;
+                        continue;
+                    }
                     if (!frat) {
                         std::vector<zb::testing::sat::lrat_step> steps;
                         ASSERT_TRUE(binary ? zb::testing::sat::parse_lrat_binary(data, steps)

@@ -9,6 +9,7 @@
 #include "solvers/testing/drat_check.h"
 #include "solvers/testing/lrat_check.h"
 #include "solvers/testing/sat_formulas.h"
+#include "solvers/testing/veripb_check.h"
 
 namespace {
 
@@ -119,6 +120,45 @@ TEST(sat_frat_checker, checks_additions_and_the_finalized_clauses) {
         EXPECT_EQ(zb::testing::sat::check_frat(steps), pc.valid);
         EXPECT_EQ(zb::testing::sat::frat_finalizes_every_live_clause(steps), pc.finalized);
     }
+}
+
+TEST(sat_veripb_checker, replays_each_derivation_and_its_stated_clause) {
+    const clause_list square = {{1, 2}, {-1, 2}, {1, -2}, {-1, -2}};
+    const std::string head = "pseudo-Boolean proof version 2.0\nf 4\n";
+    const std::string tail = "output NONE\nconclusion UNSAT : 6 \nend pseudo-Boolean proof\n";
+    // 5 = (2) from 2 and 1; 6, the contradiction, from 4, 3 and 5.
+    const std::string unit = "pol 2 1  + s\ne -1 1 x2 >= 1 ;\n";
+    const std::string empty = "pol 4 3  + s 5  + s\ne -1 >= 1 ;\n";
+    struct proof_case {
+        const char* name;
+        std::string proof;
+        bool valid;
+    };
+    const proof_case cases[] = {
+        {"unit then contradiction", head + unit + empty + tail, true},
+        {"an unneeded clause deleted", head + unit + "del id 1\n" + empty + tail, true},
+        {"no header", unit + empty + tail, false},
+        {"wrong clause count", "pseudo-Boolean proof version 2.0\nf 3\n" + unit + empty + tail, false},
+        {"a reference to a later constraint", head + "pol 2 7  + s\ne -1 1 x2 >= 1 ;\n" + empty + tail, false},
+        {"the stated clause differs", head + "pol 2 1  + s\ne -1 1 ~x2 >= 1 ;\n" + empty + tail, false},
+        {"a reference to a deleted constraint", head + unit + "del id 3\n" + empty + tail, false},
+        {"deleting a missing constraint", head + unit + "del id 9\n" + empty + tail, false},
+        {"the conclusion names no contradiction",
+         head + unit + empty + "output NONE\nconclusion UNSAT : 5 \nend pseudo-Boolean proof\n", false},
+        {"no end line", head + unit + empty + "output NONE\nconclusion UNSAT : 6 \n", false},
+    };
+    for (const auto& pc : cases) {
+        SCOPED_TRACE(pc.name);
+        zb::testing::sat::veripb_checker checker(square);
+        EXPECT_EQ(checker.check(pc.proof), pc.valid) << checker.failure;
+    }
+    // Coefficients cancel against the opposite literal and saturate.
+    zb::testing::sat::veripb_checker weights({{1, 2}, {-1, 2}, {1, 3}});
+    EXPECT_TRUE(
+        weights.check("pseudo-Boolean proof version 2.0\nf 3\npol 1 2  +\ne -1 2 x2 >= 1 ;\n"
+                      "pol 4 s\ne -1 1 x2 >= 1 ;\nend pseudo-Boolean proof\n",
+                      false))
+        << weights.failure;
 }
 
 TEST(sat_formulas, families_and_the_exhaustive_decider) {
