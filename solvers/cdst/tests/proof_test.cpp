@@ -296,32 +296,32 @@ TEST(cdst_proof, veripb_traces_of_unsat_answers_check_by_replay) {
         instances.emplace_back("random " + std::to_string(seed), random_kcnf(seed, 30, 180));
     // FRAT chosen as well changes nothing: VeriPB is the format written.
     for (const char* frat : {"false", "true"}) {
-      cdst_env env(std::map<std::string, std::string>{
-          {"cdst.lrat_use", "true"}, {"cdst.lrat_veri_pb", "true"}, {"cdst.lrat_frat", frat}});
-      for (const bool reserve : {true, false}) {
-        int unsat_count = 0;
-        for (const auto& [name, f] : instances) {
-            SCOPED_TRACE(name + (reserve ? " reserved" : " not reserved") + " frat " + frat);
-            const std::string path = env.path("proof.pbp");
-            if (solve_traced(f, path, {}, reserve) != 20) continue;
-            ++unsat_count;
-            const std::string data = zb::testing::read_bytes(path);
-            zb::testing::sat::veripb_checker checker(f);
-            EXPECT_TRUE(checker.check(data)) << checker.failure;
-            // A derivation that names the constraint before its first one
-            // no longer gives its clause.
-            const std::size_t at = data.find("\npol ");
-            ASSERT_NE(at, std::string::npos);
-            const std::size_t number = at + 5;
-            const std::size_t end = data.find(' ', number);
-            const long long first = std::stoll(data.substr(number, end - number));
-            const std::string broken =
-                data.substr(0, number) + std::to_string(first > 1 ? first - 1 : first + 1) + data.substr(end);
-            EXPECT_FALSE(zb::testing::sat::veripb_checker(f).check(broken));
+        cdst_env env(std::map<std::string, std::string>{
+            {"cdst.lrat_use", "true"}, {"cdst.lrat_veri_pb", "true"}, {"cdst.lrat_frat", frat}});
+        for (const bool reserve : {true, false}) {
+            int unsat_count = 0;
+            for (const auto& [name, f] : instances) {
+                SCOPED_TRACE(name + (reserve ? " reserved" : " not reserved") + " frat " + frat);
+                const std::string path = env.path("proof.pbp");
+                if (solve_traced(f, path, {}, reserve) != 20) continue;
+                ++unsat_count;
+                const std::string data = zb::testing::read_bytes(path);
+                zb::testing::sat::veripb_checker checker(f);
+                EXPECT_TRUE(checker.check(data)) << checker.failure;
+                // A derivation that names the constraint before its first one
+                // no longer gives its clause.
+                const std::size_t at = data.find("\npol ");
+                ASSERT_NE(at, std::string::npos);
+                const std::size_t number = at + 5;
+                const std::size_t end = data.find(' ', number);
+                const long long first = std::stoll(data.substr(number, end - number));
+                const std::string broken =
+                    data.substr(0, number) + std::to_string(first > 1 ? first - 1 : first + 1) + data.substr(end);
+                EXPECT_FALSE(zb::testing::sat::veripb_checker(f).check(broken));
+            }
+            EXPECT_GE(unsat_count, 6);
         }
-        EXPECT_GE(unsat_count, 6);
-      }
-      EXPECT_EQ(env.log().problems(), std::vector<std::string>{});
+        EXPECT_EQ(env.log().problems(), std::vector<std::string>{});
     }
 }
 
