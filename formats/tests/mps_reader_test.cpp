@@ -387,8 +387,17 @@ std::vector<reader_case> reader_cases() {
                          EXPECT_STREQ(s.get_row_name(0), "dummy_row");
                          EXPECT_EQ(s.get_cell_count(), 1u);
                      }});
-    cases.push_back({"rows_without_any_cell_fail",
-                     "ROWS\n N obj\n L c\nCOLUMNS\n x obj 1\nENDATA\n", false, {}, {}, nullptr});
+    // A row without entries is a row of the model: its sides alone decide
+    // whether it holds.
+    cases.push_back({"rows_without_any_cell_are_read",
+                     "ROWS\n N obj\n L c\nCOLUMNS\n x obj 1\nENDATA\n",
+                     true,
+                     {},
+                     {},
+                     [](const lp_storage& s) {
+                         EXPECT_EQ(s.get_row_count(), 1u);
+                         EXPECT_EQ(s.get_col_count(), 1u);
+                     }});
     // Ignored N rows constrain nothing: one name given to two of them only
     // warns (rows of one name otherwise fail the read, see below).
     cases.push_back({"duplicate_ignored_rows",

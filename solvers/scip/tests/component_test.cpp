@@ -182,7 +182,8 @@ TEST(scip_component, outcomes_without_a_solution) {
         {"contradictory bounds", "true", "Minimize\n obj: x\nSubject To\n c: x >= 0\nBounds\n 2 <= x <= 1\nEnd\n", 20,
          "is infeasible by its input data (contradictory bounds or borders): solving is not started."},
         {"no input file", "true", nullptr, 0, "{SCIP} Input LP file name is empty!"},
-        {"a storage and no file", "true", nullptr, 0, scipa::c_model_files_only, "model.lp", true},
+        // A storage this road cannot take is an error with its reason.
+        {"a storage and no file", "true", nullptr, 101, scipa::c_model_files_only, "model.lp", true},
         {"unreadable for the library", "false", "this is not a model\n", 101, "SCIP model after loading is empty"},
         // The library has no reader for these: the run ends at the failed
         // read, nothing more is asked of the instance.
