@@ -395,7 +395,7 @@ std::vector<reader_case> reader_cases() {
                      {},
                      {},
                      [](const lp_storage& s) {
-                         EXPECT_EQ(s.get_row_count(), 1u);
+                         EXPECT_EQ(right(s, "c"), 0.0);
                          EXPECT_EQ(s.get_col_count(), 1u);
                      }});
     // Ignored N rows constrain nothing: one name given to two of them only
