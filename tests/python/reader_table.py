@@ -47,11 +47,6 @@ READERS = {
 }
 
 
-# How a road answers a refused file: ERROR (101), exit 1; the SCIP adapter
-# answers UNKNOWN (0), exit 3, after the readers' errors.
-REFUSAL = {"scip": ("UNKNOWN (0)", 3)}
-
-
 @dataclass(frozen=True)
 class Read:
     """The file is read: the answer of its model, and the warnings (regular
@@ -149,9 +144,9 @@ def check_answer(done, expected, reader=None):
     lines = done.stdout.splitlines()
     stderr = done.stderr.splitlines()
     if isinstance(expected, Refused):
-        outcome, code = REFUSAL.get(reader, ("ERROR (101)", 1))
-        assert done.returncode == code, shown
-        assert lines == [f"outcome: {outcome}"], shown
+        # Every road answers a refused file ERROR (101), exit 1.
+        assert done.returncode == 1, shown
+        assert lines == ["outcome: ERROR (101)"], shown
         errors = [line for line in stderr if line.startswith("velmar: error: ")]
         assert errors, shown
         assert re.search(expected.reason, errors[0], re.IGNORECASE), shown

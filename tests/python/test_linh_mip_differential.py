@@ -52,37 +52,10 @@ def test_the_sample_holds_feasible_and_infeasible_models_of_every_family(listed)
 def test_every_road_answers_the_listed_optimum(listed, road, tmp_path):
     wrong = []
     for model, expected, point in listed:
-        if (road, model.name) in KNOWN_WRONG:
-            continue
         fault = road_fault(model, road, str(tmp_path), expected, point)
         if fault is not None:
             wrong.append(f"{model.name}: {fault}\n{lp_text(model)}")
     assert not wrong, "\n".join(wrong)
-
-
-# The search with presolve off ends INFEASIBLE on these feasible models,
-# rounded bounds or not: it finds the optimum (its primal bound) and loses
-# the point once the setup's propagation has fixed columns (with the
-# feasibility jump off it ends ERROR, "claims optimality, but with primal
-# infeasibilities"); a fault of that road's search, not of the data.
-PRESOLVE_OFF_INFEASIBLE = ("presolve off: the search loses the incumbent it found when the setup fixes columns "
-                           "(INFEASIBLE at the optimum's primal bound)")
-# (road, model of the sample): why that road answers it wrongly, a fault not
-# fixed yet; each runs apart as an expected failure, the others above.
-KNOWN_WRONG = {
-    ("presolve off", "fractional_11"): PRESOLVE_OFF_INFEASIBLE,
-    ("presolve off", "fractional_23"): PRESOLVE_OFF_INFEASIBLE,
-    ("presolve off", "fractional_38"): PRESOLVE_OFF_INFEASIBLE,
-}
-
-
-@pytest.mark.parametrize("road, name", [pytest.param(road, name, marks=pytest.mark.xfail(reason=why, strict=False),
-                                                     id=f"{road}-{name}")
-                                        for (road, name), why in KNOWN_WRONG.items()])
-def test_the_known_wrong_answers_of_a_road(listed, road, name, tmp_path):
-    model, expected, point = next(entry for entry in listed if entry[0].name == name)
-    fault = road_fault(model, road, str(tmp_path), expected, point)
-    assert fault is None, f"{name}: {fault}\n{lp_text(model)}"
 
 
 def _model(minimize, objective, lower, upper, integer, rows):

@@ -359,7 +359,7 @@ def test_maxsat_fractional_weights_are_refused_on_every_road(brisel, manager, qu
     refusal = "Fractional soft clause weights are not supported: every weight must be a whole number. __ Info: "
     reason = {"storage": refusal + "{soft clause <2>; weight <2.5> }",
               "file": refusal + "{Line number <4>; pos in line <0>;",
-              "file, own reader": "Unexpected char in a clause: <.>"}[road]
+              "file, own reader": "Weight is not a whole number. Line: 4;"}[road]
     assert reason in log_text
 
 
