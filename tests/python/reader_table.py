@@ -83,12 +83,13 @@ class Case:
     file_name: str | None = None
 
 
-def reader_params(cases):
+def reader_params(cases, readers=None):
     """pytest parameters (case, reader, expected): every case on every reader
-    of its format."""
+    of its format (`readers`, by default the LP and MPS readers)."""
+    readers = READERS if readers is None else readers
     params = []
     for case in cases:
-        for reader in READERS[case.format]:
+        for reader in readers[case.format]:
             expected = case.differs.get(reader, case.expected)
             if expected is None:
                 continue
@@ -96,9 +97,19 @@ def reader_params(cases):
     return params
 
 
-# The line a reader's error names: the system's readers write "Line number
-# <N>", LINH's readers "line N".
-ERROR_LINE = re.compile(r"[Ll]ine (?:number )?<?(\d+)")
+# The line a reader's error names: "Line number <N>", "line N", "Line: N",
+# "in line = N".
+ERROR_LINE = re.compile(r"[Ll]ine(?: number)?(?: =|:)? <?(\d+)")
+
+
+def first_line_number(errors):
+    """The line the errors name first: the first error, or for a reader that
+    gives its reason and the line in two messages, the next one."""
+    for error in errors:
+        found = ERROR_LINE.search(error)
+        if found:
+            return int(found.group(1))
+    return None
 
 
 def values_of(lines):
@@ -151,8 +162,7 @@ def check_answer(done, expected, reader=None):
         assert errors, shown
         assert re.search(expected.reason, errors[0], re.IGNORECASE), shown
         if expected.line is not None:
-            line = ERROR_LINE.search(errors[0])
-            assert line and int(line.group(1)) == expected.line, shown
+            assert first_line_number(errors[:1]) == expected.line, shown
         return
     assert lines and lines[0] == f"outcome: {expected.outcome}", shown
     assert done.returncode == (0 if expected.outcome.startswith(("OPTIMUM", "INFEASIBLE", "UNBOUNDED")) else 3), shown

@@ -18,11 +18,12 @@ from __future__ import annotations
 
 import itertools
 import re
-from dataclasses import dataclass, field
+from dataclasses import dataclass
 
 import pytest
 
 from cli_helpers import velmar
+from reader_table import Case, Refused, first_line_number, reader_params
 
 OWN = "univ_cnf_parser_use=false"
 ZIRU = ["-ziru.algorithm_enable=true"]
@@ -64,52 +65,6 @@ class Read:
     objective: float | None = None
     values: str | None = None
     warnings: tuple = ()
-
-
-@dataclass(frozen=True)
-class Refused:
-    """The file is refused (exit 1): the first error matches `reason` (a
-    regular expression, any case) and names `line` of the file (None: the
-    fault is the whole file's, such as a count that the file does not
-    reach)."""
-    line: int | None
-    reason: str
-
-
-@dataclass(frozen=True)
-class Case:
-    name: str
-    format: str
-    text: str
-    expected: Read | Refused
-    # Readers that must answer otherwise, with their answer (None: the road
-    # does not take the case).
-    differs: dict = field(default_factory=dict)
-
-
-def reader_params(cases):
-    params = []
-    for case in cases:
-        for reader in READERS[case.format]:
-            expected = case.differs.get(reader, case.expected)
-            if expected is not None:
-                params.append(pytest.param(case, reader, expected, id=f"{case.name}-{reader}"))
-    return params
-
-
-# The line a reader's error names: "Line number <N>", "line N", "Line: N",
-# "in line = N".
-ERROR_LINE = re.compile(r"[Ll]ine(?: number)?(?: =|:)? <?(\d+)")
-
-
-def first_line_number(errors):
-    """The line the errors name first: the first error, or for a reader that
-    gives its reason and the line in two messages, the next one."""
-    for error in errors:
-        found = ERROR_LINE.search(error)
-        if found:
-            return int(found.group(1))
-    return None
 
 
 def outcome_line(case, reader, outcome):
@@ -213,7 +168,7 @@ WCNF_CASES = [
 ]
 
 
-@pytest.mark.parametrize(("case", "reader", "expected"), reader_params(CNF_CASES + WCNF_CASES))
+@pytest.mark.parametrize(("case", "reader", "expected"), reader_params(CNF_CASES + WCNF_CASES, READERS))
 def test_dimacs_readers(tmp_path, case, reader, expected):
     check_road(case, reader, expected, tmp_path)
 
@@ -307,7 +262,7 @@ OPB_CASES = [
 ]
 
 
-@pytest.mark.parametrize(("case", "reader", "expected"), reader_params(OPB_CASES))
+@pytest.mark.parametrize(("case", "reader", "expected"), reader_params(OPB_CASES, READERS))
 def test_opb_readers(tmp_path, case, reader, expected):
     if reader != "pbct":
         check_road(case, reader, expected, tmp_path)
@@ -348,6 +303,6 @@ MTX_CASES = [
 ]
 
 
-@pytest.mark.parametrize(("case", "reader", "expected"), reader_params(MTX_CASES))
+@pytest.mark.parametrize(("case", "reader", "expected"), reader_params(MTX_CASES, READERS))
 def test_matrix_market_readers(tmp_path, case, reader, expected):
     check_road(case, reader, expected, tmp_path)

@@ -148,11 +148,18 @@ def semi_mps(y_up, kind="SC", z_up="5"):
     pytest.param(semi_mps(1, "SI"), ["outcome: OPTIMUM (30)", "objective: 10", "z = 2"], id="semi_integer_on"),
 ])
 def test_scip_gives_semi_continuous_columns_their_meaning(tmp_path, scip_lib, text, lines):
-    (tmp_path / "model.mps").write_text(text)
-    result = velmar(["-lp=model.mps", "-scip.algorithm_enable=true", f"-scip.lib_scip_path={scip_lib}", "-c=(no)"],
+    assert _scip_answer(tmp_path, scip_lib, "model.mps", text)[:3] == lines
+
+
+def _scip_answer(tmp_path, scip_lib, name, text):
+    """The SCIP road's lines on standard output for the file `name` of `text`
+    (the run must succeed); its standard error is checked by the callers."""
+    (tmp_path / name).write_text(text)
+    result = velmar([f"-lp={name}", "-scip.algorithm_enable=true", f"-scip.lib_scip_path={scip_lib}", "-c=(no)"],
                     tmp_path)
     assert result.returncode == 0, result.stderr
-    assert result.stdout.splitlines()[:3] == lines
+    assert "fails the point check" not in result.stderr
+    return result.stdout.splitlines()
 
 
 # SCIP's answers pass the MIP point check (bounds, rows, integrality,
@@ -166,12 +173,7 @@ def test_scip_gives_semi_continuous_columns_their_meaning(tmp_path, scip_lib, te
                                                                 "x = 200000"], id="large_semi_limit"),
 ])
 def test_scip_mip_answers_pass_the_point_check(tmp_path, scip_lib, text, lines):
-    (tmp_path / "model.lp").write_text(text)
-    result = velmar(["-lp=model.lp", "-scip.algorithm_enable=true", f"-scip.lib_scip_path={scip_lib}", "-c=(no)"],
-                    tmp_path)
-    assert result.returncode == 0, result.stderr
-    assert result.stdout.splitlines()[:3] == lines
-    assert "fails the point check" not in result.stderr
+    assert _scip_answer(tmp_path, scip_lib, "model.lp", text)[:3] == lines
 
 
 def test_scip_refuses_a_semi_continuous_column_without_a_finite_limit(tmp_path, scip_lib):
