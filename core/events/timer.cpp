@@ -23,7 +23,7 @@ void timer::stop() {
 
 void timer::reset() { *this = timer(); }
 
-std::uint64_t timer::elapsed_us() const { return (running ? get_system_time() : stop_us) - start_us; }
+std::uint64_t timer::elapsed_us() const { return (running ? get_system_time() : stop_us.load()) - start_us; }
 
 bool timer::is_expired() const { return running && limit_us != 0 && is_expired_at(get_system_time()); }
 

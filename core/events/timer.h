@@ -1,6 +1,6 @@
 #pragma once
 // zb::events::timer: a stopwatch in microseconds of zb::get_system_time with
-// an optional limit. A plain record, copied and shared freely; named timers
+// an optional limit. A record copied and shared freely; named timers
 // are shared through the dispatcher ("global_timer" among them). One thread
 // drives a timer (start, stop); others may read it.
 //
@@ -11,10 +11,34 @@
 //   t.stop();
 //   log("took %s", zb::events::duration_text(t.elapsed_us()));
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
 namespace zb::events {
+
+// A field of a timer that one thread writes while others read it: each
+// value is stored and loaded whole (release and acquire, plain moves on
+// x86-64), and it copies and converts like the value it holds, so a timer
+// stays a plain record to its users.
+template <class T>
+class shared_field {
+public:
+    shared_field(T value = T{}) noexcept : held(value) {}
+    shared_field(const shared_field& other) noexcept : held(other.load()) {}
+    shared_field& operator=(const shared_field& other) noexcept { return *this = other.load(); }
+    shared_field& operator=(T value) noexcept {
+        held.store(value, std::memory_order_release);
+        return *this;
+    }
+    // Only the thread that drives the timer adds to its fields.
+    shared_field& operator+=(T value) noexcept { return *this = load() + value; }
+    operator T() const noexcept { return load(); }
+    T load() const noexcept { return held.load(std::memory_order_acquire); }
+
+private:
+    std::atomic<T> held;
+};
 
 class timer {
 public:
@@ -37,11 +61,11 @@ public:
     // or one without a limit, is not spent.
     bool is_spent() const;
 
-    std::uint64_t start_us = 0;
-    std::uint64_t stop_us = 0;
-    std::uint64_t total_us = 0;
-    std::uint64_t limit_us = 0;
-    bool running = false;
+    shared_field<std::uint64_t> start_us = 0;
+    shared_field<std::uint64_t> stop_us = 0;
+    shared_field<std::uint64_t> total_us = 0;
+    shared_field<std::uint64_t> limit_us = 0;
+    shared_field<bool> running = false;
 };
 
 // Stops the timer it holds when it leaves its scope, however the scope ends.

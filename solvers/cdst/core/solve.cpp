@@ -170,7 +170,7 @@ bool InternalState::terminated_asynchronously(unsigned factor) {
                  limits.terminate);
     }
     const std::uint64_t now = zb::get_system_time();
-    const std::uint64_t elapsed = (search_timer.running ? now : search_timer.stop_us) - search_timer.start_us;
+    const std::uint64_t elapsed = (search_timer.running ? now : search_timer.stop_us.load()) - search_timer.start_us;
     if (static_cast<double>(elapsed) / 1e6 > factor * search_time_limit) {
         if (search_timer.running) search_timer.stop();
         termination_forced.exchange(true);

@@ -102,12 +102,12 @@ void Log::stopTechnique(Technique /*t*/) {
 
 double Log::getTime(Technique t) const {
     const zb::events::timer& tm = timers[static_cast<std::size_t>(t)];
-    const std::uint64_t end = tm.running ? zb::get_system_time() : tm.stop_us;
+    const std::uint64_t end = tm.running ? zb::get_system_time() : tm.stop_us.load();
     return end >= tm.start_us ? static_cast<double>(end - tm.start_us) / 1e6 : 0.0;
 }
 
 double Log::runTime() const {
-    const std::uint64_t end = runTimer.running ? zb::get_system_time() : runTimer.stop_us;
+    const std::uint64_t end = runTimer.running ? zb::get_system_time() : runTimer.stop_us.load();
     return end >= runTimer.start_us ? static_cast<double>(end - runTimer.start_us) / 1e6 : 0.0;
 }
 
