@@ -126,8 +126,8 @@ zb::result_status solver_wrapper::solve_limited(zb::zb_vector<int>& assumptions,
 }
 
 zb::result_status solver_wrapper::solve_limited(zb::zb_vector<int>& assumptions, double seconds) {
-    const std::uint64_t elapsed = (solve_timer.running ? zb::get_system_time() : solve_timer.stop_us.load()) -
-                                  solve_timer.start_us;
+    const std::uint64_t elapsed =
+        (solve_timer.running ? zb::get_system_time() : solve_timer.stop_us.load()) - solve_timer.start_us;
     const double elapsed_s = static_cast<double>(elapsed) / 1000000.0 + 0.01;
     const double allowed = std::min(0.5 * seconds + 10.0, seconds);
     const double ratio = allowed / elapsed_s;
