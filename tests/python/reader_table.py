@@ -149,20 +149,29 @@ def run_reader(case, reader, tmp_path, extra=()):
     return velmar([f"-lp={name}", *road(case.format, reader), *extra, "-c=(no)"], tmp_path)
 
 
+def check_refused(done, expected, line_in_a_later_error=False):
+    """Asserts that a run refused its file as `expected` says: every road
+    answers ERROR (101), exit 1, and its first error gives the reason and
+    names the line (with `line_in_a_later_error`, for a reader that gives its
+    reason and the line in two messages, the first error that names one)."""
+    shown = done.stdout + done.stderr
+    assert done.returncode == 1, shown
+    assert done.stdout.splitlines() == ["outcome: ERROR (101)"], shown
+    errors = [line.removeprefix("velmar: error: ") for line in done.stderr.splitlines()
+              if line.startswith("velmar: error: ")]
+    assert errors, shown
+    assert re.search(expected.reason, errors[0], re.IGNORECASE), shown
+    if expected.line is not None:
+        assert first_line_number(errors if line_in_a_later_error else errors[:1]) == expected.line, shown
+
+
 def check_answer(done, expected, reader=None):
     """Asserts that a run (through `reader`) gave `expected`."""
     shown = done.stdout + done.stderr
     lines = done.stdout.splitlines()
     stderr = done.stderr.splitlines()
     if isinstance(expected, Refused):
-        # Every road answers a refused file ERROR (101), exit 1.
-        assert done.returncode == 1, shown
-        assert lines == ["outcome: ERROR (101)"], shown
-        errors = [line for line in stderr if line.startswith("velmar: error: ")]
-        assert errors, shown
-        assert re.search(expected.reason, errors[0], re.IGNORECASE), shown
-        if expected.line is not None:
-            assert first_line_number(errors[:1]) == expected.line, shown
+        check_refused(done, expected)
         return
     assert lines and lines[0] == f"outcome: {expected.outcome}", shown
     assert done.returncode == (0 if expected.outcome.startswith(("OPTIMUM", "INFEASIBLE", "UNBOUNDED")) else 3), shown

@@ -23,7 +23,7 @@ from dataclasses import dataclass
 import pytest
 
 from cli_helpers import velmar
-from reader_table import Case, Refused, first_line_number, reader_params
+from reader_table import Case, Refused, check_refused, first_line_number, reader_params
 
 OWN = "univ_cnf_parser_use=false"
 ZIRU = ["-ziru.algorithm_enable=true"]
@@ -88,13 +88,7 @@ def check_road(case, reader, expected, tmp_path):
     lines = done.stdout.splitlines()
     stderr = done.stderr.splitlines()
     if isinstance(expected, Refused):
-        assert done.returncode == 1, shown
-        assert lines == ["outcome: ERROR (101)"], shown
-        errors = [line.removeprefix("velmar: error: ") for line in stderr if line.startswith("velmar: error: ")]
-        assert errors, shown
-        assert re.search(expected.reason, errors[0], re.IGNORECASE), shown
-        if expected.line is not None:
-            assert first_line_number(errors) == expected.line, shown
+        check_refused(done, expected, line_in_a_later_error=True)
         return
     assert lines and lines[0] == f"outcome: {outcome_line(case, reader, expected.outcome)}", shown
     assert done.returncode == 0, shown
