@@ -274,17 +274,8 @@ bool linh_solver::loweredSemiBoundsDecided(const HgMipOutcome& outcome) const {
     if (outcome.model_status == HgModelStatus::kInfeasible ||
         outcome.model_status == HgModelStatus::kUnboundedOrInfeasible)
         return true;
-    if (!(outcome.solution_objective < kHgInf)) return false;
-    const HgLp& lp = model_.lp_;
-    const HgLpMods& mods = lp.mods_;
-    // The test of activeModifiedUpperBounds, without its report.
-    for (const int col : mods.tightened_semi_upper_index) {
-        const auto ucol = static_cast<std::size_t>(col);
-        if (ucol < outcome.solution.size() &&
-            outcome.solution[ucol] > lp.col_upper_[ucol] - options_.primal_feasibility_tolerance)
-            return true;
-    }
-    return false;
+    return outcome.solution_objective < kHgInf &&
+           modifiedUpperBoundUse(options_, model_.lp_, outcome.solution).num_active > 0;
 }
 
 // The running state of the LP road: its statuses, the times of its steps

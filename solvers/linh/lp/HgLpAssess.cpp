@@ -366,29 +366,34 @@ void relaxSemiVariables(HgLp& lp, bool& made_semi_variable_mods) {
     made_semi_variable_mods = !lp.mods_.relaxed_semi_lower_index.empty();
 }
 
-bool activeModifiedUpperBounds(const HgOptions& options, const HgLp& lp, const std::vector<double>& col_value) {
-    const auto& index = lp.mods_.tightened_semi_upper_index;
-    if (index.empty()) return false;
-    int num_active = 0;
-    double min_margin = kInf;
-    for (int col : index) {
+ModifiedUpperBoundUse modifiedUpperBoundUse(const HgOptions& options, const HgLp& lp,
+                                            const std::vector<double>& col_value) {
+    ModifiedUpperBoundUse use;
+    for (int col : lp.mods_.tightened_semi_upper_index) {
         const auto ucol = static_cast<std::size_t>(col);
+        if (ucol >= col_value.size()) continue;
         const double upper = lp.col_upper_[ucol];
         const double value = col_value[ucol];
         if (value > upper - options.primal_feasibility_tolerance)
-            num_active++;
+            use.num_active++;
         else
-            min_margin = std::min(min_margin, upper - value);
+            use.min_margin = std::min(use.min_margin, upper - value);
     }
-    if (num_active > 0) {
+    return use;
+}
+
+bool activeModifiedUpperBounds(const HgOptions& options, const HgLp& lp, const std::vector<double>& col_value) {
+    if (lp.mods_.tightened_semi_upper_index.empty()) return false;
+    const ModifiedUpperBoundUse use = modifiedUpperBoundUse(options, lp, col_value);
+    if (use.num_active > 0) {
         hgLogUser(options.log_options, HgLogType::kError, "%d semi-variables are active at modified upper bounds\n",
-                  num_active);
+                  use.num_active);
         return true;
     }
     hgLogUser(options.log_options, HgLogType::kWarning,
               "No semi-variables are active at modified upper bounds: a large minimum margin (%g) suggests "
               "optimality, but there is no guarantee\n",
-              min_margin);
+              use.min_margin);
     return false;
 }
 

@@ -3,6 +3,7 @@
 // compensated arithmetic, primal assessment, user data checks, reductions reports, LiDSE suitability,
 // semi-variable rewriting, singleton-row folding, extraction of sub-vectors, and the size predicates of
 // solutions and bases.
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,16 @@ HgStatus assessBounds(const HgOptions& options, const char* type, int ml_ix_os,
 inline constexpr double kMaxSemiVariableUpper = 1e5;
 HgStatus assessSemiVariables(HgLp& lp, const HgOptions& options, bool& made_semi_variable_mods);
 void relaxSemiVariables(HgLp& lp, bool& made_semi_variable_mods);
+// The semi-variables whose lowered upper bound the point col_value reaches
+// (within the primal feasibility tolerance), and the smallest margin to its
+// lowered bound among the others.
+struct ModifiedUpperBoundUse {
+    int num_active = 0;
+    double min_margin = std::numeric_limits<double>::infinity();
+};
+ModifiedUpperBoundUse modifiedUpperBoundUse(const HgOptions& options, const HgLp& lp,
+                                            const std::vector<double>& col_value);
+// Whether the point reaches a lowered upper bound, reported to the user.
 bool activeModifiedUpperBounds(const HgOptions& options, const HgLp& lp, const std::vector<double>& col_value);
 HgStatus cleanBounds(const HgOptions& options, HgLp& lp);
 // Rounds the bounds of the integer columns inward once, each after the
