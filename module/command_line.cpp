@@ -14,7 +14,6 @@
 #include "core/services/global_root.h"
 #include "core/services/i_param_manager.h"
 #include "core/store/core_params.h"
-#include "core/store/param_manager.h"
 #include "model/lp_model.h"
 #include "model/lp_solution.h"
 #include "model/lp_storage.h"
@@ -737,9 +736,8 @@ command_report run_command(base_factory& manager, const std::vector<std::string>
         return report;
     }
     // Keys the configuration file gives twice: warnings, whatever follows.
-    const auto* store_manager = dynamic_cast<const store::param_manager*>(params);
     const std::vector<std::string> config_notes =
-        store_manager != nullptr ? store_manager->get_repeated_keys() : std::vector<std::string>{};
+        params != nullptr ? params->get_repeated_keys() : std::vector<std::string>{};
     const auto refuse = [&config_notes](const std::string& reason) {
         command_report report = fail(c_exit_usage, reason);
         report.details = config_notes;

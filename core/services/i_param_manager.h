@@ -68,6 +68,9 @@ public:
     virtual const std::vector<std::string>& get_out_of_range_values() const = 0;
     virtual const std::vector<std::string>& get_out_of_range_names() const = 0;
     virtual const std::vector<unknown_key>& get_unknown_keys() const = 0;
+    // One text per key the last configuration file gives more than once,
+    // naming both lines.
+    virtual const std::vector<std::string>& get_repeated_keys() const = 0;
     virtual void clear_refused_values() = 0;
     virtual std::string get_closest_name(const std::string& name) const = 0;
     virtual ~i_param_manager() = default;

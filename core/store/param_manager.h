@@ -109,7 +109,7 @@ public:
     const std::vector<unknown_key>& get_unknown_keys() const override;
     // One text per key the last configuration file gives more than once,
     // naming both lines (the value of the later line is the one kept).
-    const std::vector<std::string>& get_repeated_keys() const;
+    const std::vector<std::string>& get_repeated_keys() const override;
     // Forgets the refused and out-of-range values and the unknown names.
     void clear_refused_values() override;
     // The registered name nearest to `name` (fewest edits) when it is close:

@@ -14,7 +14,6 @@
 
 #include "core/services/global_root.h"
 #include "core/services/i_param_manager.h"
-#include "core/store/param_manager.h"
 #include "model/cnf_storage.h"
 #include "model/lp_solution.h"
 #include "model/lp_storage.h"
@@ -116,9 +115,7 @@ bool init_manager(zb::base_factory& self, const key_map& keys) {
     // Taken back before any warning: one turned into an exception may run
     // Python code that uses the manager.
     const std::vector<std::string> refused = self.withdraw_refused_values();
-    const auto* store_manager = dynamic_cast<const zb::store::param_manager*>(params);
-    const std::vector<std::string> repeated =
-        store_manager != nullptr ? store_manager->get_repeated_keys() : std::vector<std::string>{};
+    const std::vector<std::string> repeated = params->get_repeated_keys();
     for (const std::string& text : repeated) warn_parameter(text);
     for (const std::string& text : refused) warn_parameter(text);
     return initialised;
