@@ -41,7 +41,7 @@ public:
     std::string get_lib_version() const override;
     std::string get_copyright() const override;
     // The values of the "linh." options that LINH's own option table would
-    // refuse (refused_option_values), and a "linh.pmip_use" that is none of
+    // refuse (refused_options), and a "linh.pmip_use" that is none of
     // auto, true, false; a run refuses them as well.
     std::vector<zb::refused_setting> check_settings() const override;
 

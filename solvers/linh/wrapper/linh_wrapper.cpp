@@ -318,12 +318,6 @@ std::string value_text(const passed_option& option) {
 
 }  // namespace
 
-std::vector<std::string> refused_option_values() {
-    std::vector<std::string> texts;
-    for (refused_option& refused : refused_options()) texts.push_back(std::move(refused.reason));
-    return texts;
-}
-
 std::vector<refused_option> refused_options() {
     std::vector<refused_option> refused;
     std::vector<passed_option> options = passed_options();

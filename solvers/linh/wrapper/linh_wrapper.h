@@ -122,14 +122,13 @@ struct passed_option {
 // (text rows by linh_param::text_option_passes).
 std::vector<passed_option> passed_options();
 
-// One line per passed option whose value LINH's own option table would
-// refuse, naming the key, the value and what LINH takes there: a range
-// narrower than the row's, a word outside the option's vocabulary, a text
-// row of an integer option that is no integer, or a key that names no
-// option of LINH. The adapter's own file naming keys (5150 to 5153) are the
-// adapter's and not checked. Empty when LINH takes every value.
-std::vector<std::string> refused_option_values();
-// The same, each with the key of its option row.
+// One per passed option whose value LINH's own option table would refuse:
+// the key of its option row and one line naming the key, the value and what
+// LINH takes there (a range narrower than the row's, a word outside the
+// option's vocabulary, a text row of an integer option that is no integer,
+// or a key that names no option of LINH). The adapter's own file naming
+// keys (5150 to 5153) are the adapter's and not checked. Empty when LINH
+// takes every value.
 struct refused_option {
     std::string key;
     std::string reason;

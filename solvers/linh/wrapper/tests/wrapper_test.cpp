@@ -27,6 +27,13 @@ using linhg::linh_wrapper;
 using zb::result_status;
 using zb::lp::c_infinity;
 
+// The reasons of the values LINH's option table refuses, in order.
+std::vector<std::string> refused_texts() {
+    std::vector<std::string> texts;
+    for (linhg::refused_option& refused : linhg::refused_options()) texts.push_back(std::move(refused.reason));
+    return texts;
+}
+
 struct wrapper_env : zb::testing::service_env {
     wrapper_env() : zb::testing::service_env(linh_param::rows()) {}
     void set(const std::map<std::string, std::string>& keys) { params().set_values_from_str_map(keys); }
@@ -188,11 +195,10 @@ TEST(linh_wrapper, values_beyond_the_range_of_linhs_own_option_are_refused) {
         SCOPED_TRACE(c.key);
         wrapper_env env;
         env.set({{c.key, c.refused}});
-        EXPECT_EQ(linhg::refused_option_values(),
-                  std::vector<std::string>{std::string("invalid value <") + c.refused + "> for parameter <" + c.key +
-                                           ">: " + c.reason});
+        EXPECT_EQ(refused_texts(), std::vector<std::string>{std::string("invalid value <") + c.refused +
+                                                            "> for parameter <" + c.key + ">: " + c.reason});
         env.set({{c.key, c.taken}});
-        EXPECT_TRUE(linhg::refused_option_values().empty());
+        EXPECT_TRUE(refused_texts().empty());
     }
 }
 
@@ -279,7 +285,7 @@ TEST(linh_wrapper, values_linh_would_drop_are_named_before_a_run) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.value);
         wrapper_env env;
         env.set({{c.key, c.value}});
-        const std::vector<std::string> refused = linhg::refused_option_values();
+        const std::vector<std::string> refused = refused_texts();
         if (std::string(c.reason).empty()) {
             EXPECT_TRUE(refused.empty()) << refused.front();
             continue;
