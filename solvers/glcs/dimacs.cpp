@@ -41,13 +41,6 @@ bool refuse_out_of_range(zb::sat::cnf_parser& in, const StringBuffer& sb, const 
     return false;
 }
 
-// Skips blanks and TABs: true when a number follows on the same line.
-bool count_on_line(StringBuffer& sb) {
-    while (sb.current() == ' ' || sb.current() == '\t' || sb.current() == '\v') sb.advance();
-    const int ch = sb.current();
-    return (ch >= '0' && ch <= '9') || ch == '-' || ch == '+';
-}
-
 bool refuse_header_counts(zb::sat::cnf_parser& in) {
     in.err_desc = "the header <p cnf> needs the variable and clause counts on its line";
     ZB_LOG_AS(glcs, error, "parse_dimacs", "DIMACS format parsing error: %s", in.get_info_block());
@@ -79,9 +72,9 @@ bool read_dimacs_text(zb::sat::cnf_parser& in, StringBuffer& sb) {
             header_seen = true;
             // Both counts stand on the header's line: read across a line
             // break, a clause's literal would become a count.
-            if (!count_on_line(sb)) return refuse_header_counts(in);
+            if (!sb.number_follows_on_line()) return refuse_header_counts(in);
             const int vars = sb.parseInt();
-            if (!count_on_line(sb)) return refuse_header_counts(in);
+            if (!sb.number_follows_on_line()) return refuse_header_counts(in);
             const int clauses = sb.parseInt();
             if (sb.out_of_range()) return refuse_out_of_range(in, sb, "Header value");
             st.set_variable_count(static_cast<zb::u64>(static_cast<std::int64_t>(vars)));

@@ -23,6 +23,12 @@ void StringBuffer::skip_whitespace() {
     }
 }
 
+bool StringBuffer::number_follows_on_line() {
+    while (current() == ' ' || current() == '\t' || current() == '\v') advance();
+    const int ch = current();
+    return (ch >= '0' && ch <= '9') || ch == '-' || ch == '+';
+}
+
 bool StringBuffer::eager_match(const char* word) {
     for (; *word != 0; ++word) {
         if (current() != static_cast<unsigned char>(*word)) return false;

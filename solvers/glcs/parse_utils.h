@@ -38,6 +38,9 @@ public:
     // Blanks, horizontal and vertical tabs, then line feeds and carriage
     // returns (each counted as a line). Blanks after the line breaks stay.
     void skip_whitespace();
+    // Skips blanks and tabs, never a line break: true when a number (a digit
+    // or a sign) follows on the same line, as a header's counts must.
+    bool number_follows_on_line();
     // Consumes `word` when the text continues with it; characters matched
     // before a mismatch stay consumed.
     bool eager_match(const char* word);

@@ -1,6 +1,5 @@
 #include "solvers/ziru/formula/wcnf_reader.h"
 
-#include <cctype>
 #include <cinttypes>
 #include <limits>
 
@@ -41,11 +40,6 @@ private:
     bool read_literals();
     // The top weight after "p wcnf V C": a plain decimal number.
     bool read_top();
-    // Skips blanks and TABs: true when a number follows on the same line.
-    bool count_on_line() {
-        while (m_in.current() == ' ' || m_in.current() == '\t' || m_in.current() == '\v') m_in.advance();
-        return is_digit(m_in.current()) || m_in.current() == '-' || m_in.current() == '+';
-    }
     bool fail(const char* what) {
         ZB_LOG_AS(msat, error, "parseMaxSAT_old", "Parse error (MaxSAT)! %s. Line: %" PRIu64 "; file pos: %" PRIu64,
                   what, m_parser->line_number, m_parser->file_global_pos);
@@ -108,7 +102,7 @@ bool own_reader::read(zb::sat::wcnf_storage& storage) {
     // another model.
     std::string extension;
     zb::stru::get_file_extension(m_parser->cnf_file, extension);
-    for (char& ch : extension) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    zb::stru::do_lower_case_string(extension);
     const bool headerless_allowed = extension == "wcnf";
     for (;;) {
         m_in.skip_whitespace();
@@ -133,10 +127,12 @@ bool own_reader::read(zb::sat::wcnf_storage& storage) {
             }
             // Both counts stand on the header's line: read across a line
             // break, a clause's literal would become a count.
-            if (!count_on_line()) return fail("The header needs its variable and clause counts on its line");
+            if (!m_in.number_follows_on_line())
+                return fail("The header needs its variable and clause counts on its line");
             const int vars = m_in.parseInt();
             if (m_in.out_of_range() || vars < 0) return fail("Variable count of the header out of range");
-            if (!count_on_line()) return fail("The header needs its variable and clause counts on its line");
+            if (!m_in.number_follows_on_line())
+                return fail("The header needs its variable and clause counts on its line");
             const int clauses = m_in.parseInt();
             if (m_in.out_of_range() || clauses < 0) return fail("Clause count of the header out of range");
             storage.set_variable_count(static_cast<zb::u64>(vars));
