@@ -185,16 +185,11 @@ bool mtx_parser::parse_file_data(const std::string& file_name) {
     u64 line_feeds = 0;  // before the current position
     while (pos < file_data.size()) {
         data_pos = pos;
-        // The line's own number: the line feeds before its first character.
-        u64 first = pos;
-        u64 leading = 0;
-        while (first < file_data.size() && (file_data[first] == '\n' || file_data[first] == '\r' ||
-                                            file_data[first] == ' ' || file_data[first] == '\t')) {
-            if (file_data[first] == '\n') ++leading;
-            ++first;
-        }
+        // The line's own number: one past the line feeds before its first
+        // character.
+        unsigned long long leading = 0;
+        pos = stru::get_next_line(file_data, pos, current_line, breaks, 0, true, &leading);
         m_line = line_feeds + leading + 1;
-        pos = stru::get_next_line(file_data, pos, current_line, breaks, 0, true);
         line_number += breaks;
         line_feeds += breaks;
         line_pos = 0;

@@ -2,6 +2,7 @@
 
 #include <locale.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -136,8 +137,10 @@ void replace_string(std::string& text, const std::string& pattern, const std::st
 }
 
 unsigned long long get_next_line(const std::string& text, unsigned long long pos, std::string& line,
-                                 unsigned long long& line_breaks, char stop, bool skip) {
+                                 unsigned long long& line_breaks, char stop, bool skip,
+                                 unsigned long long* breaks_before) {
     line_breaks = 0;
+    if (breaks_before != nullptr) *breaks_before = 0;
     line.clear();
     const unsigned long long size = text.size();
     if (pos >= size) return size - 1;
@@ -151,6 +154,7 @@ unsigned long long get_next_line(const std::string& text, unsigned long long pos
         }
         ++pos;
     }
+    if (breaks_before != nullptr) *breaks_before = line_breaks;
 
     const unsigned long long start = pos;
     while (pos < size) {
@@ -174,6 +178,11 @@ unsigned long long get_next_line(const std::string& text, unsigned long long pos
 
     line.assign(text, start, end - start);
     return pos;
+}
+
+std::size_t line_of_position(std::string_view text, std::size_t position) {
+    const std::string_view before = text.substr(0, std::min(position, text.size()));
+    return 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
 }
 
 void split_string(const std::string& text, char delimiter, std::vector<std::string>& pieces) {

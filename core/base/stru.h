@@ -16,6 +16,7 @@
 #include <system_error>
 #include <map>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -68,11 +69,18 @@ void split_string(const std::string& text, char delimiter, std::vector<std::stri
 
 // Reads the line that starts at `pos` (after skipping line breaks and, with
 // `skip` set, blanks and TABs) and swallows the line breaks and `stop`
-// characters that follow it. `line_breaks` counts the LFs passed over.
-// Returns the position where the next call starts; at or beyond the end of
-// the text it returns size() - 1 (unsigned) with an empty line.
+// characters that follow it. `line_breaks` counts the LFs passed over;
+// `breaks_before`, when given, those before the line (the line's number is
+// that many past the one `pos` is on). Returns the position where the next
+// call starts; at or beyond the end of the text it returns size() - 1
+// (unsigned) with an empty line.
 unsigned long long get_next_line(const std::string& text, unsigned long long pos, std::string& line,
-                                 unsigned long long& line_breaks, char stop, bool skip);
+                                 unsigned long long& line_breaks, char stop, bool skip,
+                                 unsigned long long* breaks_before = nullptr);
+
+// The number (from 1) of the line that `position` of `text` is on: one past
+// the line feeds before it (a position past the end counts them all).
+std::size_t line_of_position(std::string_view text, std::size_t position);
 
 // Appends the values as "%d" joined by `delimiter`.
 void int_vector_to_string(std::string& text, const zb_vector<int>& values, const char* delimiter);

@@ -212,14 +212,10 @@ void param_manager::apply_config_text(const std::string& text) {
     unsigned long long line_breaks = 0;
     unsigned long long line_feeds = 0;  // before `position`
     while (position < text.size()) {
-        // The line's number: the line feeds before its first character.
-        unsigned long long first = position;
+        // The line's number: one past the line feeds before its first character.
         unsigned long long leading = 0;
-        while (first < text.size() && (text[first] == '\n' || text[first] == '\r' || is_blank(text[first]))) {
-            if (text[first] == '\n') ++leading;
-            ++first;
-        }
-        const unsigned long long next = zb::stru::get_next_line(text, position, line, line_breaks, '\0', true);
+        const unsigned long long next =
+            zb::stru::get_next_line(text, position, line, line_breaks, '\0', true, &leading);
         apply_config_line(line, line_feeds + leading + 1);
         line_feeds += line_breaks;
         // Lines that end at a NUL go on after it; never stall on one.

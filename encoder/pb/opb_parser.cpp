@@ -6,6 +6,7 @@
 #include <limits>
 #include <sstream>
 
+#include "core/base/stru.h"
 #include "encoder/pb/pb_config.h"
 
 // ---- callback
@@ -164,13 +165,6 @@ void SimpleParser<Callback>::skipLine() {
 }
 
 template <typename Callback>
-std::size_t SimpleParser<Callback>::lineOf(std::size_t position) const {
-    std::size_t const end = std::min(position, text.size());
-    return 1 +
-           static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
-}
-
-template <typename Callback>
 void SimpleParser<Callback>::fail(std::string const& message) {
     if (cb.ok) {
         PBL::log_e(message);
@@ -232,7 +226,7 @@ void SimpleParser<Callback>::readObjective() {
         return;
     }
     if (get() != 'i' || get() != 'n' || get() != ':') return;
-    std::size_t const first_line = lineOf(pos);
+    std::size_t const first_line = zb::stru::line_of_position(text, pos);
     cb.hasObjective = true;
     cb.termLits.clear();
     cb.termCoefs.clear();
@@ -318,7 +312,7 @@ void SimpleParser<Callback>::readConstraint() {
         cb.secondBound = bound;
     }
     // Without its ';' the row may have been cut short, or run into the next.
-    std::size_t const bound_line = lineOf(pos);
+    std::size_t const bound_line = zb::stru::line_of_position(text, pos);
     skipSpaces();
     if (get() != ';') {
         fail("c error: line " + std::to_string(bound_line) +
@@ -360,7 +354,8 @@ void SimpleParser<Callback>::readTerm(std::int64_t& coef, std::vector<int>& lits
     }
     // A coefficient without a variable ("+1.5 x1" stops at the point) would
     // become a product of nothing, a variable forced true.
-    if (cb.ok && lits.empty()) fail("c error: line " + std::to_string(lineOf(pos)) + ": a term without a variable");
+    if (cb.ok && lits.empty())
+        fail("c error: line " + std::to_string(zb::stru::line_of_position(text, pos)) + ": a term without a variable");
 }
 
 template <typename Callback>

@@ -70,8 +70,6 @@ private:
     bool readWord(std::string& word);
     void skipLine();
     void fail(std::string const& message);
-    // The line (from 1) of a position in the text.
-    std::size_t lineOf(std::size_t position) const;
 
     Callback cb;
     std::string text;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/base/ssb.h"
+#include "core/base/stru.h"
 #include "core/base/time.h"
 #include "core/services/global_root.h"
 #include "core/services/log.h"
@@ -91,19 +92,14 @@ bool ParserPB::parse_text(std::string text) {
     m_notes.clear();
     while (m_pos < m_content.size() && current() != '\0') {
         if (!parseLine()) {
-            ZB_LOG_AS(msat, error, "parse", "Error: Parse Error in line = %zu", line_of(m_pos));
+            ZB_LOG_AS(msat, error, "parse", "Error: Parse Error in line = %zu",
+                      zb::stru::line_of_position(m_content, m_pos));
             return false;
         }
     }
     check_header_count();
     ZB_LOG_AS(msat, info, "parse", "Data from file was successfully read: <%s>", m_file_name);
     return true;
-}
-
-std::size_t ParserPB::line_of(std::size_t position) const {
-    const std::size_t end = std::min(position, m_content.size());
-    return 1 + static_cast<std::size_t>(
-                   std::count(m_content.begin(), m_content.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
 }
 
 void ParserPB::read_header_comment() {
@@ -122,7 +118,7 @@ void ParserPB::read_header_comment() {
     }
     if (!digits) return;
     m_declared_vars = count;
-    m_header_line = line_of(m_pos);
+    m_header_line = zb::stru::line_of_position(m_content, m_pos);
 }
 
 void ParserPB::check_header_count() {

@@ -49,8 +49,6 @@ private:
     void read_header_comment();
     // The note on a header whose variable count disagrees with the file.
     void check_header_count();
-    // The line (from 1) of the position.
-    std::size_t line_of(std::size_t position) const;
     glcs::Lit literal_of(const std::string& name);
     void readUntilEndOfLine();
     // The text from the position to the line's end (at most 64 characters), for messages.
