@@ -356,7 +356,10 @@ public:
     // activity summed from the cells the model holds, its storage's when the
     // matrix is released; objective rows skipped) and, with
     // point_demands::mip, integrality and semi-continuity, each by its
-    // difference: a fault is a difference above |tolerance|. Logs nothing.
+    // difference: a column's fault is a difference above |tolerance|, a
+    // row's a difference above |tolerance| times the row's size (the
+    // largest of 1, |side| and its largest term |a_ij x_j|), as a solver
+    // judges its own residuals. Logs nothing.
     point_check_result check_point(const vec_type& x, double tolerance, point_demands demands) const;
 
     // ---- reports and files (lp_model_reports.cpp)
@@ -402,8 +405,10 @@ private:
     std::size_t released_cols = 0;
     std::size_t released_cells = 0;
 
-    // The activity of every row at x (of one entry per column).
-    std::vector<double> row_activities(const vec_type& x) const;
+    // The activity of every row at x (of one entry per column); with
+    // `largest_term`, also each row's largest |a_ij x_j| (0 for a row
+    // without cells).
+    std::vector<double> row_activities(const vec_type& x, std::vector<double>* largest_term = nullptr) const;
     // The constraint matrix for `reader`; throws released_matrix_error
     // (naming the reader and the model) once it is released.
     const sp_mat_type& held_matrix(const char* reader) const;

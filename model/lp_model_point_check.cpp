@@ -30,6 +30,18 @@ double round_off(double a, double b) {
     return std::isfinite(b) ? c_round_off * std::max(std::fabs(a), std::fabs(b)) : 0.0;
 }
 
+// A row's difference is judged against the row's size, as a solver judges
+// its own residuals: the side and the largest term |a_ij x_j| (a row of
+// terms of 1e11 summed to 0 keeps a round-off far above an absolute
+// tolerance), and at least 1, so that a row of small terms is held to the
+// tolerance itself. Beyond the tolerance, a few units in the last place of
+// a sum that large are allowed. A row whose side is infinite bounds nothing.
+double row_limit(double tolerance, double activity, double side, double largest_term) {
+    if (!std::isfinite(side)) return 0.0;
+    const double size = std::max({1.0, std::fabs(side), largest_term});
+    return tolerance * size + c_round_off * std::max(size, std::fabs(activity));
+}
+
 bool is_integral_type(var_type t) { return t == var_type::integer || t == var_type::binary || t == var_type::semi_int; }
 
 bool is_semi_type(var_type t) { return t == var_type::semi || t == var_type::semi_int; }
@@ -43,6 +55,8 @@ public:
     // True when `excess` is a fault: above the tolerance (and `allowance`,
     // the rounding of a difference), or not a number.
     bool is_fault(double excess, double allowance = 0.0) const { return !(excess <= tol + allowance); }
+    // The same against a row's limit (row_limit).
+    static bool exceeds(double excess, double limit) { return !(excess <= limit); }
 
     void add(point_fault fault, bool row, std::size_t index, double value, double excess) {
         ++result.faults;
@@ -181,7 +195,8 @@ point_check_result lp_model::check_point(const vec_type& x, double tolerance, po
     const bool finite = record.result.fault != point_fault::not_finite;
     // Activities of a point with a value that is no number say nothing more.
     if (finite) {
-        const std::vector<double> activity = row_activities(x);
+        std::vector<double> largest;
+        const std::vector<double> activity = row_activities(x, &largest);
         for (std::size_t i = 0; i < rows; ++i) {
             if (storage && i < storage->get_row_count() && storage->get_ineq_type(i) == ineq_type::objective) continue;
             const double a = activity[i];
@@ -190,11 +205,13 @@ point_check_result lp_model::check_point(const vec_type& x, double tolerance, po
                 continue;
             }
             // An infinite side bounds nothing: its difference is -inf.
-            const double below = get_left_border(i) - a;
-            const double above = a - get_right_border(i);
-            if (record.is_fault(below, round_off(a, get_left_border(i))) && below >= above)
+            const double left = get_left_border(i);
+            const double right = get_right_border(i);
+            const double below = left - a;
+            const double above = a - right;
+            if (fault_record::exceeds(below, row_limit(tol, a, left, largest[i])) && below >= above)
                 record.add(point_fault::left_border, true, i, a, below);
-            else if (record.is_fault(above, round_off(a, get_right_border(i))))
+            else if (fault_record::exceeds(above, row_limit(tol, a, right, largest[i])))
                 record.add(point_fault::right_border, true, i, a, above);
         }
     }

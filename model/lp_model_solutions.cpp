@@ -155,7 +155,7 @@ double lp_model::calc_objective_quad_part(const lp_solution& s) const {
     return sum;
 }
 
-std::vector<double> lp_model::row_activities(const vec_type& x) const {
+std::vector<double> lp_model::row_activities(const vec_type& x, std::vector<double>* largest_term) const {
     // One pass down the columns. Each row still adds its terms by rising
     // column, as a walk along the row would, so the sums are the same to the
     // last bit. A released matrix's cells are the storage's, in the same
@@ -163,10 +163,14 @@ std::vector<double> lp_model::row_activities(const vec_type& x) const {
     const std::size_t rows = get_rows();
     const std::size_t cols = std::min<std::size_t>(get_cols(), x.size());
     std::vector<double> activity(rows, 0.0);
+    if (largest_term != nullptr) largest_term->assign(rows, 0.0);
+    const auto add = [&](std::size_t row, double term) {
+        activity[row] = activity[row] + term;
+        if (largest_term != nullptr) (*largest_term)[row] = std::max((*largest_term)[row], std::fabs(term));
+    };
     if (matrix_released) {
         for (const auto& cell : storage->get_cells())
-            if (cell.row < rows && cell.col < cols)
-                activity[cell.row] = activity[cell.row] + cell.value * x.get(cell.col);
+            if (cell.row < rows && cell.col < cols) add(cell.row, cell.value * x.get(cell.col));
         return activity;
     }
     const auto& columns = constraint_matrix.get_columns();
@@ -174,7 +178,7 @@ std::vector<double> lp_model::row_activities(const vec_type& x) const {
     for (std::size_t j = 0; j < walked; ++j) {
         const double xj = x.get(j);
         for (const auto& cell : columns[j].cells)
-            if (cell.row < rows) activity[cell.row] = activity[cell.row] + cell.value * xj;
+            if (cell.row < rows) add(cell.row, cell.value * xj);
     }
     return activity;
 }

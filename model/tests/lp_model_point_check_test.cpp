@@ -264,10 +264,10 @@ TEST(lp_model_point_check, a_difference_up_to_the_tolerance_passes) {
     EXPECT_FALSE(m.check_point(x, 0.2499, point_demands::mip).passed());
 }
 
-// A point on the tolerance's edge as written in decimal (a side of -24 and
-// an activity of -24 + 1e-6, a bound of 5 and a value of 5 + 1e-6) passes,
-// though the binary difference lies a little above 1e-6; one step further
-// out fails.
+// A point on the tolerance's edge as written in decimal passes: a side of
+// -24 and an activity of -24 + 24e-6 (the tolerance times the row's size),
+// a bound of 5 and a value of 5 + 1e-6, whose binary difference lies a
+// little above 1e-6. One step further out fails.
 TEST(lp_model_point_check, a_point_on_the_edge_of_the_tolerance_is_not_failed_by_rounding) {
     auto st = std::make_shared<lp_storage>();
     st->add_var("x");
@@ -280,20 +280,79 @@ TEST(lp_model_point_check, a_point_on_the_edge_of_the_tolerance_is_not_failed_by
     st->add_objective_item(0, 1.0);
     lp_model m;
     ASSERT_TRUE(m.init_from_storage(st, false));
-    ASSERT_GT(-23.999999 - -24.0, 1e-6);
     ASSERT_GT(5.000001 - 5.0, 1e-6);
     struct edge_case {
         std::vector<double> x;
         point_fault fault;
     };
     const edge_case cases[] = {
-        {{23.999999, 5.000001}, point_fault::none},
-        {{23.999998, 5.0}, point_fault::right_border},
+        {{23.999976, 5.000001}, point_fault::none},
+        {{23.999975, 5.0}, point_fault::right_border},
         {{24.0, 5.000002}, point_fault::upper_limit},
     };
     for (const edge_case& c : cases) {
         SCOPED_TRACE(c.x[0]);
         EXPECT_EQ(m.check_point(as_vec(c.x), 1e-6, point_demands::mip).fault, c.fault);
+    }
+}
+
+// One row a x + b y (+ c z) within [left, right], the columns free.
+std::shared_ptr<lp_storage> make_row_storage(const std::vector<double>& coefficients, double left, double right) {
+    auto st = std::make_shared<lp_storage>();
+    for (std::size_t j = 0; j < coefficients.size(); ++j) {
+        st->add_var(zb::name_string("x" + std::to_string(j)));
+        st->set_var_bound_info(j, -inf, inf);
+    }
+    st->add_row_info(left == right ? ineq_type::equality : ineq_type::less_equal, "r");
+    st->set_row_borders(0, left, right);
+    for (std::size_t j = 0; j < coefficients.size(); ++j) st->add_cell(0, j, coefficients[j]);
+    st->add_objective_item(0, 1.0);
+    return st;
+}
+
+// A row's difference is judged against its size: the largest of 1, |side|
+// and its largest term |a_ij x_j|. The round-off of terms of 1e10 summed to
+// 0 passes; a break beyond the tolerance times the size fails, and a row of
+// small terms keeps the tolerance itself.
+TEST(lp_model_point_check, a_row_is_judged_against_the_size_of_its_terms) {
+    struct size_case {
+        const char* name;
+        std::vector<double> coefficients;
+        double left;
+        double right;
+        std::vector<double> x;
+        point_fault fault;
+    };
+    // 79134.6545 * 567000 = 44869349101.5 (terms of 4.5e10); z a few
+    // units in the last place of it away.
+    const double big = 79134.6545 * 567000.0;
+    const std::vector<double> big_row = {79134.6545, -1.0};
+    const size_case cases[] = {
+        {"terms of 4.5e10, round-off of 1.5e-5", big_row, 0.0, 0.0, {567000, big - 1.5e-5}, point_fault::none},
+        {"terms of 4.5e10, off by 4e4 (within 1e-6 of the size)", big_row, 0.0, 0.0, {567000, big - 4e4},
+         point_fault::none},
+        {"terms of 4.5e10, off by 5e4", big_row, 0.0, 0.0, {567000, big - 5e4}, point_fault::right_border},
+        {"terms of 4.5e10, off by 5e4 below", big_row, 0.0, 0.0, {567000, big + 5e4}, point_fault::left_border},
+        {"side of 1e8, 50 above", {1.0}, -inf, 1e8, {1e8 + 50}, point_fault::none},
+        {"side of 1e8, 200 above", {1.0}, -inf, 1e8, {1e8 + 200}, point_fault::right_border},
+        {"small terms, 5e-7 above", {1e-3, 1e-3}, -inf, 0.0, {5e-4, 0}, point_fault::none},
+        {"small terms, 2e-6 above", {1e-3, 1e-3}, -inf, 0.0, {1e-3, 1e-3}, point_fault::right_border},
+        // The largest term, not their sum, is the size: ten terms of 1 at
+        // a side of 0 hold the row to 1e-6 times 1.
+        {"many unit terms, 2e-6 above", {1, 1, 1, 1, 1, -1, -1, -1, -1, -1}, -inf, 0.0,
+         {1, 1, 1, 1, 1 + 2e-6, 1, 1, 1, 1, 1}, point_fault::right_border},
+    };
+    for (const size_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool released : {false, true}) {
+            lp_model m;
+            ASSERT_TRUE(m.init_from_storage(make_row_storage(c.coefficients, c.left, c.right), false));
+            if (released) {
+                ASSERT_TRUE(m.release_constraint_matrix());
+            }
+            for (const point_demands demands : {point_demands::mip, point_demands::relaxation})
+                EXPECT_EQ(m.check_point(as_vec(c.x), 1e-6, demands).fault, c.fault);
+        }
     }
 }
 

@@ -176,7 +176,7 @@ TEST_F(linh_manager_test, a_run_keeps_no_copy_of_the_model_that_no_later_step_re
             EXPECT_TRUE(has_line(report.lines, "x = 1.6"));
         }
         EXPECT_EQ(status(), static_cast<int>(result_status::optimum));
-        EXPECT_FALSE(m_log.contains_part("fails the constraint check"));
+        EXPECT_FALSE(m_log.contains_part("fails the point check"));
         const std::shared_ptr<lp::lp_model> model = linh_model();
         ASSERT_TRUE(model);
         EXPECT_EQ(model->is_constraint_matrix_released(), c.matrix_released);
@@ -863,11 +863,10 @@ TEST_F(linh_manager_test, a_presolved_solve_without_a_solution_keeps_its_status)
     }
 }
 
-// A solution that fails the component's own constraint check is never
-// reported as an optimum.
-TEST_F(linh_manager_test, a_solution_that_fails_the_constraint_check_is_not_an_optimum) {
-    // 0.1 x = 0.3 misses by a rounding error at x = 3 (fixed by its bounds,
-    // or integral).
+// A point exact to the rounding of its rows passes the check even at a
+// tolerance of 0 (0.1 x = 0.3 misses by a rounding error at x = 3, fixed by
+// its bounds, or integral): the check allows the round-off of a row's sum.
+TEST_F(linh_manager_test, a_point_exact_to_its_rounding_passes_the_check_at_tolerance_zero) {
     const char* lp =
         "Minimize\n obj: x + y\nSubject To\n c1: 0.1 x = 0.3\n c2: x + y >= 4\nBounds\n 3 <= x <= 3\nEnd\n";
     const char* mip = "Minimize\n obj: x + y\nSubject To\n c1: 0.1 x = 0.3\n c2: x + y >= 4\nGeneral\n x y\nEnd\n";
@@ -875,21 +874,20 @@ TEST_F(linh_manager_test, a_solution_that_fails_the_constraint_check_is_not_an_o
         const char* name;
         const char* text;
         const char* tolerance;
-        int status;
     } cases[] = {
-        {"LP, tolerance 1e-9", lp, "1e-9", 30},
-        {"LP, tolerance 0", lp, "0", 0},
-        {"MIP, tolerance 1e-9", mip, "1e-9", 30},
-        {"MIP, tolerance 0", mip, "0", 0},
+        {"LP, tolerance 1e-9", lp, "1e-9"},
+        {"LP, tolerance 0", lp, "0"},
+        {"MIP, tolerance 1e-9", mip, "1e-9"},
+        {"MIP, tolerance 0", mip, "0"},
     };
     for (const char* plps : {"false", "true"})
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.name) + ", plps_use " + plps);
             EXPECT_EQ(
                 solve_storage(c.text, {{"linh.plps_use", plps}, {"linh.constraint_check_tolerance", c.tolerance}}),
-                c.status);
-            const std::vector<std::string> lines = m_log.lines_with("fails the constraint check");
-            EXPECT_EQ(lines.size(), c.status == 30 ? 0u : 1u);
+                30);
+            EXPECT_NEAR(objective(), 4.0, 1e-9);
+            EXPECT_TRUE(m_log.lines_with("fails the point check").empty());
         }
 }
 
@@ -906,10 +904,10 @@ const mip_road c_mip_roads[] = {
     {"parallel MIP, 2 threads", {"-linh.pmip_use=true", "-linh.pmip_threads=2"}},
 };
 
-// No road lets a MIP answer out that breaks its model: an optimum is the
-// integral one, and an answer that fails the point check ends ERROR with the
-// column and the difference named. (x integer, x >= 0.3: the optimum is 1.)
-TEST_F(linh_manager_test, no_road_lets_a_mip_answer_out_that_fails_the_point_check) {
+// Every MIP road answers the integral optimum above a fractional bound, or
+// an error with the column and the difference named. (x integer, x >= 0.3:
+// the optimum is 1.)
+TEST_F(linh_manager_test, every_mip_road_answers_the_integral_optimum_above_a_fractional_bound) {
     const char* fractional_lower_bound =
         "Minimize\n obj: x\nSubject To\n c1: x + y >= 0\n c2: x <= 20\nBounds\n x >= 0.3\nGeneral\n x\nEnd\n";
     for (const mip_road& road : c_mip_roads) {
@@ -932,6 +930,54 @@ TEST_F(linh_manager_test, no_road_lets_a_mip_answer_out_that_fails_the_point_che
             }
         }
     }
+}
+
+// No road lets an answer out that fails the point check: each road's answer
+// is judged by the one verdict, and a claimed point that fails it ends ERROR
+// with the row and the difference named. The answer is planted: with
+// "linh.primal_feasibility_tolerance" at 0.5 (presolve off) the simplex
+// takes x = y = 0 for min x + y, x + 2y >= 0.3, 2x + y >= 0.3, 0.3 short of
+// each row; on the model with an integer x, "linh.solve_relaxation" asks for
+// that answer too. At the default tolerance every road answers 0.2.
+TEST_F(linh_manager_test, no_road_lets_a_mip_answer_out_that_fails_the_point_check) {
+    const std::string rows = "Minimize\n obj: x + y\nSubject To\n c1: x + 2 y >= 0.3\n c2: 2 x + y >= 0.3\n";
+    const std::string lp = rows + "End\n";
+    const std::string mip = rows + "General\n x\nEnd\n";
+    const std::vector<std::string> relaxation = {"-linh.solve_relaxation=true"};
+    const struct {
+        const char* name;
+        const std::string& text;
+        std::vector<std::string> options;
+        const char* line;
+    } roads[] = {
+        {"default", lp, {}, "The LP answer of model <model> fails the point check: "},
+        {"PLPS's postsolved point", lp, {"-linh.plps_use=true"}, "The LP answer of model <model> fails the point check: "},
+        {"LINH's own reader", lp, {"-linh.use_zb_reader=false"}, "The LP answer of model <model> fails the point check: "},
+        {"relaxation of a MIP", mip, relaxation, "The answer of the LP relaxation of model <model> fails the point check: "},
+    };
+    for (const auto& road : roads)
+        for (const bool planted : {true, false}) {
+            SCOPED_TRACE(std::string(road.name) + (planted ? ", planted" : ", default tolerance"));
+            std::vector<std::string> options = road.options;
+            options.push_back("-linh.presolve=false");
+            if (planted) options.push_back("-linh.primal_feasibility_tolerance=0.5");
+            const cli::command_report report = solve_text(road.text, options);
+            const std::vector<std::string> faults = m_log.lines_with("fails the point check");
+            if (!planted) {
+                EXPECT_EQ(status(), static_cast<int>(result_status::optimum));
+                EXPECT_NEAR(objective(), 0.2, 1e-9);
+                EXPECT_TRUE(faults.empty());
+                continue;
+            }
+            EXPECT_EQ(status(), static_cast<int>(result_status::error));
+            EXPECT_TRUE(has_line(report.lines, "outcome: ERROR (101)"));
+            ASSERT_EQ(faults.size(), 1u);
+            EXPECT_EQ(faults.front().find(road.line), 0u) << faults.front();
+            EXPECT_NE(faults.front().find("row <c1> (0) has the activity 0, below its left side 0.3 by 0.3 (tolerance "
+                                          "0.0001; 2 faults in all); result status OPTIMUM (30) becomes ERROR (101)."),
+                      std::string::npos)
+                << faults.front();
+        }
 }
 
 // Semi-continuous and semi-integer columns whose upper limit exceeds 100000:

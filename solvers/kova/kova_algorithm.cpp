@@ -13,6 +13,7 @@
 #include "core/services/log.h"
 #include "core/stat/profiler.h"
 #include "formats/lp_parser_system.h"
+#include "model/answer_verdict.h"
 #include "model/lp_model.h"
 #include "model/lp_for_solver.h"
 #include "model/lp_storage.h"
@@ -139,21 +140,16 @@ bool check_infinite_sides(const zb::lp::lp_model& model, const zb::lp::lp_storag
     return true;
 }
 
-// The answer KOVA gives a model with integer or semi-continuous columns is
-// that of its LP relaxation: an optimum or a feasible point must still meet
-// the relaxation's bounds and rows at "kova.solut_feasib_tolerance", or it
-// is an error naming the fault.
-bool relaxation_answer_holds(const zb::lp::lp_model& model, const zb::lp::lp_storage& storage,
-                             zb::result_status outcome) {
-    if (outcome != zb::result_status::optimum && outcome != zb::result_status::feasible) return true;
-    if (storage.calc_vars_by_type_count(zb::lp::var_type::floating) == storage.get_col_count()) return true;
-    const double tolerance = kova_param::get_double(kova_param::solut_feasib_tolerance);
-    const zb::lp::point_check_result check =
-        model.check_point(model.get_solution().get_full_x(), tolerance, zb::lp::point_demands::relaxation);
-    if (check.passed()) return true;
-    ZB_LOG_TO(kova, error, "The answer of the LP relaxation of model <%s> fails the point check: %s. (%d)",
-              storage.get_model_name(), check.text, c_error);
-    return false;
+// KOVA answers a model with integer or semi-continuous columns by its LP
+// relaxation: its answers are judged as the relaxation's (bounds and rows)
+// at "kova.solut_feasib_tolerance".
+zb::lp::answer_claim kova_claim() {
+    zb::lp::answer_claim claim;
+    claim.mip_tolerance = kova_param::get_double(kova_param::solut_feasib_tolerance);
+    claim.lp_tolerance = claim.mip_tolerance;
+    claim.relaxation = true;
+    claim.module = zb::logs::module_type::kova;
+    return claim;
 }
 
 }  // namespace
@@ -355,7 +351,7 @@ int kova_algorithm_impl::app_main() {
     solver->section("result");
     m_lp_model = solver->input_model;
     solve_watch.end();
-    if (m_lp_model && !relaxation_answer_holds(*m_lp_model, *m_lp_storage, outcome)) outcome = zb::result_status::error;
+    if (m_lp_model) outcome = zb::lp::settle_answer(*m_lp_model, outcome, kova_claim());
     m_result_status = outcome;
 
     const std::uint64_t solver_duration =

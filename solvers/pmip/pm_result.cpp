@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/services/log.h"
+#include "model/answer_verdict.h"
 #include "model/lp_model.h"
 #include "model/lp_storage.h"
 #include "solvers/linh/wrapper/linh_param.h"
@@ -36,22 +37,19 @@ double pm_scheduler::calc_final_best_obj_value() const {
     return value;
 }
 
-bool pm_scheduler::verified_in_input_space(zb::lp::lp_solution& candidate) const {
+bool pm_scheduler::verified_in_input_space(zb::lp::lp_solution& candidate, zb::lp::lp_solution* rejected) const {
     if (!input_model || candidate.get_x_size() == 0 || candidate.get_x_size() != input_model->get_cols()) return false;
     zb::lp::lp_model scratch(*input_model);
     if (!scratch.set_solution(candidate, true)) return false;
-    const double tolerance = linhg::linh_param::get_double(linhg::linh_param::constraint_check_tolerance);
-    if (!scratch.solution_verification(false, tolerance)) return false;
-    // The component's check above is looser than the MIP's: a point it
-    // passes may still beat the optimum by lying outside the model. A point
-    // of a node's reduced model that LINH took within the tolerance there
-    // may lie further out once mapped onto the input model (a scaled row, a
-    // substituted column).
-    const double mip_tolerance = linhg::linh_param::get_double(linhg::linh_param::mip_feasibility_tolerance);
-    const zb::lp::point_check_result check =
-        scratch.check_point(scratch.get_solution().get_full_x(), mip_tolerance, zb::lp::point_demands::mip);
-    if (!check.passed()) {
-        ZB_LOG_TO(kova, info, "PMIP point check: %s", check.text);
+    // A candidate is a point the run would answer with, judged by the one
+    // verdict on an answer as a claimed one. A point of a node's reduced
+    // model that LINH took within the tolerance there may lie further out
+    // once mapped onto the input model (a scaled row, a substituted column).
+    const zb::lp::answer_verdict verdict = zb::lp::judge_answer(
+        scratch, zb::result_status::feasible, scratch.get_solution().get_full_x(), linhg::linh_param::claim_of_answers());
+    if (verdict.status != zb::result_status::feasible) {
+        ZB_LOG_TO(kova, info, "PMIP point check: %s", verdict.check.text);
+        if (rejected != nullptr) rejected->set(scratch.get_solution());
         return false;
     }
     candidate.set(scratch.get_solution());
@@ -144,11 +142,13 @@ void pm_scheduler::take_answer_solution(run_answer& answer, const root_facts& ro
     // Only a solution that maps onto the input model and passes its check is
     // written back; an optimum or a feasible answer needs one. The best
     // node's solution comes first, then the root worker's.
-    answer.have_solution = verified_in_input_space(best_solution);
+    zb::lp::lp_solution* rejected = &answer.rejected;
+    answer.have_solution = verified_in_input_space(best_solution, rejected);
+    if (answer.rejected.get_x_size() != 0) rejected = nullptr;
     if (!answer.have_solution && root.feasible) {
         zb::lp::lp_solution root_solution;
         root_solution.set(root_worker->get_final_solution());
-        if (verified_in_input_space(root_solution)) {
+        if (verified_in_input_space(root_solution, rejected)) {
             answer.have_solution = true;
             best_solution.set(root_solution);
             if (get_node(root.node_id)) best_info = root_record;
@@ -218,9 +218,20 @@ void pm_scheduler::settle_limits(run_answer& answer, const root_facts& root) {
     if (cause != zb::lp::end_cause::none && !answer.open &&
         (answer.status == result_status::feasible || answer.status == result_status::unknown))
         answer.status = result_status::timeout;
+    const bool limit = cause != zb::lp::end_cause::none || root.stopped;
+    if (!answer.have_solution && !limit && answer.rejected.get_x_size() != 0 &&
+        (answer.status == result_status::optimum || answer.status == result_status::feasible)) {
+        // The run claims a point that fails the check: the verdict on it is
+        // the run's answer (an error naming the fault, the point with it).
+        // A run a limit stopped claims none: it keeps no failing point.
+        zb::lp::lp_model scratch(*input_model);
+        scratch.set_solution(answer.rejected, true);
+        answer.status = zb::lp::settle_answer(scratch, answer.status, linhg::linh_param::claim_of_answers());
+        best_solution.set(answer.rejected);
+        answer.have_solution = true;
+    }
     if (!answer.have_solution &&
         (answer.status == result_status::optimum || answer.status == result_status::feasible)) {
-        const bool limit = cause != zb::lp::end_cause::none || root.stopped;
         const result_status downgraded = limit ? result_status::timeout : result_status::unknown;
         ZB_LOG_TO(kova, warning,
                   "PMIP result: no solution of the run maps onto the input model and passes its check; status <%s> "

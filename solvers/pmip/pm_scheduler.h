@@ -231,8 +231,10 @@ private:
     // process's own limit).
     bool global_timer_expired() const;
     // Whether `candidate` has one value per input column and passes the
-    // input model's check; its objective is then recomputed.
-    bool verified_in_input_space(zb::lp::lp_solution& candidate) const;
+    // verdict on an answer of the input model; its objective is then
+    // recomputed. One of the right length that fails is copied into
+    // `rejected` when given.
+    bool verified_in_input_space(zb::lp::lp_solution& candidate, zb::lp::lp_solution* rejected = nullptr) const;
 
     // The steps of process_result.
     struct root_facts {
@@ -246,6 +248,8 @@ private:
     struct run_answer {
         zb::result_status status = zb::result_status::unknown;
         bool have_solution = false;  // best_solution passed the input model's check
+        // The first candidate of the answer that failed the check (none: empty).
+        zb::lp::lp_solution rejected;
         bool open = false;           // infeasible or unbounded, neither proven
         zb::lp::end_cause cause = zb::lp::end_cause::none;
         double gap = 0.0;

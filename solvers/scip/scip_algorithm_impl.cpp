@@ -9,6 +9,7 @@
 #include "core/services/log.h"
 #include "core/stat/profiler.h"
 #include "formats/lp_parser_system.h"
+#include "model/answer_verdict.h"
 #include "model/lp_model.h"
 #include "model/lp_solution.h"
 #include "model/lp_storage.h"
@@ -221,7 +222,7 @@ zb::result_status scip_algorithm_impl::solve_and_collect() {
     zb::lp::lp_solution solution;
     if (wrapper->get_solution(solution)) {
         m_lp_model->set_solution(solution, true);
-        if (!mip_answer_holds(status)) status = zb::result_status::error;
+        status = settle_answer(status);
         zb::lp::lp_solution_info& info = m_lp_model->solution_info();
         info.result_status = status;
         info.solving_time = wrapper->get_solving_time();
@@ -234,7 +235,8 @@ zb::result_status scip_algorithm_impl::solve_and_collect() {
     // Also without a point: the command names the limit that stopped SCIP.
     m_lp_model->solution_info().cause = wrapper->get_stop_cause();
 
-    if (solution.is_valid()) {
+    // A point the verdict dropped has no line and no file.
+    if (m_lp_model->is_solution_valid()) {
         const zb::lp::lp_solution_info& info = m_lp_model->get_solution_info();
         // A model read back without a storage (the library's problem could
         // not be converted) is named by the input file.
@@ -258,22 +260,15 @@ zb::result_status scip_algorithm_impl::solve_and_collect() {
     return status;
 }
 
-bool scip_algorithm_impl::mip_answer_holds(zb::result_status status) const {
-    if (status != zb::result_status::optimum && status != zb::result_status::feasible) return true;
-    const zb::lp::lp_storage* storage = m_lp_model->get_storage().get();
-    if (storage == nullptr || storage->calc_vars_by_type_count(zb::lp::var_type::floating) == storage->get_col_count())
-        return true;
+zb::result_status scip_algorithm_impl::settle_answer(zb::result_status status) {
     // SCIP's own feasibility tolerance, its default where the library does not give it.
     double tolerance = c_default_feasibility_tolerance;
     if (!wrapper->get_real_param("numerics/feastol", tolerance)) tolerance = c_default_feasibility_tolerance;
-    const zb::lp::point_check_result check =
-        m_lp_model->check_point(m_lp_model->get_solution().get_full_x(), tolerance, zb::lp::point_demands::mip);
-    if (check.passed()) return true;
-    ZB_LOG_TO(scip, error,
-              "The MIP answer of model <%s> fails the point check: %s; result status %s (%d) becomes %s (%d).",
-              storage->get_model_name(), check.text, zb::get_result_status_name(status), static_cast<int>(status),
-              zb::get_result_status_name(zb::result_status::error), static_cast<int>(zb::result_status::error));
-    return false;
+    zb::lp::answer_claim claim;
+    claim.mip_tolerance = tolerance;
+    claim.lp_tolerance = tolerance;
+    claim.module = zb::logs::module_type::scip;
+    return zb::lp::settle_answer(*m_lp_model, status, claim);
 }
 
 bool scip_algorithm_impl::save_scip_statistics() {

@@ -55,11 +55,10 @@ private:
     // The result of one solve, copied into the LP model, reported and
     // written out.
     zb::result_status solve_and_collect();
-    // An optimum or a feasible point of a model with integer or
-    // semi-continuous columns meets its bounds, rows, integrality and
-    // semi-continuity at SCIP's feasibility tolerance; false, the fault
-    // logged as an error, when it does not.
-    bool mip_answer_holds(zb::result_status status) const;
+    // The verdict on the answer SCIP gave (zb::lp::settle_answer) at SCIP's
+    // feasibility tolerance: a claimed point that fails the check makes the
+    // status an error, an unclaimed one is dropped. The status that stands.
+    zb::result_status settle_answer(zb::result_status status);
     // The input figures of the storage, for the statistics file.
     void record_input_statistics();
 

@@ -261,6 +261,52 @@ TEST(simplex_component, integer_columns_are_verified_and_stay_optimal) {
     EXPECT_TRUE(env.contains_part("is not integer"));
 }
 
+// KOVA's answer (of an LP, or of the LP relaxation of a MIP) is judged by
+// the one verdict on an answer at "kova.solut_feasib_tolerance", by each
+// row's size. With "kova.primal_feasib_tolerance" at 0.5 the simplex takes
+// x = y = 0 for min x + y, x + 2y >= 0.3, 2x + y >= 0.3 (0.3 short of each
+// row): an error naming the row, on the LP and on the relaxation alike. At
+// a check tolerance of 0.5 the same point passes.
+TEST(simplex_component, an_answer_that_fails_the_point_check_is_an_error) {
+    const auto model = [](bool integer) {
+        return tiny_lp{false,
+                       {{0, inf, 1, integer}, {0, inf, 1}},
+                       {{0.3, inf, {{0, 1}, {1, 2}}}, {0.3, inf, {{0, 2}, {1, 1}}}}};
+    };
+    struct check_case {
+        const char* name;
+        bool integer;
+        const char* check_tolerance;
+        int expected;
+        const char* line;
+    };
+    const check_case cases[] = {
+        {"LP", false, "1e-6", 101,
+         "The LP answer of model <tiny> fails the point check: row <r0> (0) has the activity 0, below its left side "
+         "0.3 by 0.3 (tolerance 1e-06; 2 faults in all); result status OPTIMUM (30) becomes ERROR (101)."},
+        {"LP relaxation of a MIP", true, "1e-6", 101,
+         "The answer of the LP relaxation of model <tiny> fails the point check: row <r0> (0)"},
+        {"LP within a check tolerance of 0.5", false, "0.5", 30, nullptr},
+    };
+    for (const check_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kova_env env;
+        env.set({{"kova.primal_feasib_tolerance", "0.5"}, {"kova.solut_feasib_tolerance", c.check_tolerance}});
+        component_run run;
+        ASSERT_TRUE(run.ready);
+        run.impl.set_lp_storage(model(c.integer).storage());
+        EXPECT_EQ(run.impl.app_main(), c.expected);
+        EXPECT_EQ(static_cast<int>(run.impl.get_lp_model()->get_solution_info().result_status), c.expected);
+        const std::vector<std::string> lines = env.lines_with("fails the point check");
+        if (c.line == nullptr) {
+            EXPECT_TRUE(lines.empty());
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines.front().find(c.line), std::string::npos) << lines.front();
+    }
+}
+
 TEST(simplex_component, solution_file_and_statistics_follow_their_settings) {
     kova_env env;
     // A folder is named but the root has no file system: the failed write

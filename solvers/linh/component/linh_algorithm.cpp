@@ -14,6 +14,7 @@
 #include "core/stat/profiler.h"
 #include "core/store/param_table.h"
 #include "formats/lp_parser_system.h"
+#include "model/answer_verdict.h"
 #include "model/lp_model.h"
 #include "model/lp_for_solver.h"
 #include "model/lp_storage.h"
@@ -531,29 +532,10 @@ void linh_algorithm_impl::run_pipeline() {
     m_lp_model->solution_info().result_status = m_result_status;
     m_lp_model->solution_info().cause = work_model->get_solution_info().cause;
     if (!ok) return;
-    const double tolerance = linh_param::get_double(linh_param::constraint_check_tolerance);
-    // A MIP's answer that fails its own check has its status set there.
-    const bool answer_stands = check_mip_answer();
-    if (answer_stands && m_lp_model->is_solution_valid() && !m_lp_model->solution_verification(false, tolerance) &&
-        (m_result_status == zb::result_status::optimum || m_result_status == zb::result_status::feasible)) {
-        ZB_LOG_TO(linh, error,
-                  "Solution of model <%s> fails the constraint check with tolerance %g: result status %s (%d) "
-                  "becomes %s (%d).",
-                  m_lp_file_name, tolerance, zb::get_result_status_name(m_result_status),
-                  static_cast<int>(m_result_status), zb::get_result_status_name(zb::result_status::unknown),
-                  static_cast<int>(zb::result_status::unknown));
-        m_result_status = zb::result_status::unknown;
-        m_lp_model->solution_info().result_status = m_result_status;
-    } else if (answer_stands && m_result_status == zb::result_status::timeout && m_lp_model->is_solution_valid() &&
-               !m_lp_model->solution_verification(false, tolerance)) {
-        // A search stopped before its end answers with the best point it
-        // found; an iterate that breaks the model's rows or bounds is none.
-        ZB_LOG_TO(linh, warning,
-                  "Solution of model <%s> stopped early fails the constraint check with tolerance %g: it is no "
-                  "feasible point and is not kept.",
-                  m_lp_file_name, tolerance);
-        m_lp_model->reset_solution();
-    }
+    // The one verdict on the answer (the solver's, PLPS's postsolved point or
+    // the parallel MIP's): a claimed point that fails the check is an error,
+    // an unclaimed one is dropped.
+    m_result_status = zb::lp::settle_answer(*m_lp_model, m_result_status, linh_param::claim_of_answers());
     const zb::lp::lp_solution& solution = m_lp_model->get_solution();
     const zb::lp::lp_solution_info& info = m_lp_model->get_solution_info();
     ZB_LOG_TO(linh, notice,
@@ -570,35 +552,6 @@ void linh_algorithm_impl::run_pipeline() {
                                    linh_param::get_bool(linh_param::solut_only_non_zeros)) &&
         m_lp_model->is_solution_valid())
         add_unwritten_file("solution", folder, "linh.write_solution_dir");
-}
-
-bool linh_algorithm_impl::check_mip_answer() {
-    if (!m_lp_storage || floating_only(*m_lp_storage) || !m_lp_model->is_solution_valid()) return true;
-    const double tolerance = linh_param::get_double(linh_param::mip_feasibility_tolerance);
-    // "linh.solve_relaxation" asks for the answer of the relaxation.
-    const zb::lp::point_demands demands = linh_param::get_bool(linh_param::solve_relaxation)
-                                              ? zb::lp::point_demands::relaxation
-                                              : zb::lp::point_demands::mip;
-    const zb::lp::point_check_result check =
-        m_lp_model->check_point(m_lp_model->get_solution().get_full_x(), tolerance, demands);
-    if (check.passed()) return true;
-    if (m_result_status == zb::result_status::optimum || m_result_status == zb::result_status::feasible) {
-        ZB_LOG_TO(linh, error,
-                  "The MIP answer of model <%s> fails the point check: %s; result status %s (%d) becomes %s (%d).",
-                  m_lp_file_name, check.text, zb::get_result_status_name(m_result_status),
-                  static_cast<int>(m_result_status), zb::get_result_status_name(zb::result_status::error),
-                  static_cast<int>(zb::result_status::error));
-        m_result_status = zb::result_status::error;
-        m_lp_model->solution_info().result_status = m_result_status;
-        return false;
-    }
-    // A point that goes out with no claim (a search stopped early) is kept
-    // only when it is one.
-    ZB_LOG_TO(linh, warning,
-              "The MIP point of model <%s> (result status %s) fails the point check: %s; it is not kept.",
-              m_lp_file_name, zb::get_result_status_name(m_result_status), check.text);
-    m_lp_model->reset_solution();
-    return false;
 }
 
 int linh_algorithm_impl::app_main() {

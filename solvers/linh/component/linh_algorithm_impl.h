@@ -94,13 +94,6 @@ private:
     // The solve pipeline of app_main after the checks: presolve, solve,
     // postsolve, verification, report and solution file.
     void run_pipeline();
-    // The final check of a MIP's answer (bounds, rows, integrality,
-    // semi-continuity at "linh.mip_feasibility_tolerance"; bounds and rows
-    // only with "linh.solve_relaxation"): an optimum or a feasible point
-    // that fails it becomes an error naming the fault; the point of a
-    // search stopped early that fails it is dropped. True when the answer
-    // stands.
-    bool check_mip_answer();
     bool solve_parallel();
     bool solve_direct();
 

@@ -58,6 +58,56 @@ HgStatus calculateRowValuesQuad(const HgLp& lp, HgSolution& solution, int report
     return calculateRowValuesQuad(lp, solution.col_value, solution.row_value, report_row);
 }
 
+void calculateRowSizes(const HgLp& lp, const std::vector<double>& col_value, std::vector<double>& row_size) {
+    const auto rows = static_cast<std::size_t>(lp.num_row_);
+    row_size.assign(rows, 1.0);
+    for (std::size_t i = 0; i < rows; ++i) {
+        if (std::isfinite(lp.row_lower_[i])) row_size[i] = std::max(row_size[i], std::fabs(lp.row_lower_[i]));
+        if (std::isfinite(lp.row_upper_[i])) row_size[i] = std::max(row_size[i], std::fabs(lp.row_upper_[i]));
+    }
+    const HgSparseMatrix& matrix = lp.a_matrix_;
+    const bool colwise = matrix.isColwise();
+    const int vectors = colwise ? lp.num_col_ : lp.num_row_;
+    for (int v = 0; v < vectors; ++v) {
+        const auto uv = static_cast<std::size_t>(v);
+        for (int k = matrix.start_[uv]; k < matrix.start_[uv + 1]; ++k) {
+            const auto uk = static_cast<std::size_t>(k);
+            const auto other = static_cast<std::size_t>(matrix.index_[uk]);
+            const std::size_t row = colwise ? other : uv;
+            const std::size_t col = colwise ? uv : other;
+            if (col >= col_value.size()) continue;
+            row_size[row] = std::max(row_size[row], std::fabs(matrix.value_[uk] * col_value[col]));
+        }
+    }
+}
+
+void countMipPrimalInfeasibilities(const HgLp& lp, const std::vector<double>& col_value,
+                                   const std::vector<double>& row_value, double tolerance, HgInfo& info) {
+    info.num_primal_infeasibilities = 0;
+    info.max_primal_infeasibility = 0;
+    info.sum_primal_infeasibilities = 0;
+    const auto record = [&](double violation, double limit) {
+        if (!(violation > limit)) return;
+        ++info.num_primal_infeasibilities;
+        info.max_primal_infeasibility = std::max(info.max_primal_infeasibility, violation);
+        info.sum_primal_infeasibilities += violation;
+    };
+    const bool typed = !lp.integrality_.empty();
+    for (std::size_t j = 0; j < static_cast<std::size_t>(lp.num_col_) && j < col_value.size(); ++j) {
+        const double value = col_value[j];
+        const HgVarType type = typed ? lp.integrality_[j] : HgVarType::kContinuous;
+        const bool semi = type == HgVarType::kSemiContinuous || type == HgVarType::kSemiInteger;
+        if (semi && std::fabs(value) <= tolerance) continue;
+        record(std::max(lp.col_lower_[j] - value, value - lp.col_upper_[j]), tolerance);
+    }
+    std::vector<double> size;
+    calculateRowSizes(lp, col_value, size);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(lp.num_row_) && i < row_value.size(); ++i)
+        record(std::max(lp.row_lower_[i] - row_value[i], row_value[i] - lp.row_upper_[i]), tolerance * size[i]);
+    info.primal_solution_status =
+        info.num_primal_infeasibilities == 0 ? kSolutionStatusFeasible : kSolutionStatusInfeasible;
+}
+
 HgStatus calculateColDualsQuad(const HgLp& lp, HgSolution& solution) {
     if (static_cast<int>(solution.row_dual.size()) != lp.num_row_ || !lp.a_matrix_.isColwise()) return HgStatus::kError;
     const HgSparseMatrix& matrix = lp.a_matrix_;

@@ -330,6 +330,15 @@ bool linh_param::text_option_passes(param id, const std::string& value, const st
            id == write_presolved_model_file || id == mip_known_point_file;
 }
 
+zb::lp::answer_claim linh_param::claim_of_answers() {
+    zb::lp::answer_claim claim;
+    claim.mip_tolerance = get_double(mip_feasibility_tolerance);
+    claim.lp_tolerance = get_double(constraint_check_tolerance);
+    claim.relaxation = get_bool(solve_relaxation);
+    claim.module = zb::logs::module_type::linh;
+    return claim;
+}
+
 bool linh_param::get_bool(param id) { return zb::store::read_bool(c_rows, id); }
 std::int64_t linh_param::get_int64(param id) { return zb::store::read_int64(c_rows, id); }
 double linh_param::get_double(param id) { return zb::store::read_double(c_rows, id); }

@@ -17,6 +17,7 @@
 
 #include "core/services/i_param_manager.h"
 #include "core/store/param_table.h"
+#include "model/answer_verdict.h"
 
 namespace linhg {
 
@@ -198,6 +199,12 @@ public:
     // pass, when set. The
     // other keys with empty defaults belong to the adapter.
     static bool text_option_passes(param id, const std::string& value, const std::string& default_text);
+
+    // What the component and the parallel MIP claim of an answer: a MIP's
+    // at "linh.mip_feasibility_tolerance", an LP's at
+    // "linh.constraint_check_tolerance", the relaxation's where
+    // "linh.solve_relaxation" asks for it.
+    static zb::lp::answer_claim claim_of_answers();
 
     static bool get_bool(param id);
     static std::int64_t get_int64(param id);

@@ -603,20 +603,28 @@ TEST(pmip_result, an_optimum_reports_the_gap_and_bound_of_its_proof) {
 }
 
 // An optimum is reported only with a solution that maps onto the input
-// model and passes its check; otherwise the run says what stopped it.
+// model and passes the verdict on an answer: a claimed one that fails it is
+// an error naming the fault (the point written back with it), one that
+// does not map is none, and a run stopped early keeps no failing point.
 TEST(pmip_result, an_answer_needs_a_solution_that_passes_the_model_check) {
     struct check_case {
         const char* name;
         std::vector<double> root_x;
         int root_status;
         result_status expected;
+        const char* message;
+        bool written;
     };
     const check_case cases[] = {
-        {"feasible_solution", {3, 1}, st_optimal, result_status::optimum},
-        {"row_violated", {3, 3}, st_optimal, result_status::unknown},
-        {"column_bound_violated", {4, 0}, st_optimal, result_status::unknown},
-        {"row_violated_after_time_limit", {3, 3}, st_time_limit, result_status::timeout},
-        {"wrong_length", {3}, st_optimal, result_status::unknown},
+        {"feasible_solution", {3, 1}, st_optimal, result_status::optimum, nullptr, true},
+        {"row_violated", {3, 3}, st_optimal, result_status::error,
+         "The LP answer of model <tiny> fails the point check: row <r1> (1)", true},
+        {"column_bound_violated", {4, 0}, st_optimal, result_status::error,
+         "fails the point check: column <x0> (0) = 4 is above its upper bound 3", true},
+        {"row_violated_after_time_limit", {3, 3}, st_time_limit, result_status::timeout,
+         "PMIP result: no solution of the run maps onto the input model", false},
+        {"wrong_length", {3}, st_optimal, result_status::unknown,
+         "PMIP result: no solution of the run maps onto the input model", false},
     };
     for (const check_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -625,9 +633,9 @@ TEST(pmip_result, an_answer_needs_a_solution_that_passes_the_model_check) {
         f.root->status = c.root_status;
         f.root->final_solution = solution_of(c.root_x, -11.0);
         EXPECT_EQ(f.sched->process_result(), c.expected);
-        if (c.expected != result_status::optimum) {
-            EXPECT_TRUE(f.env.logged_part("PMIP result: no solution of the run maps onto the input model"));
-            EXPECT_FALSE(f.model->get_solution().is_valid());
+        EXPECT_EQ(f.model->get_solution().is_valid(), c.written);
+        if (c.message != nullptr) {
+            EXPECT_TRUE(f.env.logged_part(c.message)) << c.message;
         }
     }
 }

@@ -427,7 +427,7 @@ std::shared_ptr<zb::lp::lp_model> mixed_edge_mip() {
 // MIP's feasibility tolerance before it becomes the run's solution: a point
 // a node's LINH took within the tolerance in its reduced model may lie
 // further out in the input model, beat the optimum by that much and then
-// prune it. The component's own check is looser and passed such points.
+// prune it. The row r0 (side 6) is held to the tolerance times its size 6.
 TEST(pmip_worker, the_shared_solution_keeps_the_mips_feasibility_tolerance) {
     worker_env env;
     auto sched = env.scheduler(mixed_edge_mip());  // min -x - 4z - w in the run
@@ -439,7 +439,7 @@ TEST(pmip_worker, the_shared_solution_keeps_the_mips_feasibility_tolerance) {
         double shared;  // the shared objective afterwards
     } cases[] = {
         {"optimum", {2, 1, 1}, true, -7},
-        {"row_2.5e-6_outside", {2, 1.000000625, 1}, false, -7},
+        {"row_1e-5_outside", {2, 1.0000025, 1}, false, -7},
         {"bound_2.5e-6_outside", {2, 1, 1.0000025}, false, -7},
         {"integrality_2.5e-6_off", {1.9999975, 1.00000075, 1}, false, -7},
         {"row_5e-7_outside_is_within", {2, 1.000000125, 1}, true, -7.0000005},

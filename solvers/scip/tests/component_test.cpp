@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -212,6 +213,52 @@ TEST(scip_component, outcomes_without_a_solution) {
         if (c.expected != 22) {
             EXPECT_FALSE(env.logged_part("  full solution :"));
         }
+    }
+}
+
+// SCIP's answer is judged by the one verdict on an answer, at SCIP's own
+// feasibility tolerance. A semi-continuous column x in {0} or [2, 1e9] is
+// given to SCIP with a switch s (x <= 1e9 s, x >= 2 s); with presolve and
+// propagation off SCIP takes s = 1.5e-9 as integral and answers x = 1.5,
+// which the model does not allow: an error naming the column. With them on,
+// SCIP finds the optimum 0; the row of terms of 4.5e10 that leaves a
+// round-off of 1.8e-6 is no fault.
+TEST(scip_component, an_answer_that_fails_the_point_check_is_an_error) {
+    SCIP_LIBRARY_OR_SKIP();
+    const char* semi = "Maximize\n obj: x\nSubject To\n r: x <= 1.5\nBounds\n 2 <= x <= 1000000000\n"
+                       "semi-continuous\n x\nEnd\n";
+    const char* big_terms =
+        "Minimize\n obj: z\nSubject To\n def: 79134.6545 x0 + 15109.999999999998 x1 + 74800 x2 + 33340 x3 - z = 0\n"
+        " floor: z >= 44869349101.5\nBounds\n 0 <= x0 <= 1000000\n 0 <= x1 <= 1000000\n 0 <= x2 <= 1000000\n"
+        " 0 <= x3 <= 1000000\n z free\nGeneral\n x0 x1 x2 x3\nEnd\n";
+    const std::map<std::string, std::string> search_off = {{"scip_presolving/maxrounds", "0"},
+                                                           {"scip_propagating/maxroundsroot", "0"},
+                                                           {"scip_propagating/maxrounds", "0"}};
+    const struct {
+        const char* name;
+        const char* text;
+        bool search_off;
+        int expected;
+        double objective;
+    } cases[] = {
+        {"semi-continuous, presolve and propagation off", semi, true, 101, 1.5},
+        {"semi-continuous", semi, false, 30, 0.0},
+        {"terms of 4.5e10", big_terms, false, 30, 44869349101.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        component_env env;
+        if (c.search_off) env.set(search_off);
+        ready_component run(env);
+        ASSERT_TRUE(run.ready);
+        run.impl.set_lp_file_name(env.file("model.lp", c.text));
+        EXPECT_EQ(run.impl.app_main(), c.expected);
+        const zb::lp::lp_model& model = *run.impl.get_lp_model();
+        EXPECT_EQ(static_cast<int>(model.get_solution_info().result_status), c.expected);
+        EXPECT_NEAR(model.get_solution().get_objective_value(), c.objective, 1e-6 * std::max(1.0, c.objective));
+        EXPECT_EQ(env.logged_part("The MIP answer of model <model> fails the point check: column <x> (0) = 1.5 is "
+                                  "neither 0 nor within its limits [2, 1000000000]"),
+                  c.expected == 101);
     }
 }
 

@@ -119,17 +119,26 @@ bool HgMipSolver::solutionFeasible(const HgLp* lp, const std::vector<double>& x,
         calculateRowValuesQuad(*lp, x, computed);
         rowValues = &computed;
     }
+    // A row's difference is judged against its size (calculateRowSizes);
+    // rowViolation_ is the largest difference beyond that.
+    std::vector<double> size;
+    calculateRowSizes(*lp, x, size);
+    bool rowsHold = true;
     for (int row = 0; row < lp->num_row_; ++row) {
         const auto i = static_cast<std::size_t>(row);
         const double activity = (*rowValues)[i];
         const double lower = lp->row_lower_[i];
         const double upper = lp->row_upper_[i];
-        if (lower - activity > tol)
+        const double limit = tol * size[i];
+        if (lower - activity > limit) {
             rowViolation_ = std::max(lower - activity, rowViolation_);
-        else if (activity - upper > tol)
+            rowsHold = false;
+        } else if (activity - upper > limit) {
             rowViolation_ = std::max(activity - upper, rowViolation_);
+            rowsHold = false;
+        }
     }
-    return tol >= boundViolation_ && tol >= integralityViolation_ && tol >= rowViolation_;
+    return tol >= boundViolation_ && tol >= integralityViolation_ && rowsHold;
 }
 
 HgMipSolver::~HgMipSolver() {

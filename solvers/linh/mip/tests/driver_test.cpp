@@ -119,12 +119,13 @@ TEST(mip_incumbent, points_are_checked_against_length_bounds_integrality_and_row
     for (const auto& c : cases) EXPECT_EQ(d.trySolution(c.point, kSolutionSourceNone), c.accepted) << c.name;
 }
 
-// A point 1e-6 off a row side or a bound is judged as the answer's final
-// check judges it: the difference against the tolerance. Tested as
-// `activity <= upper + tol`, the rounding of -24 + 1e-6 let a row 1.000000001e-6
-// outside pass, so an incumbent beat the optimum and the solve then ended
-// in an error. Model: x integer in [0, 10], y in [0, 100], z in [3, 100],
-// -y <= -24.
+// A point off a row side or a bound is judged as the answer's final check
+// judges it: a bound by the difference against the tolerance, a row by the
+// difference against the tolerance times the row's size (here its side,
+// 24). Tested as `value >= lower - tol`, the rounding of 3 - 1e-6 let a
+// bound 1.00000000014e-6 outside pass, so an incumbent beat the optimum and
+// the solve then ended in an error. Model: x integer in [0, 10], y in
+// [0, 100], z in [3, 100], -y <= -24.
 TEST(mip_incumbent, a_point_at_the_tolerance_edge_is_judged_by_its_difference) {
     MipFixture fx(tinyMip({{1, 1, 1}, {0, 0, 3}, {10, 100, 100}, {kInt, kCont, kCont}, {{0, -1, 0}}, {-kInf}, {-24}}));
     const double tol = fx.options.mip_feasibility_tolerance;
@@ -135,8 +136,8 @@ TEST(mip_incumbent, a_point_at_the_tolerance_edge_is_judged_by_its_difference) {
         bool feasible;
     } cases[] = {
         {"inside", 30, 5, true},
-        // -y = fl(-24 + tol): -y - (-24) = 1.000000001e-6.
-        {"row at the rounded edge", -(-24.0 + 1e-6), 5, false},
+        {"row beyond the tolerance times its size", 24 - 2.5e-5, 5, false},
+        {"row within the tolerance times its size", 24 - 2.3e-5, 5, true},
         {"row within the tolerance", 24 - 5e-7, 5, true},
         // 3 - fl(3 - tol) = 1.00000000014e-6.
         {"bound at the rounded edge", 30, 3.0 - 1e-6, false},

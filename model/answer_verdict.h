@@ -1,0 +1,76 @@
+#pragma once
+// zb::lp::judge_answer and zb::lp::settle_answer: the one verdict on the
+// answer a solver road gives for an LP model. Every road (LINH, PLPS's
+// postsolved point, the parallel MIP, SCIP, KOVA) states what it claims of
+// its answers in an answer_claim; the verdict decides how the point is read
+// (as an answer of the model with its integrality, or of an LP), whether the
+// status claims a point at all, and what a point that fails the check does.
+//
+//   const zb::lp::answer_claim claim{1e-6, 1e-4, false, zb::logs::module_type::linh};
+//   status = zb::lp::settle_answer(model, status, claim);  // its solution judged, dropped or kept
+
+#include <cstdint>
+#include <string>
+
+#include "core/services/algorithm_types.h"
+#include "core/services/types.h"
+#include "model/lp_model.h"
+
+namespace zb::lp {
+
+// What a road claims of its answers: the tolerance it keeps the answer of a
+// model with integer, binary, semi-continuous or semi-integer columns to
+// (bounds, rows, integrality, semi-continuity), the tolerance it keeps an
+// LP answer to (a model without such columns, or a road that answers the LP
+// relaxation), whether it answers the relaxation of such a model, and the
+// log module its verdict line goes to.
+struct answer_claim {
+    double mip_tolerance = 1e-6;
+    double lp_tolerance = 1e-6;
+    bool relaxation = false;
+    zb::logs::module_type module = zb::logs::module_type::core;
+};
+
+// How the point was read: the model's own answer with its integrality, an
+// LP's answer, or the answer of the LP relaxation of a model with integer or
+// semi-continuous columns.
+enum class answer_reading : std::uint8_t { mip, lp, relaxation };
+
+struct answer_verdict {
+    // The status the answer goes out with.
+    zb::result_status status = zb::result_status::unknown;
+    // False when the status claims nothing a point could break (infeasible,
+    // unbounded, error) or no point was given: nothing was checked.
+    bool checked = false;
+    // False when the point must not go out (an unclaimed point that fails
+    // the check).
+    bool keep_point = true;
+    answer_reading reading = answer_reading::lp;
+    double tolerance = 0.0;
+    point_check_result check;
+    // The line that tells what the verdict changed; empty when it changed nothing.
+    std::string text;
+};
+
+// The verdict on `x` given with `status` for `model`:
+// - the point is read as the model's answer (point_demands::mip) when the
+//   model has integer, binary, semi-continuous or semi-integer columns and
+//   the road does not answer the relaxation, at claim.mip_tolerance;
+//   otherwise as an LP's (point_demands::relaxation) at claim.lp_tolerance;
+// - OPTIMUM and FEASIBLE claim the point: one that fails the check makes the
+//   status ERROR (the point stays with it);
+// - TIMEOUT, UNKNOWN and ABORT claim nothing: a point that fails is dropped,
+//   the status stays;
+// - any other status is not checked.
+// Logs nothing.
+answer_verdict judge_answer(const lp_model& model, zb::result_status status, const lp_model::vec_type& x,
+                            const answer_claim& claim);
+
+// The verdict on the solution `model` holds (none: nothing to judge): a
+// point that fails is reset, and the status that goes out is stored in the
+// model's solution information and returned. What the verdict changed is
+// logged in one line (an error where a claim fails, a warning where a point
+// is dropped) under claim.module.
+zb::result_status settle_answer(lp_model& model, zb::result_status status, const answer_claim& claim);
+
+}  // namespace zb::lp

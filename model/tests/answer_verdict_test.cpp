@@ -1,0 +1,168 @@
+// The one verdict on a road's answer: how the point is read, which statuses
+// claim it, and what a failure does.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/answer_verdict.h"
+#include "model/tests/lp_model_fixtures.h"
+
+namespace {
+
+using zb::result_status;
+using zb::lp::answer_claim;
+using zb::lp::answer_reading;
+using zb::lp::answer_verdict;
+using zb::lp::ineq_type;
+using zb::lp::lp_model;
+using zb::lp::lp_storage;
+using zb::lp::point_fault;
+using zb::testing::inf;
+
+// x + y <= 4 with x in [0, 10] (integer when `integral`) and y in [0, 10].
+std::shared_ptr<lp_storage> verdict_storage(bool integral) {
+    auto st = std::make_shared<lp_storage>();
+    st->set_model_name("m");
+    st->add_var("x");
+    st->add_var("y");
+    st->set_var_bound_info(0, 0.0, 10.0);
+    st->set_var_bound_info(1, 0.0, 10.0);
+    if (integral) st->set_var_as_integer(0);
+    st->add_row_info(ineq_type::less_equal, "r");
+    st->set_row_borders(0, -inf, 4.0);
+    st->add_cell(0, 0, 1.0);
+    st->add_cell(0, 1, 1.0);
+    st->add_objective_item(0, 1.0);
+    return st;
+}
+
+lp_model::vec_type verdict_point(const std::vector<double>& values) {
+    lp_model::vec_type x(values.size(), 0.0);
+    for (std::size_t j = 0; j < values.size(); ++j) x.set(j, values[j]);
+    return x;
+}
+
+// The claim's two tolerances differ so that the reading shows in the one used.
+answer_claim verdict_claim(bool relaxation) {
+    answer_claim c;
+    c.mip_tolerance = 1e-6;
+    c.lp_tolerance = 0.1;
+    c.relaxation = relaxation;
+    return c;
+}
+
+TEST(answer_verdict, reads_the_point_claims_it_by_status_and_acts_on_a_failure) {
+    struct verdict_case {
+        const char* name;
+        bool integral;
+        bool relaxation;
+        result_status status;
+        std::vector<double> x;
+        answer_reading reading;
+        bool checked;
+        result_status expected;
+        bool keep_point;
+        point_fault fault;
+        const char* line;  // a part of the verdict's line (null: no line)
+    };
+    const verdict_case cases[] = {
+        {"MIP optimum that holds", true, false, result_status::optimum, {2, 1}, answer_reading::mip, true,
+         result_status::optimum, true, point_fault::none, nullptr},
+        {"MIP optimum off an integer", true, false, result_status::optimum, {2.5, 1}, answer_reading::mip, true,
+         result_status::error, true, point_fault::integrality,
+         "The MIP answer of model <m> fails the point check: column <x> (0) = 2.5 is not integral"},
+        {"MIP feasible point above its row", true, false, result_status::feasible, {3, 2}, answer_reading::mip, true,
+         result_status::error, true, point_fault::right_border, "result status SAT (10) becomes ERROR (101)."},
+        {"MIP point of a search stopped early", true, false, result_status::timeout, {2.5, 1}, answer_reading::mip,
+         true, result_status::timeout, false, point_fault::integrality,
+         "The MIP point of model <m> (result status TIMEOUT) fails the point check"},
+        {"MIP point with an unknown status", true, false, result_status::unknown, {3, 2}, answer_reading::mip, true,
+         result_status::unknown, false, point_fault::right_border, "it is not kept."},
+        {"relaxation of a MIP: integrality not asked", true, true, result_status::optimum, {2.5, 1},
+         answer_reading::relaxation, true, result_status::optimum, true, point_fault::none, nullptr},
+        {"relaxation of a MIP above its row", true, true, result_status::optimum, {3, 2}, answer_reading::relaxation,
+         true, result_status::error, true, point_fault::right_border,
+         "The answer of the LP relaxation of model <m> fails the point check"},
+        // The LP tolerance 0.1 times the row's size 4: 4.3 is within it, 4.5 beyond.
+        {"LP optimum within the LP tolerance", false, false, result_status::optimum, {3, 1.3}, answer_reading::lp,
+         true, result_status::optimum, true, point_fault::none, nullptr},
+        {"LP optimum beyond the LP tolerance", false, false, result_status::optimum, {3, 1.5}, answer_reading::lp,
+         true, result_status::error, true, point_fault::right_border, "The LP answer of model <m>"},
+        {"infeasible: no claim on a point", true, false, result_status::infeasible, {3, 2}, answer_reading::mip, false,
+         result_status::infeasible, true, point_fault::none, nullptr},
+        {"unbounded: no claim on a point", false, false, result_status::unbounded, {30, 2}, answer_reading::lp, false,
+         result_status::unbounded, true, point_fault::none, nullptr},
+        {"error stays an error", true, false, result_status::error, {2.5, 1}, answer_reading::mip, false,
+         result_status::error, true, point_fault::none, nullptr},
+    };
+    for (const verdict_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lp_model m;
+        ASSERT_TRUE(m.init_from_storage(verdict_storage(c.integral), false));
+        const answer_verdict v = zb::lp::judge_answer(m, c.status, verdict_point(c.x), verdict_claim(c.relaxation));
+        EXPECT_EQ(v.reading, c.reading);
+        EXPECT_EQ(v.tolerance, c.reading == answer_reading::mip ? 1e-6 : 0.1);
+        EXPECT_EQ(v.checked, c.checked);
+        EXPECT_EQ(v.status, c.expected);
+        EXPECT_EQ(v.keep_point, c.keep_point);
+        EXPECT_EQ(v.check.fault, c.fault);
+        if (c.line == nullptr) {
+            EXPECT_TRUE(v.text.empty()) << v.text;
+        } else {
+            EXPECT_NE(v.text.find(c.line), std::string::npos) << v.text;
+        }
+    }
+}
+
+// settle_answer judges the solution the model holds: one line for what it
+// changed, the failed unclaimed point reset, the outcome stored.
+TEST(answer_verdict, settling_logs_one_line_and_drops_an_unclaimed_point) {
+    struct settle_case {
+        const char* name;
+        result_status status;
+        std::vector<double> x;
+        result_status expected;
+        bool point_kept;
+        zb::logs::level_type level;
+    };
+    const settle_case cases[] = {
+        {"optimum that holds", result_status::optimum, {2, 1}, result_status::optimum, true,
+         zb::logs::level_type::unknown},
+        {"optimum that fails", result_status::optimum, {2.5, 1}, result_status::error, true,
+         zb::logs::level_type::error},
+        {"stopped point that fails", result_status::timeout, {2.5, 1}, result_status::timeout, false,
+         zb::logs::level_type::warning},
+    };
+    for (const settle_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zb::testing::report_root root;
+        lp_model m;
+        ASSERT_TRUE(m.init_from_storage(verdict_storage(true), false));
+        ASSERT_TRUE(m.fill_solution(verdict_point(c.x)));
+        answer_claim linh = verdict_claim(false);
+        linh.module = zb::logs::module_type::linh;
+        EXPECT_EQ(zb::lp::settle_answer(m, c.status, linh), c.expected);
+        EXPECT_EQ(m.get_solution_info().result_status, c.expected);
+        EXPECT_EQ(m.is_solution_valid(), c.point_kept);
+        const std::vector<std::string> lines = root.log().lines_with("fails the point check");
+        if (c.level == zb::logs::level_type::unknown) {
+            EXPECT_TRUE(lines.empty());
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(root.log().level_of(lines.front()), c.level);
+        for (const auto& entry : root.log().entries())
+            if (entry.text.find("fails the point check") != std::string::npos) {
+                EXPECT_EQ(entry.module, zb::logs::module_type::linh);
+            }
+    }
+    // A model without a solution has nothing to judge: the status stands.
+    lp_model empty;
+    ASSERT_TRUE(empty.init_from_storage(verdict_storage(true), false));
+    EXPECT_EQ(zb::lp::settle_answer(empty, result_status::optimum, verdict_claim(false)), result_status::optimum);
+}
+
+}  // namespace
