@@ -1,6 +1,6 @@
-// The check of a solver's answer against the model it answers: the one test
-// every MIP road's final point passes before it goes out as an optimum or a
-// feasible point.
+// The check of a solver's answer against the model it answers: the test the
+// one verdict on an answer (answer_verdict.cpp) asks of every road's point
+// before it goes out as an optimum or a feasible point.
 
 #include <algorithm>
 #include <cmath>
