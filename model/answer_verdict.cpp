@@ -51,11 +51,10 @@ std::string verdict_line(const lp_model& model, zb::result_status claimed, const
     if (claims_point(claimed)) {
         // "The MIP answer ...", "The answer of the LP relaxation ...", "The LP answer ...".
         const std::string what = v.reading == answer_reading::relaxation ? std::string("answer of the ") + reading
-                                                                          : std::string(reading) + " answer";
-        return "The " + what + " of model <" + name + "> fails the point check: " + v.check.text +
-               "; result status " + zb::get_result_status_name(claimed) + " (" +
-               std::to_string(static_cast<int>(claimed)) + ") becomes " + zb::get_result_status_name(v.status) +
-               " (" + std::to_string(static_cast<int>(v.status)) + ").";
+                                                                         : std::string(reading) + " answer";
+        return "The " + what + " of model <" + name + "> fails the point check: " + v.check.text + "; result status " +
+               zb::get_result_status_name(claimed) + " (" + std::to_string(static_cast<int>(claimed)) + ") becomes " +
+               zb::get_result_status_name(v.status) + " (" + std::to_string(static_cast<int>(v.status)) + ").";
     }
     return "The " + std::string(reading) + " point of model <" + name + "> (result status " +
            zb::get_result_status_name(claimed) + ") fails the point check: " + v.check.text + "; it is not kept.";

@@ -329,7 +329,11 @@ TEST(lp_model_point_check, a_row_is_judged_against_the_size_of_its_terms) {
     const std::vector<double> big_row = {79134.6545, -1.0};
     const size_case cases[] = {
         {"terms of 4.5e10, round-off of 1.5e-5", big_row, 0.0, 0.0, {567000, big - 1.5e-5}, point_fault::none},
-        {"terms of 4.5e10, off by 4e4 (within 1e-6 of the size)", big_row, 0.0, 0.0, {567000, big - 4e4},
+        {"terms of 4.5e10, off by 4e4 (within 1e-6 of the size)",
+         big_row,
+         0.0,
+         0.0,
+         {567000, big - 4e4},
          point_fault::none},
         {"terms of 4.5e10, off by 5e4", big_row, 0.0, 0.0, {567000, big - 5e4}, point_fault::right_border},
         {"terms of 4.5e10, off by 5e4 below", big_row, 0.0, 0.0, {567000, big + 5e4}, point_fault::left_border},
@@ -339,8 +343,12 @@ TEST(lp_model_point_check, a_row_is_judged_against_the_size_of_its_terms) {
         {"small terms, 2e-6 above", {1e-3, 1e-3}, -inf, 0.0, {1e-3, 1e-3}, point_fault::right_border},
         // The largest term, not their sum, is the size: ten terms of 1 at
         // a side of 0 hold the row to 1e-6 times 1.
-        {"many unit terms, 2e-6 above", {1, 1, 1, 1, 1, -1, -1, -1, -1, -1}, -inf, 0.0,
-         {1, 1, 1, 1, 1 + 2e-6, 1, 1, 1, 1, 1}, point_fault::right_border},
+        {"many unit terms, 2e-6 above",
+         {1, 1, 1, 1, 1, -1, -1, -1, -1, -1},
+         -inf,
+         0.0,
+         {1, 1, 1, 1, 1 + 2e-6, 1, 1, 1, 1, 1},
+         point_fault::right_border},
     };
     for (const size_case& c : cases) {
         SCOPED_TRACE(c.name);

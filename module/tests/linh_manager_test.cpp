@@ -884,8 +884,7 @@ TEST_F(linh_manager_test, a_point_exact_to_its_rounding_passes_the_check_at_tole
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.name) + ", plps_use " + plps);
             EXPECT_EQ(
-                solve_storage(c.text, {{"linh.plps_use", plps}, {"linh.constraint_check_tolerance", c.tolerance}}),
-                30);
+                solve_storage(c.text, {{"linh.plps_use", plps}, {"linh.constraint_check_tolerance", c.tolerance}}), 30);
             EXPECT_NEAR(objective(), 4.0, 1e-9);
             EXPECT_TRUE(m_log.lines_with("fails the point check").empty());
         }
@@ -951,9 +950,16 @@ TEST_F(linh_manager_test, no_road_lets_a_mip_answer_out_that_fails_the_point_che
         const char* line;
     } roads[] = {
         {"default", lp, {}, "The LP answer of model <model> fails the point check: "},
-        {"PLPS's postsolved point", lp, {"-linh.plps_use=true"}, "The LP answer of model <model> fails the point check: "},
-        {"LINH's own reader", lp, {"-linh.use_zb_reader=false"}, "The LP answer of model <model> fails the point check: "},
-        {"relaxation of a MIP", mip, relaxation, "The answer of the LP relaxation of model <model> fails the point check: "},
+        {"PLPS's postsolved point",
+         lp,
+         {"-linh.plps_use=true"},
+         "The LP answer of model <model> fails the point check: "},
+        {"LINH's own reader",
+         lp,
+         {"-linh.use_zb_reader=false"},
+         "The LP answer of model <model> fails the point check: "},
+        {"relaxation of a MIP", mip, relaxation,
+         "The answer of the LP relaxation of model <model> fails the point check: "},
     };
     for (const auto& road : roads)
         for (const bool planted : {true, false}) {

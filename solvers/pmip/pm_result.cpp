@@ -45,8 +45,9 @@ bool pm_scheduler::verified_in_input_space(zb::lp::lp_solution& candidate, zb::l
     // verdict on an answer as a claimed one. A point of a node's reduced
     // model that LINH took within the tolerance there may lie further out
     // once mapped onto the input model (a scaled row, a substituted column).
-    const zb::lp::answer_verdict verdict = zb::lp::judge_answer(
-        scratch, zb::result_status::feasible, scratch.get_solution().get_full_x(), linhg::linh_param::claim_of_answers());
+    const zb::lp::answer_verdict verdict =
+        zb::lp::judge_answer(scratch, zb::result_status::feasible, scratch.get_solution().get_full_x(),
+                             linhg::linh_param::claim_of_answers());
     if (verdict.status != zb::result_status::feasible) {
         ZB_LOG_TO(kova, info, "PMIP point check: %s", verdict.check.text);
         if (rejected != nullptr) rejected->set(scratch.get_solution());

@@ -269,9 +269,8 @@ TEST(simplex_component, integer_columns_are_verified_and_stay_optimal) {
 // a check tolerance of 0.5 the same point passes.
 TEST(simplex_component, an_answer_that_fails_the_point_check_is_an_error) {
     const auto model = [](bool integer) {
-        return tiny_lp{false,
-                       {{0, inf, 1, integer}, {0, inf, 1}},
-                       {{0.3, inf, {{0, 1}, {1, 2}}}, {0.3, inf, {{0, 2}, {1, 1}}}}};
+        return tiny_lp{
+            false, {{0, inf, 1, integer}, {0, inf, 1}}, {{0.3, inf, {{0, 1}, {1, 2}}}, {0.3, inf, {{0, 2}, {1, 1}}}}};
     };
     struct check_case {
         const char* name;

@@ -225,8 +225,9 @@ TEST(scip_component, outcomes_without_a_solution) {
 // round-off of 1.8e-6 is no fault.
 TEST(scip_component, an_answer_that_fails_the_point_check_is_an_error) {
     SCIP_LIBRARY_OR_SKIP();
-    const char* semi = "Maximize\n obj: x\nSubject To\n r: x <= 1.5\nBounds\n 2 <= x <= 1000000000\n"
-                       "semi-continuous\n x\nEnd\n";
+    const char* semi =
+        "Maximize\n obj: x\nSubject To\n r: x <= 1.5\nBounds\n 2 <= x <= 1000000000\n"
+        "semi-continuous\n x\nEnd\n";
     const char* big_terms =
         "Minimize\n obj: z\nSubject To\n def: 79134.6545 x0 + 15109.999999999998 x1 + 74800 x2 + 33340 x3 - z = 0\n"
         " floor: z >= 44869349101.5\nBounds\n 0 <= x0 <= 1000000\n 0 <= x1 <= 1000000\n 0 <= x2 <= 1000000\n"
