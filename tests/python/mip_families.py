@@ -276,8 +276,11 @@ def _evaluate(model: Model, a, sign: float, integer, continuous, points):
 
 
 def point_faults(model: Model, point, tolerance: float = 1e-6) -> list[str]:
-    """What is wrong with a point of the model: a bound, an integrality or a
-    row it breaks by more than `tolerance`; empty when it is feasible."""
+    """What is wrong with a point of the model: a bound or an integrality it
+    breaks by more than `tolerance`, a row it breaks by more than `tolerance`
+    times the row's size (the largest of 1, its finite sides and its largest
+    term |a_ij x_j|, as the solvers' answers are judged); empty when it is
+    feasible."""
     faults = []
     if len(point) != model.num_col:
         return [f"the point has {len(point)} values for {model.num_col} columns"]
@@ -288,7 +291,9 @@ def point_faults(model: Model, point, tolerance: float = 1e-6) -> list[str]:
             faults.append(f"x{j} = {v} is not integer")
     for i, row in enumerate(model.rows):
         activity = sum(a * v for a, v in zip(row, point))
-        if not model.row_lower[i] - tolerance <= activity <= model.row_upper[i] + tolerance:
+        sides = [abs(side) for side in (model.row_lower[i], model.row_upper[i]) if math.isfinite(side)]
+        size = max([1.0, *sides, *(abs(a * v) for a, v in zip(row, point))])
+        if not model.row_lower[i] - tolerance * size <= activity <= model.row_upper[i] + tolerance * size:
             faults.append(f"row r{i}: activity {activity} is outside [{model.row_lower[i]}, {model.row_upper[i]}]")
     return faults
 
