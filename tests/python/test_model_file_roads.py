@@ -419,3 +419,35 @@ def test_kova_answers_the_relaxation_of_semi_continuous_columns_and_says_so(tmp_
     assert lines[0] == ("outcome: OPTIMUM of the LP relaxation: semi-continuity ignored (1 semi-continuous or "
                         "semi-integer columns)")
     assert float(lines[1].removeprefix("objective: ")) == pytest.approx(objective, abs=1e-9)
+
+
+# Rows and columns whose entries all lie below KOVA's smallest accepted pivot
+# (1e-6): max x with 1e-7 x <= 5e-7 and x <= 8 is 5 (never INFEASIBLE: x = 0
+# is feasible); max x with 1e-7 x + y <= 1 and x <= 2e7 is 1e7 at y = 0; the
+# same row with a second column, 1e-7 x + 1e-7 y <= 5e-7, max 2 x + y is 10.
+TINY_ROW_LP = "\\ tiny\nMaximize\n obj: x\nSubject To\n c: 1e-07 x <= 5e-07\nBounds\n x <= 8\nEnd\n"
+TINY_COLUMN_LP = "\\ tiny\nMaximize\n obj: x\nSubject To\n c: 1e-07 x + y <= 1\nBounds\n x <= 2e7\nEnd\n"
+TINY_TWO_COLUMNS_LP = "\\ tiny\nMaximize\n obj: 2 x + y\nSubject To\n c: 1e-07 x + 1e-07 y <= 5e-07\nBounds\n" \
+    " x <= 8\n y <= 8\nEnd\n"
+TINY_ROADS = {key: ROADS[key] for key in ("linh", "linh_reader", "plps", "kova")}
+
+
+@pytest.mark.parametrize(
+    ("text", "args", "objective", "values"),
+    [pytest.param(text, args, objective, values, id=f"{name}-{road}")
+     for name, text, objective, values in [("row", TINY_ROW_LP, 5.0, {"x": 5.0}),
+                                           ("column", TINY_COLUMN_LP, 1e7, {"x": 1e7, "y": 0.0}),
+                                           ("two_columns", TINY_TWO_COLUMNS_LP, 10.0, {"x": 5.0, "y": 0.0})]
+     for road, args in TINY_ROADS.items()],
+)
+def test_rows_and_columns_of_tiny_entries_are_solved_on_every_road(tmp_path, text, args, objective, values):
+    check_answer(tmp_path, text, args, objective, values)
+
+
+def test_kova_solves_the_relaxation_of_a_mip_with_a_row_of_tiny_entries(tmp_path):
+    (tmp_path / "model.lp").write_text(TINY_TWO_COLUMNS_LP.replace("End\n", "General\n x y\nEnd\n"))
+    done = velmar(["-lp=model.lp", *ROADS["kova"], "-c=(no)"], tmp_path)
+    assert done.returncode == 0, done.stdout + done.stderr
+    lines = done.stdout.splitlines()
+    assert lines[0] == "outcome: OPTIMUM of the LP relaxation: integrality ignored (2 integer columns)", done.stdout
+    assert float(lines[1].removeprefix("objective: ")) == pytest.approx(10.0, abs=1e-6)
