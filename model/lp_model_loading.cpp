@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/base/integer_bounds.h"
 #include "core/services/log.h"
 #include "model/lp_model.h"
 #include "model/lp_storage.h"
@@ -69,10 +70,7 @@ bool has_contradictory_bounds(const column_info& column) {
             const bool has_one = l - c_near_eps <= 1.0 && u + c_near_eps >= 1.0;
             return !has_zero && !has_one;
         }
-        case var_type::integer: {
-            if (std::isinf(l) || std::isinf(u)) return false;
-            return std::ceil(l - c_near_eps) > std::floor(u + c_near_eps);
-        }
+        case var_type::integer: return !integer_bounds_hold_integer(l, u, c_integer_bound_tolerance);
         default:
             return false;
     }

@@ -987,9 +987,10 @@ TEST_F(linh_manager_test, no_road_lets_a_mip_answer_out_that_fails_the_point_che
 }
 
 // Semi-continuous and semi-integer columns whose upper limit exceeds 100000:
-// the solver lowers the limit to 100000, and where that decided the answer
-// (infeasible, or the point on the lowered limit) it solves again with the
-// true limit.
+// the solver lowers the limit to 100000 for a first run, then solves again
+// with the true limit from that run's point, whatever the first run found
+// (its point may lie below the lowered limit while a better one lies beyond
+// it).
 TEST_F(linh_manager_test, a_lowered_semi_continuous_limit_never_decides_the_answer) {
     struct semi_case {
         const char* name;
@@ -1012,10 +1013,14 @@ TEST_F(linh_manager_test, a_lowered_semi_continuous_limit_never_decides_the_answ
          "NAME si\nROWS\n N obj\n G d\nCOLUMNS\n x obj 1 d 2\nRHS\n rhs d 300001\nBOUNDS\n LO bnd x 3\n"
          " SI bnd x 500000\nENDATA\n",
          30, 150001, 150001, true},
+        {"optimum beyond the lowered limit, the lowered point below it",
+         "Minimize\n obj: 0.8 x + 1.5 y\nSubject To\n d: x + y >= 100001\nBounds\n 2.5 <= x <= 1000000\n"
+         " 2.5 <= y <= 10\nsemi-continuous\n x y\nEnd\n",
+         30, 80000.8, 100001, true},
         {"optimum below the lowered limit",
          "Minimize\n obj: x\nSubject To\n d: x + y >= 50\nBounds\n 2 <= x <= 1000000\n 0 <= y <= 10\n"
          "semi-continuous\n x\nEnd\n",
-         30, 40, 40, false},
+         30, 40, 40, true},
         {"infeasible with the true limit too",
          "Minimize\n obj: x\nSubject To\n d: x + y >= 2000000\nBounds\n 2 <= x <= 1000000\n 0 <= y <= 10\n"
          "semi-continuous\n x\nEnd\n",
@@ -1023,8 +1028,6 @@ TEST_F(linh_manager_test, a_lowered_semi_continuous_limit_never_decides_the_answ
     };
     for (const semi_case& c : cases)
         for (const mip_road& road : c_mip_roads) {
-            // The parallel MIP takes models with integer columns only.
-            if (road.options.size() > 1) continue;
             SCOPED_TRACE(std::string(c.name) + ", " + road.name);
             const std::string file = path(std::string(c.text).rfind("NAME", 0) == 0 ? "model.mps" : "model.lp");
             write_bytes(file, c.text);

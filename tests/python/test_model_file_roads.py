@@ -153,18 +153,45 @@ FRACTIONAL_LOWER_LP = "\\ frac\nMinimize\n obj: x\nSubject To\n c1: x + y >= 0\n
     "General\n x\nEnd\n"
 FRACTIONAL_TWO_LP = "\\ frac\nMinimize\n obj: - x1 + 3 x4\nSubject To\n c1: - x1 + 0.5 x4 >= -12.1\nBounds\n" \
     " -2.5 <= x1 <= 7.9\n -10 <= x4 <= 10\nGeneral\n x1 x4\nEnd\n"
+# Bounds within the feasibility tolerance (1e-6) of an integer are that
+# integer on every road: a >= 1.0000001 is 1 (-154.89 at a = 1, b = 7; rounded
+# up it would be -144.18 at a = 2), x <= 2.9999999 is 3, [1.0000001, 1.0000005]
+# holds 1 (min x + y with x + y >= 3 is 3 at y = 2).
+NEAR_LOWER_LP = "\\ near\nMinimize\n obj: - 9.99 a - 20.7 b\nSubject To\n cap: 5 a + 8.2 b <= 64\nBounds\n" \
+    " 1.0000001 <= a <= 20\n 0 <= b <= 12.5\nGeneral\n a b\nEnd\n"
+NEAR_UPPER_LP = "\\ near\nMinimize\n obj: - x\nSubject To\n c1: x + y <= 10\nBounds\n x <= 2.9999999\nGeneral\n x\nEnd\n"
+NEAR_ONE_INTEGER_LP = "\\ near\nMinimize\n obj: x + y\nSubject To\n c1: x + y >= 3\nBounds\n 1.0000001 <= x <= 1.0000005\n" \
+    " y <= 10\nGeneral\n x\nEnd\n"
 FRACTIONAL_ROADS = {**MIP_ROADS, "presolve_off": [*LINH, "-linh.presolve=false"], "ipm": ROADS["ipm"]}
+FRACTIONAL_CASES = [
+    ("lower", FRACTIONAL_LOWER_LP, 1.0, {"x": 1.0}),
+    ("two_columns", FRACTIONAL_TWO_LP, -37.0, {"x1": 7.0, "x4": -10.0}),
+    ("near_lower", NEAR_LOWER_LP, -154.89, {"a": 1.0, "b": 7.0}),
+    ("near_upper", NEAR_UPPER_LP, -3.0, {"x": 3.0}),
+    ("near_one_integer", NEAR_ONE_INTEGER_LP, 3.0, {"x": 1.0, "y": 2.0}),
+]
 
 
 @pytest.mark.parametrize(
     ("text", "args", "objective", "values"),
     [pytest.param(text, args, objective, values, id=f"{name}-{road}")
-     for name, text, objective, values in [("lower", FRACTIONAL_LOWER_LP, 1.0, {"x": 1.0}),
-                                           ("two_columns", FRACTIONAL_TWO_LP, -37.0, {"x1": 7.0, "x4": -10.0})]
-     for road, args in FRACTIONAL_ROADS.items()],
+     for name, text, objective, values in FRACTIONAL_CASES for road, args in FRACTIONAL_ROADS.items()],
 )
 def test_fractional_bounds_of_integer_columns_round_inward_on_every_road(tmp_path, text, args, objective, values):
     check_answer(tmp_path, text, args, objective, values)
+
+
+# A semi-integer s in {0} or [3.0000001, 5]: its lower limit is 3 at the
+# tolerance, so s = 3 gives 6 (the limit read strictly would give 8, s = 0
+# with v = 1.9 gives 9.31). LINH's own reader has no semi-integer section.
+NEAR_SEMI_INTEGER_LP = "\\ near\nMinimize\n obj: 4.9 v + 2 s\nSubject To\n need: s + v >= 1.9\nBounds\n 0 <= v <= 3\n" \
+    " 3.0000001 <= s <= 5\nsemi-integer\n s\nEnd\n"
+SEMI_INTEGER_ROADS = {road: args for road, args in FRACTIONAL_ROADS.items() if road != "linh_reader"}
+
+
+@pytest.mark.parametrize("road", SEMI_INTEGER_ROADS)
+def test_a_semi_integer_lower_limit_near_an_integer_is_that_integer_on_every_road(tmp_path, road):
+    check_answer(tmp_path, NEAR_SEMI_INTEGER_LP, SEMI_INTEGER_ROADS[road], 6.0, {"s": 3.0, "v": 0.0})
 
 
 # Integer x in [0.3, 0.7]: no integer value, so LINH answers INFEASIBLE;
@@ -189,6 +216,14 @@ def test_kova_answers_the_relaxation_of_an_integer_column_without_an_integer_val
     assert float(lines[1].removeprefix("objective: ")) == pytest.approx(0.3, abs=1e-9)
     assert ("integer column <x> has no integer value within its bounds [0.3, 0.7]: the model is infeasible with its "
             "integrality") in done.stderr
+
+
+def test_kova_finds_the_integer_of_bounds_within_the_tolerance_of_one(tmp_path):
+    (tmp_path / "model.lp").write_text(NEAR_ONE_INTEGER_LP)
+    done = velmar(["-lp=model.lp", *ROADS["kova"], "-c=(no)"], tmp_path)
+    assert done.returncode == 0, done.stdout + done.stderr
+    assert done.stdout.splitlines()[0] == "outcome: OPTIMUM of the LP relaxation: integrality ignored (1 integer columns)"
+    assert "has no integer value within its bounds" not in done.stderr
 
 
 DUPLICATE_ROW_MPS = "NAME dup\nROWS\n N obj\n L c\n L c\nCOLUMNS\n x obj -1 c 1\nRHS\n rhs c 4\nENDATA\n"
@@ -384,3 +419,35 @@ def test_kova_answers_the_relaxation_of_semi_continuous_columns_and_says_so(tmp_
     assert lines[0] == ("outcome: OPTIMUM of the LP relaxation: semi-continuity ignored (1 semi-continuous or "
                         "semi-integer columns)")
     assert float(lines[1].removeprefix("objective: ")) == pytest.approx(objective, abs=1e-9)
+
+
+# Rows and columns whose entries all lie below KOVA's smallest accepted pivot
+# (1e-6): max x with 1e-7 x <= 5e-7 and x <= 8 is 5 (never INFEASIBLE: x = 0
+# is feasible); max x with 1e-7 x + y <= 1 and x <= 2e7 is 1e7 at y = 0; the
+# same row with a second column, 1e-7 x + 1e-7 y <= 5e-7, max 2 x + y is 10.
+TINY_ROW_LP = "\\ tiny\nMaximize\n obj: x\nSubject To\n c: 1e-07 x <= 5e-07\nBounds\n x <= 8\nEnd\n"
+TINY_COLUMN_LP = "\\ tiny\nMaximize\n obj: x\nSubject To\n c: 1e-07 x + y <= 1\nBounds\n x <= 2e7\nEnd\n"
+TINY_TWO_COLUMNS_LP = "\\ tiny\nMaximize\n obj: 2 x + y\nSubject To\n c: 1e-07 x + 1e-07 y <= 5e-07\nBounds\n" \
+    " x <= 8\n y <= 8\nEnd\n"
+TINY_ROADS = {key: ROADS[key] for key in ("linh", "linh_reader", "plps", "kova")}
+
+
+@pytest.mark.parametrize(
+    ("text", "args", "objective", "values"),
+    [pytest.param(text, args, objective, values, id=f"{name}-{road}")
+     for name, text, objective, values in [("row", TINY_ROW_LP, 5.0, {"x": 5.0}),
+                                           ("column", TINY_COLUMN_LP, 1e7, {"x": 1e7, "y": 0.0}),
+                                           ("two_columns", TINY_TWO_COLUMNS_LP, 10.0, {"x": 5.0, "y": 0.0})]
+     for road, args in TINY_ROADS.items()],
+)
+def test_rows_and_columns_of_tiny_entries_are_solved_on_every_road(tmp_path, text, args, objective, values):
+    check_answer(tmp_path, text, args, objective, values)
+
+
+def test_kova_solves_the_relaxation_of_a_mip_with_a_row_of_tiny_entries(tmp_path):
+    (tmp_path / "model.lp").write_text(TINY_TWO_COLUMNS_LP.replace("End\n", "General\n x y\nEnd\n"))
+    done = velmar(["-lp=model.lp", *ROADS["kova"], "-c=(no)"], tmp_path)
+    assert done.returncode == 0, done.stdout + done.stderr
+    lines = done.stdout.splitlines()
+    assert lines[0] == "outcome: OPTIMUM of the LP relaxation: integrality ignored (2 integer columns)", done.stdout
+    assert float(lines[1].removeprefix("objective: ")) == pytest.approx(10.0, abs=1e-6)

@@ -173,4 +173,43 @@ bool curtis_reid_scale(zb::lp::lp_model& model, double tolerance, unsigned long 
     return true;
 }
 
+tiny_line_counts scale_tiny_lines(zb::lp::lp_model& model, double threshold) {
+    const matrix& a = model.get_constraint_matrix();
+    const u64 m = a.get_rows();
+    const u64 n = a.get_cols();
+    const auto& columns = a.get_columns();
+    // The factor that brings a largest entry into [1, 2): 2^(e - 1) for
+    // largest = f 2^e with f in [0.5, 1), exact in binary.
+    const auto unit_factor = [](double largest) {
+        int exponent = 0;
+        std::frexp(largest, &exponent);
+        return std::ldexp(1.0, exponent - 1);
+    };
+    tiny_line_counts counts;
+    vec row_largest(m, 0.0);
+    for (u64 j = 0; j < n && j < columns.size(); ++j)
+        for (const auto& cell : columns[j].cells)
+            if (cell.row < m) row_largest.set(cell.row, std::max(row_largest.get(cell.row), std::fabs(cell.value)));
+    vec row_factors(m, 1.0);
+    for (u64 i = 0; i < m; ++i) {
+        const double largest = row_largest.get(i);
+        if (largest > 0.0 && largest < threshold) {
+            row_factors.set(i, unit_factor(largest));
+            ++counts.rows;
+        }
+    }
+    vec column_factors(n, 1.0);
+    for (u64 j = 0; j < n && j < columns.size(); ++j) {
+        double largest = 0.0;
+        for (const auto& cell : columns[j].cells)
+            if (cell.row < m) largest = std::max(largest, std::fabs(cell.value) / row_factors.get(cell.row));
+        if (largest > 0.0 && largest < threshold) {
+            column_factors.set(j, unit_factor(largest));
+            ++counts.cols;
+        }
+    }
+    if (counts.rows > 0 || counts.cols > 0) model.set_scaling(row_factors, column_factors);
+    return counts;
+}
+
 }  // namespace zb::kova

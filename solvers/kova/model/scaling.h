@@ -21,4 +21,16 @@ namespace zb::kova {
 // factor is zero. Each iteration holds one row and one column half-step.
 bool curtis_reid_scale(zb::lp::lp_model& model, double tolerance, unsigned long long iteration_limit);
 
+// The rows, then the columns, whose largest entry lies below `threshold`
+// (the smallest pivot the simplex accepts): no pivot could ever be taken in
+// them as they stand. Each gets the power of two that brings its largest
+// entry into [1, 2) as its factor (every other factor is 1), stored in the
+// model's row and column scale as curtis_reid_scale stores its factors;
+// the counts of scaled rows and columns, the model unchanged when both are 0.
+struct tiny_line_counts {
+    u64 rows = 0;
+    u64 cols = 0;
+};
+tiny_line_counts scale_tiny_lines(zb::lp::lp_model& model, double threshold);
+
 }  // namespace zb::kova

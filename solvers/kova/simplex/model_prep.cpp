@@ -79,6 +79,21 @@ bool simplex_solver::initialize_model(std::shared_ptr<zb::lp::lp_model>& model) 
         }
     }
 
+    // Without the full scaling, a row or column whose entries all lie below
+    // the smallest accepted pivot is brought to unit size: the pivot and
+    // feasibility tolerances are absolute, and in such a row no pivot could
+    // be taken (a row 1e-7 x <= 5e-7 would hold the model infeasible).
+    if (!m_scaling_applied) {
+        const tiny_line_counts tiny = scale_tiny_lines(*working_model, min_acceptable_pivot);
+        if ((tiny.rows > 0 || tiny.cols > 0) && working_model->apply_scaling()) {
+            m_scaling_applied = true;
+            ZB_LOG_TO(kova, info,
+                      "Rows and columns whose entries all lie below the smallest accepted pivot (%g) "
+                      "scaled to unit size: %zd rows, %zd columns",
+                      min_acceptable_pivot, static_cast<std::size_t>(tiny.rows), static_cast<std::size_t>(tiny.cols));
+        }
+    }
+
     const bool maros_rule = equals_ignoring_case(kova_param::get_string(kova_param::initial_basis_rule), "maros");
     const bool singleton_placement = kova_param::get_bool(kova_param::singleton_col_init_basis);
     const double condition_threshold = kova_param::get_double(kova_param::initial_condition_thresholds);

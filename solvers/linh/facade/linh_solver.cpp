@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "core/base/integer_bounds.h"
 #include "solvers/linh/lp/HgKkt.h"
 #include "solvers/linh/lp/HgLpSolverObject.h"
 #include "solvers/linh/lp/HgSolutionDebug.h"
@@ -555,8 +556,8 @@ bool linh_solver::infeasibleBoundsOk() {
             const HgVarType type = lp.integrality_[sz(col)];
             if (type == HgVarType::kSemiContinuous || type == HgVarType::kSemiInteger) continue;
             if (type == HgVarType::kInteger && !options_.solve_relaxation) {
-                const double new_lower = std::ceil(lower - epsilon);
-                const double new_upper = std::floor(upper + epsilon);
+                const double new_lower = zb::integer_lower_bound(lower, epsilon);
+                const double new_upper = zb::integer_upper_bound(upper, epsilon);
                 rounded = lower < new_lower || new_upper < upper;
                 lower = new_lower;
                 upper = new_upper;

@@ -576,10 +576,6 @@ private:
     // One run of the MIP entry on the model (its semi-continuous columns
     // turned into column pairs), from the point in solution_.
     HgMipOutcome solveMipOnce();
-    // Whether the run found the model infeasible, or its point at a
-    // semi-continuous upper bound that the assessment lowered: then the
-    // lowered bounds decided the answer.
-    bool loweredSemiBoundsDecided(const HgMipOutcome& outcome) const;
     // Turns a user's partial assignment of a MIP's discrete columns into a
     // full starting solution by a nested solve with those columns fixed.
     HgStatus completeSolutionFromDiscreteAssignment();

@@ -188,16 +188,18 @@ HgStatus linh_solver::callSolveMip() {
     HgLp& lp = model_.lp_;
     HgLpMods& mods = lp.mods_;
     // Lowering a large upper bound of a semi-continuous column keeps the
-    // run's numbers small; it must not decide the answer. A run that the
-    // lowered bounds made infeasible, or whose point sits on one, is run
-    // again with the true bounds, from the same start.
+    // run's numbers small; it must not decide the answer. The lowered run's
+    // answer says nothing about the points beyond the lowered bounds (its
+    // point need not sit on one for a better point to lie there), so the
+    // model is solved again with the true bounds, from the lowered run's
+    // point when it has one: that point is feasible for the true model too.
     const bool lowered = !mods.tightened_semi_upper_index.empty();
     HgSolution start;
     if (lowered) start = solution_;
     HgMipOutcome outcome = solveMipOnce();
-    if (lowered && loweredSemiBoundsDecided(outcome)) {
+    if (lowered) {
         hgLogUser(options_.log_options, HgLogType::kInfo,
-                  "%d semi-continuous/integer variable(s) with upper bounds lowered to %g decided the answer: "
+                  "%d semi-continuous/integer variable(s) with upper bounds lowered to %g: "
                   "solving again with their true upper bounds\n",
                   static_cast<int>(mods.tightened_semi_upper_index.size()), kMaxSemiVariableUpper);
         for (std::size_t k = 0; k < mods.tightened_semi_upper_index.size(); ++k)
@@ -206,6 +208,12 @@ HgStatus linh_solver::callSolveMip() {
         mods.tightened_semi_upper_index.clear();
         mods.tightened_semi_upper_value.clear();
         solution_ = std::move(start);
+        if (outcome.solution_objective < kHgInf && outcome.solution.size() == static_cast<std::size_t>(lp.num_col_)) {
+            solution_.col_value = std::move(outcome.solution);
+            lp.a_matrix_.ensureColwise();
+            lp.a_matrix_.productQuad(solution_.row_value, solution_.col_value);
+            solution_.value_valid = true;
+        }
         outcome = solveMipOnce();
     }
 
@@ -265,7 +273,9 @@ HgMipOutcome linh_solver::solveMipOnce() {
     const HgLp& lp = model_.lp_;
     HgLp without_semi;
     const bool has_semi = lp.hasSemiVariables();
-    if (has_semi) without_semi = withoutSemiVariables(lp, solution_, options_.primal_feasibility_tolerance);
+    if (has_semi)
+        without_semi = withoutSemiVariables(lp, solution_, options_.primal_feasibility_tolerance,
+                                            options_.mip_feasibility_tolerance);
     HgMipRequest request;
     request.callback = &callback_;
     request.options = &options_;
@@ -273,14 +283,6 @@ HgMipOutcome linh_solver::solveMipOnce() {
     request.solution = &solution_;
     request.solver_name = solver_name;
     return entries_.mip->solve(request);
-}
-
-bool linh_solver::loweredSemiBoundsDecided(const HgMipOutcome& outcome) const {
-    if (outcome.model_status == HgModelStatus::kInfeasible ||
-        outcome.model_status == HgModelStatus::kUnboundedOrInfeasible)
-        return true;
-    return outcome.solution_objective < kHgInf &&
-           modifiedUpperBoundUse(options_, model_.lp_, outcome.solution).num_active > 0;
 }
 
 // The running state of the LP road: its statuses, the times of its steps

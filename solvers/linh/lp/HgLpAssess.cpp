@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/base/integer_bounds.h"
 #include "solvers/linh/la/HgMatrixAssess.h"
 #include "solvers/linh/lp/HgLpUtils.h"
 
@@ -405,9 +406,8 @@ int roundIntegerBoundsInward(HgLp& lp, double tolerance) {
         if (lp.integrality_[ucol] != HgVarType::kInteger) continue;
         double& lower = lp.col_lower_[ucol];
         double& upper = lp.col_upper_[ucol];
-        // Adding 0 turns the -0 that ceil(0 - tolerance) gives into 0.
-        if (std::isfinite(lower)) lower = std::ceil(lower - tolerance) + 0.0;
-        if (std::isfinite(upper)) upper = std::floor(upper + tolerance) + 0.0;
+        lower = zb::integer_lower_bound(lower, tolerance);
+        upper = zb::integer_upper_bound(upper, tolerance);
         if (lower > upper && crossing < 0) crossing = col;
     }
     return crossing;

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/base/integer_bounds.h"
+
 #include "solvers/linh/lp/HgLpUtils.h"
 
 namespace linh {
@@ -50,7 +52,8 @@ void reportPresolveReductions(const HgLogOptions& log_options, HgPresolveStatus 
     reportReduction(log_options, "     A nonzeros : %10d | %9d | %16d | %5.1f %%", num_nz, reduced_nz);
 }
 
-HgLp withoutSemiVariables(const HgLp& lp_in, HgSolution& solution, double primal_feasibility_tolerance) {
+HgLp withoutSemiVariables(const HgLp& lp_in, HgSolution& solution, double primal_feasibility_tolerance,
+                          double integer_tolerance) {
     HgLp lp = lp_in;
     const int num_col = lp.num_col_;
     const int num_row = lp.num_row_;
@@ -98,8 +101,14 @@ HgLp withoutSemiVariables(const HgLp& lp_in, HgSolution& solution, double primal
     for (int col = 0; col < num_col; col++) {
         const auto ucol = static_cast<std::size_t>(col);
         if (!isSemi(lp.integrality_[ucol])) continue;
-        const double lower = lp.col_lower_[ucol];
-        const double upper = lp.col_upper_[ucol];
+        double lower = lp.col_lower_[ucol];
+        double upper = lp.col_upper_[ucol];
+        if (lp.integrality_[ucol] == HgVarType::kSemiInteger) {
+            // A semi-integer column's limits follow the integer columns' rule.
+            lower = zb::integer_lower_bound(lower, integer_tolerance);
+            upper = zb::integer_upper_bound(upper, integer_tolerance);
+            lp.col_upper_[ucol] = upper;
+        }
         const int row = num_row + 2 * semi;
         lp.col_cost_.push_back(0);
         lp.col_lower_.push_back(0);

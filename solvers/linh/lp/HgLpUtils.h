@@ -104,8 +104,10 @@ bool isLessInfeasibleDSECandidate(const HgLogOptions& log_options, const HgLp& l
 void reportPresolveReductions(const HgLogOptions& log_options, HgPresolveStatus presolve_status, const HgLp& lp,
                               const HgLp& presolve_lp, const std::string& name);
 // A copy of the LP in which each semi column x in [l, u] becomes an ordinary column with a binary y and the rows
-// x - l y >= 0 and x - u y <= 0; a valid solution is carried over.
-HgLp withoutSemiVariables(const HgLp& lp, HgSolution& solution, double primal_feasibility_tolerance);
+// x - l y >= 0 and x - u y <= 0; a valid solution is carried over. A semi-integer column's limits round as an
+// integer column's bounds do, at integer_tolerance.
+HgLp withoutSemiVariables(const HgLp& lp, HgSolution& solution, double primal_feasibility_tolerance,
+                          double integer_tolerance);
 // The data and matrix vectors that a selection picks, for vectors stored along the matrix's orientation (columns
 // of a column-wise matrix, rows of a row-wise one). Every output may be null.
 void getSubVectors(const HgIndexCollection& index_collection, int data_dim, const double* data0, const double* data1,

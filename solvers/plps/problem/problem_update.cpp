@@ -4,6 +4,7 @@
 #include <cmath>
 #include <random>
 
+#include "core/base/integer_bounds.h"
 #include "solvers/plps/problem/plps_param.h"
 
 namespace plps {
@@ -132,7 +133,7 @@ PresolveStatus ProblemUpdate::change_bound(int col, double value, ArgumentType t
     if (f.test(ColFlag::kSubstitutedCol)) return PresolveStatus::unchanged;
     const bool lower = kind == BoundChange::kLowerBound;
     if (f.test(ColFlag::kIntegerCol, ColFlag::kImpliedIntegerCol))
-        value = lower ? std::ceil(value - m_num.feastol) : std::floor(value + m_num.feastol);
+        value = lower ? zb::integer_lower_bound(value, m_num.feastol) : zb::integer_upper_bound(value, m_num.feastol);
     double& bound = lower ? d.lower_bounds[at(col)] : d.upper_bounds[at(col)];
     const double& other = lower ? d.upper_bounds[at(col)] : d.lower_bounds[at(col)];
     const bool boundInf = f.test(lower ? ColFlag::kLowerInfinite : ColFlag::kUpperInfinite);

@@ -6,6 +6,7 @@
 
 #include <tbb/parallel_invoke.h>
 
+#include "core/base/integer_bounds.h"
 #include "solvers/plps/problem/plps_param.h"
 #include "solvers/plps/problem/problem_update.h"
 
@@ -58,12 +59,16 @@ PresolveStatus ProblemUpdate::trivialColumnPresolve() {
         double& lb = d.lower_bounds[at(col)];
         double& ub = d.upper_bounds[at(col)];
         if (f.test(ColFlag::kIntegerCol)) {
-            if (!f.test(ColFlag::kLowerInfinite) && lb != std::ceil(lb)) {
-                lb = std::ceil(lb);
+            // A bound within the feasibility tolerance of an integer is
+            // that integer, as every solver reads it; any other rounds inward.
+            if (const double rounded = zb::integer_lower_bound(lb, m_num.feastol);
+                !f.test(ColFlag::kLowerInfinite) && lb != rounded) {
+                lb = rounded;
                 ++m_statistics.changed_bounds;
             }
-            if (!f.test(ColFlag::kUpperInfinite) && ub != std::floor(ub)) {
-                ub = std::floor(ub);
+            if (const double rounded = zb::integer_upper_bound(ub, m_num.feastol);
+                !f.test(ColFlag::kUpperInfinite) && ub != rounded) {
+                ub = rounded;
                 ++m_statistics.changed_bounds;
             }
         }

@@ -133,6 +133,42 @@ struct redundancy_case {
     std::vector<u64> expected;
 };
 
+// Rows, then columns, whose largest entry lies below the threshold 1e-6 get
+// the power of two that brings it into [1, 2); all other factors are 1.
+TEST(scale_tiny_lines, rows_then_columns_below_the_threshold_get_unit_factors) {
+    struct tiny_case {
+        const char* name;
+        dense a;
+        std::vector<double> rows, cols;
+    };
+    const double r7 = std::ldexp(1.0, -24);  // 1e-7 = 1.68 * 2^-24
+    const tiny_case cases[] = {
+        {"a tiny row", {{1e-7}}, {r7}, {1}},
+        {"a tiny row beside an ordinary one", {{1e-7, 2e-7}, {1, 3}}, {std::ldexp(1.0, -23), 1}, {1, 1}},
+        {"a tiny column", {{1e-7, 1}, {3e-8, 2}}, {1, 1}, {r7, 1}},
+        {"entries at the threshold", {{1e-6, 1}}, {1, 1}, {1, 1}},
+    };
+    for (const tiny_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open_model model = model_of(c.a);
+        const zb::kova::tiny_line_counts counts = zb::kova::scale_tiny_lines(model, 1e-6);
+        u64 scaled_rows = 0;
+        u64 scaled_cols = 0;
+        for (double f : c.rows) scaled_rows += f != 1.0 ? 1 : 0;
+        for (double f : c.cols) scaled_cols += f != 1.0 ? 1 : 0;
+        EXPECT_EQ(counts.rows, scaled_rows);
+        EXPECT_EQ(counts.cols, scaled_cols);
+        if (scaled_rows + scaled_cols == 0) {
+            EXPECT_TRUE(model.get_row_scale().is_empty());
+            continue;
+        }
+        ASSERT_EQ(model.get_row_scale().size(), c.rows.size());
+        ASSERT_EQ(model.get_col_scale().size(), c.cols.size());
+        for (u64 i = 0; i < c.rows.size(); ++i) EXPECT_EQ(model.get_row_scale().get(i), c.rows[i]) << "row " << i;
+        for (u64 j = 0; j < c.cols.size(); ++j) EXPECT_EQ(model.get_col_scale().get(j), c.cols[j]) << "col " << j;
+    }
+}
+
 TEST(redundant_rows, dependent_rows_are_listed_after_the_rows_they_depend_on) {
     const std::vector<redundancy_case> cases = {
         {"two identical rows", {{1, 2, 0}, {0, 1, 1}, {1, 2, 0}}, {2}},

@@ -265,7 +265,7 @@ TEST(linh_lp_transform, semi_columns_become_ordinary_columns_with_a_binary) {
     solution.value_valid = true;
     solution.col_value = {0, 3};
     solution.row_value = {3};
-    const HgLp reformed = withoutSemiVariables(lp, solution, 1e-7);
+    const HgLp reformed = withoutSemiVariables(lp, solution, 1e-7, 1e-6);
     EXPECT_EQ(reformed.num_col_, 3);
     EXPECT_EQ(reformed.num_row_, 3);
     EXPECT_EQ(reformed.integrality_,
@@ -279,6 +279,27 @@ TEST(linh_lp_transform, semi_columns_become_ordinary_columns_with_a_binary) {
     std::vector<double> row_value;
     ASSERT_EQ(calculateRowValuesQuad(reformed, solution.col_value, row_value), HgStatus::kOk);
     EXPECT_EQ(row_value, solution.row_value);
+}
+
+TEST(linh_lp_transform, semi_integer_limits_round_as_integer_bounds_do) {
+    // s semi-integer with limits near integers, and with limits that hold no
+    // integer (only s = 0 is left): the rows' coefficients are the rounded
+    // limits, the column's upper bound too.
+    struct limits_case {
+        double lower, upper;
+        double rounded_lower, rounded_upper;
+    };
+    const limits_case cases[] = {{3.0000001, 5.9999999, 3, 6}, {2.5, 7.5, 3, 7}, {3.2, 3.8, 4, 3}};
+    for (const limits_case& c : cases) {
+        SCOPED_TRACE(c.lower);
+        HgLp lp = testing::denseLp({1}, {c.lower}, {c.upper}, {1}, {testing::kInf}, {{1}});
+        lp.integrality_ = {HgVarType::kSemiInteger};
+        HgSolution solution;
+        const HgLp reformed = withoutSemiVariables(lp, solution, 1e-7, 1e-6);
+        EXPECT_EQ(reformed.a_matrix_.value_, (std::vector<double>{1, 1, 1, -c.rounded_lower, -c.rounded_upper}));
+        EXPECT_EQ(reformed.col_upper_, (std::vector<double>{c.rounded_upper, 1}));
+        EXPECT_EQ(reformed.integrality_, (std::vector<HgVarType>{HgVarType::kInteger, HgVarType::kInteger}));
+    }
 }
 
 TEST(linh_lp_transform, rows_of_one_entry_fold_into_bounds) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/base/integer_bounds.h"
+
 #include "solvers/linh/facade/linh_solver.h"
 #include "solvers/linh/mip/driver/HgMipSolverData.h"
 #include "solvers/linh/util/HgIO.h"
@@ -169,8 +171,8 @@ double HgMipSolverData::transformNewIntegerFeasibleSolution(const std::vector<do
         for (int col = 0; col < repair.num_col_ && hasIntegrality; ++col) {
             const auto j = static_cast<std::size_t>(col);
             if (repair.integrality_[j] != HgVarType::kInteger) continue;
-            const double lower = std::ceil(repair.col_lower_[j] - feasibilityTolerance) + 0.0;
-            const double upper = std::floor(repair.col_upper_[j] + feasibilityTolerance);
+            const double lower = zb::integer_lower_bound(repair.col_lower_[j], feasibilityTolerance);
+            const double upper = zb::integer_upper_bound(repair.col_upper_[j], feasibilityTolerance);
             const double rounded = std::min(std::max(std::round(solution.col_value[j]), lower), upper);
             repair.col_lower_[j] = rounded;
             repair.col_upper_[j] = rounded;
