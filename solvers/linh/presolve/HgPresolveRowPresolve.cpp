@@ -1,4 +1,5 @@
 // Row presolve: every reduction that one row of the store decides on its own.
+#include <algorithm>
 #include <cmath>
 
 #include "solvers/linh/presolve/HgPresolve.h"
@@ -25,6 +26,10 @@ HgPresolve::Result HgPresolve::rowPresolve(HgPostsolveStack& postsolve, int row)
         const double rowMax = maxAct();
         if (rowMin < lower - tol) return Result::kOk;
         if (rowMax == kHgInf ? upper != kHgInf : rowMax > upper + tol) return Result::kOk;
+        // A row of tiny coefficients is judged in its own scale: 1e-7 x <= 5e-7
+        // with x <= 7 is broken by 2 units of x, not within the tolerance.
+        const double rowTol = tol * std::min(1.0, getMaxAbsRowVal(row));
+        if (rowSize[row] != 0 && rowTol < tol && (rowMin < lower - rowTol || rowMax > upper + rowTol)) return Result::kOk;
         const bool logging = analysis.loggingOn;
         const int rule = rowSize[row] == 0 ? kPresolveRuleEmptyRow : kPresolveRuleRedundantRow;
         if (logging) analysis.startPresolveRuleLog(rule);
@@ -130,7 +135,11 @@ HgPresolve::Result HgPresolve::rowPresolve(HgPostsolveStack& postsolve, int row)
                 dynamism = computeDynamism(getRowVector(row));
                 haveDynamism = true;
             }
-            if (std::fabs(side - bound) > double(HgCDouble(tol) / dynamism)) continue;
+            // The slack the side leaves, over the smallest coefficient, is how
+            // far a column may still move: within the tolerance in the row's
+            // own scale, which a row of coefficients below 1 shrinks.
+            const double forcingTol = double(HgCDouble(tol) / dynamism) * std::min(1.0, getMaxAbsRowVal(row));
+            if (std::fabs(side - bound) > forcingTol) continue;
             bool forcing = true;
             for (const HgSliceEntry& nz : getRowVector(row)) {
                 const int col = nz.index();
