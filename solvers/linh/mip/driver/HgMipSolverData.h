@@ -318,10 +318,10 @@ public:
     // How far a model row's activity at a point lies beyond its sides (above
     // the upper side when positive, below the lower one when negative), and
     // whether that breaks the row: more than the feasibility tolerance times
-    // the row's size, the largest of 1, the side and the largest term
-    // |a_ij x_j| (a row of terms of 1e10 keeps a round-off of its decimals
-    // far above an absolute tolerance; a row of small terms is held to the
-    // tolerance itself).
+    // the row's size, the largest of the side, the largest term |a_ij x_j|
+    // and 1, or the largest coefficient when that is below 1 (a row of terms
+    // of 1e10 keeps a round-off of its decimals far above an absolute
+    // tolerance; a row of coefficients of 1e-7 is judged in its own scale).
     struct RowExcess {
         double excess;
         bool broken;
@@ -330,9 +330,10 @@ public:
     // The point with every integer column at its nearest integer, in
     // `rounded`; false (and `rounded` untouched) when it already is.
     bool roundIntegerColumns(const std::vector<double>& point, std::vector<double>& rounded) const;
-    // The columns whose rounding to an integer breaks a model row that the
-    // point's other values hold (z = 5.9e-9 beside x = 5.9 in x - 1e9 z <= 0):
-    // they are not integral, however close they lie to an integer.
+    // The integer columns of the model rows that break once the point's
+    // integer columns are rounded (z = 5.9e-9 beside x = 5.9 in
+    // x - 1e9 z <= 0) whose value that rounding moves: they are not
+    // integral, however close they lie to an integer.
     void integerColumnsBreakingRows(const std::vector<double>& point, std::vector<int>& cols) const;
     double computeNewUpperLimit(double upperBound, double absGap, double relGap) const;
     double limitsToGap(double lowerBound, double upperBound, double& lowerOut, double& upperOut) const;

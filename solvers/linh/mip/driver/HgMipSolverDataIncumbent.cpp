@@ -26,20 +26,25 @@ HgMipSolverData::RowExcess HgMipSolverData::rowExcess(std::size_t row, const std
     const HgLp& model = *mipSolver.model;
     HgCDouble activity = 0;
     double largest = 0;
+    double scale = 0;
     for (auto k = static_cast<std::size_t>(rowStart[row]); k < static_cast<std::size_t>(rowStart[row + 1]); ++k) {
         const double term = rowValue[k] * point[static_cast<std::size_t>(rowIndex[k])];
         activity += HgCDouble(rowValue[k]) * point[static_cast<std::size_t>(rowIndex[k])];
         largest = std::max(largest, std::fabs(term));
+        scale = std::max(scale, std::fabs(rowValue[k]));
     }
+    // A row of coefficients below 1 and small terms is judged in its own
+    // scale: 1e-7 x1 + 1e-7 x2 <= 5e-7 broken by 3e-7 is 3 units off.
+    const double floor = scale == 0 ? 1.0 : std::min(1.0, scale);
     const double value = static_cast<double>(activity);
     const double upper = model.row_upper_[row];
     const double lower = model.row_lower_[row];
     if (value > upper) {
-        const double limit = feasibilityTolerance * std::max({1.0, std::fabs(upper), largest});
+        const double limit = feasibilityTolerance * std::max({floor, std::fabs(upper), largest});
         return {value - upper, value - upper > limit};
     }
     if (value < lower) {
-        const double limit = feasibilityTolerance * std::max({1.0, std::fabs(lower), largest});
+        const double limit = feasibilityTolerance * std::max({floor, std::fabs(lower), largest});
         return {value - lower, lower - value > limit};
     }
     return {0.0, false};
