@@ -7,6 +7,15 @@
 
 namespace linh::presolve {
 
+namespace {
+
+// A tolerance in a row's own scale: a row of coefficients below 1 is broken
+// by whole units of its columns inside an absolute tolerance (1e-7 x <= 5e-7
+// with x <= 7 misses by 2 units of x), so the tolerance shrinks with them.
+double inRowScale(double tol, double maxAbsCoef) { return tol * std::min(1.0, maxAbsCoef); }
+
+}  // namespace
+
 HgPresolve::Result HgPresolve::rowPresolve(HgPostsolveStack& postsolve, int row) {
     // A row deleted by an earlier reduction (a forcing row, a stuffing pass,
     // a caller that presolves a fixed row index) has nothing left to decide.
@@ -26,10 +35,8 @@ HgPresolve::Result HgPresolve::rowPresolve(HgPostsolveStack& postsolve, int row)
         const double rowMax = maxAct();
         if (rowMin < lower - tol) return Result::kOk;
         if (rowMax == kHgInf ? upper != kHgInf : rowMax > upper + tol) return Result::kOk;
-        // A row of tiny coefficients is judged in its own scale: 1e-7 x <= 5e-7
-        // with x <= 7 is broken by 2 units of x, not within the tolerance.
-        const double rowTol = tol * std::min(1.0, getMaxAbsRowVal(row));
-        if (rowSize[row] != 0 && rowTol < tol && (rowMin < lower - rowTol || rowMax > upper + rowTol)) return Result::kOk;
+        const double rowTol = rowSize[row] == 0 ? tol : inRowScale(tol, getMaxAbsRowVal(row));
+        if (rowMin < lower - rowTol || rowMax > upper + rowTol) return Result::kOk;
         const bool logging = analysis.loggingOn;
         const int rule = rowSize[row] == 0 ? kPresolveRuleEmptyRow : kPresolveRuleRedundantRow;
         if (logging) analysis.startPresolveRuleLog(rule);
@@ -135,10 +142,7 @@ HgPresolve::Result HgPresolve::rowPresolve(HgPostsolveStack& postsolve, int row)
                 dynamism = computeDynamism(getRowVector(row));
                 haveDynamism = true;
             }
-            // The slack the side leaves, over the smallest coefficient, is how
-            // far a column may still move: within the tolerance in the row's
-            // own scale, which a row of coefficients below 1 shrinks.
-            const double forcingTol = double(HgCDouble(tol) / dynamism) * std::min(1.0, getMaxAbsRowVal(row));
+            const double forcingTol = inRowScale(double(HgCDouble(tol) / dynamism), getMaxAbsRowVal(row));
             if (std::fabs(side - bound) > forcingTol) continue;
             bool forcing = true;
             for (const HgSliceEntry& nz : getRowVector(row)) {

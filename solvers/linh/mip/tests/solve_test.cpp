@@ -277,12 +277,18 @@ TEST(mip_solve, big_m_rows_reach_the_optimum_over_integral_points) {
          {0.5, 1}},
         // min 1e-7 x + 2.3e-6 z + 4e-6 y, x - 1e9 z <= 0, x + y >= 5.9.
         {"tiny costs beside M = 1e9",
-         {{1e-7, 2.3e-6, 4e-6}, {0, 0, 0}, {kInf, 1, kInf}, {kCont, kInt, kCont}, {{1, -1e9, 0}, {1, 0, 1}},
-          {-kInf, 5.9}, {0, kInf}},
+         {{1e-7, 2.3e-6, 4e-6},
+          {0, 0, 0},
+          {kInf, 1, kInf},
+          {kCont, kInt, kCont},
+          {{1, -1e9, 0}, {1, 0, 1}},
+          {-kInf, 5.9},
+          {0, kInf}},
          2.89e-6,
          {5.9, 1, 0}},
     };
-    const std::vector<std::pair<const char*, double>> roads = {{"auto", 1e-4}, {"false", 1e-4}, {"auto", 0}, {"false", 0}};
+    const std::vector<std::pair<const char*, double>> roads = {
+        {"auto", 1e-4}, {"false", 1e-4}, {"auto", 0}, {"false", 0}};
     for (const auto& [presolve, gap] : roads) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.name) + ", presolve " + presolve + ", gap " + std::to_string(gap));
