@@ -7,15 +7,6 @@
 
 namespace linh::presolve {
 
-namespace {
-
-// A tolerance in a row's own scale: a row of coefficients below 1 is broken
-// by whole units of its columns inside an absolute tolerance (1e-7 x <= 5e-7
-// with x <= 7 misses by 2 units of x), so the tolerance shrinks with them.
-double inRowScale(double tol, double maxAbsCoef) { return tol * std::min(1.0, maxAbsCoef); }
-
-}  // namespace
-
 HgPresolve::Result HgPresolve::rowPresolve(HgPostsolveStack& postsolve, int row) {
     // A row deleted by an earlier reduction (a forcing row, a stuffing pass,
     // a caller that presolves a fixed row index) has nothing left to decide.

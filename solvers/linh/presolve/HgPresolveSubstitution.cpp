@@ -42,8 +42,9 @@ HgPresolve::Result HgPresolve::singletonRow(HgPostsolveStack& postsolve, int row
 
     const double lb = colLower(col);
     const double ub = colUpper(col);
-    const bool redundant = a > 0 ? (sideUpper + tol >= a * ub && a * lb >= sideLower - tol)
-                                 : (sideUpper + tol >= a * lb && a * ub >= sideLower - tol);
+    const double rowTol = inRowScale(tol, std::fabs(a));
+    const bool redundant = a > 0 ? (sideUpper + rowTol >= a * ub && a * lb >= sideLower - rowTol)
+                                 : (sideUpper + rowTol >= a * lb && a * ub >= sideLower - rowTol);
     if (redundant) {
         postsolve.redundantRow(row);
         close();

@@ -286,6 +286,18 @@ TEST(mip_solve, big_m_rows_reach_the_optimum_over_integral_points) {
           {0, kInf}},
          2.89e-6,
          {5.9, 1, 0}},
+        // Two on/off rows with M = 1e9, one switch at most, costs of 1e6:
+        // the switch is no multiple of x / 1e9, so it is not substituted.
+        {"one switch of two with M = 1e9",
+         {{-3e6, 3e6, -1e6, 1e6, 5e5, 1e7, 1e6, 1e7},
+          {0, 0, 0, 0, 0, 0, 0, 0},
+          {1e9, kInf, kInf, kInf, 1, 1, 1, 1},
+          {kInt, kInt, kInt, kInt, kInt, kInt, kInt, kInt},
+          {{1, 0, 0, 0, -1e9, 0, 0, 0}, {0, 0, 1, 0, 0, 0, -1e9, 0}, {0, 0, 0, 0, 1, 1, 1, 1}},
+          {-kInf, -kInf, -kInf},
+          {0, 0, 1}},
+         -2999999999500000,
+         {1e9, 0, 0, 0, 1, 0, 0, 0}},
     };
     const std::vector<std::pair<const char*, double>> roads = {
         {"auto", 1e-4}, {"false", 1e-4}, {"auto", 0}, {"false", 0}};
@@ -310,18 +322,19 @@ TEST(mip_solve, big_m_rows_reach_the_optimum_over_integral_points) {
 }
 
 // max 2 x1 + x2 over integers in [0, 8] with 1e-7 x1 + 1e-7 x2 <= 5e-7: the
-// row is not forcing at its lower activity 0 (the optimum is 10 at x1 = 5);
-// a point within the absolute tolerance of the row reaches at most 18.
-TEST(mip_solve, a_row_of_tiny_coefficients_fixes_nothing) {
+// optimum is 10 at (5, 0). Judged by an absolute tolerance, the row is
+// forcing at its lower activity 0 (the optimum 0), redundant once x2 is its
+// only column, or broken by 3 units of x1 (15 at (5, 5), 18 at (8, 2)).
+TEST(mip_solve, a_row_of_tiny_coefficients_is_judged_in_its_own_scale) {
     const TinyMip model{{2, 1}, {0, 0}, {8, 8}, {kInt, kInt}, {{1e-7, 1e-7}}, {-kInf}, {5e-7}, true};
     for (const char* presolve : {"auto", "false"}) {
         SCOPED_TRACE(std::string("presolve ") + presolve);
         const Solved s = solve(model, [&](linh_solver& solver) { solver.setOptionValue("presolve", presolve); });
         ASSERT_EQ(s.model_status, HgModelStatus::kOptimal);
-        EXPECT_GE(s.objective, 10 - 1e-9);
-        EXPECT_LE(s.objective, 18 + 1e-9);
+        EXPECT_NEAR(s.objective, 10, 1e-9);
         ASSERT_EQ(s.x.size(), 2u);
-        EXPECT_LE(1e-7 * s.x[0] + 1e-7 * s.x[1], 5e-7 + 1e-6);
+        EXPECT_EQ(s.x[0], 5);
+        EXPECT_EQ(s.x[1], 0);
     }
 }
 
