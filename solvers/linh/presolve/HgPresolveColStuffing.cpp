@@ -40,6 +40,7 @@ HgPresolve::Result HgPresolve::singletonColStuffing(HgPostsolveStack& postsolve,
 
     std::vector<StuffingCandidate> candidates;
     int numFixed = 0;
+    const double tol = inRowScale(primalFeasTol, getMaxAbsRowVal(row));
 
     // Collects the candidates of one side; false when both sums became
     // invalid, which aborts the collection.
@@ -112,10 +113,10 @@ HgPresolve::Result HgPresolve::singletonColStuffing(HgPostsolveStack& postsolve,
             if (lb == -kHgInf || ub == kHgInf) break;
             const HgCDouble delta = HgCDouble(ub - lb) * std::fabs(c.h);
             Result result = Result::kOk;
-            if (sums.maxValid && double(HgCDouble(x) - sums.maxAct + primalFeasTol) >= double(delta)) {
+            if (sums.maxValid && double(HgCDouble(x) - sums.maxAct + tol) >= double(delta)) {
                 ++numFixed;
                 result = c.direction > 0 ? fixColToUpper(postsolve, c.col) : fixColToLower(postsolve, c.col);
-            } else if (sums.minValid && double(sums.minAct - x + primalFeasTol) >= double(delta)) {
+            } else if (sums.minValid && double(sums.minAct - x + tol) >= double(delta)) {
                 ++numFixed;
                 result = c.direction > 0 ? fixColToLower(postsolve, c.col) : fixColToUpper(postsolve, c.col);
             }

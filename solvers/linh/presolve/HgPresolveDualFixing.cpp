@@ -1,5 +1,6 @@
 // Dual fixing and dominated columns: reductions argued from the objective and
 // the sign pattern of a column.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -180,12 +181,17 @@ HgPresolve::Result HgPresolve::dualFixing(HgPostsolveStack& postsolve, int col) 
     const double cost = colCost(col);
     const bool integer = integrality(col) == HgVarType::kInteger;
     const double hugeBound = primalFeasTol / 1e-14;
+    // The worst-case bound is the value some row needs the column to reach:
+    // rounding it to an integer may give away no more than that row's
+    // tolerance, which is the feasibility tolerance over the coefficient (a
+    // big-M row x - 1e9 z <= 0 that needs z >= 1e-8 needs z = 1, not 0).
+    const double roundingTol = integer ? primalFeasTol / std::max(1.0, getMaxAbsColVal(col)) : primalFeasTol;
     bool tryUpperSide = cost < 0;
     if (cost >= 0) {
         double w = computeWorstCaseLowerBound(col, -1, kHgInf, 0);
         const bool act = w == -kHgInf || (w < colUpper(col) - primalFeasTol && std::fabs(w) <= hugeBound);
         if (act) {
-            if (integer && w != -kHgInf) w = std::ceil(w - primalFeasTol);
+            if (integer && w != -kHgInf) w = std::ceil(w - roundingTol);
             const double m = std::max(colLower(col), w);
             if (colUpper(col) - primalFeasTol > m) {
                 if (m == colLower(col)) return fixColToLower(postsolve, col);
@@ -200,7 +206,7 @@ HgPresolve::Result HgPresolve::dualFixing(HgPostsolveStack& postsolve, int col) 
         double w = computeWorstCaseUpperBound(col, -1, -kHgInf, 0);
         const bool act = w == kHgInf || (w > colLower(col) + primalFeasTol && std::fabs(w) <= hugeBound);
         if (act) {
-            if (integer && w != kHgInf) w = std::floor(w + primalFeasTol);
+            if (integer && w != kHgInf) w = std::floor(w + roundingTol);
             const double m = std::min(colUpper(col), w);
             if (m > colLower(col) + primalFeasTol) {
                 if (m == colUpper(col)) return fixColToUpper(postsolve, col);

@@ -342,8 +342,13 @@ void HgPresolve::resetRowDualImpliedBoundsDerivedFromCol(int col) {
 }
 
 bool HgPresolve::rowCoefficientsIntegral(int row, double scale) const {
-    for (const HgSliceEntry e : getRowVector(row))
-        if (!nearInteger(e.value() * scale, options->small_matrix_value)) return false;
+    // A coefficient that the scale takes to a fraction of 1 is no integer,
+    // however close to 0 it comes: in x - 1e9 z = 0 scaled by -1e-9, the
+    // -1e-9 of x makes z integral only for multiples of 1e9.
+    for (const HgSliceEntry e : getRowVector(row)) {
+        const double value = e.value() * scale;
+        if (std::fabs(value) < 0.5 || !nearInteger(value, options->small_matrix_value)) return false;
+    }
     return true;
 }
 

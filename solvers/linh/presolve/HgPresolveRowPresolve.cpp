@@ -1,4 +1,5 @@
 // Row presolve: every reduction that one row of the store decides on its own.
+#include <algorithm>
 #include <cmath>
 
 #include "solvers/linh/presolve/HgPresolve.h"
@@ -25,6 +26,8 @@ HgPresolve::Result HgPresolve::rowPresolve(HgPostsolveStack& postsolve, int row)
         const double rowMax = maxAct();
         if (rowMin < lower - tol) return Result::kOk;
         if (rowMax == kHgInf ? upper != kHgInf : rowMax > upper + tol) return Result::kOk;
+        const double rowTol = rowSize[row] == 0 ? tol : inRowScale(tol, getMaxAbsRowVal(row));
+        if (rowMin < lower - rowTol || rowMax > upper + rowTol) return Result::kOk;
         const bool logging = analysis.loggingOn;
         const int rule = rowSize[row] == 0 ? kPresolveRuleEmptyRow : kPresolveRuleRedundantRow;
         if (logging) analysis.startPresolveRuleLog(rule);
@@ -130,7 +133,8 @@ HgPresolve::Result HgPresolve::rowPresolve(HgPostsolveStack& postsolve, int row)
                 dynamism = computeDynamism(getRowVector(row));
                 haveDynamism = true;
             }
-            if (std::fabs(side - bound) > double(HgCDouble(tol) / dynamism)) continue;
+            const double forcingTol = inRowScale(double(HgCDouble(tol) / dynamism), getMaxAbsRowVal(row));
+            if (std::fabs(side - bound) > forcingTol) continue;
             bool forcing = true;
             for (const HgSliceEntry& nz : getRowVector(row)) {
                 const int col = nz.index();

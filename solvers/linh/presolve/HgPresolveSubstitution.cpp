@@ -2,6 +2,7 @@
 // rewrite the store.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "solvers/linh/presolve/HgPresolve.h"
@@ -12,6 +13,13 @@ namespace linh::presolve {
 namespace {
 
 double roundHalfAway(double x) { return std::trunc(x + std::copysign(0.49999999999999994, x)); }
+
+}  // namespace
+
+namespace {
+
+// A few units in the last place of a double, relative.
+constexpr double kSideRoundOff = 4.0 * std::numeric_limits<double>::epsilon();
 
 }  // namespace
 
@@ -34,8 +42,9 @@ HgPresolve::Result HgPresolve::singletonRow(HgPostsolveStack& postsolve, int row
 
     const double lb = colLower(col);
     const double ub = colUpper(col);
-    const bool redundant = a > 0 ? (sideUpper + tol >= a * ub && a * lb >= sideLower - tol)
-                                 : (sideUpper + tol >= a * lb && a * ub >= sideLower - tol);
+    const double rowTol = inRowScale(tol, std::fabs(a));
+    const bool redundant = a > 0 ? (sideUpper + rowTol >= a * ub && a * lb >= sideLower - rowTol)
+                                 : (sideUpper + rowTol >= a * lb && a * ub >= sideLower - rowTol);
     if (redundant) {
         postsolve.redundantRow(row);
         close();
@@ -50,7 +59,12 @@ HgPresolve::Result HgPresolve::singletonRow(HgPostsolveStack& postsolve, int row
         newUpper = sideLower == -kHgInf ? kHgInf : sideLower / a;
         newLower = sideUpper == kHgInf ? -kHgInf : sideUpper / a;
     }
-    const double bTol = tol / std::max(std::fabs(a), 1.0);
+    // The tolerance in the column's units: the row's, over the coefficient,
+    // plus the round-off of a side far from 1 (80658.1099 x >= 68236760975.4
+    // holds at x = 846000 in decimals, and misses by 7.6e-6 in doubles).
+    const double side = std::max(std::isfinite(sideLower) ? std::fabs(sideLower) : 0.0,
+                                 std::isfinite(sideUpper) ? std::fabs(sideUpper) : 0.0);
+    const double bTol = (tol + kSideRoundOff * side) / std::max(std::fabs(a), 1.0);
     double roundedLower = newLower;
     double roundedUpper = newUpper;
     if (integrality(col) != HgVarType::kContinuous) {

@@ -315,6 +315,26 @@ public:
     // (row, side, violation): side +1 for a violated upper side, -1 lower.
     std::vector<std::tuple<int, int, double>> getInfeasibleRows(const std::vector<double>& point) const;
     bool solutionRowFeasible(const std::vector<double>& point) const;
+    // How far a model row's activity at a point lies beyond its sides (above
+    // the upper side when positive, below the lower one when negative), and
+    // whether that breaks the row: more than the feasibility tolerance times
+    // the row's size, the largest of the side, the largest term |a_ij x_j|
+    // and 1, or the largest coefficient when that is below 1 (a row of terms
+    // of 1e10 keeps a round-off of its decimals far above an absolute
+    // tolerance; a row of coefficients of 1e-7 is judged in its own scale).
+    struct RowExcess {
+        double excess;
+        bool broken;
+    };
+    RowExcess rowExcess(std::size_t row, const std::vector<double>& point) const;
+    // The point with every integer column at its nearest integer, in
+    // `rounded`; false (and `rounded` untouched) when it already is.
+    bool roundIntegerColumns(const std::vector<double>& point, std::vector<double>& rounded) const;
+    // The integer columns of the model rows that break once the point's
+    // integer columns are rounded (z = 5.9e-9 beside x = 5.9 in
+    // x - 1e9 z <= 0) whose value that rounding moves: they are not
+    // integral, however close they lie to an integer.
+    void integerColumnsBreakingRows(const std::vector<double>& point, std::vector<int>& cols) const;
     double computeNewUpperLimit(double upperBound, double absGap, double relGap) const;
     double limitsToGap(double lowerBound, double upperBound, double& lowerOut, double& upperOut) const;
     void limitsToBounds(double& dualBound, double& primalBound, double& gap) const;

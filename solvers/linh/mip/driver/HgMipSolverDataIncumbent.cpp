@@ -22,6 +22,34 @@ HgCDouble objectiveOf(const HgLp& model, const std::vector<double>& point) {
 
 }  // namespace
 
+HgMipSolverData::RowExcess HgMipSolverData::rowExcess(std::size_t row, const std::vector<double>& point) const {
+    const HgLp& model = *mipSolver.model;
+    HgCDouble activity = 0;
+    double largest = 0;
+    double scale = 0;
+    for (auto k = static_cast<std::size_t>(rowStart[row]); k < static_cast<std::size_t>(rowStart[row + 1]); ++k) {
+        const double term = rowValue[k] * point[static_cast<std::size_t>(rowIndex[k])];
+        activity += HgCDouble(rowValue[k]) * point[static_cast<std::size_t>(rowIndex[k])];
+        largest = std::max(largest, std::fabs(term));
+        scale = std::max(scale, std::fabs(rowValue[k]));
+    }
+    // A row of coefficients below 1 and small terms is judged in its own
+    // scale: 1e-7 x1 + 1e-7 x2 <= 5e-7 broken by 3e-7 is 3 units off.
+    const double floor = scale == 0 ? 1.0 : std::min(1.0, scale);
+    const double value = static_cast<double>(activity);
+    const double upper = model.row_upper_[row];
+    const double lower = model.row_lower_[row];
+    if (value > upper) {
+        const double limit = feasibilityTolerance * std::max({floor, std::fabs(upper), largest});
+        return {value - upper, value - upper > limit};
+    }
+    if (value < lower) {
+        const double limit = feasibilityTolerance * std::max({floor, std::fabs(lower), largest});
+        return {value - lower, lower - value > limit};
+    }
+    return {0.0, false};
+}
+
 bool HgMipSolverData::checkSolution(const std::vector<double>& point) const {
     const HgLp& model = *mipSolver.model;
     const bool hasIntegrality = !model.integrality_.empty();
@@ -33,14 +61,7 @@ bool HgMipSolverData::checkSolution(const std::vector<double>& point) const {
             std::fabs(x - std::round(x)) > feasibilityTolerance)
             return false;
     }
-    for (std::size_t i = 0; i < static_cast<std::size_t>(model.num_row_); ++i) {
-        double activity = 0;
-        for (auto k = static_cast<std::size_t>(rowStart[i]); k < static_cast<std::size_t>(rowStart[i + 1]); ++k)
-            activity += rowValue[k] * point[static_cast<std::size_t>(rowIndex[k])];
-        if (activity > model.row_upper_[i] + feasibilityTolerance) return false;
-        if (activity < model.row_lower_[i] - feasibilityTolerance) return false;
-    }
-    return true;
+    return solutionRowFeasible(point);
 }
 
 bool HgMipSolverData::trySolution(const std::vector<double>& point, int solutionSource) {
@@ -52,14 +73,8 @@ bool HgMipSolverData::trySolution(const std::vector<double>& point, int solution
 
 bool HgMipSolverData::solutionRowFeasible(const std::vector<double>& point) const {
     const HgLp& model = *mipSolver.model;
-    for (std::size_t i = 0; i < static_cast<std::size_t>(model.num_row_); ++i) {
-        HgCDouble activity = 0;
-        for (auto k = static_cast<std::size_t>(rowStart[i]); k < static_cast<std::size_t>(rowStart[i + 1]); ++k)
-            activity += rowValue[k] * point[static_cast<std::size_t>(rowIndex[k])];
-        const double value = static_cast<double>(activity);
-        if (value > model.row_upper_[i] + feasibilityTolerance) return false;
-        if (value < model.row_lower_[i] - feasibilityTolerance) return false;
-    }
+    for (std::size_t i = 0; i < static_cast<std::size_t>(model.num_row_); ++i)
+        if (rowExcess(i, point).broken) return false;
     return true;
 }
 
@@ -67,17 +82,40 @@ std::vector<std::tuple<int, int, double>> HgMipSolverData::getInfeasibleRows(con
     const HgLp& model = *mipSolver.model;
     std::vector<std::tuple<int, int, double>> rows;
     for (int row = 0; row < model.num_row_; ++row) {
-        const auto i = static_cast<std::size_t>(row);
-        HgCDouble activity = 0;
-        for (auto k = static_cast<std::size_t>(rowStart[i]); k < static_cast<std::size_t>(rowStart[i + 1]); ++k)
-            activity += HgCDouble(rowValue[k]) * point[static_cast<std::size_t>(rowIndex[k])];
-        const double value = static_cast<double>(activity);
-        if (value > model.row_upper_[i] + feasibilityTolerance)
-            rows.emplace_back(row, 1, std::fabs(value - model.row_upper_[i]));
-        else if (value < model.row_lower_[i] - feasibilityTolerance)
-            rows.emplace_back(row, -1, std::fabs(model.row_lower_[i] - value));
+        const RowExcess e = rowExcess(static_cast<std::size_t>(row), point);
+        if (e.broken) rows.emplace_back(row, e.excess > 0 ? 1 : -1, std::fabs(e.excess));
     }
     return rows;
+}
+
+bool HgMipSolverData::roundIntegerColumns(const std::vector<double>& point, std::vector<double>& rounded) const {
+    const HgLp& model = *mipSolver.model;
+    bool changed = false;
+    for (const int col : integerCols) {
+        const auto j = static_cast<std::size_t>(col);
+        if (j >= point.size() || model.integrality_[j] != HgVarType::kInteger) continue;
+        const double value = std::round(point[j]);
+        if (value == point[j]) continue;
+        if (!changed) rounded = point;
+        changed = true;
+        rounded[j] = value;
+    }
+    return changed;
+}
+
+void HgMipSolverData::integerColumnsBreakingRows(const std::vector<double>& point, std::vector<int>& cols) const {
+    cols.clear();
+    std::vector<double> rounded;
+    if (!roundIntegerColumns(point, rounded)) return;
+    const HgLp& model = *mipSolver.model;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(model.num_row_); ++i) {
+        if (!rowExcess(i, rounded).broken) continue;
+        for (auto k = static_cast<std::size_t>(rowStart[i]); k < static_cast<std::size_t>(rowStart[i + 1]); ++k) {
+            const auto j = static_cast<std::size_t>(rowIndex[k]);
+            if (rounded[j] != point[j] && std::find(cols.begin(), cols.end(), rowIndex[k]) == cols.end())
+                cols.push_back(rowIndex[k]);
+        }
+    }
 }
 
 double HgMipSolverData::computeNewUpperLimit(double upper, double absGap, double relGap) const {
@@ -139,11 +177,25 @@ bool HgMipSolverData::moreHeuristicsAllowed() const {
     return false;
 }
 
-bool HgMipSolverData::addIncumbent(const std::vector<double>& point, double objective, int solutionSource,
+bool HgMipSolverData::addIncumbent(const std::vector<double>& candidate, double objective, int solutionSource,
                                    bool printDisplayLine_, bool isUserSolution) {
     // A point with an infinite or undefined objective is no solution; taken,
     // it would leave the upper bound NaN and every later point worse.
     if (!std::isfinite(objective)) return false;
+    // The point taken is the one the answer prints: its integer columns at
+    // their integers, and the rows must hold there, not only at values
+    // within the integrality tolerance (z = 5.9e-9 beside x = 5.9 breaks
+    // x - 1e9 z <= 0 once z is 0).
+    std::vector<double> rounded;
+    if (roundIntegerColumns(candidate, rounded)) {
+        if (!solutionRowFeasible(rounded)) return false;
+        const HgLp& model = *mipSolver.model;
+        HgCDouble shift = 0;
+        for (std::size_t j = 0; j < rounded.size(); ++j)
+            if (rounded[j] != candidate[j]) shift += model.col_cost_[j] * (HgCDouble(rounded[j]) - candidate[j]);
+        objective = static_cast<double>(HgCDouble(objective) + shift);
+    }
+    const std::vector<double>& point = rounded.empty() ? candidate : rounded;
     const HgCallback& callback = *mipSolver.callback;
     const bool callbackDue = !isUserSolution && !mipSolver.submip && callback.user_callback &&
                              callback.callbackActive(kCallbackMipFeasibleSolution);
@@ -233,16 +285,7 @@ HgModelStatus HgMipSolverData::trivialHeuristics() {
             if (!std::isfinite(point[j]) || point[j] < lower[j] - feasibilityTolerance ||
                 point[j] > upper[j] + feasibilityTolerance)
                 return false;
-        for (std::size_t i = 0; i < static_cast<std::size_t>(model.num_row_); ++i) {
-            HgCDouble activity = 0;
-            for (auto k = static_cast<std::size_t>(rowStart[i]); k < static_cast<std::size_t>(rowStart[i + 1]); ++k)
-                activity += rowValue[k] * point[static_cast<std::size_t>(rowIndex[k])];
-            const double value = static_cast<double>(activity);
-            if (value > model.row_upper_[i] + feasibilityTolerance ||
-                value < model.row_lower_[i] - feasibilityTolerance)
-                return false;
-        }
-        return true;
+        return solutionRowFeasible(point);
     };
     const auto offer = [&](int source) {
         addIncumbent(x, static_cast<double>(objectiveOf(model, x)), source, true, false);

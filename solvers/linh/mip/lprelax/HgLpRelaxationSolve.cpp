@@ -245,9 +245,17 @@ bool HgLpRelaxation::collectFractionalIntegers(HgDomain* domain, bool& roundable
             }
         }
     }
-    maxFractionalCount = std::max(maxFractionalCount, static_cast<int>(fracTable.size()));
     // Bounds that went into the domain call for another solve first.
     if (domain != nullptr && !domain->changedCols.empty()) return true;
+    // A point integral within the tolerance is a solution only when the
+    // rows hold at its integers: a column whose rounding breaks a row is
+    // branched on like a fractional one.
+    if (fracTable.empty()) {
+        std::vector<int> breaking;
+        mipdata.integerColumnsBreakingRows(sol.col_value, breaking);
+        for (const int col : breaking) fracTable[col] = {sol.col_value[static_cast<size_t>(col)], 1};
+    }
+    maxFractionalCount = std::max(maxFractionalCount, static_cast<int>(fracTable.size()));
     fractionalIntegers.reserve(fracTable.size());
     fracTable.for_each([&](int col, const std::pair<double, int>& entry) {
         fractionalIntegers.emplace_back(col, entry.first / entry.second);

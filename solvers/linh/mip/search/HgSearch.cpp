@@ -626,6 +626,13 @@ double HgSearch::checkSol(const std::vector<double>& x, bool& integerFeasible) c
         if (integerFeasible && model.integrality_[c] == HgVarType::kInteger && std::fabs(x[c] - std::round(x[c])) > tol)
             integerFeasible = false;
     }
+    // Integral within the tolerance is not enough when a row breaks at the
+    // integers themselves.
+    if (integerFeasible) {
+        std::vector<int> breaking;
+        data().integerColumnsBreakingRows(x, breaking);
+        integerFeasible = breaking.empty();
+    }
     return static_cast<double>(objective);
 }
 

@@ -240,6 +240,104 @@ TEST(mip_solve, fractional_bounds_of_integer_columns_round_inward) {
     }
 }
 
+// On/off rows x - M z <= 0 with M up to 1e9 and rows of tiny coefficients:
+// a column within the integrality tolerance of an integer still moves a row
+// by M times its distance (z = 5.9e-9 beside x = 5.9 breaks x - 1e9 z <= 0
+// once z is 0), and a row of coefficients 1e-7 is broken by whole units of
+// its columns inside an absolute tolerance. The answer is the optimum over
+// integral points, its integer columns exactly integral. Each model with
+// presolve on and off, and with the gap 0.
+TEST(mip_solve, big_m_rows_reach_the_optimum_over_integral_points) {
+    const struct {
+        const char* name;
+        TinyMip model;
+        double objective;
+        std::vector<double> x;
+    } cases[] = {
+        // min 3 x0 + 0.1 x1 + 10 z0, x0 - 1e9 z0 <= 0, x0 + x1 >= 10, x1 <= 3.
+        {"an on/off row and a demand",
+         {{3, 0.1, 10}, {0, 0, 0}, {kInf, 3, 1}, {kInt, kInt, kInt}, {{1, 0, -1e9}, {1, 1, 0}}, {-kInf, 10}, {0, kInf}},
+         31.3,
+         {7, 3, 1}},
+        // Two switches with M = 1e8 and a demand of 96.9.
+        {"two switches",
+         {{1.17, 254, 2.85, 401.6},
+          {0, 0, 0, 0},
+          {kInf, 1, kInf, 1},
+          {kInt, kInt, kInt, kInt},
+          {{1, -1e8, 0, 0}, {0, 0, 1, -1e8}, {1, 0, 1, 0}},
+          {-kInf, -kInf, 96.9},
+          {0, 0, kInf}},
+         367.49,
+         {97, 1, 0, 0}},
+        // min -2.5 x + z, x - 1e6 z <= 0, the capacity x <= 0.5 as a row.
+        {"a capacity written as a row",
+         {{-2.5, 1}, {0, 0}, {kInf, 1}, {kCont, kInt}, {{1, -1e6}, {1, 0}}, {-kInf, -kInf}, {0, 0.5}},
+         -0.25,
+         {0.5, 1}},
+        // min 1e-7 x + 2.3e-6 z + 4e-6 y, x - 1e9 z <= 0, x + y >= 5.9.
+        {"tiny costs beside M = 1e9",
+         {{1e-7, 2.3e-6, 4e-6},
+          {0, 0, 0},
+          {kInf, 1, kInf},
+          {kCont, kInt, kCont},
+          {{1, -1e9, 0}, {1, 0, 1}},
+          {-kInf, 5.9},
+          {0, kInf}},
+         2.89e-6,
+         {5.9, 1, 0}},
+        // Two on/off rows with M = 1e9, one switch at most, costs of 1e6:
+        // the switch is no multiple of x / 1e9, so it is not substituted.
+        {"one switch of two with M = 1e9",
+         {{-3e6, 3e6, -1e6, 1e6, 5e5, 1e7, 1e6, 1e7},
+          {0, 0, 0, 0, 0, 0, 0, 0},
+          {1e9, kInf, kInf, kInf, 1, 1, 1, 1},
+          {kInt, kInt, kInt, kInt, kInt, kInt, kInt, kInt},
+          {{1, 0, 0, 0, -1e9, 0, 0, 0}, {0, 0, 1, 0, 0, 0, -1e9, 0}, {0, 0, 0, 0, 1, 1, 1, 1}},
+          {-kInf, -kInf, -kInf},
+          {0, 0, 1}},
+         -2999999999500000,
+         {1e9, 0, 0, 0, 1, 0, 0, 0}},
+    };
+    const std::vector<std::pair<const char*, double>> roads = {
+        {"auto", 1e-4}, {"false", 1e-4}, {"auto", 0}, {"false", 0}};
+    for (const auto& [presolve, gap] : roads) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", presolve " + presolve + ", gap " + std::to_string(gap));
+            const Solved s = solve(c.model, [&](linh_solver& solver) {
+                solver.setOptionValue("presolve", presolve);
+                solver.setOptionValue("mip_rel_gap", gap);
+            });
+            ASSERT_EQ(s.model_status, HgModelStatus::kOptimal);
+            EXPECT_NEAR(s.objective, c.objective, 1e-9 * std::max(1.0, std::fabs(c.objective)));
+            ASSERT_EQ(s.x.size(), c.x.size());
+            for (std::size_t j = 0; j < c.x.size(); ++j) {
+                EXPECT_NEAR(s.x[j], c.x[j], 1e-9 * std::max(1.0, std::fabs(c.x[j]))) << "column " << j;
+                if (c.model.type[j] == kInt) {
+                    EXPECT_EQ(s.x[j], std::round(s.x[j])) << "column " << j;
+                }
+            }
+        }
+    }
+}
+
+// max 2 x1 + x2 over integers in [0, 8] with 1e-7 x1 + 1e-7 x2 <= 5e-7: the
+// optimum is 10 at (5, 0). Judged by an absolute tolerance, the row is
+// forcing at its lower activity 0 (the optimum 0), redundant once x2 is its
+// only column, or broken by 3 units of x1 (15 at (5, 5), 18 at (8, 2)).
+TEST(mip_solve, a_row_of_tiny_coefficients_is_judged_in_its_own_scale) {
+    const TinyMip model{{2, 1}, {0, 0}, {8, 8}, {kInt, kInt}, {{1e-7, 1e-7}}, {-kInf}, {5e-7}, true};
+    for (const char* presolve : {"auto", "false"}) {
+        SCOPED_TRACE(std::string("presolve ") + presolve);
+        const Solved s = solve(model, [&](linh_solver& solver) { solver.setOptionValue("presolve", presolve); });
+        ASSERT_EQ(s.model_status, HgModelStatus::kOptimal);
+        EXPECT_NEAR(s.objective, 10, 1e-9);
+        ASSERT_EQ(s.x.size(), 2u);
+        EXPECT_EQ(s.x[0], 5);
+        EXPECT_EQ(s.x[1], 0);
+    }
+}
+
 TEST(mip_solve, limits_and_unbounded_models_end_without_a_false_verdict) {
     const struct {
         const char* name;
