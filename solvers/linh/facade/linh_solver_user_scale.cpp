@@ -17,8 +17,7 @@ HgStatus linh_solver::userScale(HgUserScaleData& data) {
     if (options_.user_objective_scale == 0 && !model_.isQp() && options_.objective_bound == kHgInf &&
         options_.objective_target == -kHgInf)
         automatic = automaticObjectiveScale(model_.lp_.col_cost_, options_.dual_feasibility_tolerance);
-    if (options_.user_objective_scale == 0 && automatic == 0 && options_.user_bound_scale == 0)
-        return HgStatus::kOk;
+    if (options_.user_objective_scale == 0 && automatic == 0 && options_.user_bound_scale == 0) return HgStatus::kOk;
     initialiseUserScaleData(options_, data);
     data.user_objective_scale += automatic;
     data.automatic_objective_scale = automatic;

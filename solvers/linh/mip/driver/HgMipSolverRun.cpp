@@ -178,8 +178,7 @@ public:
             if (!search.openNodesToQueue(data.nodeQueue, leftLowerBound)) limitReached = true;
             search.flushStatistics();
             if (limitReached) {
-                data.updateLowerBound(
-                    std::min({data.nodeQueue.getBestLowerBound(), leftLowerBound, data.upperBound}));
+                data.updateLowerBound(std::min({data.nodeQueue.getBestLowerBound(), leftLowerBound, data.upperBound}));
                 data.printDisplayLine();
                 return End::kSolved;
             }
