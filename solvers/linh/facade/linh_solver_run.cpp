@@ -549,10 +549,14 @@ std::optional<HgStatus> linh_solver::solveAfterPresolve(LpRoad& road) {
             return std::nullopt;
         }
         case HgPresolveStatus::kInfeasible:
-            setHgModelStatusAndClearSolutionAndBasis(HgModelStatus::kInfeasible);
+            // Presolve's dual reductions (an inequality held at equality
+            // because its dual is implied nonzero) hold for the optima only:
+            // on an unbounded LP they leave a reduced LP without a point. Its
+            // finding is therefore settled on the original LP, as that of
+            // "unbounded or infeasible" is.
             hgLogUser(log_options, HgLogType::kInfo, "Problem status detected on presolve: %s\n",
-                      utilModelStatusToString(model_status_).c_str());
-            return returnFromOptimizeModel(road.return_status, road.undo_mods);
+                      utilModelStatusToString(HgModelStatus::kInfeasible).c_str());
+            return settleUnboundedOrInfeasible(road);
         case HgPresolveStatus::kUnboundedOrInfeasible: return settleUnboundedOrInfeasibleFromPresolve(road);
         case HgPresolveStatus::kReduced: return solvePresolvedLp(road);
         case HgPresolveStatus::kReducedToEmpty:

@@ -11,8 +11,16 @@
 namespace linh {
 
 HgStatus linh_solver::userScale(HgUserScaleData& data) {
-    if (options_.user_objective_scale == 0 && options_.user_bound_scale == 0) return HgStatus::kOk;
+    // The solver scales tiny costs itself, on every road (simplex, interior point, first-order and MIP), unless
+    // the user chose an objective scale or gave objective values (a bound or a target) in the model's units.
+    int automatic = 0;
+    if (options_.user_objective_scale == 0 && !model_.isQp() && options_.objective_bound == kHgInf &&
+        options_.objective_target == -kHgInf)
+        automatic = automaticObjectiveScale(model_.lp_.col_cost_, options_.dual_feasibility_tolerance);
+    if (options_.user_objective_scale == 0 && automatic == 0 && options_.user_bound_scale == 0) return HgStatus::kOk;
     initialiseUserScaleData(options_, data);
+    data.user_objective_scale += automatic;
+    data.automatic_objective_scale = automatic;
     if (userScaleModel(data) == HgStatus::kError) return HgStatus::kError;
     userScaleSolution(data, false);
     data.applied = true;
@@ -58,6 +66,8 @@ bool linh_solver::userScaleSolution(HgUserScaleData& data, bool unscale) {
     if (!unscale) return false;
     const double offset = lp.offset_;
     info_.objective_function_value = bound_scale * cost_scale * (info_.objective_function_value - offset) + offset;
+    if (std::isfinite(info_.mip_dual_bound))
+        info_.mip_dual_bound = bound_scale * cost_scale * (info_.mip_dual_bound - offset) + offset;
     std::vector<double> gradient;
     if (model_.isQp()) {
         model_.objectiveGradient(solution_.col_value, gradient);
@@ -81,9 +91,11 @@ HgStatus linh_solver::userUnscale(HgUserScaleData& data) {
         applyUserScale(data);
     }
     const bool has_kkt_failures = userScaleSolution(data, true);
-    hgLogUser(options_.log_options, HgLogType::kInfo,
-              "After solving the user-scaled model, the unscaled solution has objective value %.12g\n",
-              info_.objective_function_value);
+    // The solver's own scaling of tiny costs is no news to the user.
+    if (data.user_objective_scale != -data.automatic_objective_scale || data.user_bound_scale != 0)
+        hgLogUser(options_.log_options, HgLogType::kInfo,
+                  "After solving the user-scaled model, the unscaled solution has objective value %.12g\n",
+                  info_.objective_function_value);
     if (model_status_ == HgModelStatus::kOptimal && has_kkt_failures) {
         hgLogUser(options_.log_options, HgLogType::kWarning,
                   "User scaled problem solved to optimality, but unscaled solution does not satisfy feasibility and "

@@ -33,6 +33,8 @@ struct HgUserScaleData {
     int32_t num_zeroed_values = 0;
     int32_t suggested_user_objective_scale = 0;
     int32_t suggested_user_bound_scale = 0;
+    // The share of user_objective_scale that the solver chose itself (automaticObjectiveScale), not the user.
+    int32_t automatic_objective_scale = 0;
     bool applied = false;
 
     void initialise(int user_objective_scale_, int user_bound_scale_, double infinite_cost_, double infinite_bound_,
@@ -48,6 +50,12 @@ struct HgUserScaleData {
 };
 
 void initialiseUserScaleData(const HgOptions& options, HgUserScaleData& data);
+
+// The power of two by which the solver itself scales the costs of an LP or MIP: the dual tolerances compare
+// reduced costs with an absolute value, so a cost near the dual feasibility tolerance (a cost of 1e-7 beside
+// one of 1) would be lost. The smallest nonzero finite cost is raised to at least 1000 times that tolerance,
+// as far as the largest stays below 1e6; 0 when the costs need no scaling or have no room for it.
+int automaticObjectiveScale(const std::vector<double>& cost, double dual_feasibility_tolerance);
 
 // The four scalers in order, each with apply.
 void userScaleLp(HgLp& lp, HgUserScaleData& data, bool apply);

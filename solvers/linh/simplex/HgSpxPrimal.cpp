@@ -643,18 +643,26 @@ void PrimalSimplexK::chooseRow() {
     }
     analysis->simplexTimerStop(Chuzr1Clock);
     analysis->simplexTimerStart(Chuzr2Clock);
+    // The row that set the relaxed step is a candidate too when the tolerance vanished in its room (a bound of
+    // 3e9 has no room for 1e-7): its step is then the relaxed step itself, which the strict test would refuse,
+    // leaving a bounded step without a row.
+    const auto within = [relaxed_theta](double room, double room_alpha, bool beyond) {
+        return beyond || room / room_alpha <= relaxed_theta;
+    };
     double best_alpha = 0;
     for (int k = 0; k < col_aq.count; ++k) {
         const int i = col_aq.index[static_cast<std::size_t>(k)];
         const auto r = static_cast<std::size_t>(i);
         const double alpha = col_aq.array[r] * move_in;
         if (alpha > p) {
-            if (info.baseValue_[r] - info.baseLower_[r] < relaxed_theta * alpha && alpha > best_alpha) {
+            const double room = info.baseValue_[r] - info.baseLower_[r];
+            if (within(room, alpha, room < relaxed_theta * alpha) && alpha > best_alpha) {
                 row_out = i;
                 best_alpha = alpha;
             }
         } else if (alpha < -p) {
-            if (info.baseValue_[r] - info.baseUpper_[r] > relaxed_theta * alpha && -alpha > best_alpha) {
+            const double room = info.baseValue_[r] - info.baseUpper_[r];
+            if (within(room, alpha, room > relaxed_theta * alpha) && -alpha > best_alpha) {
                 row_out = i;
                 best_alpha = -alpha;
             }

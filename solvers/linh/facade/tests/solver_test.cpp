@@ -659,5 +659,90 @@ TEST(linh_solver_run, a_thread_count_other_than_the_executor_s_is_refused) {
     EXPECT_EQ(message, "logged");
 }
 
+// min -c x - c y s.t. x + 2y <= 3e9, 2x + y <= 3e9, x, y >= 0: optimum -2e9 c at x = y = 1e9.
+HgLp everyCostTiny(double c) {
+    return denseLp({-c, -c}, {0, 0}, {kInf, kInf}, {-kInf, -kInf}, {3e9, 3e9}, {{1, 2}, {2, 1}});
+}
+
+// The LP roads a model goes: the default, without presolve, the primal simplex, interior point and first order.
+const std::vector<std::pair<const char*, std::vector<std::pair<const char*, const char*>>>> kLpRoads = {
+    {"default", {}},
+    {"presolve off", {{"presolve", "false"}}},
+    {"primal simplex", {{"presolve", "false"}, {"simplex_strategy", "4"}}},
+    {"interior point", {{"solver", "ipm"}}},
+    {"first order", {{"solver", "pdlp"}}},
+};
+
+// Every option takes its value as text too.
+void setOptions(linh_solver& solver, const std::vector<std::pair<const char*, const char*>>& options) {
+    for (const auto& [name, value] : options) ASSERT_EQ(solver.setOptionValue(name, value), HgStatus::kOk) << name;
+}
+
+TEST(linh_solver_run, tiny_costs_solve_to_the_optimum_of_the_costs_times_a_million_on_every_lp_road) {
+    const struct {
+        const char* name;
+        HgLp lp;
+        double objective;
+        std::vector<double> point;
+    } cases[] = {
+        // The dual tolerance of 1e-7 would take the cost of x for none.
+        {"a cost of 1e-7 beside one of 1",
+         denseLp({-1e-7, 1}, {0, 0}, {kInf, kInf}, {-kInf}, {1e9}, {{1, 1}}),
+         -100,
+         {1e9, 0}},
+        {"every cost 1e-7", everyCostTiny(1e-7), -200, {1e9, 1e9}},
+        // Reduced costs of 1e-4 pass for nearly dual feasible: the primal simplex cleans up, and its ratio
+        // test meets rooms of 3e9 in which the feasibility tolerance vanishes.
+        {"every cost 1e-4", everyCostTiny(1e-4), -2e5, {1e9, 1e9}},
+        {"every cost 0.1", everyCostTiny(0.1), -2e8, {1e9, 1e9}},
+    };
+    for (const auto& c : cases) {
+        for (const auto& [road, options] : kLpRoads) {
+            quiet_solver s;
+            ASSERT_EQ(s.solver.passModel(HgLp(c.lp)), HgStatus::kOk);
+            setOptions(s.solver, options);
+            s.solver.run();
+            ASSERT_EQ(s.solver.getModelStatus(), HgModelStatus::kOptimal) << c.name << " on " << road;
+            EXPECT_NEAR(s.solver.getInfo().objective_function_value, c.objective, 1e-6 * std::fabs(c.objective))
+                << c.name << " on " << road;
+            for (std::size_t j = 0; j < c.point.size(); ++j)
+                EXPECT_NEAR(s.solver.getSolution().col_value[j], c.point[j], 1e-3) << c.name << " on " << road;
+            // The solver's own scaling of the costs comes off the model.
+            EXPECT_EQ(s.solver.getLp().col_cost_, c.lp.col_cost_) << c.name << " on " << road;
+        }
+    }
+}
+
+TEST(linh_solver_run, a_presolve_finding_of_infeasibility_is_settled_on_the_original_lp) {
+    // min -3a + 4b s.t. 3u + v = 19.5, -20 <= u + a + b + v <= 20 (as two rows), every column free: unbounded
+    // along a = t, b = -t. Presolve holds both sides of the two rows at equality (their duals are implied
+    // nonzero) and so leaves no point.
+    const std::vector<double> free(4, kInf);
+    const std::vector<double> minus_free(4, -kInf);
+    HgLp free_pair = denseLp({0, -3, 4, 0}, minus_free, free, {19.5, -kInf, -20}, {19.5, 20, kInf},
+                             {{3, 0, 0, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}});
+    // x + y >= 5 with x, y <= 1.
+    HgLp infeasible = denseLp({1, 1}, {0, 0}, {1, 1}, {5}, {kInf}, {{1, 1}});
+    const struct {
+        const char* name;
+        HgLp lp;
+        HgModelStatus status;
+    } cases[] = {
+        {"free columns of an unbounded lp", free_pair, HgModelStatus::kUnbounded},
+        {"an infeasible lp", infeasible, HgModelStatus::kInfeasible},
+    };
+    for (const auto& c : cases) {
+        for (const auto& [road, options] : kLpRoads) {
+            // The first-order method has no proof of unboundedness of its own.
+            if (c.status == HgModelStatus::kUnbounded && std::string(road) == "first order") continue;
+            quiet_solver s;
+            ASSERT_EQ(s.solver.passModel(HgLp(c.lp)), HgStatus::kOk);
+            setOptions(s.solver, options);
+            s.solver.run();
+            EXPECT_EQ(s.solver.getModelStatus(), c.status) << c.name << " on " << road;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace linh

@@ -222,5 +222,26 @@ TEST(linh_user_scale_explicit, scaling_one_column_or_row) {
     EXPECT_EQ(lp, before);
 }
 
+TEST(linh_automatic_objective_scale, tiny_costs_are_raised_as_far_as_the_largest_allows) {
+    const struct {
+        const char* name;
+        std::vector<double> cost;
+        int exponent;
+    } cases[] = {
+        {"no costs", {0, 0}, 0},
+        {"costs of ordinary size", {-3, 2e-4, 5}, 0},
+        // 1e-7 reaches 1e-4 (1000 times the tolerance) at 2^10.
+        {"a cost of 1e-7 beside one of 1", {-1e-7, 1}, 10},
+        {"every cost 1e-6", {1e-6, -1e-6}, 7},
+        // 2^9 keeps 1000 below 1e6; 1e-7 reaches only 5e-5 there.
+        {"a large cost limits the factor", {1e-7, 1000}, 9},
+        {"a cost of 1e6 leaves no room", {1e-7, 1e6}, 0},
+        {"infinite costs take no part", {1e-7, kInf, -kInf}, 10},
+    };
+    for (const auto& c : cases) EXPECT_EQ(automaticObjectiveScale(c.cost, 1e-7), c.exponent) << c.name;
+    // The threshold follows the tolerance.
+    EXPECT_EQ(automaticObjectiveScale({1e-6, 1}, 1e-10), 0);
+}
+
 }  // namespace
 }  // namespace linh

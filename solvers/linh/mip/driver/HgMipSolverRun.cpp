@@ -174,10 +174,11 @@ public:
             data.conflictPool.performAging();
             data.lpRelaxation.getLpSolver().setOptionValue("simplex_iteration_limit", diveIterationLimit(data));
             if (!plunge()) return End::kStopped;
-            search.openNodesToQueue(data.nodeQueue);
+            double leftLowerBound = kHgInf;
+            if (!search.openNodesToQueue(data.nodeQueue, leftLowerBound)) limitReached = true;
             search.flushStatistics();
             if (limitReached) {
-                data.updateLowerBound(std::min(data.nodeQueue.getBestLowerBound(), data.upperBound));
+                data.updateLowerBound(std::min({data.nodeQueue.getBestLowerBound(), leftLowerBound, data.upperBound}));
                 data.printDisplayLine();
                 return End::kSolved;
             }
@@ -351,7 +352,9 @@ private:
                 data.cutPool.performAging();
             if (data.domain.infeasible) {
                 search.cutoffNode();
-                search.openNodesToQueue(data.nodeQueue);
+                // The tree is closed: whatever the path held is dropped all the same.
+                double leftLowerBound = kHgInf;
+                search.openNodesToQueue(data.nodeQueue, leftLowerBound);
                 data.nodeQueue.clear();
                 data.prunedTreeWeight = 1.0;
                 data.updateLowerBound(data.upperBound);

@@ -102,7 +102,10 @@ public:
     bool backtrackPlunge(HgNodeQueue& nodeQueue);
     bool backtrackUntilDepth(int targetDepth);
     void currentNodeToQueue(HgNodeQueue& nodeQueue);
-    void openNodesToQueue(HgNodeQueue& nodeQueue);
+    // Hands the open nodes of the path to the queue. Each costs a propagation and a copy of the path's changes,
+    // so a deep path takes long: the limits are polled on the way, and once one is reached the rest of the path
+    // is dropped instead. False then, with leftLowerBound the lowest lower bound of the nodes dropped.
+    bool openNodesToQueue(HgNodeQueue& nodeQueue, double& leftLowerBound);
     void flushStatistics();
 
     // Neighbourhoods of the large-neighbourhood heuristics.

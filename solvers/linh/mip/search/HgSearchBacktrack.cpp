@@ -213,8 +213,9 @@ void HgSearch::handNodeToQueue(HgNodeQueue& nodeQueue) {
 
 void HgSearch::currentNodeToQueue(HgNodeQueue& nodeQueue) { handNodeToQueue(nodeQueue); }
 
-void HgSearch::openNodesToQueue(HgNodeQueue& nodeQueue) {
-    if (nodeStack.empty()) return;
+bool HgSearch::openNodesToQueue(HgNodeQueue& nodeQueue, double& leftLowerBound) {
+    leftLowerBound = kHgInf;
+    if (nodeStack.empty()) return true;
     std::shared_ptr<const HgBasis> basis;
     for (NodeData& node : nodeStack) {
         if (node.nodeBasis) {
@@ -223,7 +224,17 @@ void HgSearch::openNodesToQueue(HgNodeQueue& nodeQueue) {
         }
     }
     if (nodeStack.back().openSubtrees == 0) backtrack(false);
+    bool handedAll = true;
     while (!nodeStack.empty()) {
+        if (data().checkLimits()) {
+            // A node's bound is at most those of the nodes below it on the path: the lowest bound of the path
+            // bounds every node left open there.
+            for (const NodeData& node : nodeStack) leftLowerBound = std::min(leftLowerBound, node.lowerBound);
+            nodeStack.clear();
+            localDomain.backtrackToGlobal();
+            handedAll = false;
+            break;
+        }
         handNodeToQueue(nodeQueue);
         backtrack(false);
     }
@@ -232,6 +243,7 @@ void HgSearch::openNodesToQueue(HgNodeQueue& nodeQueue) {
         if (static_cast<int>(basis->row_status.size()) == lp->numRows()) lp->setStoredBasis(std::move(basis));
         lp->recoverBasis();
     }
+    return handedAll;
 }
 
 }  // namespace linh

@@ -1,0 +1,182 @@
+"""LINH's answers on every road of the command for small models whose right
+answer is known: tiny costs (the dual tolerance must not take a cost of 1e-7
+for none), unbounded and infeasible models (a finding of presolve is settled
+on the model as written), and a search with gap 0 that its time limit stops."""
+
+from __future__ import annotations
+
+import os
+import subprocess
+
+import pytest
+
+from cli_helpers import command_env, command_line, velmar
+
+CASES = os.path.join(os.path.dirname(__file__), "..", "..", "..", "shared", "cases")
+
+LP_ROADS = {
+    "default": [],
+    "own reader": ["-linh.use_zb_reader=false"],
+    "presolve off": ["-linh.presolve=false"],
+    "plps": ["-linh.plps_use=true"],
+    "ipm": ["-linh.solver=ipm"],
+    "pdlp": ["-linh.solver=pdlp"],
+}
+
+MIP_ROADS = {
+    "default": [],
+    "presolve off": ["-linh.presolve=false"],
+    "plps": ["-linh.plps_use=true"],
+    "pmip 2": ["-linh.pmip_use=true", "-linh.pmip_threads=2"],
+}
+
+
+def case(name):
+    path = os.path.abspath(os.path.join(CASES, name))
+    assert os.path.isfile(path), path
+    return path
+
+
+def answer(tmp_path, model, keys):
+    """The outcome line, the objective and the values the command printed
+    for the model (a case file, or a model text written here)."""
+    if not os.path.isfile(model):
+        path = tmp_path / "model.lp"
+        path.write_text(model)
+        model = str(path)
+    done = velmar([f"-lp={model}", "-linh.algorithm_enable=true", "-c=(no)", *keys], tmp_path)
+    lines = done.stdout.splitlines()
+    assert lines, done.stderr
+    objective = None
+    values = {}
+    for line in lines[1:]:
+        if line.startswith("objective: "):
+            objective = float(line.removeprefix("objective: "))
+        elif " = " in line:
+            name, value = line.split(" = ")
+            values[name.strip()] = float(value)
+    return lines[0], objective, values
+
+
+TWO_TINY_COSTS = """\
+Minimize
+ obj: -{c} x - {c} y
+Subject To
+ c1: x + 2 y <= 3e9
+ c2: 2 x + y <= 3e9
+End
+"""
+
+TINY_COST_MIP = """\
+Minimize
+ obj: -1e-7 x + y
+Subject To
+ c1: x + y <= 1000000000.5
+Bounds
+ x <= 2e9
+General
+ x
+End
+"""
+
+# The model, its optimum and the point (the values not named are 0).
+TINY_COSTS = [
+    pytest.param(case("lp_tiny_cost.lp"), -100, {"x": 1e9}, id="a cost of 1e-7 beside one of 1"),
+    # The same point for costs of 1e-7, 1e-6, 1e-4 and 0.1: the optimum scales with them.
+    pytest.param(TWO_TINY_COSTS.format(c="1e-7"), -200, {"x": 1e9, "y": 1e9}, id="every cost 1e-7"),
+    pytest.param(TWO_TINY_COSTS.format(c="1e-6"), -2000, {"x": 1e9, "y": 1e9}, id="every cost 1e-6"),
+    pytest.param(TWO_TINY_COSTS.format(c="1e-4"), -2e5, {"x": 1e9, "y": 1e9}, id="every cost 1e-4"),
+    pytest.param(TWO_TINY_COSTS.format(c="0.1"), -2e8, {"x": 1e9, "y": 1e9}, id="every cost 0.1"),
+]
+
+
+@pytest.mark.parametrize("road", LP_ROADS)
+@pytest.mark.parametrize(("model", "objective", "point"), TINY_COSTS)
+def test_tiny_costs_keep_their_optimum_on_every_lp_road(tmp_path, model, objective, point, road):
+    outcome, value, values = answer(tmp_path, model, LP_ROADS[road])
+    assert outcome == "outcome: OPTIMUM (30)"
+    assert value == pytest.approx(objective, rel=1e-6)
+    assert values == pytest.approx(point, rel=1e-6)
+
+
+@pytest.mark.parametrize("road", MIP_ROADS)
+def test_a_tiny_cost_keeps_the_optimum_of_a_mip_on_every_road(tmp_path, road):
+    outcome, value, values = answer(tmp_path, TINY_COST_MIP, MIP_ROADS[road])
+    assert (outcome, value, values) == ("outcome: OPTIMUM (30)", pytest.approx(-100, rel=1e-6),
+                                        pytest.approx({"x": 1e9}, rel=1e-9))
+
+
+FREE_PAIR = """\
+Minimize
+ obj: - 3 a + 4 b
+Subject To
+ c0: 3 u + v = 19.5
+ cap: u + a + b + v <= 20
+ floor: u + a + b + v >= -20
+Bounds
+ u free
+ a free
+ b free
+ v free
+End
+"""
+
+NO_POINT = """\
+Minimize
+ obj: x + y
+Subject To
+ need: x + y >= 5
+Bounds
+ x <= 1
+ y <= 1
+End
+"""
+
+UNBOUNDED = "outcome: UNBOUNDED (22)"
+INFEASIBLE = "outcome: INFEASIBLE (20)"
+
+LP_STATUSES = [
+    pytest.param(case("lp_unbounded_free_columns.lp"), UNBOUNDED, id="four free columns"),
+    pytest.param(FREE_PAIR, UNBOUNDED, id="a free pair of columns"),
+    pytest.param(case("lp_unbounded_column_pair.lp"), UNBOUNDED, id="a column pair"),
+    pytest.param(NO_POINT, INFEASIBLE, id="no point"),
+]
+
+# The first-order method has no proof of unboundedness of its own.
+STATUS_ROADS = {**{road: keys for road, keys in LP_ROADS.items() if road != "pdlp"}, "pmip 2": MIP_ROADS["pmip 2"]}
+
+
+@pytest.mark.parametrize("road", STATUS_ROADS)
+@pytest.mark.parametrize(("model", "status"), LP_STATUSES)
+def test_an_lp_without_an_optimum_gets_its_status_on_every_road(tmp_path, model, status, road):
+    assert answer(tmp_path, model, STATUS_ROADS[road])[0] == status
+
+
+@pytest.mark.parametrize("keys", [
+    pytest.param([], id="default"),
+    pytest.param(["-linh.presolve=false"], id="presolve off"),
+    pytest.param(["-linh.presolve=false", "-linh.mip_heuristic_run_feasibility_jump=false"],
+                 id="presolve and feasibility jump off"),
+    pytest.param(["-linh.plps_use=true"], id="plps"),
+    pytest.param(["-linh.pmip_use=true", "-linh.pmip_threads=4", "-linh.presolve=false"], id="pmip 4 presolve off"),
+])
+def test_an_unbounded_mip_is_unbounded_on_every_road(tmp_path, keys):
+    # A point of the feasibility jump is no proof of optimality before the root LP bounded the model.
+    assert answer(tmp_path, case("mip_unbounded_presolve_off.lp"), keys)[0] == UNBOUNDED
+
+
+@pytest.mark.parametrize("keys", [
+    pytest.param([], id="serial"),
+    pytest.param(["-linh.pmip_use=true", "-linh.pmip_threads=2"], id="pmip 2"),
+])
+def test_the_time_limit_stops_a_search_with_gap_zero(tmp_path, keys):
+    """Five integer columns with terms of 1e11: the search dives deep, and
+    handing the path's open nodes to the queue took three times the limit.
+    The bound on the whole run is generous: it leaves room for start-up."""
+    args = [f"-lp={case('mip_time_limit_gap_zero.lp')}", "-linh.algorithm_enable=true", "-c=(no)",
+            "-linh.mip_rel_gap=0", "-linh.time_limit=5", *keys]
+    done = subprocess.run(command_line(args), cwd=tmp_path, capture_output=True, text=True, timeout=13,
+                          env=command_env(tmp_path / ".cache"))
+    lines = done.stdout.splitlines()
+    assert lines[:1] == ["outcome: TIMEOUT (102)"], done.stderr
+    assert float(lines[1].removeprefix("objective: ")) == pytest.approx(188874000000, rel=1e-9)
