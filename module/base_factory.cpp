@@ -96,7 +96,9 @@ bool base_factory::init(const key_map& keys) {
     // What every parameter held before the keys and the file came: a value
     // refused later goes back to it (withdraw_refused_values).
     m_values_before_init = params != nullptr ? params->clone_store([](store::param) { return true; }) : nullptr;
+    if (params != nullptr) params->set_refuse_out_of_range(m_refuse_out_of_range);
     const bool applied = init_from_parameters(keys);
+    if (params != nullptr) params->set_refuse_out_of_range(false);
     m_parameters_applied.store(applied);
     if (!applied) {
         // The refused values are named in the log; the manager stays

@@ -72,6 +72,10 @@ public:
     // file does not read as its parameter's type (the manager then stays
     // uninitialised).
     bool init(const key_map& keys);
+    // For a caller that takes back every out-of-range value of init's keys
+    // and file (withdraw_refused_values): such a value is then never stored,
+    // and the log says so, instead of storing the nearest limit.
+    void refuse_out_of_range_at_init(bool refuse) { m_refuse_out_of_range = refuse; }
     // init with the command line turned into a key map by stru::parse_cmd_args.
     bool init_arg(int argc, char** argv);
     // Makes one component per algorithm type, replacing any stored one.
@@ -189,6 +193,7 @@ private:
     // interrupt request.
     void apply_interrupt();
 
+    bool m_refuse_out_of_range = false;
     run_outcome m_last_outcome;
     std::vector<algorithm_type> m_last_contenders;
     std::atomic<bool> m_interrupted{false};

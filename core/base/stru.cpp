@@ -185,6 +185,18 @@ std::size_t line_of_position(std::string_view text, std::size_t position) {
     return 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
 }
 
+std::size_t line_counter::line_of(std::size_t position) {
+    position = std::min(position, m_text.size());
+    if (position < m_position) {
+        m_position = 0;
+        m_line = 1;
+    }
+    m_line += static_cast<std::size_t>(std::count(m_text.begin() + static_cast<std::ptrdiff_t>(m_position),
+                                                  m_text.begin() + static_cast<std::ptrdiff_t>(position), '\n'));
+    m_position = position;
+    return m_line;
+}
+
 void split_string(const std::string& text, char delimiter, std::vector<std::string>& pieces) {
     if (text.empty()) return;
     unsigned long long pos = 0;

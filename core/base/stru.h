@@ -82,6 +82,28 @@ unsigned long long get_next_line(const std::string& text, unsigned long long pos
 // the line feeds before it (a position past the end counts them all).
 std::size_t line_of_position(std::string_view text, std::size_t position);
 
+// The line numbers of positions in one text for a reader that moves forward:
+// each call counts only the line feeds since the position of the call before,
+// so the calls of a whole pass cost one scan of the text. A position before
+// the last one asked is counted again from the start. The text must outlive
+// the counter and not change while it is in use.
+class line_counter {
+public:
+    explicit line_counter(std::string_view text = {}) : m_text(text) {}
+    void reset(std::string_view text) {
+        m_text = text;
+        m_position = 0;
+        m_line = 1;
+    }
+    // As line_of_position(text, position).
+    std::size_t line_of(std::size_t position);
+
+private:
+    std::string_view m_text;
+    std::size_t m_position = 0;
+    std::size_t m_line = 1;
+};
+
 // Appends the values as "%d" joined by `delimiter`.
 void int_vector_to_string(std::string& text, const zb_vector<int>& values, const char* delimiter);
 

@@ -72,6 +72,11 @@ public:
     // naming both lines.
     virtual const std::vector<std::string>& get_repeated_keys() const = 0;
     virtual void clear_refused_values() = 0;
+    // While on, a number read from text (keys, a configuration file) outside
+    // its parameter's range is not stored at all (the parameter keeps its
+    // value, the log says so), rather than stored at the nearest limit; the
+    // value is noted among the out-of-range ones all the same.
+    virtual void set_refuse_out_of_range(bool refuse) { (void)refuse; }
     virtual std::string get_closest_name(const std::string& name) const = 0;
     virtual ~i_param_manager() = default;
 };

@@ -70,17 +70,26 @@ bool param_manager::set_value_from_string(param id, const std::string& text) {
         case value_type::int_type: {
             std::int64_t value = 0;
             read = detail::read_int_text(text, value);
-            if (read)
-                note_out_of_range(desc, text, value, detail::scan_int_text(desc.min), detail::scan_int_text(desc.max));
+            if (read &&
+                note_out_of_range(desc, text, value, detail::scan_int_text(desc.min),
+                                  detail::scan_int_text(desc.max)) &&
+                m_refuse_out_of_range) {
+                ZB_LOG_CORE(warning, "Setting parameter: %s. Value will not be set.", m_out_of_range_values.back());
+                return false;
+            }
             stored = read && set_int64_internal(id, value, false);
             break;
         }
         case value_type::double_type: {
             double value = 0.0;
             read = detail::read_double_text(text, value);
-            if (read)
+            if (read &&
                 note_out_of_range(desc, text, value, detail::scan_double_text(desc.min),
-                                  detail::scan_double_text(desc.max));
+                                  detail::scan_double_text(desc.max)) &&
+                m_refuse_out_of_range) {
+                ZB_LOG_CORE(warning, "Setting parameter: %s. Value will not be set.", m_out_of_range_values.back());
+                return false;
+            }
             stored = read && set_double_internal(id, value, false);
             break;
         }
@@ -95,9 +104,9 @@ bool param_manager::set_value_from_string(param id, const std::string& text) {
 }
 
 template <typename Number>
-void param_manager::note_out_of_range(const param_desc& desc, const std::string& text, Number value, Number min,
+bool param_manager::note_out_of_range(const param_desc& desc, const std::string& text, Number value, Number min,
                                       Number max) {
-    if (value >= min && value <= max) return;
+    if (value >= min && value <= max) return false;
     const auto number_text = [](Number number) {
         if constexpr (std::is_integral_v<Number>) {
             return std::to_string(number);
@@ -109,6 +118,7 @@ void param_manager::note_out_of_range(const param_desc& desc, const std::string&
     m_out_of_range_names.push_back(desc.name);
     m_out_of_range_values.push_back("invalid value <" + trim_copy(text) + "> for parameter <" + desc.name +
                                     ">: it takes " + kind + " from " + number_text(min) + " to " + number_text(max));
+    return true;
 }
 
 const std::vector<std::string>& param_manager::get_refused_values() const { return m_refused_values; }

@@ -104,6 +104,7 @@ public:
     const std::vector<std::string>& get_out_of_range_values() const override;
     // The parameter names of those values, in the same order.
     const std::vector<std::string>& get_out_of_range_names() const override;
+    void set_refuse_out_of_range(bool refuse) override { m_refuse_out_of_range = refuse; }
     // The names of the configuration file and of the name -> value maps
     // since the last clear that name no parameter ("scip_" names excepted).
     const std::vector<unknown_key>& get_unknown_keys() const override;
@@ -156,7 +157,8 @@ private:
     bool write_config_text(const std::string& file, const std::string& text);
     // Notes a number given as text for `desc` that lies outside its bounds.
     template <typename Number>
-    void note_out_of_range(const param_desc& desc, const std::string& text, Number value, Number min, Number max);
+    // True when the value is outside min..max (and so noted).
+    bool note_out_of_range(const param_desc& desc, const std::string& text, Number value, Number min, Number max);
 
     mutable std::mutex m_mutex;
     std::string m_config_file_name;
@@ -166,6 +168,7 @@ private:
     std::map<std::string, param> m_inverse_map;
     std::map<std::string, std::string> m_last_config_params;
     std::vector<std::string> m_refused_values;
+    bool m_refuse_out_of_range = false;
     std::vector<std::string> m_out_of_range_values;
     std::vector<std::string> m_out_of_range_names;
     std::vector<unknown_key> m_unknown_keys;

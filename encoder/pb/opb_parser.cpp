@@ -77,6 +77,7 @@ SimpleParser<Callback>::SimpleParser(char const* fileName) {
     std::ostringstream all;
     all << in.rdbuf();
     text = all.str();
+    lines.reset(text);
     opened = true;
 }
 
@@ -226,7 +227,7 @@ void SimpleParser<Callback>::readObjective() {
         return;
     }
     if (get() != 'i' || get() != 'n' || get() != ':') return;
-    std::size_t const first_line = zb::stru::line_of_position(text, pos);
+    std::size_t const first_line = lines.line_of(pos);
     cb.hasObjective = true;
     cb.termLits.clear();
     cb.termCoefs.clear();
@@ -312,7 +313,7 @@ void SimpleParser<Callback>::readConstraint() {
         cb.secondBound = bound;
     }
     // Without its ';' the row may have been cut short, or run into the next.
-    std::size_t const bound_line = zb::stru::line_of_position(text, pos);
+    std::size_t const bound_line = lines.line_of(pos);
     skipSpaces();
     if (get() != ';') {
         fail("c error: line " + std::to_string(bound_line) +
@@ -355,7 +356,7 @@ void SimpleParser<Callback>::readTerm(std::int64_t& coef, std::vector<int>& lits
     // A coefficient without a variable ("+1.5 x1" stops at the point) would
     // become a product of nothing, a variable forced true.
     if (cb.ok && lits.empty())
-        fail("c error: line " + std::to_string(zb::stru::line_of_position(text, pos)) + ": a term without a variable");
+        fail("c error: line " + std::to_string(lines.line_of(pos)) + ": a term without a variable");
 }
 
 template <typename Callback>

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/stru.h"
 #include "encoder/pb/pb_constraint.h"
 
 class DefaultCallback {
@@ -83,6 +84,8 @@ private:
     std::int32_t sizeProducts = 0;
     // The largest variable number the file names.
     std::int64_t largestUsed = 0;
+    // Line numbers for the messages, counted as the reading moves on.
+    zb::stru::line_counter lines;
 };
 
 class PBParser {

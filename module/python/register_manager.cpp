@@ -102,7 +102,9 @@ void warn_parameter(const std::string& text) {
 // what it stores; under "error" the first one raises.
 bool init_manager(zb::base_factory& self, const key_map& keys) {
     const bool was_initialised = self.is_initialised();
+    self.refuse_out_of_range_at_init(true);
     const bool initialised = self.init(keys);
+    self.refuse_out_of_range_at_init(false);
     // A manager initialised before applied none of these keys.
     zb::global_root* root = self.get_root();
     zb::store::i_param_manager* params = root != nullptr ? root->param_manager() : nullptr;

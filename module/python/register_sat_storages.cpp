@@ -183,9 +183,7 @@ void register_wcnf_storage(py::module_& m) {
              [](wcnf_storage& s, const std::vector<int>& lits, const py::object& weight_object) {
                  // A clause without literals is kept: every assignment pays its weight.
                  const double weight = to_weight(weight_object, "add_soft_clause");
-                 if (!std::isfinite(weight))
-                     throw py::value_error("add_soft_clause: weight " + std::to_string(weight) +
-                                           " is not a finite number");
+                 check_soft_weight(weight, "add_soft_clause");
                  s.add_soft_clause(to_clause(lits, "add_soft_clause"), weight);
                  follow_counts(s);
              })

@@ -19,6 +19,14 @@
 
 namespace zb::py_api {
 
+void check_soft_weight(double weight, const char* what) {
+    if (!std::isfinite(weight))
+        throw py::value_error(std::string(what) + ": weight " + std::to_string(weight) + " is not a finite number");
+    if (!(weight > 0.0))
+        throw py::value_error(std::string(what) + ": weight " + py::str(py::float_(weight)).cast<std::string>() +
+                              " is not above zero");
+}
+
 namespace {
 
 using zb::sat::wcnf_storage;
@@ -148,10 +156,7 @@ void add_soft_clauses(wcnf_storage& s, const py::handle& lits, const py::handle&
         throw py::value_error(std::string(what) + ": " + std::to_string(weight.size()) + " weights for " +
                               std::to_string(batch.clause_count) + " clauses");
     const double* w = weight.data();
-    for (py::ssize_t k = 0; k < batch.clause_count; ++k) {
-        if (!std::isfinite(w[k]))
-            throw py::value_error(std::string(what) + ": weight " + std::to_string(w[k]) + " is not a finite number");
-    }
+    for (py::ssize_t k = 0; k < batch.clause_count; ++k) check_soft_weight(w[k], what);
     const std::int64_t* lit = batch.lits.data();
     const std::int64_t* off = batch.offsets.data();
     for (py::ssize_t k = 0; k < batch.clause_count; ++k) {

@@ -264,6 +264,14 @@ OPB_CASES = [
     pytest.param("+1 x1 +1 x2 +1 x3 >= 3 ;\n+1 x1 +1 x2 +1 x3 <= 2 ;\n", id="cardinality_rows_that_contradict"),
     pytest.param("min: +1 x1 +1 x2 ;\n+1 x1 >= 1 ;\n+2 x1 +3 x2 +2 x3 <= 4 ;\n+1 x3 >= 1 ;\n",
                  id="units_that_tighten_a_pb_row"),
+    # Terms of coefficient 0, in the objective and in rows.
+    pytest.param(pathlib.Path(SHARED_CASES, "opb_zero_objective_coefficient.opb").read_text(),
+                 id="zero_objective_coefficient"),
+    pytest.param("min: -2 x1 +0 x2 ;\n+1 x1 +1 x2 >= 1 ;\n", id="zero_term_beside_a_negative_one"),
+    pytest.param("min: +0 x1 +0 x2 ;\n+1 x1 +1 x2 >= 1 ;\n", id="objective_of_zero_terms_only"),
+    pytest.param("min: +3 x1 +0 x2 +2 x3 ;\n+0 x1 +1 x2 +1 x3 >= 1 ;\n+2 x1 +0 x2 +2 x3 <= 2 ;\n+1 x1 +1 x3 >= 1 ;\n",
+                 id="zero_terms_in_rows"),
+    pytest.param("min: +1 x1 +1 x2 ;\n+0 x1 +0 x2 >= 1 ;\n", id="row_of_zero_terms_without_a_point"),
 ]
 
 

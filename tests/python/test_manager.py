@@ -229,6 +229,13 @@ def test_a_value_init_warns_of_is_not_applied(brisel, manager, quiet_keys, workd
     assert {key: values[key] for key in kept} == kept
     assert manager.run() == 30
     assert manager.get_lp_solution(brisel.algorithm_type.linh).get_objective_value() == pytest.approx(36)
+    # The log says what is done with the value: it is not stored at its
+    # range's limit, it is not stored at all.
+    log = stopped_log(manager, workdir)
+    assert "Value will be equal to" not in log
+    if "linh.time_limit" in keys or config is not None:
+        assert ("Setting parameter: invalid value <-5> for parameter <linh.time_limit>: it takes a number from 0 to "
+                "inf. Value will not be set.") in log
 
 
 def test_use_witness_interpreter_before_init_is_lost(manager, quiet_keys, workdir):

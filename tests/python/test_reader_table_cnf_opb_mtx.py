@@ -249,8 +249,20 @@ OPB_CASES = [
          differs={"pbct": Refused(None, "no OPB header line")}),
     Case("a_product_of_variables", "opb", HEAD + "min: +1 x1 ;\n+1 x1 x2 >= 1 ;\n",
          Refused(3, "products of variables are not supported"), differs={"pbct": Read("OPTIMUM (30)", 1)}),
+    # ---- ';' right after a term or a bound, and what may follow a ';'
+    Case("semicolon_right_after_a_term", "opb",
+         "* #variable= 3 #constraint= 1\nmin: +1 x1 +2 x2 +3 x3;\n+1 x1 +1 x2 +1 x3 >= 2;\n", Read("OPTIMUM (30)", 3)),
+    Case("comments_after_the_semicolons", "opb",
+         HEAD + "min: +1 x1 +2 x2 ; * cheap first\n+1 x1 +1 x2 >= 1 ; * one of them\n", Read("OPTIMUM (30)", 1)),
     Case("two_rows_on_a_line", "opb", "* #variable= 2 #constraint= 2\nmin: +1 x1 +2 x2 ;\n+1 x1 >= 1 ; +1 x2 >= 1 ;\n",
-         Refused(3, "unexpected text after the constraint"), differs={"pbct": Read("OPTIMUM (30)", 3)}),
+         Read("OPTIMUM (30)", 3)),
+    Case("text_after_a_semicolon_that_is_no_row", "opb", HEAD + "min: +1 x1 ;\n+1 x1 +1 x2 >= 1 ; two\n",
+         Refused(3, r"term without a coefficient at <two>"),
+         differs={"pbct": Refused(None, "Bigger coefficients cannot be handled")}),
+    # A term of coefficient 0 costs nothing.
+    Case("zero_objective_coefficient", "opb", HEAD + "min: +2 x1 +0 x2 ;\n+0 x1 +1 x2 >= 1 ;\n",
+         Read("OPTIMUM (30)", 0)),
+    # ----
     Case("between", "opb", HEAD + "min: +1 x1 +1 x2 ;\n+1 x1 +1 x2 B 2 1 ;\n", Refused(3, r"term without a coefficient at <B 2 1 ;>"),
          differs={"pbct": Read("OPTIMUM (30)", 1)}),
 ]

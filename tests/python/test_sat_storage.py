@@ -171,6 +171,8 @@ def test_clause_batches_match_single_clauses():
     ([1, 2], [0, 1, 2], [1.0], ValueError, "add_soft_clauses: 1 weights for 2 clauses"),
     ([1, 2], [0, 1, 2], [1.0, float("nan")], ValueError, "add_soft_clauses: weight nan is not a finite number"),
     ([1, 2], [0, 1, 2], [float("inf"), 1.0], ValueError, "add_soft_clauses: weight inf is not a finite number"),
+    ([1, 2], [0, 1, 2], [1, 0], ValueError, "add_soft_clauses: weight 0.0 is not above zero"),
+    ([1, 2], [0, 1, 2], [-3.5, 1], ValueError, "add_soft_clauses: weight -3.5 is not above zero"),
     ([1, 2], [0, 1, 2], ["a", "b"], TypeError, "add_soft_clauses: weights must hold numbers"),
     ([1, 2], [0, 1, 2], 5, TypeError, "add_soft_clauses: weights must be a sequence of numbers"),
     ([1, 2], [0, 1, 2], [1, 2 ** 53 + 1], ValueError,
@@ -256,13 +258,20 @@ def test_soft_clauses_without_weight_are_ignored_and_without_literals_kept(lits,
     w = brisel.wcnf_storage()
     w.insert_soft_clause(brisel.soft_clause(lits, weight))
     assert [(c.lits, c.weight) for c in w.get_soft_clauses()] == ([(lits, weight)] if kept else [])
-    # The list-and-weight form does the same; a weight of 0 costs nothing
-    # and is left out.
-    w.add_soft_clause(lits, weight)
+    # The list-and-weight form takes the weights the WCNF reader takes: a
+    # weight of 0 is refused, as the reader refuses it.
+    if kept:
+        w.add_soft_clause(lits, weight)
+    else:
+        with pytest.raises(ValueError, match=r"^add_soft_clause: weight 0\.0 is not above zero$"):
+            w.add_soft_clause(lits, weight)
     assert w.get_soft_clause_count() == (2 if kept else 0)
     for bad in (math.nan, math.inf):
         with pytest.raises(ValueError, match="is not a finite number"):
             w.add_soft_clause([1], bad)
+    with pytest.raises(ValueError, match=r"^add_soft_clause: weight -2\.0 is not above zero$"):
+        w.add_soft_clause([1], -2)
+    assert w.get_soft_clause_count() == (2 if kept else 0)
 
 
 def test_clearing_and_resetting_weighted_storages():

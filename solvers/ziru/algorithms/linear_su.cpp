@@ -99,7 +99,6 @@ zb::result_status LinearSU::normalSearch() {
     if (!rebuildSolver(1)) return zb::result_status::error;
     const bool pb_input = maxsat_formula->format == FORMAT_PB;
     const bool weighted = maxsat_formula->problem_type == 1;
-    const auto constant = static_cast<weight_t>(objective_constant);
     zb::result_status r = zb::result_status::unknown;
     while ((r = searchSATSolverE(glcs_unit)) == zb::result_status::sat) {
         const zb::zb_vector<glcs::lbool>& model = glcs_unit->get_model();
@@ -110,7 +109,7 @@ zb::result_status LinearSU::normalSearch() {
         // clauses (cancelled soft units count, a relaxed clause may hold while
         // its relaxation literal is true); the search bounds the relaxed cost.
         ub_cost = computeCostWitness(model);
-        if (!pb_input || maxsat_formula->objective) printBound(ub_cost + constant);
+        if (!pb_input || maxsat_formula->objective) printBound(ub_cost, objective_constant);
         if (cost == 0) {
             return pb_input && !maxsat_formula->objective ? zb::result_status::sat : zb::result_status::optimum;
         }
@@ -166,7 +165,6 @@ zb::result_status LinearSU::bmoSearch() {
     std::vector<int> rhs;
     if (!rebuildBMO(functions, rhs, current)) return zb::result_status::error;
     ub_cost = 0;
-    const auto constant = static_cast<weight_t>(objective_constant);
     weight_t level_cost = 0;
     auto next_level = [&](int bound) {
         functions.push_back(obj_lits);
@@ -184,7 +182,7 @@ zb::result_status LinearSU::bmoSearch() {
             if (current == last) {
                 keep_model(model);
                 ub_cost = computeCostWitness(model);
-                printBound(ub_cost + constant);
+                printBound(ub_cost, objective_constant);
                 if (cost == 0) return zb::result_status::optimum;
             } else if (cost == 0) {
                 if (!next_level(0)) return zb::result_status::error;

@@ -130,7 +130,7 @@ void OLL::assume_softs(zb::zb_vector<glcs::Lit>& assumptions) const {
 void OLL::keep_model(const zb::zb_vector<glcs::lbool>& model, weight_t cost) {
     maxsat_formula->model.assign_from(model);
     if (maxsat_formula->format != FORMAT_PB || maxsat_formula->objective) {
-        printBound(cost + static_cast<weight_t>(objective_constant));
+        printBound(cost, objective_constant);
     }
     ub_cost = cost;
 }

@@ -49,6 +49,7 @@ void MaxSAT::loadFormula(const std::shared_ptr<MaxSATFormula>& formula) {
     empty_soft_weights = formula->empty_soft_weights;
     empty_soft_cost = 0;
     for (weight_t w : empty_soft_weights) empty_soft_cost += w;
+    has_objective_line = formula->objective != nullptr;
     if (formula->objective) {
         objective_constant = formula->objective->constant;
         formula->convertPBtoMaxSAT();

@@ -92,7 +92,9 @@ public:
     bool setup_formula();
     std::shared_ptr<MaxSATFormula> standardized_formula();
     bool isBMO(bool keep);
-    void printBound(weight_t bound);
+    // Logs a bound: the cost, plus `constant` (an OPB objective's constant,
+    // which may take the value below 0).
+    void printBound(weight_t bound, std::int64_t constant = 0);
     bool print_model(zb::result_status status, bool hard_unsat);
     double compare_prefatory_and_witness();
     void printStats();
@@ -122,6 +124,8 @@ public:
     weight_t lb_cost = 0;
     weight_t removed_weight = 0;
     std::int64_t objective_constant = 0;
+    // The loaded OPB formula has an objective line (perhaps without terms).
+    bool has_objective_line = false;
     // The soft clauses without literals of the loaded formula: their weight
     // is part of every cost reported.
     zb::zb_vector<weight_t> empty_soft_weights;

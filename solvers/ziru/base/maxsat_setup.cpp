@@ -143,9 +143,14 @@ bool MaxSAT::isBMO(bool keep) {
     return result;
 }
 
-void MaxSAT::printBound(weight_t bound) {
+void MaxSAT::printBound(weight_t bound, std::int64_t constant) {
     if (maxsat_formula && maxsat_formula->format == FORMAT_MAXSAT && bound > maxsat_formula->hard_weight) return;
-    ZB_LOG_AS(msat, info, "printBound", "bound = %s", weight_text(bound));
+    if (constant == 0) {
+        ZB_LOG_AS(msat, info, "printBound", "bound = %s", weight_text(bound));
+        return;
+    }
+    ZB_LOG_AS(msat, info, "printBound", "bound = %lld",
+              static_cast<long long>(static_cast<std::int64_t>(bound) + constant));
 }
 
 bool MaxSAT::print_model(zb::result_status status, bool hard_unsat) {
@@ -177,10 +182,11 @@ bool MaxSAT::print_model(zb::result_status status, bool hard_unsat) {
         } else {
             // OPB input: the witness covers the file's variables (the
             // encodings' own variables follow them), and the objective is
-            // the file's, its constant included; without an objective line
-            // there is none.
+            // the file's, its constant included (an objective line without
+            // terms, or with terms of coefficient 0 only, is worth 0); without
+            // an objective line there is none.
             w.variable_count = std::min<std::uint64_t>(w.variable_count, static_cast<std::uint64_t>(loaded_var_count));
-            if (loaded_softs && !loaded_softs->soft_clauses.empty()) {
+            if (has_objective_line) {
                 w.optimum_value = static_cast<std::int64_t>(ub_cost) + objective_constant;
                 w.optimum_set = true;
             }
@@ -357,7 +363,7 @@ void MaxSAT::printAnswer(zb::result_status status) {
     }
     if (s == zb::result_status::sat || s == zb::result_status::optimum) {
         reconstruct_original_model();
-        printBound(ub_cost);
+        printBound(ub_cost, objective_constant);
         print_model(s, false);
         printUnsatisfiedSoftClauses();
         return;

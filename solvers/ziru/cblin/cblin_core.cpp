@@ -99,7 +99,7 @@ void CBLIN::clearFixingsonSoft(solver_unit_type unit) {
 }
 
 void CBLIN::print_bound(weight_t cost, const cblin_formula& f) {
-    if (cost <= f.hard_weight) printBound(cost + static_cast<weight_t>(objective_constant));
+    if (cost <= f.hard_weight) printBound(cost, objective_constant);
 }
 
 bool CBLIN::checkModel(solver_unit_type unit, bool update_limits) {

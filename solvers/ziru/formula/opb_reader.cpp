@@ -30,8 +30,11 @@ void add_product(PB& pb, glcs::Lit x, std::int64_t c) {
     }
 }
 
+// A term of coefficient 0 costs nothing: it is left out (its variable is
+// still the file's), so no search meets a soft clause of weight 0.
 void add_product(PBObjFunction& f, glcs::Lit x, std::int64_t c) {
-    if (c >= 0) {
+    if (c == 0) return;
+    if (c > 0) {
         f.coeffs.push_back(static_cast<weight_t>(c));
         f.lits.push_back(x);
     } else {
@@ -82,6 +85,7 @@ bool ParserPB::parse(const std::string& file_name) {
 bool ParserPB::parse_text(std::string text) {
     if (!m_formula) return false;
     m_content = std::move(text);
+    m_lines.reset(m_content);
     m_pos = 0;
     m_declared_vars = -1;
     m_header_line = 0;
@@ -92,8 +96,7 @@ bool ParserPB::parse_text(std::string text) {
     m_notes.clear();
     while (m_pos < m_content.size() && current() != '\0') {
         if (!parseLine()) {
-            ZB_LOG_AS(msat, error, "parse", "Error: Parse Error in line = %zu",
-                      zb::stru::line_of_position(m_content, m_pos));
+            ZB_LOG_AS(msat, error, "parse", "Error: Parse Error in line = %zu", m_lines.line_of(m_pos));
             return false;
         }
     }
@@ -118,7 +121,7 @@ void ParserPB::read_header_comment() {
     }
     if (!digits) return;
     m_declared_vars = count;
-    m_header_line = zb::stru::line_of_position(m_content, m_pos);
+    m_header_line = m_lines.line_of(m_pos);
 }
 
 void ParserPB::check_header_count() {
@@ -171,7 +174,7 @@ bool ParserPB::parseCostFunction() {
         // "min: ;" is the empty objective.
         ++m_pos;
         skip_spaces();
-        if (!line_end(current())) {
+        if (!line_end(current()) && current() != '*') {
             ZB_LOG_AS(msat, error, "parseCostFunction", "Error: unexpected text after the objective: <%s>",
                       rest_of_line());
             return false;
@@ -196,6 +199,11 @@ bool ParserPB::parseCostFunction() {
             ++m_pos;
             skip_spaces();
             closed = true;
+        }
+        if (closed && current() == '*') {
+            // A comment after the closing ';' ends the line.
+            readUntilEndOfLine();
+            break;
         }
         if (line_end(current())) {
             // Without its ';' the objective may have been cut short.
@@ -262,12 +270,10 @@ bool ParserPB::parseConstraint() {
         return false;
     }
     ++m_pos;
+    // After the closing ';' the line may go on with a comment (to its end)
+    // or with the next row, which the next line handler reads from here.
     skip_spaces();
-    if (!line_end(current())) {
-        ZB_LOG_AS(msat, error, "parseConstraint", "Error: unexpected text after the constraint: <%s>", rest_of_line());
-        return false;
-    }
-    readUntilEndOfLine();
+    if (line_end(current()) || current() == '*') readUntilEndOfLine();
     if (relation == '=') {
         PB at_most(pb.coeffs, pb.lits, pb.rhs, true);
         m_formula->addPBConstraint(pb);
@@ -298,8 +304,8 @@ bool ParserPB::parseProduct(std::int64_t& coefficient, std::string& name) {
     if (current() == '*') ++m_pos;
     skip_spaces();
     name.clear();
-    while (printable(current())) name.push_back(m_content[m_pos++]);
-    if (!name.empty() && name.back() == ';') name.pop_back();
+    // A ';' may follow the name without a blank: it closes the row.
+    while (printable(current()) && current() != ';') name.push_back(m_content[m_pos++]);
     if (name.empty() && !line_end(current()) && current() != ';' && current() != ' ' && !printable(current())) {
         ZB_LOG_AS(msat, error, "parseProduct", "Error: unexpected character (%d) where a term is expected",
                   static_cast<int>(static_cast<unsigned char>(current())));

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/stru.h"
 #include "solvers/ziru/formula/maxsat_formula.h"
 
 namespace omsat {
@@ -60,6 +61,8 @@ private:
 
     std::string m_file_name;
     std::string m_content;
+    // Line numbers for the messages, counted as the reading moves on.
+    zb::stru::line_counter m_lines;
     std::size_t m_pos = 0;
     bool m_number_error = false;
     bool m_number_digits = false;  // the last parseNumber read at least one digit

@@ -314,7 +314,10 @@ int Preprocessor::eliminateReduntantLabels() {
                 if (instance.labelWeight(L2 >> 1, k) != instance.labelWeight(L >> 1, k)) continue;
                 if (done[static_cast<std::size_t>(L2 >> 1)] != 0 || instance.litClauses[L2 ^ 1].size() > 1) continue;
                 if (!((Y[0] == X[0] && Y[1] == X[1]) || (Y[0] == X[1] && Y[1] == X[0]))) continue;
-                if (instance.litClauses[L2].empty()) continue;
+                // L2 leaves the instance with its unit clause: it must occur
+                // nowhere else, or making it false in reconstruction would
+                // break the other clauses that hold it.
+                if (instance.litClauses[L2].size() != 1) continue;
                 merge(L, L2, D, Y[0]);
                 break;
             }

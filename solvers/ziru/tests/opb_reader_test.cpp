@@ -67,7 +67,8 @@ TEST(opb_reader, malformed_lines_are_rejected) {
         {"x1 >= 1 ;\n", "Error: term without a coefficient at <x1 >= 1 ;>"},
         {"min:\n+1 x1 >= 1 ;\n", "Error: term without a coefficient at <>= 1 ;>", 2},
         {"+1 x1 >= ;\n", "Error: constraint without a right-hand side number"},
-        {"+1 x1 >= 1 ; +1 x2 >= 1 ;\n", "Error: unexpected text after the constraint: <+1 x2 >= 1 ;>"},
+        // What follows a row's ';' on its line is read: text that is no row is refused.
+        {"+1 x1 >= 1 ; two\n", "Error: term without a coefficient at <two>"},
         {"+1 x1 >= 1 2\n", "Error: unexpected text after the constraint: <2>"},
         // A fractional number is named as such, not as the name it would leave.
         {"+1.5 x1 +1 x2 >= 1 ;\n", "Error: fractional number <1.5> (coefficients and right-hand sides are whole"},
@@ -104,6 +105,38 @@ TEST(opb_reader, malformed_lines_are_rejected) {
     }
     EXPECT_FALSE(reader.parsePBFormula(env.path("absent.opb"), f));
     EXPECT_TRUE(env.logged_part("Unable to open and read file"));
+}
+
+// The forms the format allows around a ';': right after a term or a bound,
+// a comment after it, and the next row after it on the same line. Terms of
+// coefficient 0 leave the objective (their variables stay the file's).
+TEST(opb_reader, semicolons_comments_and_zero_terms) {
+    struct form {
+        const char* name;
+        const char* text;
+        std::vector<int> objective;  // its literals
+        std::size_t clauses;
+    };
+    const form forms[] = {
+        {"semicolon right after a term", "min: +1 x1 +2 x2 +3 x3;\n+1 x1 +1 x2 +1 x3 >= 3;\n", {1, 2, 3}, 3},
+        {"comment after the objective", "min: +1 x1 ; * note\n+1 x1 +1 x2 >= 1 ;\n", {1}, 1},
+        {"comment after a row", "min: +1 x1 ;\n+1 x1 +1 x2 >= 1 ; * note\n", {1}, 1},
+        {"two rows on a line", "min: +1 x1 ;\n+1 x1 >= 1 ; +1 x2 >= 1 ;\n", {1}, 2},
+        {"two rows without a blank", "min: +1 x1 ;\n+1 x1 >= 1;+1 x2 >= 1;\n", {1}, 2},
+        {"zero objective term", "min: +2 x1 +0 x2 ;\n+1 x2 >= 1 ;\n", {1}, 1},
+        {"zero objective terms only", "min: +0 x1 -0 x2 ;\n+1 x2 >= 1 ;\n", {}, 1},
+    };
+    for (const form& c : forms) {
+        const opb_run r = read(c.text);
+        ASSERT_TRUE(r.ok) << c.name;
+        ASSERT_TRUE(r.f->objective) << c.name;
+        zb::zb_vector<glcs::Lit> objective;
+        for (int d : c.objective) objective.push_back(omsat::dimacs_to_lit(d));
+        EXPECT_EQ(r.f->objective->lits, objective) << c.name;
+        EXPECT_EQ(r.f->objective->constant, 0) << c.name;
+        EXPECT_EQ(r.f->hard_clauses.size(), c.clauses) << c.name;
+        EXPECT_EQ(r.f->varID("x2"), 1) << c.name;
+    }
 }
 
 // In "<=" form a row decides some literals alone: a negative bound is the

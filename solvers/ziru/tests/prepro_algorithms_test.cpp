@@ -60,6 +60,18 @@ wcnf_text unweighted_chain() {
     return w;
 }
 
+// Label matching may merge the label of the soft 2 ∨ 3 with the soft unit 7
+// (the hard ¬7 ∨ ¬2 ∨ ¬3 forbids paying both); 7 also occurs in the hard
+// 1 ∨ 7, so it cannot be dropped as a label. Optimum 1.
+wcnf_text label_held_by_a_hard_clause() {
+    wcnf_text w;
+    w.vars = 8;
+    w.hard = {{4, -5}, {8, 6}, {1, 7}, {-2, -7, -3}, {-8, 2}};
+    for (const std::vector<int>& c : std::vector<std::vector<int>>{{-6}, {2, 3}, {-4}, {7}, {3, 5}, {-1}})
+        w.soft.emplace_back(1, c);
+    return w;
+}
+
 // A vertex cover of a random graph on 4 to 10 vertices: hard (u ∨ v) per
 // edge, soft ¬v per vertex. Every variable is a soft literal, so the
 // preprocessor numbers the instance apart from the input.
@@ -90,7 +102,9 @@ TEST(maxsat_preprocessed, every_type_answers_as_without_preprocessing) {
         wcnf_text w;
         bool weighted;
     };
-    std::vector<instance> instances = {{"depots", depots(), true}, {"unweighted_chain", unweighted_chain(), false}};
+    std::vector<instance> instances = {{"depots", depots(), true},
+                                       {"unweighted_chain", unweighted_chain(), false},
+                                       {"label_held_by_a_hard_clause", label_held_by_a_hard_clause(), false}};
     for (const auto& c : omsat::testing::tiny_cases()) instances.push_back({c.name, c.instance, c.weighted});
     for (const type_case& t : c_types) {
         for (const instance& in : instances) {
@@ -130,6 +144,97 @@ TEST(maxsat_preprocessed, differential_against_brute_force) {
             ASSERT_GE(a.values.size(), static_cast<std::size_t>(w.vars)) << what;
             ASSERT_EQ(w.cost(a.values), best) << what;
             ASSERT_EQ(a.upper, static_cast<std::uint64_t>(best)) << what;
+        }
+    }
+}
+
+// Seeded instances of 8 to 20 variables, weighted and unweighted, whose
+// soft clauses include empty and repeated ones, on every preprocessed road:
+// each search type on CDST and on GLCS (the types that take CDST), the
+// default technique string with label matching, against brute force.
+template <typename Rng>
+wcnf_text family_instance(Rng& rng, bool weighted) {
+    wcnf_text w;
+    w.vars = 8 + static_cast<int>(rng() % 13);
+    auto clause = [&](int min_len, int max_len) {
+        std::vector<int> c;
+        const int len = min_len + static_cast<int>(rng() % static_cast<unsigned>(max_len - min_len + 1));
+        for (int j = 0; j < len; ++j) {
+            const int v = 1 + static_cast<int>(rng() % static_cast<unsigned>(w.vars));
+            c.push_back((rng() & 1U) != 0 ? v : -v);
+        }
+        return c;
+    };
+    const int hard = w.vars / 2 + static_cast<int>(rng() % static_cast<unsigned>(w.vars));
+    for (int i = 0; i < hard; ++i) w.hard.push_back(clause(2, 3));
+    const std::uint64_t tied[] = {1, 1, 2, 3, 3, 7};
+    const int soft = w.vars / 2 + static_cast<int>(rng() % static_cast<unsigned>(w.vars));
+    for (int i = 0; i < soft; ++i) {
+        const std::uint64_t weight = weighted ? tied[rng() % 6] : 1;
+        const unsigned kind = rng() % 8;
+        if (kind == 0) {
+            w.soft.emplace_back(weight, std::vector<int>{});
+        } else if (kind == 1 && !w.soft.empty()) {
+            w.soft.emplace_back(weight, w.soft[rng() % w.soft.size()].second);
+        } else if (kind == 2) {
+            // Two soft clauses a ∨ b and x of one weight that can never both
+            // be paid (the hard ¬x ∨ ¬a ∨ ¬b), which label matching merges.
+            const std::vector<int> ab = clause(2, 2);
+            const std::vector<int> x = clause(1, 1);
+            w.soft.emplace_back(weight, ab);
+            w.soft.emplace_back(weight, x);
+            w.hard.push_back({-x[0], -ab[0], -ab[1]});
+            // x held by a hard clause too: it is no label to drop.
+            if (rng() % 2 == 0) w.hard.push_back({x[0], clause(1, 1)[0]});
+        } else {
+            w.soft.emplace_back(weight, clause(1, 2));
+        }
+    }
+    return w;
+}
+
+TEST(maxsat_preprocessed, family_of_8_to_20_variables_against_brute_force) {
+    struct road {
+        int type;
+        bool cdst;
+        bool weighted;
+    };
+    const road roads[] = {{0, true, true},  {0, false, true},  {1, true, true},  {1, false, true},
+                          {2, false, true}, {3, false, false}, {4, true, false}, {4, false, false},
+                          {5, false, true}, {6, true, true},   {6, false, true}};
+    struct instance {
+        wcnf_text w;
+        bool weighted;
+        std::int64_t best;
+    };
+    std::vector<instance> instances;
+    std::mt19937 rng(85020U);
+    for (int i = 0; i < 40; ++i) {
+        const bool weighted = i % 2 == 0;
+        wcnf_text w = family_instance(rng, weighted);
+        const std::int64_t best = w.brute_force();
+        instances.push_back({std::move(w), weighted, best});
+    }
+    for (const road& r : roads) {
+        const type_case t{r.type, r.weighted, r.cdst ? std::map<std::string, std::string>{} : c_glcs};
+        for (std::size_t i = 0; i < instances.size(); ++i) {
+            const instance& in = instances[i];
+            if (in.weighted && !r.weighted) continue;
+            const answer a = solve(t, in.w, true);
+            const std::string what = "type " + std::to_string(r.type) + (r.cdst ? " CDST" : " GLCS") + " instance " +
+                                     std::to_string(i) + "\n" + in.w.text();
+            if (in.best < 0) {
+                EXPECT_EQ(a.status, result_status::unsat) << what;
+                continue;
+            }
+            ASSERT_EQ(a.status, result_status::optimum) << what;
+            ASSERT_GE(a.values.size(), static_cast<std::size_t>(in.w.vars)) << what;
+            EXPECT_EQ(in.w.cost(a.values), in.best) << what;
+            // The search's bound leaves out the empty soft clauses, which
+            // every model pays (the answer adds them to its objective).
+            std::uint64_t empty = 0;
+            for (const auto& [weight, c] : in.w.soft) empty += c.empty() ? weight : 0;
+            EXPECT_EQ(a.upper + empty, static_cast<std::uint64_t>(in.best)) << what;
         }
     }
 }

@@ -80,6 +80,21 @@ void check(const wcnf& f, const std::string& techniques, int seed, int redTechni
     ASSERT_TRUE(pi.reconstruct(out, true, out)) << where;
     ASSERT_EQ(out.size(), static_cast<std::size_t>(pi.inputMaxVar));
     EXPECT_EQ(cost_of(f, std::vector<int>(out.begin(), out.end())), expected) << where;
+    // Not only the optimum: a search may end at any model of the
+    // preprocessed instance, and each one must come back as a model of the
+    // input that pays no more than it does plus the removed weight.
+    if (g.vars > 10) return;
+    std::vector<int> point(static_cast<std::size_t>(g.vars));
+    for (std::uint64_t m = 0; m < (std::uint64_t{1} << g.vars); ++m) {
+        for (int v = 0; v < g.vars; ++v) point[static_cast<std::size_t>(v)] = ((m >> v) & 1U) != 0 ? v + 1 : -(v + 1);
+        const weight_t paid = cost_of(g, point);
+        if (paid >= g.top) continue;
+        vec<int> back(point.begin(), point.end());
+        ASSERT_TRUE(pi.reconstruct(back, true, back)) << where;
+        const weight_t input_cost = cost_of(f, std::vector<int>(back.begin(), back.end()));
+        ASSERT_LT(input_cost, f.top) << where << " model " << m;
+        ASSERT_LE(input_cost, paid + rw) << where << " model " << m;
+    }
 }
 
 TEST(PreproSoundness, RandomInstancesEveryString) {
@@ -92,6 +107,36 @@ TEST(PreproSoundness, RandomInstancesEveryString) {
             const wcnf f = random_wcnf(rng);
             check(f, t, seed);
             if (::testing::Test::HasFailure()) return;
+        }
+    }
+}
+
+// Label matching merges the label of a clause C = a ∨ b (its hard form
+// ¬L ∨ a ∨ b) with the label L2 of a clause ¬a ∨ ¬b written as ¬L2 ∨ ¬a ∨
+// ¬b. A soft unit clause makes an input variable a label; when that variable
+// also occurs in a hard clause, it is no label to drop: making it false in
+// reconstruction would break that clause.
+TEST(PreproSoundness, LabelMatchingKeepsLabelsThatOccurElsewhere) {
+    zb::testing::service_env env;
+    struct shape {
+        const char* name;
+        wcnf f;
+    };
+    const shape shapes[] = {
+        // x4 is the soft unit and occurs in the hard 1 ∨ 4.
+        {"small", {{{1, 4}, {-4, -2, -3}, {4}, {2, 3}, {-1}}, {4, 4, 1, 1, 1}, 4, 4}},
+        {"eight variables",
+         {{{4, -5}, {8, 6}, {1, 7}, {-2, -7, -3}, {-8, 2}, {-6}, {2, 3}, {-4}, {7}, {3, 5}, {-1}},
+          {7, 7, 7, 7, 7, 1, 1, 1, 1, 1, 1},
+          7,
+          8}},
+    };
+    for (const shape& s : shapes) {
+        for (const char* techniques : {"[u]#[uvsrgVGc]", "[u]#[uvsrg]", "#"}) {
+            for (int seed : {0, 1}) {
+                SCOPED_TRACE(s.name);
+                check(s.f, techniques, seed);
+            }
         }
     }
 }
