@@ -113,7 +113,8 @@ bool flatDirection(const Runtime& runtime, const QpVector& p) {
     return curvature.value <= runtime.settings.curvature_zero * curvature.size;
 }
 
-// The slope g'p of the unregularised objective.
+// The slope g'p of the unregularised objective: the gradient less the
+// regularisation's pull towards its centre.
 Sum unregularisedSlope(const Runtime& runtime, const QpVector& p, const QpVector& g) {
     const MatrixBase& q = runtime.instance.hessian.mat;
     const QpVector& x = runtime.primal;
@@ -128,7 +129,9 @@ Sum unregularisedSlope(const Runtime& runtime, const QpVector& p, const QpVector
             if (i == j) added += regularization;
             size += std::fabs(q.value[sz(el)] * x[i]);
         }
-        slope.value += p[j] * (g[j] - added * x[j]);
+        const double centre =
+            runtime.instance.regularisation_centre.empty() ? 0.0 : runtime.instance.regularisation_centre[sz(j)];
+        slope.value += p[j] * (g[j] - added * (x[j] - centre));
         slope.size += std::fabs(p[j]) * size;
     }
     return slope;
@@ -265,7 +268,16 @@ Pass dropping(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& stat
         it.factor_unchanged = false;
         const int failed = it.factor.expand(it.yp, it.gyp, it.l);
         it.alphamax = sigma <= 0 ? -sigma / kappa : 0.0;
-        if (failed != 0) {
+        // The updated factor's pivot square yp'Q yp - l'l is a difference
+        // of two large numbers that rounding (and the updates since the last
+        // rebuild) can take below zero while the direction is curved (kappa
+        // > 0 says so): rebuilt from the working set, which now holds the
+        // released constraint, the factor takes it. Only a rebuilt factor
+        // that still fails shows a reduced Hessian that is not positive
+        // definite.
+        if (failed != 0 && !it.factor.recompute()) {
+            int dimension = basis.numInactiveInBasis();
+            runtime.settings.curvature_event.fire(dimension);
             status = QpModelStatus::kUndetermined;
             return Pass::kReturn;
         }
