@@ -2,12 +2,13 @@
 """The convex QPs of the corpus (qp/ in MANIFEST.tsv) on every QP road of the
 command, each OPTIMUM checked against the manifest's reference.
 
-    run_qp_bench.py [--roads linh,plps,scip] [--timeout 300] [--jobs 4] [--only HS21,QAFIRO]
+    run_qp_bench.py [--roads linh,scip] [--timeout 300] [--jobs 4] [--only HS21,QAFIRO]
                     [--bench CORPUS] [--set KEY=VALUE ...] [--csv OUT.csv]
 
-The roads: "linh" (LINH's QP solver on the system's reader), "plps" (PLPS in
-front of it, "linh.plps_use" true) and "scip" (the SCIP adapter, when
-scripts/find_scip_lib.py finds the library). Each run is a whole process of
+The roads: "linh" (LINH's QP solver on the system's reader) and "scip" (the
+SCIP adapter, when scripts/find_scip_lib.py finds the library); "plps" (PLPS
+in front of LINH, "linh.plps_use" true) on request, which refuses a
+quadratic objective (ERROR with its reason). Each run is a whole process of
 the installed `velmar` command with the road's time limit ("linh.time_limit"
 or "scip_limits/time") at --timeout seconds; the process itself is killed 60 s
 past it, which the table shows as KILLED: a run that outlives its own limit
@@ -128,7 +129,7 @@ def verdict(result, reference):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--roads", default="linh,plps,scip")
+    parser.add_argument("--roads", default="linh,scip")
     parser.add_argument("--timeout", type=float, default=300.0)
     parser.add_argument("--jobs", type=int, default=4)
     parser.add_argument("--only", default="")
