@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <pybind11/stl.h>
+#include <unistd.h>
 
 #include "core/services/global_root.h"
 #include "core/services/i_param_manager.h"
@@ -41,7 +42,13 @@ using key_map = std::map<std::string, std::string>;
 // is ignored; the previous handler comes back afterwards.
 class sigint_guard {
 public:
-    sigint_guard() {
+    // `second_ends_process`: the command's run, where a second Ctrl-C ends
+    // the process at once (exit code 130). A solver deep in a step that
+    // polls nothing (an outside library in a stage that refuses an
+    // interrupt) would otherwise keep it running after the first; a
+    // program that uses the manager keeps its process.
+    explicit sigint_guard(bool second_ends_process = false) {
+        s_second_ends_process = second_ends_process;
         zb::base_factory::clear_interrupt();
         py::module_ threading = py::module_::import("threading");
         if (!threading.attr("current_thread")().is(threading.attr("main_thread")())) return;
@@ -60,7 +67,17 @@ public:
     sigint_guard& operator=(const sigint_guard&) = delete;
 
 private:
-    static void on_sigint(int) { zb::base_factory::request_interrupt(); }
+    static void on_sigint(int) {
+        if (s_second_ends_process && zb::base_factory::is_interrupt_requested()) {
+            static constexpr char text[] = "velmar: interrupted again: the process ends without the solvers\n";
+            // Only async-signal-safe calls here; the text may not get out.
+            [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, text, sizeof(text) - 1);
+            _exit(130);
+        }
+        zb::base_factory::request_interrupt();
+    }
+
+    static inline volatile std::sig_atomic_t s_second_ends_process = 0;
 
     struct sigaction m_previous {};
     bool m_installed = false;
@@ -273,7 +290,7 @@ void register_command_entry(py::module_& m) {
         options.all_values = all_values;
         zb::cli::command_report report;
         {
-            sigint_guard guard;
+            sigint_guard guard(true);
             py::gil_scoped_release unlocked;
             report = zb::cli::run_command(args, options);
         }

@@ -33,22 +33,47 @@ constexpr int c_scip_setting_default = 0;
 // instance, so no error text can reach a freed wrapper or handler.
 std::atomic<const scip_wrapper*> g_error_hook_owner{nullptr};
 
-// Watches the dispatcher's "global_timer" while the library solves on the
-// calling thread, and asks the library to stop once the timer has run out
-// (a global time-out or an interrupt of the process). The request is
-// repeated every 10 ms until the solve returns: one made before the solve
-// has started is cleared by the solve's own start.
+// The library's status of a solve stopped by an interrupt request.
+constexpr int c_scip_status_user_interrupt = 10;
+// How far past the library's own time limit the watch asks it to stop: the
+// library's limit, when it holds, ends the solve first and says so.
+constexpr double c_time_limit_grace_seconds = 0.25;
+
+// Watches the run's limits while the library solves on the calling thread:
+// the dispatcher's "global_timer" (a global time-out or an interrupt of the
+// process) and the library's own time limit, which it does not keep where a
+// long step runs between its checks. Once one has run out it asks the
+// library to stop. The library takes the request only in some stages of the
+// solve and refuses it (with an error text) in the others, and the solve's
+// start clears one made before it: the request is made once in each stage
+// the solve passes while the stop is due, not again and again in one.
 class interrupt_watch {
 public:
-    interrupt_watch(const scip_function_owner& functions, Scip* scip) {
+    interrupt_watch(const scip_function_owner& functions, Scip* scip, double time_limit) {
         zb::global_root* root = zb::global_root::s_instance;
-        if (root == nullptr || root->dispatcher() == nullptr) return;
-        timer = root->dispatcher()->find_timer("global_timer");
-        if (!timer || functions.SCIPinterruptSolve == nullptr) return;
-        watcher = std::thread([this, &functions, scip] {
+        if (root != nullptr && root->dispatcher() != nullptr) timer = root->dispatcher()->find_timer("global_timer");
+        if (functions.SCIPinterruptSolve == nullptr || functions.SCIPgetStage == nullptr) return;
+        const bool timed = time_limit < 1e20;
+        if (!timer && !timed) return;
+        const auto start = std::chrono::steady_clock::now();
+        const auto deadline = timed
+                                  ? start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                std::chrono::duration<double>(time_limit + c_time_limit_grace_seconds))
+                                  : std::chrono::steady_clock::time_point::max();
+        watcher = std::thread([this, &functions, scip, deadline] {
             std::unique_lock<std::mutex> lock(mutex);
+            int requested_stage = -1;
             while (!done) {
-                if (timer->is_expired()) functions.SCIPinterruptSolve(scip);
+                const bool interrupted = timer && timer->is_expired();
+                const bool late = std::chrono::steady_clock::now() >= deadline;
+                if (interrupted || late) {
+                    if (late && !interrupted) time_limit_hit.store(true);
+                    const int stage = functions.SCIPgetStage(scip);
+                    if (stage != requested_stage) {
+                        requested_stage = stage;
+                        functions.SCIPinterruptSolve(scip);
+                    }
+                }
                 wake.wait_for(lock, std::chrono::milliseconds(10));
             }
         });
@@ -65,11 +90,16 @@ public:
     interrupt_watch(const interrupt_watch&) = delete;
     interrupt_watch& operator=(const interrupt_watch&) = delete;
 
+    // Whether the watch asked for the stop because the time limit had
+    // passed (and no interrupt of the process came first).
+    bool stopped_at_time_limit() const { return time_limit_hit.load(); }
+
 private:
     std::shared_ptr<zb::events::timer> timer;
     std::mutex mutex;
     std::condition_variable wake;
     bool done = false;
+    std::atomic<bool> time_limit_hit{false};
     std::thread watcher;
 };
 
@@ -313,9 +343,14 @@ zb::result_status scip_wrapper::solve() {
     const scip_function_owner& f = *function_owner;
     const std::uint64_t start = zb::get_system_time();
     int code = 0;
+    double time_limit = c_plus_infinity;
+    if (f.SCIPgetRealParam == nullptr || f.SCIPgetRealParam(scip, "limits/time", &time_limit) != c_scip_okay)
+        time_limit = c_plus_infinity;
+    bool stopped_at_time_limit = false;
     {
-        const interrupt_watch watch(f, scip);
+        const interrupt_watch watch(f, scip, time_limit);
         code = f.SCIPsolve(scip);
+        stopped_at_time_limit = watch.stopped_at_time_limit();
     }
     const std::uint64_t duration = zb::get_system_time() - start;
     if (code != c_scip_okay) {
@@ -328,6 +363,8 @@ zb::result_status scip_wrapper::solve() {
               status);
     result_status = scip_status_to_result_status(status);
     stop_cause = scip_status_to_end_cause(status);
+    // The watch's stop at the time limit reaches the library as an interrupt.
+    if (status == c_scip_status_user_interrupt && stopped_at_time_limit) stop_cause = zb::lp::end_cause::time_limit;
     primal_bound = f.SCIPgetPrimalbound(scip);
     dual_bound = f.SCIPgetDualbound(scip);
     gap = f.SCIPgetGap(scip);

@@ -71,7 +71,8 @@ public:
     bool load_model_from_file(const std::string& path);
     bool load_model(const zb::lp::lp_model& model);
     // Solves the loaded problem. While it runs, an expired "global_timer" of
-    // the dispatcher interrupts the library (the process's stop signal).
+    // the dispatcher (the process's stop signal) and the library's own time
+    // limit, once passed, interrupt the library.
     zb::result_status solve();
     // A stop by one of the library's limits or by an interrupt answers
     // timeout, like its time limit: the best point found stands, unproven.

@@ -29,7 +29,7 @@ void CholeskyFactor::resize(int new_capacity) {
     capacity = new_capacity;
 }
 
-void CholeskyFactor::recompute() {
+bool CholeskyFactor::recompute() {
     reduce_count = 0;
     const int k = basis.numInactiveInBasis();
     const int n = runtime.instance.var_count;
@@ -76,6 +76,10 @@ void CholeskyFactor::recompute() {
     }
     dim = k;
     valid = true;
+    // A pivot that is not positive (or NaN): Z'QZ is not positive definite.
+    for (int j = 0; j < k; j++)
+        if (!(at(j, j) > 0.0) || !std::isfinite(at(j, j))) return false;
+    return true;
 }
 
 int CholeskyFactor::expand(const QpVector& yp, QpVector& gyp, QpVector& l) {

@@ -15,7 +15,8 @@ class CholeskyFactor {
 public:
     CholeskyFactor(Runtime& runtime, Basis& basis);
 
-    void recompute();
+    // False when a pivot of Z'QZ is not positive.
+    bool recompute();
     // 0 success, 1 when the new pivot square yp'Q yp - l'l is not positive.
     int expand(const QpVector& yp, QpVector& gyp, QpVector& l);
     void reduce(const QpVector& d, int pos, bool in_null_space);

@@ -153,7 +153,11 @@ QpModelStatus constrainedStart(const Instance& instance, const Settings& setting
     const int m = instance.con_count;
     HgBasis basis;
     HgSolution solution;
-    double threshold = 0.0;
+    // Every value of the start is kept, however small: the iteration
+    // assumes a feasible start and never mends one, so a dropped value
+    // (one of 1e-4 on a row of small coefficients, say) would leave a row
+    // violated up to the end.
+    const double threshold = 0.0;
     bool hot = false;
     if (caller_solution.value_valid && caller_basis.valid && caller_solution.col_value.size() == sz(n) &&
         caller_solution.row_value.size() == sz(m) && caller_basis.col_status.size() == sz(n) &&
@@ -168,7 +172,6 @@ QpModelStatus constrainedStart(const Instance& instance, const Settings& setting
         solution = caller_solution;
     } else {
         status = feasibilityLp(instance, settings, statistics, timer, basis, solution);
-        threshold = 1e-4;
     }
     if (status != QpModelStatus::kNotSet) return status;
     QpVector x0(n);
@@ -224,6 +227,73 @@ void solveqp_actual(Instance& instance, Settings& settings, QpHotstartInformatio
     qp_solution.row_activity = runtime.row_activity;
     qp_solution.dual_var = runtime.dual_var;
     qp_solution.dual_con = runtime.dual_con;
+}
+
+// The regularisation moves the minimiser: the regularised solve returns
+// the minimiser of f(x) + rho/2 |x|^2 (over the columns with a stored
+// diagonal), not of the model's f. Refinement rounds take it back: each
+// minimises f(x) + rho/2 |x - x_k|^2, the same regularised Hessian with the
+// costs shifted by -rho x_k, from the working set and point x_k the last
+// round ended at. A round's minimiser is nearer f's minimisers than x_k (the
+// proximal step), and at a fixed point x = x_k the shift cancels the
+// regularisation: x minimises f itself. Usually one or two rounds settle it;
+// a round that ends other than optimal (a limit) keeps the last optimum.
+constexpr int kRefinementRounds = 50;
+constexpr double kRefinementSettled = 1e-12;
+
+void takeBackRegularisation(Instance& instance, Settings& settings, Statistics& statistics, QpSolution& qp_solution,
+                            HgTimer& timer) {
+    const int n = instance.var_count;
+    const int m = instance.con_count;
+    const double rho = settings.regularization_value * (settings.regularize_in_solver ? 2.0 : 1.0);
+    if (!(rho > 0.0) || n == 0) return;
+    const MatrixBase& q = instance.hessian.mat;
+    std::vector<bool> regularised(sz(n), false);
+    for (int col = 0; col < n; col++)
+        for (int el = q.start[sz(col)]; el < q.start[sz(col) + 1]; el++)
+            if (q.index[sz(el)] == col) regularised[sz(col)] = true;
+    std::vector<double> costs(sz(n), 0.0);
+    for (int e = 0; e < instance.costs.num_nz; e++)
+        costs[sz(instance.costs.listed(e))] = instance.costs[instance.costs.listed(e)];
+    const QpVector original_costs = instance.costs;
+    for (int round = 0; round < kRefinementRounds; round++) {
+        QpHotstartInformation start(n, m);
+        for (int c = 0; c < m + n; c++) {
+            const BasisStatus status = c < m ? qp_solution.status_con[sz(c)] : qp_solution.status_var[sz(c - m)];
+            if (status == BasisStatus::kActiveAtLower || status == BasisStatus::kActiveAtUpper) {
+                start.active.push_back(c);
+                start.status.push_back(status);
+            } else if (status == BasisStatus::kInactiveInBasis) {
+                start.inactive.push_back(c);
+            }
+        }
+        // A start at the unconstrained minimiser has no working set: every
+        // bound then spans the null space.
+        if (start.active.empty() && start.inactive.empty())
+            for (int j = 0; j < n; j++) start.inactive.push_back(m + j);
+        if (start.active.size() + start.inactive.size() != sz(n)) break;
+        const QpVector& x = qp_solution.primal;
+        start.primal.assign(x);
+        instance.regularisation_centre.assign(sz(n), 0.0);
+        double largest = 1.0;
+        for (int j = 0; j < n; j++) {
+            largest = std::max(largest, std::fabs(x[j]));
+            const double shift = regularised[sz(j)] ? x[j] : 0.0;
+            instance.regularisation_centre[sz(j)] = shift;
+            instance.costs[j] = costs[sz(j)] - rho * shift;
+        }
+        instance.costs.rebuild_index();
+        QpModelStatus status = QpModelStatus::kUndetermined;
+        QpSolution refined(instance);
+        solveqp_actual(instance, settings, start, statistics, status, refined, timer);
+        if (status != QpModelStatus::kOptimal) break;
+        double moved = 0.0;
+        for (int j = 0; j < n; j++) moved = std::max(moved, std::fabs(refined.primal[j] - x[j]));
+        qp_solution = std::move(refined);
+        if (moved <= kRefinementSettled * largest) break;
+    }
+    instance.costs = original_costs;
+    instance.regularisation_centre.clear();
 }
 
 HgBasisStatus toHgBasisStatus(BasisStatus status) {
@@ -335,8 +405,11 @@ int solveqp(Instance& instance, Settings& settings, Statistics& statistics, HgMo
     if (!bounded) status = constrainedStart(instance, settings, statistics, basis, solution, timer, start);
     if (status == QpModelStatus::kOptimal) {
         qp_solution.primal = start.primal;
+        takeBackRegularisation(instance, settings, statistics, qp_solution, timer);
     } else if ((bounded && status == QpModelStatus::kUndetermined) || (!bounded && status == QpModelStatus::kNotSet)) {
         solveqp_actual(instance, settings, start, statistics, status, qp_solution, timer);
+        if (status == QpModelStatus::kOptimal)
+            takeBackRegularisation(instance, settings, statistics, qp_solution, timer);
     }
     return quass_to_hg(instance, settings, status, qp_solution, model_status, basis, solution);
 }

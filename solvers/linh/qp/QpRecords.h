@@ -91,6 +91,9 @@ struct Settings {
     // Fired with the number of iterations in which the objective did not
     // fall when the iteration gives up (see stall_limit).
     Eventhandler<int&> stall_event;
+    // Fired with the null-space dimension when the reduced Hessian, even
+    // rebuilt from the working set, has a pivot that is not positive.
+    Eventhandler<int&> curvature_event;
     int nullspace_limit = 4000;
     // Iterations in a row without a fall of the objective after which the
     // iteration gives up as cycling (status Undetermined); 0 sets
@@ -114,6 +117,11 @@ struct Instance {
     Matrix constraint_matrix;
     std::vector<double> var_lower;
     std::vector<double> var_upper;
+    // The point the regularisation pulls towards (empty: the origin). The
+    // driver's refinement rounds shift the costs by -regularisation times
+    // this point, so that the regularised objective is the model's plus
+    // regularisation/2 times the squared distance to it.
+    std::vector<double> regularisation_centre;
 
     // c'x + ½ x'Qx + offset.
     double objval(const QpVector& x) const;

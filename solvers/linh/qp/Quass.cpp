@@ -113,7 +113,8 @@ bool flatDirection(const Runtime& runtime, const QpVector& p) {
     return curvature.value <= runtime.settings.curvature_zero * curvature.size;
 }
 
-// The slope g'p of the unregularised objective.
+// The slope g'p of the unregularised objective: the gradient less the
+// regularisation's pull towards its centre.
 Sum unregularisedSlope(const Runtime& runtime, const QpVector& p, const QpVector& g) {
     const MatrixBase& q = runtime.instance.hessian.mat;
     const QpVector& x = runtime.primal;
@@ -128,7 +129,9 @@ Sum unregularisedSlope(const Runtime& runtime, const QpVector& p, const QpVector
             if (i == j) added += regularization;
             size += std::fabs(q.value[sz(el)] * x[i]);
         }
-        slope.value += p[j] * (g[j] - added * x[j]);
+        const double centre =
+            runtime.instance.regularisation_centre.empty() ? 0.0 : runtime.instance.regularisation_centre[sz(j)];
+        slope.value += p[j] * (g[j] - added * (x[j] - centre));
         slope.size += std::fabs(p[j]) * size;
     }
     return slope;
@@ -265,7 +268,16 @@ Pass dropping(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& stat
         it.factor_unchanged = false;
         const int failed = it.factor.expand(it.yp, it.gyp, it.l);
         it.alphamax = sigma <= 0 ? -sigma / kappa : 0.0;
-        if (failed != 0) {
+        // The updated factor's pivot square yp'Q yp - l'l is a difference
+        // of two large numbers that rounding (and the updates since the last
+        // rebuild) can take below zero while the direction is curved (kappa
+        // > 0 says so): rebuilt from the working set, which now holds the
+        // released constraint, the factor takes it. Only a rebuilt factor
+        // that still fails shows a reduced Hessian that is not positive
+        // definite.
+        if (failed != 0 && !it.factor.recompute()) {
+            int dimension = basis.numInactiveInBasis();
+            runtime.settings.curvature_event.fire(dimension);
             status = QpModelStatus::kUndetermined;
             return Pass::kReturn;
         }
@@ -316,8 +328,53 @@ Pass step(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& status) 
         return Pass::kContinue;
     }
     runtime.statistics.iteration_count++;
-    const RatiotestResult ratio = ratiotest(runtime, it.p, it.rowmove, it.alphamax);
+    RatiotestResult ratio = ratiotest(runtime, it.p, it.rowmove, it.alphamax);
     const int n = runtime.instance.var_count;
+    const int m = runtime.instance.con_count;
+    int coordinate = 0;
+    int leaving = ratio.limitingconstraint;
+    bool in_null_space = false;
+    // A blocking constraint whose normal has no part in the null space
+    // (Z'a = 0 up to pivot_zero) is a combination of the active ones: along
+    // any null-space direction it does not move, and only rounding in its
+    // A p made it block. Its movement is taken as the zero it is and the
+    // ratio test asked again; each constraint is set aside once at most.
+    for (int set_aside = 0; ratio.limitingconstraint != -1; set_aside++) {
+        const int c = ratio.limitingconstraint;
+        in_null_space = basis.inInactiveList(c);
+        leaving = c;
+        coordinate = 0;
+        if (in_null_space) {
+            const auto& list = basis.inactive_in_basis_list;
+            for (size_t e = 0; e < list.size(); e++)
+                if (list[e] == c) coordinate = static_cast<int>(e);
+            it.aq.reset();
+            it.aq.reserve(basis.numInactiveInBasis());
+            it.aq.dim = basis.numInactiveInBasis();
+            it.aq.unit(coordinate);
+            break;
+        }
+        runtime.instance.constraint_matrix.rows().extractcol(c, it.a);
+        it.aq.reserve(basis.numInactiveInBasis());
+        basis.Ztprod(it.a, it.aq, true, c);
+        for (int e = 0; e < it.aq.num_nz; e++)
+            if (std::fabs(it.aq[it.aq.listed(e)]) > std::fabs(it.aq[coordinate])) coordinate = it.aq.listed(e);
+        leaving = basis.inactive_in_basis_list[sz(coordinate)];
+        if (std::fabs(it.aq[coordinate]) >= runtime.settings.pivot_zero) break;
+        if (set_aside >= n + m) {
+            std::pair<int, double> degeneracy(coordinate, std::log10(std::fabs(it.aq[coordinate])));
+            runtime.settings.degeneracy_event.fire(degeneracy);
+            status = QpModelStatus::kUndetermined;
+            return Pass::kReturn;
+        }
+        if (c < m) {
+            it.rowmove[c] = 0.0;
+        } else {
+            it.p[c - m] = 0.0;
+            runtime.instance.hessian.mat.mat_vec(it.p, it.qp);
+        }
+        ratio = ratiotest(runtime, it.p, it.rowmove, it.alphamax);
+    }
     if (ratio.limitingconstraint == -1) {
         if (ratio.alpha >= kInf) {
             status = QpModelStatus::kUnbounded;
@@ -327,31 +384,6 @@ Pass step(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& status) 
         it.stationary = false;
     } else {
         const int c = ratio.limitingconstraint;
-        const bool in_null_space = basis.inInactiveList(c);
-        int leaving = c;
-        int coordinate = 0;
-        if (in_null_space) {
-            const auto& list = basis.inactive_in_basis_list;
-            for (size_t e = 0; e < list.size(); e++)
-                if (list[e] == c) coordinate = static_cast<int>(e);
-            it.aq.reset();
-            it.aq.reserve(basis.numInactiveInBasis());
-            it.aq.dim = basis.numInactiveInBasis();
-            it.aq.unit(coordinate);
-        } else {
-            runtime.instance.constraint_matrix.rows().extractcol(c, it.a);
-            it.aq.reserve(basis.numInactiveInBasis());
-            basis.Ztprod(it.a, it.aq, true, c);
-            for (int e = 0; e < it.aq.num_nz; e++)
-                if (std::fabs(it.aq[it.aq.listed(e)]) > std::fabs(it.aq[coordinate])) coordinate = it.aq.listed(e);
-            leaving = basis.inactive_in_basis_list[sz(coordinate)];
-            if (std::fabs(it.aq[coordinate]) < runtime.settings.pivot_zero) {
-                std::pair<int, double> degeneracy(coordinate, std::log10(std::fabs(it.aq[coordinate])));
-                runtime.settings.degeneracy_event.fire(degeneracy);
-                status = QpModelStatus::kUndetermined;
-                return Pass::kReturn;
-            }
-        }
         // A walked direction never entered the factor, which therefore does
         // not follow this exchange: it is rebuilt when next needed.
         if (it.factor_unchanged)

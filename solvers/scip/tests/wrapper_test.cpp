@@ -268,6 +268,12 @@ TEST(scip_wrapper, an_expired_global_timer_interrupts_the_solve) {
     EXPECT_EQ(wrapper.get_stop_cause(), zb::lp::end_cause::interrupted);
     EXPECT_TRUE(env.logged_part("Solve status = 10"));
     EXPECT_TRUE(env.logged_part("solving was interrupted"));
+    // A request the library refuses in a stage is made again only in the
+    // next stage: a refusal at most once per stage, not every 10 ms.
+    std::size_t refusals = 0;
+    for (const std::string& text : env.problems())
+        if (text.find("cannot call method") != std::string::npos) refusals++;
+    EXPECT_LE(refusals, 14u);
     global->stop();
 }
 

@@ -137,6 +137,67 @@ INSTANTIATE_TEST_SUITE_P(
                0}),
     [](const ::testing::TestParamInfo<QpCase>& p) { return p.param.name; });
 
+// The regularisation is taken back before the answer: whatever its value,
+// the point returned minimises the model's objective, not the regularised
+// one. Each case has a minimiser that a regularisation of the given size
+// moves visibly (small curvature and a far minimiser, or a flat face).
+struct RegularisedCase {
+    std::string name;
+    DenseQp qp;
+    double regularisation;
+    std::vector<double> x;
+    double objective;
+};
+
+class QpRegularisationTest : public ::testing::TestWithParam<RegularisedCase> {};
+
+TEST_P(QpRegularisationTest, the_answer_is_the_model_optimum) {
+    const RegularisedCase& c = GetParam();
+    linh_solver solver({.qp = &qpSolverEntry()});
+    solver.setOptionValue("output_flag", false);
+    solver.setOptionValue("time_limit", 60.0);
+    solver.setOptionValue("qp_regularization_value", c.regularisation);
+    ASSERT_NE(solver.passModel(makeModel(c.qp)), HgStatus::kError);
+    ASSERT_NE(solver.run(), HgStatus::kError);
+    ASSERT_EQ(solver.getModelStatus(), HgModelStatus::kOptimal);
+    const std::vector<double>& x = solver.getSolution().col_value;
+    ASSERT_EQ(x.size(), c.x.size());
+    for (size_t j = 0; j < c.x.size(); j++) EXPECT_NEAR(x[j], c.x[j], 1e-6 * (1 + std::fabs(c.x[j]))) << "column " << j;
+    EXPECT_NEAR(solver.getInfo().objective_function_value, c.objective, 1e-9 * (1 + std::fabs(c.objective)));
+}
+
+// min 1e-3/2 x^2 - x over x <= 1e4 (a row): the minimiser 1000 sits where
+// the curvature is small; a regularisation r moves it to 1/(1e-3 + r).
+const DenseQp kFarMinimiser{{{1e-3}}, {-1}, {-kInf}, {kInf}, {{1}}, {-kInf}, {1e4}};
+// min (x + y - 2)^2 - 0.1 y over 0 <= x, y <= 3 and x - y <= 1: Q is
+// singular (a ridge along x + y); the small cost of y holds x at its bound
+// and puts y at 2.05, which a regularisation r pulls to 4.1 / (2 + r).
+const DenseQp kRidge{{{2, 2}, {2, 2}}, {-4, -4.1}, {0, 0}, {3, 3}, {{1, -1}}, {-kInf}, {1}};
+// x^2 + xy + y^2 - 3x - 3y without rows: the start at the unconstrained
+// minimiser, which a regularisation r moves to 3 / (3 + r) in each column.
+const DenseQp kCoupledNoRows{{{2, 1}, {1, 2}}, {-3, -3}, {-kInf, -kInf}, {kInf, kInf}, {}, {}, {}};
+
+INSTANTIATE_TEST_SUITE_P(linh_qp, QpRegularisationTest,
+                         ::testing::Values(RegularisedCase{"far_minimiser_default", kFarMinimiser, 1e-7, {1000}, -500},
+                                           RegularisedCase{"far_minimiser_large", kFarMinimiser, 1e-3, {1000}, -500},
+                                           RegularisedCase{"ridge_default", kRidge, 1e-7, {0, 2.05}, -4.2025},
+                                           RegularisedCase{"ridge_large", kRidge, 1e-2, {0, 2.05}, -4.2025},
+                                           RegularisedCase{"no_rows_large", kCoupledNoRows, 1e-1, {1, 1}, -3}),
+                         [](const ::testing::TestParamInfo<RegularisedCase>& p) { return p.param.name; });
+
+// The start from the feasibility LP keeps its small values: a column of
+// 5e-5 that a row of large coefficients needs, dropped, would leave the row
+// violated by 1e-2 at the answer.
+TEST(linh_qp, a_start_with_small_values_meets_its_rows) {
+    // min (x - 1)^2 + y^2 over 200 y >= 0.01 and x <= 0.5: y = 5e-5.
+    const DenseQp qp{kTwoI, {-2, 0}, {-kInf, 0}, {0.5, kInf}, {{0, 200}}, {0.01}, {kInf}};
+    const Solved solved = solve(qp);
+    ASSERT_EQ(solved.model_status, HgModelStatus::kOptimal);
+    ASSERT_EQ(solved.x.size(), 2u);
+    EXPECT_NEAR(solved.x[0], 0.5, 1e-9);
+    EXPECT_NEAR(solved.x[1], 5e-5, 1e-12);
+}
+
 TEST(linh_qp, a_second_run_starts_hot_from_the_first_optimum) {
     const DenseQp qp{kTwoI, {-2, -4}, {-kInf, -kInf}, {0.5, kInf}, {{1, 1}}, {-kInf}, {10}};
     linh_solver solver({.qp = &qpSolverEntry()});
