@@ -81,7 +81,10 @@ from corpus import corpus_dir  # noqa: E402
 from mip_families import (  # noqa: E402
     FAMILIES, MAX_POINTS, brute_force, generate, lp_text, objective_value, point_faults)
 from mip_roads import (  # noqa: E402
-    BASE_KEYS, INFEASIBLE, KNOWN_POINT_ROADS, OPTIMUM, ROADS, answer_fault, error_lines, solve)
+    BASE_KEYS, FIRST_ORDER_ROADS, INFEASIBLE, KNOWN_POINT_ROADS, LP_ROADS, OPTIMUM, ROADS, SCALED_MIP_KEYS,
+    answer_fault, error_lines, scaled_answer_fault, solve)
+import scale_families  # noqa: E402
+from exact_reference import solve_mip  # noqa: E402
 from run_mip_bench import agrees, instance_names, read_manifest, run_manager, short_name, unpack  # noqa: E402
 
 
@@ -156,6 +159,51 @@ def run_generated(args, roads, work):
               f"{len(wrong) - road_wrong:5d} {time.perf_counter() - road_start:8.1f}", flush=True)
     print(f"generated: {len(wrong)} wrong answers" + ("" if not wrong else ": " + ", ".join(
         f"{road} {family} {seed}" for road, family, seed, _ in wrong)))
+
+
+def run_scaled(args, work):
+    """The families of tests/python/scale_families.py (big-M rows, tiny and
+    huge coefficients, free columns) against their exact answers: the MIP
+    families on the MIP roads (the absolute gap closed too), the LP families
+    on the LP roads. --roads picks roads of either table by name."""
+    seeds = seed_list(args.seeds)
+    families = args.families.split(",") if args.families else list(scale_families.FAMILIES)
+    unknown = [f for f in families if f not in scale_families.FAMILIES]
+    if unknown:
+        sys.exit(f"unknown families {unknown}; the scaled families are {list(scale_families.FAMILIES)}")
+    extra = dict(item.split("=", 1) for item in args.set)
+    chosen = set(args.roads.split(",")) if args.roads else None
+    wrong = []
+    print(f"{'road':14s} {'family':14s} {'models':>6s} {'infeasible':>10s} {'unbounded':>9s} {'wrong':>5s} "
+          f"{'seconds':>8s}", flush=True)
+    for family in families:
+        is_mip = family in scale_families.MIP_FAMILIES
+        table = ROADS if is_mip else LP_ROADS
+        drawn = {seed: scale_families.draw(family, seed) for seed in seeds}
+        exact = {seed: solve_mip(*drawn[seed]) for seed in seeds}
+        for road, keys in table.items():
+            if chosen is not None and road not in chosen:
+                continue
+            keys = {**(SCALED_MIP_KEYS if is_mip else {}), **keys, **extra}
+            bad, start = 0, time.perf_counter()
+            for seed in seeds:
+                model = drawn[seed][0]
+                fault = scaled_answer_fault(model, solve(model, keys, work), exact[seed], road in FIRST_ORDER_ROADS)
+                if fault is not None:
+                    bad += 1
+                    wrong.append((family, seed, road, fault))
+                    print(f"  WRONG {road} {family} seed {seed}: {fault}", flush=True)
+                    if args.show_models:
+                        print(lp_text(model), flush=True)
+            statuses = [e.status for e in exact.values()]
+            print(f"{road:14s} {family:14s} {len(seeds):6d} {statuses.count('infeasible'):10d} "
+                  f"{statuses.count('unbounded'):9d} {bad:5d} {time.perf_counter() - start:8.1f}", flush=True)
+    print(f"scaled: {len(wrong)} wrong answers")
+    if args.markdown:
+        with open(args.markdown, "w") as handle:
+            handle.write("| family | seed | road | answer and right answer |\n|---|---|---|---|\n")
+            for family, seed, road, fault in wrong:
+                handle.write(f"| {family} | {seed} | {road} | {fault.splitlines()[0].replace('|', '/')} |\n")
 
 
 def known_point_objective(bench, name):
@@ -302,7 +350,18 @@ def main():
     parser.add_argument("--only", default="")
     parser.add_argument("--jobs", type=int, default=1)
     parser.add_argument("--set", action="append", default=[], metavar="KEY=VALUE")
+    parser.add_argument("--scaled", action="store_true",
+                        help="the families with big-M rows, tiny and huge coefficients and free columns")
+    parser.add_argument("--show-models", action="store_true", help="with --scaled, print each wrongly answered model")
+    parser.add_argument("--markdown", default="", help="with --scaled, write the wrong answers as a table here")
     args = parser.parse_args()
+    if args.scaled:
+        work = tempfile.mkdtemp(prefix="mip_differential_")
+        try:
+            run_scaled(args, work)
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+        return
     chosen = args.roads.split(",") if args.roads else list(ROADS)
     unknown = [r for r in chosen if r not in ROADS]
     if unknown:
