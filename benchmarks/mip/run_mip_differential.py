@@ -7,6 +7,8 @@ MANIFEST.tsv and their known feasible points.
                             [--roads serial,pmip 2] [--reduce] [--no-known-point] [--corpus [--no-generated]]
                             [--bench CORPUS] [--timeout 60] [--only p0033,regress_mas74] [--jobs 1]
                             [--set KEY=VALUE ...]
+    run_mip_differential.py --scaled [--seeds 0:200] [--families bigm_switch,lp_free] [--roads serial,kova]
+                            [--show-models] [--markdown wrong.md] [--set KEY=VALUE ...]
 
 The roads are those of the differential test (tests/python/mip_roads.py):
 serial, presolve off ("linh.presolve" false), LINH's own reader
@@ -49,6 +51,25 @@ optima off) or is worse than the objective of the file's known point
 (mip/<name>.sol, the `column value` lines the regression files come with;
 the files minimise). A run that ends at the time limit is counted apart, not
 as wrong.
+
+With --scaled the families are those of tests/python/scale_families.py,
+models as users write them with numbers far from 1: on/off rows
+`x - M z <= 0` with M from 1e6 to 1e9 and capacities as rows or bounds
+(bigm_switch; bigm_relaxed, its LP relaxation), rows of coefficients of
+1e-7 to 1e6 (tiny_rows), quantities times prices of 1e10-1e12 against a
+side with one decimal (big_terms), free columns that leave many models
+unbounded (mip_free, lp_free), and LPs with costs of 1e-7 to 1e6 against
+capacities up to 1e9 (lp_scaled). Each is judged against its exact answer
+(tests/python/exact_reference.py: a simplex and a branch and bound over
+fractions, the numbers read as the decimals written): the MIP families on
+the MIP roads with "linh.mip_abs_gap" 0 too, the LP families on the LP
+roads (LINH's simplex, presolve off, its own reader, PLPS, "linh.solver"
+ipm and pdlp, KOVA). A wrong answer is another status than the exact one,
+or an OPTIMUM at a point that breaks a row once its integer columns are
+rounded, or whose objective is off the optimum, each by more than 1e-6 of
+the largest of the row's (the objective's) terms and sides (the first-order
+road: only its OPTIMUM is judged, at 1e-4). --markdown writes the wrong
+answers as a table, --show-models prints each wrongly answered model.
 
 Printed: per road and family the models, the infeasible ones and the wrong
 answers, and the seconds the road took; then per road and corpus file the

@@ -57,6 +57,17 @@ def _one(rng: random.Random, low: float, high: float) -> float:
     return round(rng.uniform(low, high), 1)
 
 
+def _switched(model: Model, x: int, z: int, big_m: float, capacity: float | None) -> None:
+    """The on/off row x - M z <= 0, and x's capacity as a row when given."""
+    on_off = [0.0] * model.num_col
+    on_off[x], on_off[z] = 1.0, -big_m
+    model.add_row(on_off, upper=0.0)
+    if capacity is not None:
+        cap = [0.0] * model.num_col
+        cap[x] = 1.0
+        model.add_row(cap, upper=capacity)
+
+
 def bigm_switch(rng: random.Random, name: str):
     if rng.random() < 0.25:
         return _bigm_sales(rng, name)
@@ -78,13 +89,7 @@ def bigm_switch(rng: random.Random, name: str):
         capacity = 0.5 if rng.random() < 0.1 else _two(rng, 1.0, 200.0)
         kind = rng.choice(["bound", "row", "row", "none"])
         model.upper[x] = capacity if kind == "bound" else math.inf
-        on_off = [0.0] * n
-        on_off[x], on_off[z] = 1.0, -big_m
-        model.add_row(on_off, upper=0.0)
-        if kind == "row":
-            cap = [0.0] * n
-            cap[x] = 1.0
-            model.add_row(cap, upper=capacity)
+        _switched(model, x, z, big_m, capacity if kind == "row" else None)
         capacities.append(capacity if kind != "none" else None)
     if backup:
         # A dear supply that needs no switch (its cost 1.5-3 times the dearest).
@@ -102,6 +107,10 @@ def bigm_switch(rng: random.Random, name: str):
     if backup:
         row[-1] = 1.0
     if rng.random() < 0.15:
+        # A demand met exactly; by whole units when every supply is whole
+        # (else no point but a parity proof that takes many nodes).
+        if integer_quantity and not backup:
+            demand = float(round(demand))
         model.add_row(row, lower=demand, upper=demand)
     else:
         model.add_row(row, lower=demand)
@@ -127,13 +136,8 @@ def _bigm_sales(rng: random.Random, name: str):
         price = scaled(rng.randint(1, 30), rng.randint(-1, 6))
         model.objective[x] = -sign * price
         model.objective[z] = sign * scaled(rng.randint(1, 20), rng.randint(0, 7))
-        on_off = [0.0] * n
-        on_off[x], on_off[z] = 1.0, -big_m
-        model.add_row(on_off, upper=0.0)
-        if kind == "row":
-            cap = [0.0] * n
-            cap[x] = 1.0
-            model.add_row(cap, upper=0.5 if rng.random() < 0.4 else _two(rng, 1.0, 1000.0))
+        capacity = (0.5 if rng.random() < 0.4 else _two(rng, 1.0, 1000.0)) if kind == "row" else None
+        _switched(model, x, z, big_m, capacity)
     model.add_row([0.0 if j % 2 == 0 else 1.0 for j in range(n)], upper=1.0)
     return model, None
 

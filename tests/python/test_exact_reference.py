@@ -158,7 +158,7 @@ def test_the_reference_agrees_with_the_listing(family, seed):
 def test_the_families_hold_every_status_the_roads_must_answer():
     statuses = {}
     for family in FAMILIES:
-        for seed in range(20):
+        for seed in range(30):
             model, anchor = draw(family, seed)
             if anchor is not None:
                 assert point_holds(model, anchor), (family, seed)

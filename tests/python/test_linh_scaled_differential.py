@@ -26,8 +26,8 @@ from scale_families import LP_FAMILIES, MIP_FAMILIES, draw
 # The seeds of each family the test solves: the first 24, and those of
 # the long run that showed a wrong answer of a kind the first do not.
 SEEDS = {family: [*range(24), *more] for family, more in {
-    "bigm_switch": [], "tiny_rows": [], "big_terms": [39], "mip_free": [], "lp_scaled": [32, 43], "lp_free": [],
-    "bigm_relaxed": []}.items()}
+    "bigm_switch": [], "tiny_rows": [], "big_terms": [39], "mip_free": [], "lp_scaled": [32, 43, 79, 102],
+    "lp_free": [], "bigm_relaxed": [63]}.items()}
 
 # Why a case is answered wrongly now.
 REASONS = {
@@ -45,6 +45,7 @@ REASONS = {
     "next integer": "OPTIMUM at the next integer: the quantity exactly enough in decimals is a hair short in doubles",
     "unbounded infeasible": "INFEASIBLE for an unbounded model: presolve's infeasible-or-unbounded taken as infeasible",
     "unbounded optimum": "OPTIMUM for an unbounded MIP with presolve off: a heuristic's point, no root LP",
+    "kova big-M infeasible": "KOVA answers INFEASIBLE on a feasible LP with on/off rows of M = 1e6..1e9",
 }
 
 # The parallel MIP's runs differ: a case marked so may pass, and is then not
@@ -65,9 +66,10 @@ WRONG_NOW: list[tuple] = [
     ("big_terms", 23, MIP_ROADS - {"presolve off", "pmip 2", "pmip 4"}, "end check"),
     ("big_terms", 23, {"presolve off"}, "untransformed violations"),
     ("big_terms", 39, MIP_ROADS - {"presolve off"}, "next integer"),
+    ("bigm_relaxed", 63, {"kova"}, "kova big-M infeasible"),
     ("bigm_switch", 6, {"presolve off"}, "switch rounded"),
+    ("bigm_switch", 7, {"serial", "own reader", "restarts off", "symmetry off"}, "switch rounded"),
     ("bigm_switch", 7, {"pmip 2", "pmip 4"}, "switch rounded", VARYING),
-    ("bigm_switch", 7, MIP_ROADS - {"presolve off", "plps", "pmip 2", "pmip 4"}, "switch rounded"),
     ("bigm_switch", 9, MIP_ROADS - {"presolve off"}, "big-M infeasible"),
     ("bigm_switch", 9, {"presolve off"}, "switch rounded"),
     ("bigm_switch", 13, MIP_ROADS - {"presolve off"}, "big-M infeasible"),
@@ -84,6 +86,8 @@ WRONG_NOW: list[tuple] = [
     ("lp_free", 19, {"simplex", "own reader", "plps", "ipm"}, "unbounded infeasible"),
     ("lp_scaled", 32, {"presolve off"}, "tiny costs"),
     ("lp_scaled", 43, {"simplex", "presolve off", "own reader", "plps"}, "tiny costs"),
+    ("lp_scaled", 79, LP_ROAD_NAMES - {"pdlp"}, "tiny costs"),
+    ("lp_scaled", 102, LP_ROAD_NAMES - {"kova"}, "tiny costs"),
     ("mip_free", 6, {"presolve off"}, "unbounded optimum"),
     ("mip_free", 14, {"presolve off"}, "unbounded optimum"),
     ("mip_free", 22, {"presolve off"}, "unbounded optimum"),
