@@ -107,6 +107,8 @@ def _simplex(tableau, basis, cost_row, allowed) -> bool:
 
 
 def _pivot(tableau, basis, cost_row, i: int, j: int) -> None:
+    """Makes column j basic in row i (the other rows and the cost row
+    changed in place)."""
     row = tableau[i]
     factor = row[j]
     tableau[i] = row = [v / factor for v in row]
@@ -116,7 +118,6 @@ def _pivot(tableau, basis, cost_row, i: int, j: int) -> None:
             for k, v in enumerate(row):
                 if v != 0:
                     other[k] -= multiple * v
-    # The loop above changed the rows in place; only the pivot row was new.
     basis[i] = j
 
 

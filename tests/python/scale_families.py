@@ -5,12 +5,12 @@ whose numbers are far from 1, and their exact answers (exact_reference):
   ``x - M z <= 0`` with M from 1e6 to 1e9, each site's capacity as a bound,
   as a row (``x <= 0.5`` too) or only through M; a demand row (at times
   beyond every capacity: infeasible), at times a backup supply and a
-  limit on the open sites; or sales at prices up to 1e7 whose terms reach
+  limit on the open sites; or sales at prices up to 3e7 whose terms reach
   1e15; costs in currency units, scaled by 1e-7 to 1e6.
 - ``tiny_rows`` (MIP): integer and at times one continuous column in rows
   whose coefficients and sides are small integers times 1e-7 to 1e6 (the
   optimum does not move with the scale; a point inside an absolute
-  tolerance of 1e-6 breaks a row of 1e-7 by a whole unit).
+  tolerance of 1e-6 may break a row of 1e-7 by half a unit or more).
 - ``big_terms`` (MIP): quantities times prices with four decimals, a free
   total ``p x - t = 0`` (and at times more terms) against a floor or a
   ceiling of 1e9-1e12 written with one decimal, at times exact in decimals
@@ -20,7 +20,7 @@ whose numbers are far from 1, and their exact answers (exact_reference):
   that many models are unbounded and the others have an optimum only the
   rows bound.
 - ``lp_scaled`` (LP): quantities with capacities as bounds or rows
-  (1e3-1e9), totals, demands and costs scaled by 1e-7 to 1e6, the tiny
+  (10 to 1e9), totals, demands and costs scaled by 1e-7 to 1e6, the tiny
   cost against a huge total (``min -1e-7 x + y``, ``x + y <= 1e9``).
 - ``bigm_relaxed`` (LP): the models of ``bigm_switch`` with the switches
   continuous in [0, 1].
