@@ -7,6 +7,8 @@ MANIFEST.tsv and their known feasible points.
                             [--roads serial,pmip 2] [--reduce] [--no-known-point] [--corpus [--no-generated]]
                             [--bench CORPUS] [--timeout 60] [--only p0033,regress_mas74] [--jobs 1]
                             [--set KEY=VALUE ...]
+    run_mip_differential.py --scaled [--seeds 0:200] [--families bigm_switch,lp_free] [--roads serial,kova]
+                            [--show-models] [--markdown wrong.md] [--set KEY=VALUE ...]
 
 The roads are those of the differential test (tests/python/mip_roads.py):
 serial, presolve off ("linh.presolve" false), LINH's own reader
@@ -50,6 +52,25 @@ optima off) or is worse than the objective of the file's known point
 the files minimise). A run that ends at the time limit is counted apart, not
 as wrong.
 
+With --scaled the families are those of tests/python/scale_families.py,
+models as users write them with numbers far from 1: on/off rows
+`x - M z <= 0` with M from 1e6 to 1e9 and capacities as rows or bounds
+(bigm_switch; bigm_relaxed, its LP relaxation), rows of coefficients of
+1e-7 to 1e6 (tiny_rows), quantities times prices of 1e10-1e12 against a
+side with one decimal (big_terms), free columns that leave many models
+unbounded (mip_free, lp_free), and LPs with costs of 1e-7 to 1e6 against
+capacities up to 1e9 (lp_scaled). Each is judged against its exact answer
+(tests/python/exact_reference.py: a simplex and a branch and bound over
+fractions, the numbers read as the decimals written): the MIP families on
+the MIP roads with "linh.mip_abs_gap" 0 too, the LP families on the LP
+roads (LINH's simplex, presolve off, its own reader, PLPS, "linh.solver"
+ipm and pdlp, KOVA). A wrong answer is another status than the exact one,
+or an OPTIMUM at a point that breaks a row once its integer columns are
+rounded, or whose objective is off the optimum, each by more than 1e-6 of
+the largest of the row's (the objective's) terms and sides (the first-order
+road: only its OPTIMUM is judged, at 1e-4). --markdown writes the wrong
+answers as a table, --show-models prints each wrongly answered model.
+
 Printed: per road and family the models, the infeasible ones and the wrong
 answers, and the seconds the road took; then per road and corpus file the
 outcome and objective, and per road the wrong answers.
@@ -81,7 +102,10 @@ from corpus import corpus_dir  # noqa: E402
 from mip_families import (  # noqa: E402
     FAMILIES, MAX_POINTS, brute_force, generate, lp_text, objective_value, point_faults)
 from mip_roads import (  # noqa: E402
-    BASE_KEYS, INFEASIBLE, KNOWN_POINT_ROADS, OPTIMUM, ROADS, answer_fault, error_lines, solve)
+    BASE_KEYS, FIRST_ORDER_ROADS, INFEASIBLE, KNOWN_POINT_ROADS, LP_ROADS, OPTIMUM, ROADS, SCALED_MIP_KEYS,
+    answer_fault, error_lines, scaled_answer_fault, solve)
+import scale_families  # noqa: E402
+from exact_reference import solve_mip  # noqa: E402
 from run_mip_bench import agrees, instance_names, read_manifest, run_manager, short_name, unpack  # noqa: E402
 
 
@@ -156,6 +180,51 @@ def run_generated(args, roads, work):
               f"{len(wrong) - road_wrong:5d} {time.perf_counter() - road_start:8.1f}", flush=True)
     print(f"generated: {len(wrong)} wrong answers" + ("" if not wrong else ": " + ", ".join(
         f"{road} {family} {seed}" for road, family, seed, _ in wrong)))
+
+
+def run_scaled(args, work):
+    """The families of tests/python/scale_families.py (big-M rows, tiny and
+    huge coefficients, free columns) against their exact answers: the MIP
+    families on the MIP roads (the absolute gap closed too), the LP families
+    on the LP roads. --roads picks roads of either table by name."""
+    seeds = seed_list(args.seeds)
+    families = args.families.split(",") if args.families else list(scale_families.FAMILIES)
+    unknown = [f for f in families if f not in scale_families.FAMILIES]
+    if unknown:
+        sys.exit(f"unknown families {unknown}; the scaled families are {list(scale_families.FAMILIES)}")
+    extra = dict(item.split("=", 1) for item in args.set)
+    chosen = set(args.roads.split(",")) if args.roads else None
+    wrong = []
+    print(f"{'road':14s} {'family':14s} {'models':>6s} {'infeasible':>10s} {'unbounded':>9s} {'wrong':>5s} "
+          f"{'seconds':>8s}", flush=True)
+    for family in families:
+        is_mip = family in scale_families.MIP_FAMILIES
+        table = ROADS if is_mip else LP_ROADS
+        drawn = {seed: scale_families.draw(family, seed) for seed in seeds}
+        exact = {seed: solve_mip(*drawn[seed]) for seed in seeds}
+        for road, keys in table.items():
+            if chosen is not None and road not in chosen:
+                continue
+            keys = {**(SCALED_MIP_KEYS if is_mip else {}), **keys, **extra}
+            bad, start = 0, time.perf_counter()
+            for seed in seeds:
+                model = drawn[seed][0]
+                fault = scaled_answer_fault(model, solve(model, keys, work), exact[seed], road in FIRST_ORDER_ROADS)
+                if fault is not None:
+                    bad += 1
+                    wrong.append((family, seed, road, fault))
+                    print(f"  WRONG {road} {family} seed {seed}: {fault}", flush=True)
+                    if args.show_models:
+                        print(lp_text(model), flush=True)
+            statuses = [e.status for e in exact.values()]
+            print(f"{road:14s} {family:14s} {len(seeds):6d} {statuses.count('infeasible'):10d} "
+                  f"{statuses.count('unbounded'):9d} {bad:5d} {time.perf_counter() - start:8.1f}", flush=True)
+    print(f"scaled: {len(wrong)} wrong answers")
+    if args.markdown:
+        with open(args.markdown, "w") as handle:
+            handle.write("| family | seed | road | answer and right answer |\n|---|---|---|---|\n")
+            for family, seed, road, fault in wrong:
+                handle.write(f"| {family} | {seed} | {road} | {fault.splitlines()[0].replace('|', '/')} |\n")
 
 
 def known_point_objective(bench, name):
@@ -302,7 +371,18 @@ def main():
     parser.add_argument("--only", default="")
     parser.add_argument("--jobs", type=int, default=1)
     parser.add_argument("--set", action="append", default=[], metavar="KEY=VALUE")
+    parser.add_argument("--scaled", action="store_true",
+                        help="the families with big-M rows, tiny and huge coefficients and free columns")
+    parser.add_argument("--show-models", action="store_true", help="with --scaled, print each wrongly answered model")
+    parser.add_argument("--markdown", default="", help="with --scaled, write the wrong answers as a table here")
     args = parser.parse_args()
+    if args.scaled:
+        work = tempfile.mkdtemp(prefix="mip_differential_")
+        try:
+            run_scaled(args, work)
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+        return
     chosen = args.roads.split(",") if args.roads else list(ROADS)
     unknown = [r for r in chosen if r not in ROADS]
     if unknown:
