@@ -152,17 +152,43 @@ def test_an_lp_without_an_optimum_gets_its_status_on_every_road(tmp_path, model,
     assert answer(tmp_path, model, STATUS_ROADS[road])[0] == status
 
 
+# Unbounded along x1 = -t, x3 = t: the MIP's presolve holds the total's sides at equality and finds no point.
+UNBOUNDED_MIP = """\
+Minimize
+ obj: - 4 x0 + 4 x1 + 4 x2 - 1 x3 - 2 x4 - 4 x5
+Subject To
+ r0: 2 x0 + 1 x2 = -14
+ r1l: 1 x0 + 1 x1 + 1 x2 + 1 x3 + 1 x4 + 1 x5 >= -20
+ r1u: 1 x0 + 1 x1 + 1 x2 + 1 x3 + 1 x4 + 1 x5 <= 20
+Bounds
+ -5 <= x0 <= -5
+ x1 free
+ x2 >= -5
+ x3 >= 0
+ -4 <= x4 <= -3
+ -1 <= x5 <= 3
+General
+ x0 x2 x4 x5
+End
+"""
+
+
 @pytest.mark.parametrize("keys", [
     pytest.param([], id="default"),
     pytest.param(["-linh.presolve=false"], id="presolve off"),
     pytest.param(["-linh.presolve=false", "-linh.mip_heuristic_run_feasibility_jump=false"],
                  id="presolve and feasibility jump off"),
     pytest.param(["-linh.plps_use=true"], id="plps"),
+    pytest.param(["-linh.pmip_use=true", "-linh.pmip_threads=2"], id="pmip 2"),
     pytest.param(["-linh.pmip_use=true", "-linh.pmip_threads=4", "-linh.presolve=false"], id="pmip 4 presolve off"),
 ])
-def test_an_unbounded_mip_is_unbounded_on_every_road(tmp_path, keys):
+@pytest.mark.parametrize("model", [
     # A point of the feasibility jump is no proof of optimality before the root LP bounded the model.
-    assert answer(tmp_path, case("mip_unbounded_presolve_off.lp"), keys)[0] == UNBOUNDED
+    pytest.param(case("mip_unbounded_presolve_off.lp"), id="a heuristic's point"),
+    pytest.param(UNBOUNDED_MIP, id="presolve's dual reductions"),
+])
+def test_an_unbounded_mip_is_unbounded_on_every_road(tmp_path, model, keys):
+    assert answer(tmp_path, model, keys)[0] == UNBOUNDED
 
 
 @pytest.mark.parametrize("keys", [

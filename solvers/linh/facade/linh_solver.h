@@ -576,6 +576,10 @@ private:
     // One run of the MIP entry on the model (its semi-continuous columns
     // turned into column pairs), from the point in solution_.
     HgMipOutcome solveMipOnce();
+    // Whether a run that found the model infeasible through presolve is to be settled without presolve: the
+    // dual reductions of presolve hold for optima only, so on a MIP whose relaxation is unbounded its finding
+    // may stand for "unbounded".
+    bool infeasibleMipToSettle(const HgMipOutcome& outcome);
     // Turns a user's partial assignment of a MIP's discrete columns into a
     // full starting solution by a nested solve with those columns fixed.
     HgStatus completeSolutionFromDiscreteAssignment();

@@ -216,6 +216,15 @@ HgStatus linh_solver::callSolveMip() {
         }
         outcome = solveMipOnce();
     }
+    if (infeasibleMipToSettle(outcome)) {
+        hgLogUser(options_.log_options, HgLogType::kInfo,
+                  "Presolve finds the MIP infeasible and its LP relaxation is unbounded: solving the MIP again "
+                  "without presolve to determine infeasible or unbounded\n");
+        const HgOptions saved = options_;
+        options_.presolve = kHgFalseString;
+        outcome = solveMipOnce();
+        restoreOptions(saved);
+    }
 
     options_.log_dev_level = log_dev_level;
     HgStatus status = hgStatusFromHgModelStatus(outcome.model_status);
@@ -283,6 +292,23 @@ HgMipOutcome linh_solver::solveMipOnce() {
     request.solution = &solution_;
     request.solver_name = solver_name;
     return entries_.mip->solve(request);
+}
+
+bool linh_solver::infeasibleMipToSettle(const HgMipOutcome& outcome) {
+    const HgLp& lp = model_.lp_;
+    if (outcome.model_status != HgModelStatus::kInfeasible || options_.presolve == kHgFalseString ||
+        lp.hasSemiVariables())
+        return false;
+    // A relaxation that is bounded bounds the MIP, whose optima then bear the dual reductions out.
+    linh_solver relaxation;
+    relaxation.passOptions(options_);
+    relaxation.setOptionValue("output_flag", false);
+    HgLp relaxed = lp;
+    relaxed.integrality_.clear();
+    relaxation.passModel(std::move(relaxed));
+    relaxation.run();
+    const HgModelStatus status = relaxation.getModelStatus();
+    return status == HgModelStatus::kUnbounded || status == HgModelStatus::kUnboundedOrInfeasible;
 }
 
 // The running state of the LP road: its statuses, the times of its steps
