@@ -521,6 +521,7 @@ bool cnf_parser::parse_cnf_data() {
     if (line_data == nullptr) line_data = &s_dummy_line;
     reset_context();
     m_state = header_state::none;
+    m_open_clause_line = 0;
     m_wcnf = nullptr;
     m_top_whole = false;
     m_top = 0;
@@ -623,6 +624,21 @@ bool cnf_parser::read_text(std::uint64_t start_time) {
             ZB_LOG_CORE(error, "DIMACS format parsing error: clause line is incorrect! __ Info: %s", get_info_block());
             return false;
         }
+        // A CNF clause may go on over lines: the line where it is still open.
+        if (format != input_sat_format::wcnf) {
+            const zb::zb_vector<int>& lits = storage->get_input_lits();
+            if (!lits.empty() && lits.back() != 0 && m_open_clause_line == 0) m_open_clause_line = line_number;
+            if (!lits.empty() && lits.back() == 0) m_open_clause_line = 0;
+        }
+    }
+    // A clause the data ends in may have been cut short, whatever the
+    // header's count says: it is neither read as complete nor dropped.
+    if (m_open_clause_line != 0) {
+        line_number = m_open_clause_line;
+        pos_in_line = 0;
+        err_desc = "the last clause has no closing 0";
+        ZB_LOG_CORE(error, "DIMACS format parsing error: %s __ Info: %s", err_desc, get_info_block());
+        return false;
     }
 
     if (m_state == header_state::wcnf_no_header && storage->get_variable_count() == 0 &&
