@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include "core/base/stru.h"
@@ -339,7 +340,13 @@ int base_factory::run_all_solvers() {
     // its witness checked against the model's clauses.
     m_witness_failure.clear();
     if (is_sat_algorithm_type(type) && (status == result_status::sat || status == result_status::optimum)) {
-        const std::string broken = check_sat_answer(type);
+        std::string broken;
+        try {
+            broken = check_sat_answer(type);
+        } catch (const std::bad_alloc&) {
+            // An answer that cannot be checked is not given out as one.
+            broken = "Memory allocation error: the witness could not be checked";
+        }
         if (!broken.empty()) {
             ZB_LOG_TO(fctr, error,
                       "The answer of <%s> fails the witness check: %s; result status %d becomes ERROR (%d).",
