@@ -457,6 +457,29 @@ bool cnf_parser::read_header(std::string_view line, const char* header_text) {
     return true;
 }
 
+void cnf_parser::note_open_clause() {
+    // A CNF clause may go on over lines: the line where it is still open.
+    if (format == input_sat_format::wcnf) return;
+    const zb::zb_vector<int>& lits = storage->get_input_lits();
+    if (lits.empty()) return;
+    if (lits.back() == 0) {
+        m_open_clause_line = 0;
+    } else if (m_open_clause_line == 0) {
+        m_open_clause_line = line_number;
+    }
+}
+
+bool cnf_parser::refuse_open_clause() {
+    // A clause the data ends in may have been cut short, whatever the
+    // header's count says: it is neither read as complete nor dropped.
+    if (m_open_clause_line == 0) return false;
+    line_number = m_open_clause_line;
+    pos_in_line = 0;
+    err_desc = "the last clause has no closing 0";
+    ZB_LOG_CORE(error, "DIMACS format parsing error: %s __ Info: %s", err_desc, get_info_block());
+    return true;
+}
+
 bool cnf_parser::read_clause_line(std::string_view line) {
     if (format != input_sat_format::wcnf) {
         if (line[pos_in_line] == 'h') pos_in_line += 2;
@@ -521,6 +544,7 @@ bool cnf_parser::parse_cnf_data() {
     if (line_data == nullptr) line_data = &s_dummy_line;
     reset_context();
     m_state = header_state::none;
+    m_open_clause_line = 0;
     m_wcnf = nullptr;
     m_top_whole = false;
     m_top = 0;
@@ -623,7 +647,9 @@ bool cnf_parser::read_text(std::uint64_t start_time) {
             ZB_LOG_CORE(error, "DIMACS format parsing error: clause line is incorrect! __ Info: %s", get_info_block());
             return false;
         }
+        note_open_clause();
     }
+    if (refuse_open_clause()) return false;
 
     if (m_state == header_state::wcnf_no_header && storage->get_variable_count() == 0 &&
         storage->get_clause_count() == 0) {

@@ -129,6 +129,12 @@ private:
     bool read_text(std::uint64_t start_time);
 
     header_state m_state = header_state::none;
+    // The line of the CNF clause still open (no closing 0 yet); 0 when none.
+    std::uint64_t m_open_clause_line = 0;
+    // After a clause line: notes whether a CNF clause is left open.
+    void note_open_clause();
+    // At the end of the data: true (logged) when a clause is still open.
+    bool refuse_open_clause();
     wcnf_storage* m_wcnf = nullptr;  // `storage` seen as weighted, while parsing WCNF
     zb::zb_vector<int> m_lits;       // literals of one weighted line, reused
     bool m_top_whole = false;        // the header's top weight is the whole number m_top

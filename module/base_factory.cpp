@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include "core/base/stru.h"
@@ -19,7 +20,9 @@
 #include "model/wcnf_storage.h"
 #include "model/witness_data.h"
 #include "model/witness_interpreter.h"
+#include "formats/cnf_parser.h"
 #include "module/components.h"
+#include "module/witness_check.h"
 
 namespace zb {
 
@@ -333,6 +336,27 @@ int base_factory::run_all_solvers() {
     m_last_outcome = choose_run_outcome(contenders);
     const result_status status = m_last_outcome.status;
     const algorithm_type type = m_last_outcome.type;
+    // No SAT, MaxSAT or pseudo-Boolean answer goes out on any road without
+    // its witness checked against the model's clauses.
+    m_witness_failure.clear();
+    if (is_sat_algorithm_type(type) && (status == result_status::sat || status == result_status::optimum)) {
+        std::string broken;
+        try {
+            broken = check_sat_answer(type);
+        } catch (const std::bad_alloc&) {
+            // An answer that cannot be checked is not given out as one.
+            broken = "Memory allocation error: the witness could not be checked";
+        }
+        if (!broken.empty()) {
+            ZB_LOG_TO(fctr, error,
+                      "The answer of <%s> fails the witness check: %s; result status %d becomes ERROR (%d).",
+                      get_algorithm_type_name(type), broken, static_cast<int>(status),
+                      static_cast<int>(result_status::error));
+            m_last_outcome.status = result_status::error;
+            m_witness_failure = broken;
+            return static_cast<int>(result_status::error);
+        }
+    }
     if (!get_core_flag(core_param::witness_interpreter_use)) return static_cast<int>(status);
     if (is_sat_algorithm_type(type)) {
         apply_sat_witness_data(status, type);
@@ -340,6 +364,29 @@ int base_factory::run_all_solvers() {
         apply_lp_solution_data(status, type);
     }
     return static_cast<int>(status);
+}
+
+std::string base_factory::check_sat_answer(algorithm_type type) {
+    m_checked_clauses.reset();
+    const std::shared_ptr<wit::witness_data> data = get_witness_data(type);
+    // A model without variables (only empty soft clauses) has no values.
+    if (!data || data->is_empty()) return {};
+    std::shared_ptr<sat::cnf_storage> clauses = m_input_cnf_storage;
+    if (!clauses) {
+        store::i_param_manager* params = m_root != nullptr ? m_root->param_manager() : nullptr;
+        const std::string file = !m_cnf_file.empty() ? m_cnf_file
+                                 : params != nullptr ? params->get_string(core_param::input_cnf_file)
+                                                     : std::string();
+        if (file.empty()) return {};
+        sat::cnf_parser parser;
+        parser.cnf_file = file;
+        // A file that is no DIMACS text (OPB) has no clauses to check here.
+        if (!parser.parse_cnf_data() || !parser.storage) return {};
+        clauses = parser.storage;
+    }
+    m_checked_clauses = clauses;
+    std::uint64_t checked = 0;
+    return find_broken_clause(*clauses, data->get_witness(), checked);
 }
 
 bool base_factory::apply_sat_witness_data(result_status status, algorithm_type type) {

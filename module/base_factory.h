@@ -127,6 +127,12 @@ public:
     void tick() override;
     int run_all_solvers();
     bool apply_sat_witness_data(result_status status, algorithm_type type);
+    // The model's clauses the last run checked its SAT-side answer against
+    // (the input storage, or the DIMACS file read again); empty when none.
+    std::shared_ptr<sat::cnf_storage> get_checked_clauses() const { return m_checked_clauses; }
+    // Why the last run's answer failed that check (it became ERROR), naming
+    // the clause; empty when it passed or was not checked.
+    const std::string& get_witness_failure() const { return m_witness_failure; }
     bool apply_lp_solution_data(result_status status, algorithm_type type);
 
     // Results of the component of `type` (not of the winner); empty when
@@ -194,6 +200,12 @@ private:
     void apply_interrupt();
 
     bool m_refuse_out_of_range = false;
+    // The witness of the winner of `type` against the model's clauses: the
+    // text naming the first clause it breaks, empty when it breaks none or
+    // there is nothing to check it against.
+    std::string check_sat_answer(algorithm_type type);
+    std::shared_ptr<sat::cnf_storage> m_checked_clauses;
+    std::string m_witness_failure;
     run_outcome m_last_outcome;
     std::vector<algorithm_type> m_last_contenders;
     std::atomic<bool> m_interrupted{false};

@@ -21,6 +21,7 @@
 #include "model/lp_types.h"
 #include "model/wcnf_storage.h"
 #include "model/witness_data.h"
+#include "module/witness_check.h"
 
 namespace zb::cli {
 
@@ -290,36 +291,14 @@ std::string relaxation_outcome(result_status status, const std::string& ignored)
 std::shared_ptr<sat::cnf_storage> model_clauses(const base_factory& manager, const key_map& keys) {
     std::shared_ptr<sat::cnf_storage> storage = manager.get_input_cnf_storage();
     if (storage && storage->get_input_lit_count() != 0) return storage;
+    // The clauses the run checked its answer against, read once.
+    if (std::shared_ptr<sat::cnf_storage> checked = manager.get_checked_clauses()) return checked;
     auto it = keys.find("cnf");
     if (it == keys.end() || it->second.empty()) return nullptr;
     sat::cnf_parser parser;
     parser.cnf_file = it->second;
     if (!parser.parse_cnf_data()) return nullptr;
     return parser.storage;
-}
-
-// Checks the witness against every hard clause; an empty text means it
-// satisfies them all, otherwise the text says which clause it falsifies.
-std::string check_witness(const sat::cnf_storage& clauses, const zb::zb_vector<int>& witness, std::uint64_t& checked) {
-    std::vector<std::int8_t> value;  // per variable: 1 true, -1 false, 0 unset
-    for (int literal : witness) {
-        const std::uint64_t var = literal < 0 ? -static_cast<std::int64_t>(literal) : literal;
-        if (var >= value.size()) value.resize(var + 1, 0);
-        value[var] = literal < 0 ? -1 : 1;
-    }
-    checked = 0;
-    bool satisfied = false;
-    for (int literal : clauses.get_input_lits()) {
-        if (literal == 0) {
-            if (!satisfied) return ssb("the witness does not satisfy clause %llu", checked + 1).c_str();
-            ++checked;
-            satisfied = false;
-            continue;
-        }
-        const std::uint64_t var = literal < 0 ? -static_cast<std::int64_t>(literal) : literal;
-        if (var < value.size() && value[var] == (literal < 0 ? -1 : 1)) satisfied = true;
-    }
-    return {};
 }
 
 // The weight of the soft clauses the witness falsifies; a falsified clause
@@ -393,7 +372,7 @@ bool add_sat_answer(const base_factory& manager, const std::shared_ptr<sat::cnf_
         return true;
     }
     std::uint64_t checked = 0;
-    const std::string failure = check_witness(*clauses, data->get_witness(), checked);
+    const std::string failure = find_broken_clause(*clauses, data->get_witness(), checked);
     if (!failure.empty()) {
         report.exit_code = c_exit_error;
         report.reason = failure;
@@ -876,7 +855,8 @@ void add_outcome(const base_factory& manager, const std::shared_ptr<sat::cnf_sto
             break;
         default:
             report.exit_code = c_exit_error;
-            report.reason = "a solver reported an error";
+            report.reason =
+                manager.get_witness_failure().empty() ? "a solver reported an error" : manager.get_witness_failure();
             add_failure_details(manager, report);
             break;
     }

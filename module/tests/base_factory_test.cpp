@@ -437,6 +437,83 @@ TEST_F(manager, without_the_switch_no_result_is_applied) {
     EXPECT_FALSE(m_log.contains_part("Witness data of algorithm"));
 }
 
+// Every SAT-side answer is checked against the model's clauses before it goes
+// out: one that breaks a hard clause (or a soft one at the weight limit) is
+// an ERROR that names the clause, on every road that runs the manager.
+TEST_F(manager, a_sat_side_answer_that_breaks_a_clause_is_an_error) {
+    const struct {
+        const char* name;
+        algorithm_type type;
+        result_status status;
+        std::vector<int> witness;
+        bool weighted;
+        result_status expected;
+        const char* message;  // "" when the answer passes
+    } cases[] = {
+        {"satisfying", algorithm_type::glcs, result_status::sat, {1, -2}, false, result_status::sat, ""},
+        {"breaks clause 2",
+         algorithm_type::cdst,
+         result_status::sat,
+         {1, 2},
+         false,
+         result_status::error,
+         "The answer of <cdst> fails the witness check: the witness does not satisfy clause 2; result status 10 "
+         "becomes ERROR (101)."},
+        {"optimum that breaks a hard clause",
+         algorithm_type::ziru,
+         result_status::optimum,
+         {-1, -2},
+         true,
+         result_status::error,
+         "The answer of <ziru> fails the witness check: the witness does not satisfy clause 1; result status 30 "
+         "becomes ERROR (101)."},
+        {"optimum that breaks a soft clause at the limit",
+         algorithm_type::ziru,
+         result_status::optimum,
+         {1, 2},
+         true,
+         result_status::error,
+         "The answer of <ziru> fails the witness check: the witness does not satisfy the hard weighted clause 2; "
+         "result status 30 becomes ERROR (101)."},
+        {"optimum paying a soft clause",
+         algorithm_type::ziru,
+         result_status::optimum,
+         {1, -2},
+         true,
+         result_status::optimum,
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        make_manager();
+        plan(c.type, c.status)->witness = c.witness;
+        ASSERT_TRUE(m_manager->init(keys()));
+        // Clauses 1 ∨ 2 and ¬1 ∨ ¬2; weighted: a soft ¬1 (weight 1) and a
+        // soft ¬2 at the weight limit 10.
+        std::shared_ptr<zb::sat::cnf_storage> storage;
+        if (c.weighted) {
+            auto w = std::make_shared<zb::sat::wcnf_storage>();
+            w->set_weight_limit(10);
+            w->add_soft_clause({-1}, 1);
+            w->add_soft_clause({-2}, 10);
+            storage = w;
+        } else {
+            storage = std::make_shared<zb::sat::cnf_storage>();
+        }
+        storage->add_clause({1, 2});
+        if (!c.weighted) storage->add_clause({-1, -2});
+        storage->set_variable_count(2);
+        m_manager->set_input_cnf_storage(storage);
+        EXPECT_EQ(m_manager->run(), static_cast<int>(c.expected));
+        EXPECT_EQ(m_manager->get_last_outcome().status, c.expected);
+        if (*c.message != '\0') {
+            EXPECT_EQ(m_log.level_of(c.message), level_type::error) << c.message;
+        } else {
+            EXPECT_FALSE(m_log.contains_part("fails the witness check"));
+        }
+    }
+}
+
 // ---- getters ---------------------------------------------------------------
 
 TEST_F(manager, getters_answer_for_the_type_asked_and_solutions_are_copies) {

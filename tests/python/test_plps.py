@@ -116,8 +116,9 @@ def test_init_gives_the_defaults_and_clamps_the_cycle_count(brisel, manager, qui
     assert float(values["plps.feasibility_tolerance"]) == 1e-6
     assert float(values["plps.time_limit"]) >= 1e300
     assert values["plps.presolve_cycles"] == "1"
-    assert ("Setting <int> parameter <plps.presolve_cycles>: value <0> is less than minimum <1>. "
-            "Value will be equal to minimum.") in stopped_log(manager, workdir)
+    # The log says what is done: the value is not stored at all.
+    assert ("Setting parameter: invalid value <0> for parameter <plps.presolve_cycles>: it takes an integer from 1 "
+            "to 10. Value will not be set.") in stopped_log(manager, workdir)
 
 
 def test_two_presolves_on_one_thread_give_the_same_storage(brisel, quiet_keys):

@@ -19,12 +19,14 @@ from __future__ import annotations
 import itertools
 import re
 from dataclasses import dataclass
+from pathlib import Path
 
 import pytest
 
 from cli_helpers import velmar
 from reader_table import Case, Refused, check_refused, first_line_number, reader_params
 
+SHARED_CASES = Path(__file__).resolve().parents[3] / "shared" / "cases"
 OWN = "univ_cnf_parser_use=false"
 ZIRU = ["-ziru.algorithm_enable=true"]
 # ZIRU's WBO search takes every kind of pseudo-Boolean row.
@@ -135,6 +137,13 @@ CNF_CASES = [
     Case("the_last_clause_cut_short", "cnf", "p cnf 3 2\n1 -2 0\n2 3", Refused(None, r"clause|closing 0")),
     Case("the_header_without_its_clause_count", "cnf", "p cnf 2\n1 0\n",
          Refused(None, r"clauses|counts on its line|new-line")),
+    # ---- A last clause without its closing 0, the header's count met by the
+    # clauses before it: refused, never dropped or read as complete.
+    Case("the_last_clause_without_its_0", "cnf", "p cnf 3 2\n1 0\n2 0\n-1 -2\n",
+         Refused(None, r"closing 0|terminating '0'")),
+    Case("the_last_clause_without_its_0_at_the_end_of_the_file", "cnf",
+         (SHARED_CASES / "cnf_last_clause_without_zero.cnf").read_text(), Refused(None, r"closing 0|terminating '0'")),
+    # ----
     # Dialects: forms that some readers take and the others refuse.
     Case("a_second_header", "cnf", "p cnf 2 2\n1 0\np cnf 2 2\n-2 0\n", Refused(3, r"pars|expected|exceeded"),
          differs={"glcs": Read(values="1 -2"), "ziru": Read(values="1 -2")}),

@@ -101,6 +101,12 @@ bool cdst_algorithm_impl::feed(zb::sat::cnf_storage& storage) {
             return false;
         }
     }
+    // A list that ends inside a clause holds no formula: the solver would
+    // stop at the open clause with no answer.
+    if (!lits.empty() && lits.back() != 0) {
+        ZB_LOG_AS(cdst, error, "app_main", "Input CNF storage ends inside a clause: the last clause has no closing 0");
+        return false;
+    }
     const std::uint64_t backed = std::max<std::uint64_t>(storage.get_received_variable_max_value(), lits.size());
     const std::uint64_t vars =
         std::min<std::uint64_t>({storage.get_variable_count(), backed, static_cast<std::uint64_t>(c_max_variable)});

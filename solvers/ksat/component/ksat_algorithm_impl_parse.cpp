@@ -224,6 +224,7 @@ void scanner::check_after_number(int& c) {
 bool scanner::read_clauses(zb::sat::cnf_storage& storage) {
     std::uint64_t read = 0;
     std::int64_t last = 0;
+    std::uint64_t last_line = 0;  // of the last literal read
     int c = 0;
     while ((c = next()) != 0) {
         if (c == ' ' || c == '\t' || c == '\n') continue;
@@ -252,10 +253,16 @@ bool scanner::read_clauses(zb::sat::cnf_storage& storage) {
             last = 0;
         } else {
             last = sign * static_cast<std::int64_t>(v);
+            last_line = c == '\n' && line > 1 ? line - 1 : line;
             storage.add_int(static_cast<int>(last));
         }
     }
-    if (last != 0) ZB_LOG_AS(ksat, warning, "parse_dimacs_inner", "trailing zero missing. Line: %d", line_no());
+    // A clause the data ends in may have been cut short, whatever the
+    // header's count says: it is neither read as complete nor dropped.
+    if (last != 0) {
+        line = last_line;
+        return fail("the last clause has no closing 0");
+    }
     if (read < clauses) {
         if (read + 1 == clauses) {
             ZB_LOG_AS(ksat, warning, "parse_dimacs_inner", "one clause missing %s. Line: %d", c_relaxed, line_no());

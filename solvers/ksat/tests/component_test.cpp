@@ -292,7 +292,10 @@ TEST_F(ksat_component_test, own_reader) {
         {"unsatisfiable", "p cnf 1 2\n1 0\n-1 0\n", result_status::unsat, ""},
         {"empty formula line without new-line", "p cnf 0 0", result_status::error,
          "unexpected end-of-file while parsing number of clauses"},
-        {"missing zero", "p cnf 3 2\n1 -2 0\n2 3\n", result_status::error, "trailing zero missing. Line: "},
+        {"missing zero", "p cnf 3 2\n1 -2 0\n2 3\n", result_status::error, "the last clause has no closing 0"},
+        // The header's count met by the clauses before: refused all the same.
+        {"missing zero, count met", "p cnf 3 2\n1 0\n2 0\n-1 -2", result_status::error,
+         "the last clause has no closing 0"},
         {"comments only", "c a\nc b\n", result_status::error, "end-of-file before header"},
         // Any run of blanks and TABs separates the header's words.
         {"tab after maximum variable", "p cnf 1\t1\n1 0\n", result_status::sat, ""},
