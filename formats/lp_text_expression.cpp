@@ -266,6 +266,13 @@ bool ibm_lp_parser::parsing_expression(const std::string& text, const term_consu
         if (text[pos] == '+' || text[pos] == '-') {
             if (text[pos] == '-') sign = -1.0;
             ++pos;
+            // A sign of the coefficient may follow the one between the
+            // terms: "2 x + -3 y" is 2 x - 3 y.
+            const u64 second = skip_blanks(text, pos, n);
+            if (second < n && (text[second] == '+' || text[second] == '-')) {
+                if (text[second] == '-') sign = -sign;
+                pos = second + 1;
+            }
         }
         pos = skip_blanks(text, pos, n);
         u64 term_end = pos;

@@ -71,6 +71,9 @@ public:
     // One text per key the last configuration file gives more than once,
     // naming both lines.
     virtual const std::vector<std::string>& get_repeated_keys() const = 0;
+    // One text per line of the last configuration file that is no setting
+    // (no "=" in it), naming the line: the file is refused for it.
+    virtual const std::vector<std::string>& get_refused_lines() const = 0;
     virtual void clear_refused_values() = 0;
     virtual std::string get_closest_name(const std::string& name) const = 0;
     virtual ~i_param_manager() = default;

@@ -53,7 +53,7 @@ public:
             return readValue(49) ? Kind::kData : Kind::kError;
         }
         while (true) {
-            if (!std::getline(file_, line)) return Kind::kEnd;
+            if (!getTextLine(file_, line)) return Kind::kEnd;
             line_number++;
             rtrim(line);
             if (line.size() <= 1 || line[0] == '*') continue;
@@ -75,6 +75,7 @@ public:
                 }
                 continue;
             }
+            if (!blankBetweenFields()) return Kind::kError;
             type = field(1, 2);
             trim(type);
             name1 = field(4, 8);
@@ -87,7 +88,45 @@ public:
         }
     }
 
+    // After ENDATA: the next line with text (nothing of it is read).
+    bool nextTextLine() {
+        while (getTextLine(file_, line)) {
+            line_number++;
+            const size_t first = line.find_first_not_of(" \t");
+            if (first == std::string::npos || line[0] == '*') continue;
+            return true;
+        }
+        return false;
+    }
+
 private:
+    // The columns between the fields of a record (from 1: 1, 4, 13-14,
+    // 23-24, 37-39 and 48-49) hold blanks: a field that starts a column
+    // early would lose its first characters or be read as another field. A
+    // first value longer than its field may run on into the gap after it.
+    bool blankBetweenFields() {
+        struct gap {
+            size_t from;
+            size_t to;
+        };
+        static constexpr gap kGaps[] = {{3, 3}, {12, 13}, {22, 23}, {36, 38}, {47, 48}};
+        for (const gap g : kGaps) {
+            if (g.from == 36 && first_word_end(line, 24) > 36) continue;
+            for (size_t k = g.from; k <= g.to && k < line.size(); k++) {
+                if (is_empty(line[k])) continue;
+                const std::string where = g.from == g.to ? "position " + std::to_string(g.from + 1)
+                                                         : "positions " + std::to_string(g.from + 1) + "-" +
+                                                               std::to_string(g.to + 1);
+                hgLogUser(log_options_, HgLogType::kError,
+                          "MPS file line %d: %s must be blank in a fixed-format record (its fields start in "
+                          "positions 2, 5, 15, 25, 40 and 50)\n",
+                          line_number, where.c_str());
+                return false;
+            }
+        }
+        return true;
+    }
+
     // `length` characters from `pos`, padded with blanks.
     std::string field(size_t pos, size_t length) const {
         std::string text = pos < line.size() ? line.substr(pos, length) : std::string();
@@ -162,6 +201,8 @@ public:
         }
         ok = ok && finishQuadratic();
         if (!ok) return FilereaderRetcode::kParserError;
+        if (done_ && lines_.nextTextLine())
+            notes.push_back(free_format_parser::textAfterEndNote(file_name_, lines_.line_number));
         endColumns();
         finish();
         warning_issued = warning_issued_;
