@@ -654,7 +654,7 @@ bool ibm_lp_parser::parse_one_bound(const std::string& line, u64& pos, bool firs
         return refuse_bound(start, first ? "a bound has no relation sign (<=, >= or =) in" :
                                            format_words::c_lp_text_after_bound, rest());
     }
-    if (left.kind == bound_operand::bad) return refuse_bound(left.at, "no number", left.text);
+    if (left.kind == bound_operand::bad) return refuse_bound(left.at, "a bound's value is no number:", left.text);
 
     // One relation: its sign run (the first two characters decide), then
     // its operand.
@@ -670,7 +670,7 @@ bool ibm_lp_parser::parse_one_bound(const std::string& line, u64& pos, bool firs
         end = operand_end(line, operand_start);
         if (end == operand_start) return refuse_bound(at, "a relation sign stands before no name or number in", rest());
         operand = read_bound_operand(line, operand_start, end);
-        if (operand.kind == bound_operand::bad) return refuse_bound(operand.at, "no number", operand.text);
+        if (operand.kind == bound_operand::bad) return refuse_bound(operand.at, "a bound's value is no number:", operand.text);
         return true;
     };
 

@@ -712,7 +712,7 @@ private:
             // Two rows of one name cannot be told apart in the model.
             const std::string& row_name = constraint->expression->name;
             if (!row_name.empty() && !row_names.emplace(row_name, row_line).second)
-                failAt(row_line, ("a second row of the name <" + row_name + ">").c_str());
+                failAt(row_line, ("row name <" + row_name + "> is given to a second row").c_str());
             track(it, end);
             lpassert(it != end && it->is(ProcessedTokenType::kComparison), "a row without its relation sign");
             const LpComparisonType comparison = it->comparison;
@@ -766,7 +766,13 @@ private:
                 it += 5;
                 continue;
             }
-            lpassert(end - it >= 3 && (it + 1)->is(T::kComparison));
+            if (!(end - it >= 3 && (it + 1)->is(T::kComparison))) {
+                // What follows a bound on its line is no bound of its own.
+                const bool after_bound = it != processed_.begin() && (it - 1)->line == it->line &&
+                                         !(it - 1)->is(T::kSectionKeyword);
+                failAt(it->line, after_bound ? zb::format_words::c_lp_text_after_bound
+                                             : "a bound has no relation sign (<=, >= or =)");
+            }
             const C comparison = (it + 1)->comparison;
             lpassert(comparison != C::kLess && comparison != C::kGreater);
             if (it->is(T::kVariable) && (it + 2)->is(T::kConstant)) {
@@ -780,7 +786,7 @@ private:
                 if (comparison != C::kGreaterEqual) v->lower = value;
                 if (comparison != C::kLessEqual) v->upper = value;
             } else {
-                lpassert(false, "a bound that is neither name and number nor number and name");
+                lpassert(false, "a bound relates a name to a number, and two names or two numbers stand in it");
             }
             it += 3;
         }

@@ -143,7 +143,8 @@ private:
         const std::string text = first_word(line, pos);
         value_end_ = first_word_end(line, pos);
         if (parseMpsNumber(text, value) && !std::isnan(value)) return true;
-        hgLogUser(log_options_, HgLogType::kError, "Entry \"%s\" in MPS file is not a number\n", text.c_str());
+        hgLogUser(log_options_, HgLogType::kError, "Entry \"%s\" in line %d of MPS file is not a number\n", text.c_str(),
+                  line_number);
         return false;
     }
 

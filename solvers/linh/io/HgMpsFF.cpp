@@ -186,8 +186,8 @@ HgMpsFF::Parsekey HgMpsFF::nextLine(std::istream& file, std::string& line, size_
 
 bool HgMpsFF::getValue(const HgLogOptions& log_options, std::string_view word, double& value, bool& is_nan) {
     if (!parseMpsNumber(word, value)) {
-        hgLogUser(log_options, HgLogType::kError, "Entry \"%s\" in MPS file is not a number\n",
-                  std::string(word).c_str());
+        hgLogUser(log_options, HgLogType::kError, "Entry \"%s\" in line %d of MPS file is not a number\n",
+                  std::string(word).c_str(), line_number_);
         return false;
     }
     is_nan = std::isnan(value);
