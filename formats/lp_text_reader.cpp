@@ -637,8 +637,9 @@ bool ibm_lp_parser::parse_one_bound(const std::string& line, u64& pos, bool firs
     const u64 start = pos;
     const auto rest = [&] { return line.substr(start); };
     if (is_sign_char(line[pos])) {
-        return refuse_bound(pos, first ? "a bound begins with a name or a number, not with" :
-                                         format_words::c_lp_text_after_bound, rest());
+        return refuse_bound(
+            pos, first ? "a bound begins with a name or a number, not with" : format_words::c_lp_text_after_bound,
+            rest());
     }
     const u64 left_end = operand_end(line, pos);
     const bound_operand left = read_bound_operand(line, pos, left_end);
@@ -651,8 +652,9 @@ bool ibm_lp_parser::parse_one_bound(const std::string& line, u64& pos, bool firs
             pos = word_end;
             return add_bound_info(zb::lp::ineq_type::unknown, name_string(left.text), zb::lp::c_infinity);
         }
-        return refuse_bound(start, first ? "a bound has no relation sign (<=, >= or =) in" :
-                                           format_words::c_lp_text_after_bound, rest());
+        return refuse_bound(
+            start, first ? "a bound has no relation sign (<=, >= or =) in" : format_words::c_lp_text_after_bound,
+            rest());
     }
     if (left.kind == bound_operand::bad) return refuse_bound(left.at, "a bound's value is no number:", left.text);
 
@@ -670,7 +672,8 @@ bool ibm_lp_parser::parse_one_bound(const std::string& line, u64& pos, bool firs
         end = operand_end(line, operand_start);
         if (end == operand_start) return refuse_bound(at, "a relation sign stands before no name or number in", rest());
         operand = read_bound_operand(line, operand_start, end);
-        if (operand.kind == bound_operand::bad) return refuse_bound(operand.at, "a bound's value is no number:", operand.text);
+        if (operand.kind == bound_operand::bad)
+            return refuse_bound(operand.at, "a bound's value is no number:", operand.text);
         return true;
     };
 
@@ -691,14 +694,15 @@ bool ibm_lp_parser::parse_one_bound(const std::string& line, u64& pos, bool firs
     return set_bound(relation, left, middle, start, text) && set_bound(relation2, middle, right, start, text);
 }
 
-bool ibm_lp_parser::set_bound(zb::lp::ineq_type relation, const bound_operand& left, const bound_operand& right,
-                              u64 at, const std::string& text) {
+bool ibm_lp_parser::set_bound(zb::lp::ineq_type relation, const bound_operand& left, const bound_operand& right, u64 at,
+                              const std::string& text) {
     using zb::lp::ineq_type;
     const bool name_left = left.kind == bound_operand::name;
     const bool name_right = right.kind == bound_operand::name;
     if (name_left == name_right) {
-        return refuse_bound(at, name_left ? "a bound relates a name to a number, and two names stand in"
-                                          : "a bound relates a name to a number, and two numbers stand in",
+        return refuse_bound(at,
+                            name_left ? "a bound relates a name to a number, and two names stand in"
+                                      : "a bound relates a name to a number, and two numbers stand in",
                             text);
     }
     if (name_left) {
@@ -713,10 +717,8 @@ bool ibm_lp_parser::set_bound(zb::lp::ineq_type relation, const bound_operand& l
             return add_bound_info(ineq_type::greater_equal, name_string(right.text), left.value);
         case ineq_type::greater_equal:
             return add_bound_info(ineq_type::less_equal, name_string(right.text), left.value);
-        case ineq_type::equality:
-            return refuse_bound(at, "a fixed bound is written name = number, not", text);
-        default:
-            return false;
+        case ineq_type::equality: return refuse_bound(at, "a fixed bound is written name = number, not", text);
+        default: return false;
     }
 }
 

@@ -407,9 +407,9 @@ bool mps_parser::parse_file_data(const std::string& file_name) {
         next_line_pos = pos;
         if (section == mps_data_section::endata) {
             // The model ends at ENDATA: what follows is not read.
-            const std::string note = ssb("%s file <%s>: %s%zu)", parser_name, file_name,
-                                         format_words::c_mps_text_after_end, file_line)
-                                         .c_str();
+            const std::string note =
+                ssb("%s file <%s>: %s%zu)", parser_name, file_name, format_words::c_mps_text_after_end, file_line)
+                    .c_str();
             READER_LOG(warning, "%s", note);
             user_notes.push_back(note);
             break;

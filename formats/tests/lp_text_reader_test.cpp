@@ -113,12 +113,10 @@ TEST(lp_text_reader, table_of_files_with_outcome_and_message) {
         // dropped or misread, so the read fails.
         // A sign of the coefficient after the sign between two terms.
         {"sign after sign", "max\n obj: x + - y\n" + st + "end\n", true, " CPLX_LP parser : {OK}"},
-        {"three signs", "max\n obj: x + - - y\n" + st + "end\n", false,
-         "Unexpected sign [-] (pos: 6) in expression"},
+        {"three signs", "max\n obj: x + - - y\n" + st + "end\n", false, "Unexpected sign [-] (pos: 6) in expression"},
         {"sign in objective", "max\n obj: x + y >= 2\n" + st + "end\n", false,
          "Equal or inequality sign found in pos <12>."},
-        {"double plus in a row", "max\n obj: x\n" + st + " c1: x + + y >= 1\nend\n", true,
-         " CPLX_LP parser : {OK}"},
+        {"double plus in a row", "max\n obj: x\n" + st + " c1: x + + y >= 1\nend\n", true, " CPLX_LP parser : {OK}"},
         {"two names in a row term", "max\n obj: x + y\n" + st + " c1: x y >= 3\nend\n", false,
          "Item of row <c1> has more than one variable: <x> and <y> in CPLX_LP file. Only <x> is used."},
         {"product in a row", "max\n obj: x + y\n" + st + " c1: 2 x y <= 3\nend\n", false,

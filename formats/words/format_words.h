@@ -40,8 +40,19 @@ inline constexpr const char* c_mps_not_a_number = "is not a number";
 // ---- LP
 
 // The sections of an LP file.
-enum class lp_section { maximize, minimize, constraints, bounds, integers, generals, binaries, semi_continuous,
-                        semi_integer, sos, end };
+enum class lp_section {
+    maximize,
+    minimize,
+    constraints,
+    bounds,
+    integers,
+    generals,
+    binaries,
+    semi_continuous,
+    semi_integer,
+    sos,
+    end
+};
 
 // A section title: its first word (lower case) and, for a title of two
 // words, the second one (a reader that reads by line may take the first word
@@ -101,8 +112,8 @@ inline const lp_title* find_lp_title(std::string_view word, std::string_view sec
 inline bool is_lp_title_start(std::string_view text) {
     if (text.empty()) return false;
     return std::any_of(c_lp_titles.begin(), c_lp_titles.end(), [&](const lp_title& title) {
-        const std::string full = title.second.empty() ? std::string(title.word)
-                                                      : std::string(title.word) + " " + std::string(title.second);
+        const std::string full =
+            title.second.empty() ? std::string(title.word) : std::string(title.word) + " " + std::string(title.second);
         return std::string_view(full).starts_with(text);
     });
 }
@@ -114,14 +125,14 @@ inline constexpr std::array<std::string_view, 4> c_lp_other_words = {"free", "in
 // Whether `lower_name` (lower case) is a word an LP reader takes for a title
 // or another word of the format, so that no writer may write it as a name.
 inline bool is_lp_reserved(std::string_view lower_name) {
-    const bool title = std::any_of(c_lp_titles.begin(), c_lp_titles.end(),
-                                   [&](const lp_title& t) { return t.word == lower_name; });
-    return title ||
-           std::find(c_lp_other_words.begin(), c_lp_other_words.end(), lower_name) != c_lp_other_words.end();
+    const bool title =
+        std::any_of(c_lp_titles.begin(), c_lp_titles.end(), [&](const lp_title& t) { return t.word == lower_name; });
+    return title || std::find(c_lp_other_words.begin(), c_lp_other_words.end(), lower_name) != c_lp_other_words.end();
 }
 
 // The note of a file that ends without "end" (after "<parser> file <name>").
-inline constexpr const char* c_lp_no_end_note = "ends without <end>: it may be cut short, and the model is read as it stands";
+inline constexpr const char* c_lp_no_end_note =
+    "ends without <end>: it may be cut short, and the model is read as it stands";
 
 // A bound line's text that is no bound.
 inline constexpr const char* c_lp_text_after_bound = "text follows a bound and is no bound of its own";

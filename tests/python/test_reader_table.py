@@ -298,3 +298,24 @@ def test_linh_writes_an_lp_file_changing_only_the_names_it_cannot_hold(tmp_path,
     back = Case("written", "lp", written, Read(-6.0, {"x": 2.0, "y_one": 2.0}))
     for lp_reader in READERS["lp"]:
         check_case(back, lp_reader, back.expected, tmp_path)
+
+
+def test_linh_writes_the_words_of_the_format_as_names_changed_and_every_lp_reader_reads_them_back(tmp_path):
+    # Columns and rows named by words of the LP format (sense words, titles,
+    # "free"): max maximise + 2 minimise + free with maximise + minimise +
+    # free <= 4 and minimise <= 3 is 7; the file LINH writes reads back to 7
+    # on every LP reader.
+    words = mps("NAME words", "OBJSENSE", "    MAX", "ROWS", card("N", "obj"), card("L", "st"), card("L", "end"),
+                "COLUMNS", card("", "maximise", "obj", 1, "st", 1), card("", "minimise", "obj", 2, "st", 1),
+                card("", "minimise", "end", 1), card("", "free", "obj", 1, "st", 1), "RHS",
+                card("", "rhs", "st", 4, "end", 3), "ENDATA")
+    case = Case("reserved_names", "mps", words, Read(7.0))
+    done = run_reader(case, "system", tmp_path, extra=["-linh.write_model_file=out.lp"])
+    assert done.returncode == 0, done.stdout + done.stderr
+    written = (tmp_path / "out.lp").read_text()
+    for word in ("maximise", "minimise", "free", "st", "end"):
+        assert not re.search(rf"(?<![\w.]){word}(?![\w.])", written.split("\n", 1)[1].lower().replace("\nend\n", "\n")
+                             .replace("\nst\n", "\n").replace("\nbounds\n", "\n")), written
+    back = Case("written", "lp", written, Read(7.0))
+    for lp_reader in READERS["lp"]:
+        check_case(back, lp_reader, back.expected, tmp_path)

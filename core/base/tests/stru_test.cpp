@@ -190,8 +190,7 @@ TEST(stru_lines, line_of_position_counts_every_kind_of_line_break) {
         std::size_t line;
     };
     const std::vector<position_case> cases = {
-        {"a\nb\nc", 4, 3},   {"a\r\nb\r\nc", 6, 3}, {"a\rb\rc", 4, 3},
-        {"a\r\n", 1, 1},      {"a\r\n", 9, 2},        {"a\r", 9, 2},
+        {"a\nb\nc", 4, 3}, {"a\r\nb\r\nc", 6, 3}, {"a\rb\rc", 4, 3}, {"a\r\n", 1, 1}, {"a\r\n", 9, 2}, {"a\r", 9, 2},
     };
     for (const position_case& c : cases) {
         EXPECT_EQ(line_of_position(c.text, c.position), c.line) << "position " << c.position;

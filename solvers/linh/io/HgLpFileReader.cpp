@@ -768,8 +768,8 @@ private:
             }
             if (!(end - it >= 3 && (it + 1)->is(T::kComparison))) {
                 // What follows a bound on its line is no bound of its own.
-                const bool after_bound = it != processed_.begin() && (it - 1)->line == it->line &&
-                                         !(it - 1)->is(T::kSectionKeyword);
+                const bool after_bound =
+                    it != processed_.begin() && (it - 1)->line == it->line && !(it - 1)->is(T::kSectionKeyword);
                 failAt(it->line, after_bound ? zb::format_words::c_lp_text_after_bound
                                              : "a bound has no relation sign (<=, >= or =)");
             }

@@ -114,9 +114,9 @@ private:
             if (g.from == 36 && first_word_end(line, 24) > 36) continue;
             for (size_t k = g.from; k <= g.to && k < line.size(); k++) {
                 if (is_empty(line[k])) continue;
-                const std::string where = g.from == g.to ? "position " + std::to_string(g.from + 1)
-                                                         : "positions " + std::to_string(g.from + 1) + "-" +
-                                                               std::to_string(g.to + 1);
+                const std::string where =
+                    g.from == g.to ? "position " + std::to_string(g.from + 1)
+                                   : "positions " + std::to_string(g.from + 1) + "-" + std::to_string(g.to + 1);
                 hgLogUser(log_options_, HgLogType::kError,
                           "MPS file line %d: %s must be blank in a fixed-format record (its fields start in "
                           "positions 2, 5, 15, 25, 40 and 50)\n",
@@ -143,8 +143,8 @@ private:
         const std::string text = first_word(line, pos);
         value_end_ = first_word_end(line, pos);
         if (parseMpsNumber(text, value) && !std::isnan(value)) return true;
-        hgLogUser(log_options_, HgLogType::kError, "Entry \"%s\" in line %d of MPS file is not a number\n", text.c_str(),
-                  line_number);
+        hgLogUser(log_options_, HgLogType::kError, "Entry \"%s\" in line %d of MPS file is not a number\n",
+                  text.c_str(), line_number);
         return false;
     }
 

@@ -856,8 +856,9 @@ bool readMpsSense(const HgLogOptions& log_options, std::string word, int line, O
         sense = *maximize ? ObjSense::kMaximize : ObjSense::kMinimize;
         return true;
     }
-    hgLogUser(log_options, HgLogType::kError, "Unknown OBJSENSE word \"%s\" in line %d of MPS file (the words are %s)\n",
-              word.c_str(), line, zb::format_words::c_mps_sense_list);
+    hgLogUser(log_options, HgLogType::kError,
+              "Unknown OBJSENSE word \"%s\" in line %d of MPS file (the words are %s)\n", word.c_str(), line,
+              zb::format_words::c_mps_sense_list);
     return false;
 }
 
