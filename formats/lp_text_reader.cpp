@@ -617,9 +617,9 @@ ibm_lp_parser::bound_operand ibm_lp_parser::read_bound_operand(const std::string
     // What starts as a number is one number as a whole ("1.2.3", "1e5x",
     // "1,5" and "--3" are none).
     bool error = false;
-    const std::size_t sign = c == '+' ? 1 : 0;
-    const char after_sign = sign < operand.text.size() ? operand.text[sign] : '\0';
-    operand.value = stru::scan_double(operand.text.substr(sign), error);
+    const bool has_sign = c == '+' || c == '-';
+    const char after_sign = has_sign && operand.text.size() > 1 ? operand.text[1] : '\0';
+    operand.value = stru::scan_double(operand.text.substr(c == '+' ? 1 : 0), error);
     const bool number = !error && !std::isnan(operand.value) && after_sign != '+' && after_sign != '-' &&
                         operand.text.find_first_of("xX") == std::string::npos;
     operand.kind = number ? bound_operand::number : bound_operand::bad;
@@ -649,6 +649,8 @@ bool ibm_lp_parser::parse_one_bound(const std::string& line, u64& pos, bool firs
         u64 word_end = sign;
         while (word_end < line.size() && !is_blank(line[word_end])) ++word_end;
         if (left.kind == bound_operand::name && to_lower(line.substr(sign, word_end - sign)) == "free") {
+            // "free" ends its line: nothing follows it, not even a blank.
+            if (word_end < line.size()) return refuse_bound(word_end, format_words::c_lp_text_after_bound, rest());
             pos = word_end;
             return add_bound_info(zb::lp::ineq_type::unknown, name_string(left.text), zb::lp::c_infinity);
         }
@@ -660,15 +662,25 @@ bool ibm_lp_parser::parse_one_bound(const std::string& line, u64& pos, bool firs
 
     // One relation: its sign run (the first two characters decide), then
     // its operand.
-    const auto read_relation = [&](u64 at, zb::lp::ineq_type& relation, bound_operand& operand, u64& end) {
+    const auto read_relation = [&](u64 at, const char* missing_format, zb::lp::ineq_type& relation,
+                                   bound_operand& operand, u64& end) {
         u64 run_end = at;
         while (run_end < line.size() && is_sign_char(line[run_end])) ++run_end;
+        const u64 operand_start = skip_blanks(line, run_end);
+        if (operand_start >= line.size()) {
+            line_pos = at;
+            READER_LOG_AS("parse_bound", warning, missing_format, get_position_text());
+            return false;
+        }
         const std::string decisive = line.substr(at, std::min<u64>(run_end - at, 2));
         relation = get_inequality_sign_type(decisive);
         if (relation == zb::lp::ineq_type::unknown) {
-            return refuse_bound(at, "the relation signs are <=, >= and =, not", line.substr(at, run_end - at));
+            line_pos = at;
+            READER_LOG_AS("parse_bound", error,
+                          "Relation sign <%s> is not supported in %s file (the signs are <=, >= and =). \t__ Info: %s",
+                          decisive, parser_name, get_position_text());
+            return false;
         }
-        const u64 operand_start = skip_blanks(line, run_end);
         end = operand_end(line, operand_start);
         if (end == operand_start) return refuse_bound(at, "a relation sign stands before no name or number in", rest());
         operand = read_bound_operand(line, operand_start, end);
@@ -680,7 +692,7 @@ bool ibm_lp_parser::parse_one_bound(const std::string& line, u64& pos, bool firs
     zb::lp::ineq_type relation = zb::lp::ineq_type::unknown;
     bound_operand middle;
     u64 end = 0;
-    if (!read_relation(sign, relation, middle, end)) return false;
+    if (!read_relation(sign, "Line <bounds> has no right part. \t__ Info: %s", relation, middle, end)) return false;
     const u64 next_sign = skip_blanks(line, end);
     if (next_sign >= line.size() || !is_sign_char(line[next_sign])) {
         pos = end;
@@ -688,7 +700,9 @@ bool ibm_lp_parser::parse_one_bound(const std::string& line, u64& pos, bool firs
     }
     zb::lp::ineq_type relation2 = zb::lp::ineq_type::unknown;
     bound_operand right;
-    if (!read_relation(next_sign, relation2, right, end)) return false;
+    if (!read_relation(next_sign, "Line <bounds> has no second right part. \t__ Info: %s", relation2, right, end)) {
+        return false;
+    }
     pos = end;
     const std::string text = line.substr(start, end - start);
     return set_bound(relation, left, middle, start, text) && set_bound(relation2, middle, right, start, text);

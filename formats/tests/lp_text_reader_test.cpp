@@ -172,6 +172,13 @@ TEST(lp_text_reader, table_of_files_with_outcome_and_message) {
          "Line <bounds> has no second right part."},
         {"bound sign", "max\n obj: x\n" + st + "bounds\n x => 3\nend\n", false,
          "Relation sign <=>> is not supported in CPLX_LP file (the signs are <=, >= and =)."},
+        {"text after a bound", "max\n obj: x\n" + st + "bounds\n x <= 3 - 1\nend\n", false,
+         "Bound line of CPLX_LP file: text follows a bound and is no bound of its own <- 1>, so the file is refused."},
+        {"bound value no number", "max\n obj: x\n" + st + "bounds\n x <= 1.2.3\nend\n", false,
+         "Bound line of CPLX_LP file: a bound's value is no number: <1.2.3>, so the file is refused."},
+        {"bound of two names", "max\n obj: x + y\n" + st + "bounds\n x <= y\nend\n", false,
+         "Bound line of CPLX_LP file: a bound relates a name to a number, and two names stand in <x <= y>, so the "
+         "file is refused."},
         {"free with a trailing blank", "max\n obj: x\n" + st + "bounds\n x free \nend\n", false,
          " CPLX_LP parser : {OK}"},
         {"power 3", "max\n obj: x ^ 3\n" + st + "end\n", false, "Power of variable (3) is not equal to 2."},
@@ -419,6 +426,10 @@ TEST(lp_text_reader, bounds_statements) {
         {" -1 <= x <= 1\n x <= 0.5", -1, 0.5},
         {" b1: x <= 4", 0, 4},
         {" 1e-3 <= x <= 1e-1", 0.001, 0.1},
+        // Bounds that follow one another on a line are each read.
+        {" 0 <= y <= 2 -1 <= x <= 1", -1, 1},
+        {" x >= -1 y <= 2 x <= 3", -1, 3},
+        {" x <= +3 -2 <= x", -2, 3},
     };
     for (const row& r : rows) {
         zb::testing::lp_text_env env;
@@ -432,7 +443,11 @@ TEST(lp_text_reader, bounds_statements) {
 }
 
 TEST(lp_text_reader, failing_bound_statements) {
-    for (const char* bound : {" 3 = x", " x <= y", " 1 <= 2", " x", " x free ", " x <=", " x >= abc1"}) {
+    for (const char* bound : {" 3 = x", " x <= y", " 1 <= 2", " x", " x free ", " x <=", " x >= abc1",
+                              // Text after a bound, and values that are no numbers.
+                              " x <= 3 - 1", " x <= 3 + 1", " x <= 3 x", " x free free", " x free y <= 1",
+                              " x <= --3", " x <= +-3", " x <= 1.2.3", " x >= 1e5x", " x <= 1,5", " x <= 1 <= 2 <= 3",
+                              " -x <= 3", " x <= 1 y"}) {
         zb::testing::lp_text_env env;
         const read_outcome outcome =
             read_lp(env, std::string("max\n obj: x + y\nst\n c: x + y <= 1\nbounds\n") + bound + "\nend\n");

@@ -35,6 +35,9 @@ public:
     // Integer markers count in the COLUMNS section only; elsewhere a name
     // field may hold the text 'MARKER.
     bool markers = false;
+    // Whether the data lines are records of fields (not the word of
+    // OBJSENSE or a line under NAME), whose gaps must then be blank.
+    bool records = false;
     std::string line;
     // Header: its first word. Data: the type field (positions 1 and 2,
     // trimmed), the name fields (8 characters, blanks kept) and the value.
@@ -75,7 +78,7 @@ public:
                 }
                 continue;
             }
-            if (!blankBetweenFields()) return Kind::kError;
+            if (records && !blankBetweenFields()) return Kind::kError;
             type = field(1, 2);
             trim(type);
             name1 = field(4, 8);
@@ -222,6 +225,8 @@ private:
         endColumns();
         section_ = lines_.header;
         lines_.markers = section_ == "COLUMNS";
+        lines_.records = section_ == "ROWS" || section_ == "COLUMNS" || section_ == "RHS" || section_ == "RANGES" ||
+                         section_ == "BOUNDS" || (!section_.empty() && section_[0] == 'Q');
         if (section_ == "NAME") {
             hgLogDev(log_options_, HgLogType::kInfo, "readMPS: Read NAME    OK\n");
         } else if (section_ == "OBJSENSE") {
@@ -661,7 +666,16 @@ HgStatus writeModelAsMps(const HgOptions& options, const std::string& filename, 
         repairedMpsName);
     const std::vector<std::string> row_names = writableNames(
         lp.row_names_, [](const std::string& name) { return !hasBlank(name) && !isMarker(name); }, repairedMpsName);
-    const int max_name_length = std::max(maxNameLength(col_names), maxNameLength(row_names));
+    // The objective's name, readable and apart from every row name, so that
+    // no entry of a row is taken for the objective.
+    std::string objective_name = findModelObjectiveName(&lp, &model.hessian_);
+    if (hasBlank(objective_name) || isMarker(objective_name)) objective_name = repairedMpsName(objective_name);
+    const std::unordered_set<std::string> row_set(row_names.begin(), row_names.end());
+    while (row_set.count(objective_name) > 0) objective_name.insert(0, "_");
+    // The objective's name counts too: a fixed field holds it whole or not
+    // at all.
+    const int max_name_length = std::max(
+        {maxNameLength(col_names), maxNameLength(row_names), static_cast<int>(objective_name.size())});
     bool use_free_format = free;
     bool switched = false;
     if (!free && max_name_length > 8) {
@@ -670,12 +684,6 @@ HgStatus writeModelAsMps(const HgOptions& options, const std::string& filename, 
         use_free_format = true;
         switched = true;
     }
-    // The objective's name, readable and apart from every row name, so that
-    // no entry of a row is taken for the objective.
-    std::string objective_name = findModelObjectiveName(&lp, &model.hessian_);
-    if (hasBlank(objective_name) || isMarker(objective_name)) objective_name = repairedMpsName(objective_name);
-    const std::unordered_set<std::string> row_set(row_names.begin(), row_names.end());
-    while (row_set.count(objective_name) > 0) objective_name.insert(0, "_");
     const HgStatus status =
         writeMps(options.log_options, filename, model, col_names, row_names, objective_name, use_free_format);
     if (status == HgStatus::kOk && switched) return HgStatus::kWarning;
@@ -870,7 +878,8 @@ HgStatus writeMps(const HgLogOptions& log_options, const std::string& filename, 
         return HgStatus::kError;
     }
     hgLogDev(log_options, HgLogType::kInfo, "writeMPS: Opened file  OK\n");
-    const int max_name_length = std::max(maxNameLength(col_names), maxNameLength(row_names));
+    const int max_name_length = std::max(
+        {maxNameLength(col_names), maxNameLength(row_names), static_cast<int>(objective_name.size())});
     if (!use_free_format && max_name_length > 8) {
         hgLogUser(log_options, HgLogType::kError, "Cannot write fixed MPS with names of length (up to) %d",
                   max_name_length);
