@@ -443,11 +443,11 @@ TEST(lp_text_reader, bounds_statements) {
 }
 
 TEST(lp_text_reader, failing_bound_statements) {
-    for (const char* bound : {" 3 = x", " x <= y", " 1 <= 2", " x", " x free ", " x <=", " x >= abc1",
-                              // Text after a bound, and values that are no numbers.
-                              " x <= 3 - 1", " x <= 3 + 1", " x <= 3 x", " x free free", " x free y <= 1",
-                              " x <= --3", " x <= +-3", " x <= 1.2.3", " x >= 1e5x", " x <= 1,5", " x <= 1 <= 2 <= 3",
-                              " -x <= 3", " x <= 1 y"}) {
+    for (const char* bound :
+         {" 3 = x", " x <= y", " 1 <= 2", " x", " x free ", " x <=", " x >= abc1",
+          // Text after a bound, and values that are no numbers.
+          " x <= 3 - 1", " x <= 3 + 1", " x <= 3 x", " x free free", " x free y <= 1", " x <= --3", " x <= +-3",
+          " x <= 1.2.3", " x >= 1e5x", " x <= 1,5", " x <= 1 <= 2 <= 3", " -x <= 3", " x <= 1 y"}) {
         zb::testing::lp_text_env env;
         const read_outcome outcome =
             read_lp(env, std::string("max\n obj: x + y\nst\n c: x + y <= 1\nbounds\n") + bound + "\nend\n");

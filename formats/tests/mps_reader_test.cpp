@@ -111,7 +111,8 @@ std::vector<reader_case> reader_cases() {
     cases.push_back({"unknown_tag_after_the_end_is_passed_over",
                      "ROWS\n N obj\n L c\nCOLUMNS\n x obj 1 c 1\nENDATA\nIMPORTANCES\nG13 2\n",
                      true,
-                     {"MPS file <case.mps>: text follows ENDATA: the model ends at ENDATA, and the rest of the file is not read (line 7)"},
+                     {"MPS file <case.mps>: text follows ENDATA: the model ends at ENDATA, and the rest of the file is "
+                      "not read (line 7)"},
                      {"Unknown tag <IMPORTANCES> in MPS file."},
                      [](const lp_storage& s) { EXPECT_EQ(s.get_row_count(), 1u); }});
     cases.push_back({"blank_lines_after_the_end_say_nothing",
@@ -383,8 +384,11 @@ std::vector<reader_case> reader_cases() {
                      {"Equation name <> (row) for new variable <y> is empty in MPS file!"}, {},
                      [](const lp_storage& s) { EXPECT_EQ(s.get_col_count(), 1u); }});
     cases.push_back({"data_line_after_endata_ends_the_reading",
-                     "ROWS\n N obj\n L c\nCOLUMNS\n x obj 1 c 1\nENDATA\n y c 1\n", true,
-                     {"MPS file <case.mps>: text follows ENDATA: the model ends at ENDATA, and the rest of the file is not read (line 7)"}, {},
+                     "ROWS\n N obj\n L c\nCOLUMNS\n x obj 1 c 1\nENDATA\n y c 1\n",
+                     true,
+                     {"MPS file <case.mps>: text follows ENDATA: the model ends at ENDATA, and the rest of the file is "
+                      "not read (line 7)"},
+                     {},
                      [](const lp_storage& s) { EXPECT_EQ(s.get_col_count(), 1u); }});
     cases.push_back({"objective_only_gets_a_placeholder_row",
                      "ROWS\n N obj\nCOLUMNS\n x obj 1\n y obj 2\nENDATA\n", true, {}, {},

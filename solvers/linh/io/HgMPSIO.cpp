@@ -674,8 +674,8 @@ HgStatus writeModelAsMps(const HgOptions& options, const std::string& filename, 
     while (row_set.count(objective_name) > 0) objective_name.insert(0, "_");
     // The objective's name counts too: a fixed field holds it whole or not
     // at all.
-    const int max_name_length = std::max(
-        {maxNameLength(col_names), maxNameLength(row_names), static_cast<int>(objective_name.size())});
+    const int max_name_length =
+        std::max({maxNameLength(col_names), maxNameLength(row_names), static_cast<int>(objective_name.size())});
     bool use_free_format = free;
     bool switched = false;
     if (!free && max_name_length > 8) {
@@ -878,8 +878,8 @@ HgStatus writeMps(const HgLogOptions& log_options, const std::string& filename, 
         return HgStatus::kError;
     }
     hgLogDev(log_options, HgLogType::kInfo, "writeMPS: Opened file  OK\n");
-    const int max_name_length = std::max(
-        {maxNameLength(col_names), maxNameLength(row_names), static_cast<int>(objective_name.size())});
+    const int max_name_length =
+        std::max({maxNameLength(col_names), maxNameLength(row_names), static_cast<int>(objective_name.size())});
     if (!use_free_format && max_name_length > 8) {
         hgLogUser(log_options, HgLogType::kError, "Cannot write fixed MPS with names of length (up to) %d",
                   max_name_length);

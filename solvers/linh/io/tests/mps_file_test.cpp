@@ -613,8 +613,9 @@ TEST(linh_mps_write, names_readers_would_misread_are_renamed) {
         const char* objective;
         HgStatus written;
     };
-    for (const objective_case& c : {objective_case{false, "r1", HgStatus::kOk}, objective_case{true, "r1", HgStatus::kOk},
-                                    objective_case{false, "'MARKER", HgStatus::kWarning}}) {
+    for (const objective_case& c :
+         {objective_case{false, "r1", HgStatus::kOk}, objective_case{true, "r1", HgStatus::kOk},
+          objective_case{false, "'MARKER", HgStatus::kWarning}}) {
         SCOPED_TRACE(c.objective);
         SCOPED_TRACE(c.free);
         model.lp_.objective_name_ = c.objective;
