@@ -207,8 +207,8 @@ TEST(lp_text_reader, table_of_files_with_outcome_and_message) {
          "Symbol '[' (pos = 3) follows <x>, not a sign '+' or '-'."},
         {"name after a bracket", "min\n obj: [ x ^ 2 ] / 2 y\n" + st + "end\n", false,
          "Symbol ']' (pos = 8) is followed by <y>, not by a sign '+' or '-'."},
-        {"two signs before a bracket", "min\n obj: x - - [ x ^ 2 ] / 2\n" + st + "end\n", false,
-         "Unexpected sign [-] (pos: 4) in expression \"x - - [ x ^ 2 ] / 2\"."},
+        {"three signs before a bracket", "min\n obj: x - - - [ x ^ 2 ] / 2\n" + st + "end\n", false,
+         "Unexpected sign [-] (pos: 6) in expression \"x - - - [ x ^ 2 ] / 2\"."},
         {"second bracket", "min\n obj: x - [ x ^ 2 ] / 2 - [ y ^ 2 ] / 2\n" + st + "end\n", false,
          "Second part in square brackets (pos = 20): an expression holds one quadratic part."},
         {"bracket after a minus in a row", "max\n obj: x + y\n" + st + " c1: x - [ x * y ] + y <= 3\nend\n", false,
@@ -346,6 +346,10 @@ TEST(lp_text_reader, quadratic_part_in_brackets) {
         {" obj: [ x * y - y * x ] + z", {}, 0},
         {" obj: [ x y ] / 3", {{"x", "y", 1.0 / 3.0}}, 1},
         {" obj: [ ] + x", {}, 0},
+        // Two signs before the bracket combine, as before a term.
+        {" obj: x - - [ x ^ 2 ] / 2", {{"x", "x", 0.5}}, 1},
+        {" obj: x + - [ x ^ 2 ] / 2", {{"x", "x", -0.5}}, 1},
+        {" obj: - + [ x ^ 2 ]", {{"x", "x", -1}}, 1},
         {" obj: x + [ 2 x ^ 2\n + 2 x * y ]", {{"x", "x", 2}, {"x", "y", 2}}, 2},
     };
     for (const row& r : rows) {

@@ -44,7 +44,7 @@ def velmar(args, cwd):
         pytest.param("bounds.mps", MPS_HEAD + "BOUNDS\n UP bnd x nan\nENDATA\n", id="mps_nan_bounds"),
         pytest.param("tokens.lp", "max\n obj: x\nsubject to\n c1: x y >= 3\nend\n", id="lp_unused_token"),
         pytest.param("nan.lp", "max\n obj: nan x\nsubject to\n c1: x <= 3\nend\n", id="lp_nan_coefficient"),
-        pytest.param("signs.lp", "max\n obj: x + + y\nsubject to\n c1: x + y <= 3\nend\n", id="lp_double_sign"),
+        pytest.param("signs.lp", "max\n obj: x + + + y\nsubject to\n c1: x + y <= 3\nend\n", id="lp_three_signs"),
     ],
 )
 def test_damaged_model_files_are_errors(tmp_path, name, text):

@@ -246,6 +246,14 @@ HAND_TYPED_LP_CASES = [
     # strict sign read as its wide one.
     Case("sign_then_signed_coefficient", "lp", "Maximize\n obj: 2 x + -3 y\nSubject To\n c1: x + y <= 2\nEnd\n",
          Read(4.0, {"x": 2.0})),
+    # Two signs before a term or a bracket combine; a third is refused.
+    Case("three_signs", "lp", "Maximize\n obj: x + + + y\nSubject To\n c1: x + y <= 3\nEnd\n", Refused(2, "sign")),
+    Case("minus_minus_before_bracket", "lp", "Minimize\n obj: - x - - [ x ^ 2 ] / 2\nSubject To\n c1: x <= 3\nEnd\n",
+         Read(-0.5, {"x": 1.0}, tolerance=1e-3), differs=NO_QP),
+    Case("plus_minus_before_bracket", "lp", "Maximize\n obj: x + - [ x ^ 2 ] / 2\nSubject To\n c1: x <= 3\nEnd\n",
+         Read(0.5, {"x": 1.0}, tolerance=1e-3), differs=NO_QP),
+    Case("three_signs_before_bracket", "lp",
+         "Minimize\n obj: - x - - - [ x ^ 2 ] / 2\nSubject To\n c1: x <= 3\nEnd\n", Refused(2, "sign")),
     Case("strict_sign", "lp", "Maximize\n obj: x\nSubject To\n c1: x < 3\nEnd\n", Read(3.0, {"x": 3.0})),
     Case("two_rows_of_one_name", "lp", LP_HEAD + " c1: x <= 3\n c1: y <= 2\nEnd\n",
          Refused(6, r"\bc1\b.*(duplicated|second row)")),
