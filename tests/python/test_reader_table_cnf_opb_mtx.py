@@ -151,6 +151,8 @@ CNF_CASES = [
     # A last line without its line feed is named by its own number.
     Case("a_bad_last_line_without_a_line_feed", "cnf", "c a\np cnf 3 3\n1 2 0\n-1 0\nc x\nc y\n1 x 0",
          Refused(7, r"pars|unexpected|expected|exceeded")),
+    Case("a_bad_last_line_after_crlf_line_ends", "cnf", "c a\r\np cnf 3 3\r\n1 2 0\r\n-1 0\r\nc x\r\nc y\r\n1 x 0",
+         Refused(7, r"pars|unexpected|expected|exceeded")),
     Case("carriage_returns_alone", "cnf", "p cnf 2 2\r1 0\r-2 0\r", Read(values="1 -2"),
          differs={"cdst": Refused(1, r"new-line"), "ksat": Refused(1, r"new-line"),
                   "ziru": Refused(None, r"clauses")}),
