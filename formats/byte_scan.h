@@ -37,4 +37,10 @@ inline std::uint64_t find_line_end(const char* text, std::uint64_t p, std::uint6
     return p;
 }
 
+// True when the byte at `p` ends a line: a LF, or a CR that no LF follows
+// (CR-LF is one line break, counted at its LF; a lone CR is one too).
+inline bool is_line_break(const char* text, std::uint64_t p, std::uint64_t size) {
+    return text[p] == '\n' || (text[p] == '\r' && (p + 1 == size || text[p + 1] != '\n'));
+}
+
 }  // namespace zb::byte_scan

@@ -299,7 +299,13 @@ bool cnf_parser::parse_separated_integers(std::string_view line, std::uint64_t p
         const std::uint64_t digits = pos - digits_start;
         if ((pos < size && !is_blank(text[pos])) || digits == 0 || digits > 19 ||
             magnitude > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-            err_desc = "Integer parsing error";
+            // Text after the 0 that closes a clause ("1 2 0 c note") is no
+            // literal: said so, since the clause itself is whole.
+            err_desc = previous == 0 && digits == 0
+                           ? zb::ssb("Text <%s> follows the 0 that closes a clause: a clause line holds literals only",
+                                     std::string(line.substr(start)))
+                                 .c_str()
+                           : std::string("Integer parsing error");
             pos_in_line = start;
             return false;
         }
@@ -567,33 +573,37 @@ bool cnf_parser::read_text(std::uint64_t start_time) {
     const char* text = cnf_data.data();
     const std::uint64_t size = cnf_data.size();
     std::uint64_t pos = 0;
+    std::uint64_t breaks_seen = 0;
     while (pos < size) {
         file_global_pos = pos;
         // Next line: line breaks, blanks and TABs before it are skipped;
         // LF, CR and NUL end it, and the breaks after it are swallowed.
+        // A line's number is one past the line breaks (LF, CR-LF, a lone
+        // CR) before it.
         std::uint64_t p = pos;
         std::uint64_t breaks = 0;
         for (; p < size; ++p) {
             const char c = text[p];
-            if (c == '\n') {
+            if (byte_scan::is_line_break(text, p, size)) {
                 ++breaks;
             } else if (c != '\r' && c != ' ' && c != '\t') {
                 break;
             }
         }
         const std::uint64_t begin = p;
+        line_number = breaks_seen + breaks + 1;
         p = byte_scan::find_line_end(text, p, size);
         const std::uint64_t end = p;
         for (; p < size; ++p) {
             const char c = text[p];
-            if (c == '\n') {
+            if (byte_scan::is_line_break(text, p, size)) {
                 ++breaks;
             } else if (c != '\r' && c != '\0') {
                 break;
             }
         }
         pos = p;
-        line_number += breaks;
+        breaks_seen += breaks;
         const std::string_view line(text + begin, end - begin);
         // The line reaches line_data only when a message or the end needs it.
         m_line = line;

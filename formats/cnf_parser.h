@@ -95,7 +95,7 @@ public:
     // Reading context, shared with the solvers' own readers.
     std::uint64_t file_global_pos = 0;  // offset in cnf_data where the current line's reading began
     std::uint64_t pos_in_line = 0;      // position of the token being read, or of the one that failed
-    std::uint64_t line_number = 0;      // line feeds read so far
+    std::uint64_t line_number = 0;      // the current line (from 1)
     std::string* line_data = &s_dummy_line;
     std::string err_desc;
     // Where the first soft weight, and the top weight, that is no whole

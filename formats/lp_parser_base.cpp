@@ -247,8 +247,12 @@ bool lp_parser_base::parse_double(double& value, std::string_view line, u64& pos
     if (line[first] == '+' && end - first > 1) ++first;
     const std::string_view word = line.substr(first, end - first);
 
-    if (infinity_word(word, value)) return true;
-    if (word.find_first_of(".,eE") != std::string_view::npos) {
+    // One sign at most: "+-1" and "+-inf" are no numbers.
+    const bool two_signs = first > word_start && (word[0] == '+' || word[0] == '-');
+    if (!two_signs && infinity_word(word, value)) return true;
+    if (two_signs) {
+        error = true;
+    } else if (word.find_first_of(".,eE") != std::string_view::npos) {
         value = stru::scan_double(std::string(word), error);
         // A NaN is no number a model can hold.
         if (!error && std::isnan(value)) error = true;
@@ -258,7 +262,7 @@ bool lp_parser_base::parse_double(double& value, std::string_view line, u64& pos
     if (error) {
         value = 0.0;
         error_text = "Double parsing error in '";
-        error_text.append(word);
+        error_text.append(line.substr(word_start, end - word_start));
         error_text.append("' ");
         line_pos = word_start;
         is_ok = false;

@@ -153,14 +153,22 @@ bool ibm_lp_parser::extract_quadratic_part(std::string& text, std::string& quad_
     if (before > 0 && (text[before - 1] == '+' || text[before - 1] == '-')) {
         cut_begin = before - 1;
         if (text[cut_begin] == '-') scale.sign = -1.0;
-        // A sign before this one would be left at the end of the text and
-        // dropped there; as between two terms, it is an error.
-        u64 earlier = cut_begin;
-        while (earlier > 0 && is_blank(text[earlier - 1])) --earlier;
-        if (earlier > 0 && (text[earlier - 1] == '+' || text[earlier - 1] == '-')) {
+        // As before a term, the sign between the parts may come before
+        // this one ("x - - [ ... ]" adds the part); a third sign is an
+        // error.
+        const auto sign_before = [&](u64 at) {
+            while (at > 0 && is_blank(text[at - 1])) --at;
+            return at > 0 && (text[at - 1] == '+' || text[at - 1] == '-') ? at - 1 : std::string::npos;
+        };
+        const u64 between = sign_before(cut_begin);
+        if (between != std::string::npos) {
+            cut_begin = between;
+            if (text[between] == '-') scale.sign = -scale.sign;
+        }
+        if (between != std::string::npos && sign_before(between) != std::string::npos) {
             READER_LOG_AS("parsing_expression", error,
-                          "Unexpected sign [%c] (pos: %zu) in expression \"%s\". \t__ Info: %s", text[cut_begin],
-                          static_cast<std::size_t>(cut_begin), get_clipped_text(text), get_position_text());
+                          "Unexpected sign [%c] (pos: %zu) in expression \"%s\". \t__ Info: %s", text[before - 1],
+                          static_cast<std::size_t>(before - 1), get_clipped_text(text), get_position_text());
             ok = false;
         }
     } else if (before > 0) {
@@ -266,6 +274,13 @@ bool ibm_lp_parser::parsing_expression(const std::string& text, const term_consu
         if (text[pos] == '+' || text[pos] == '-') {
             if (text[pos] == '-') sign = -1.0;
             ++pos;
+            // A sign of the coefficient may follow the one between the
+            // terms: "2 x + -3 y" is 2 x - 3 y.
+            const u64 second = skip_blanks(text, pos, n);
+            if (second < n && (text[second] == '+' || text[second] == '-')) {
+                if (text[second] == '-') sign = -sign;
+                pos = second + 1;
+            }
         }
         pos = skip_blanks(text, pos, n);
         u64 term_end = pos;

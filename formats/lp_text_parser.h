@@ -108,10 +108,26 @@ public:
     bool parse_row(const std::string& line, u64 position);
     // Reads the right-hand side at `position`, adds the row and its cells.
     bool complete_row(const std::string& line, u64 position, zb::lp::ineq_type type);
-    // Reads one bounds line from `position`.
+    // An operand of a bound: a column's name, a value, or text that starts
+    // as a number and is none.
+    struct bound_operand {
+        enum kind_type { name, number, bad } kind = bad;
+        std::string text;
+        double value = 0.0;
+        u64 at = 0;
+    };
+    // Reads one bounds line from `position`: one bound or more, each whole.
     bool parse_bound(const std::string& line, u64 position);
+    // Reads the bound at `pos` (moved past it); `first` tells whether it
+    // begins the line. Errors name what is wrong.
+    bool parse_one_bound(const std::string& line, u64& pos, bool first);
+    static bound_operand read_bound_operand(const std::string& line, u64 from, u64 to);
+    // Reports a bound line the reader refuses (the reason, then the text);
+    // false.
+    bool refuse_bound(u64 at, const char* reason, const std::string& text);
     // Applies one relation between a name and a value given in either order.
-    bool set_bound(zb::lp::ineq_type relation, const std::string& left, const std::string& right);
+    bool set_bound(zb::lp::ineq_type relation, const bound_operand& left, const bound_operand& right, u64 at,
+                   const std::string& text);
     // Sets the bounds of one column (unknown kind: free).
     bool add_bound_info(zb::lp::ineq_type kind, const name_string& name, double value);
     // True when `text` is a value ("inf" words or a whole number).

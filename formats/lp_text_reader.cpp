@@ -11,7 +11,9 @@
 #include "core/base/ssb.h"
 #include "core/base/stru.h"
 #include "core/base/time.h"
+#include "formats/byte_scan.h"
 #include "formats/reader_log.h"
+#include "formats/words/format_words.h"
 #include "formats/lp_text_parser.h"
 #include "model/lp_storage.h"
 
@@ -52,53 +54,37 @@ std::string to_lower(std::string text) {
     return text;
 }
 
-const std::unordered_map<std::string, section>& keyword_table() {
-    static const std::unordered_map<std::string, section> table = {
-        {"max", section::objective},
-        {"maximum", section::objective},
-        {"maximize", section::objective},
-        {"maximise", section::objective},
-        {"min", section::objective},
-        {"minimum", section::objective},
-        {"minimize", section::objective},
-        {"minimise", section::objective},
-        {"subj", section::constraints},
-        {"subject", section::constraints},
-        {"s.t.", section::constraints},
-        {"st.", section::constraints},
-        {"st", section::constraints},
-        {"such", section::constraints},
-        {"bound", section::bounds},
-        {"bounds", section::bounds},
-        {"int", section::integers},
-        {"integer", section::integers},
-        {"integers", section::integers},
-        {"gen", section::generals},
-        {"general", section::generals},
-        {"generals", section::generals},
-        {"bin", section::binaries},
-        {"binary", section::binaries},
-        {"binaries", section::binaries},
-        {"semi", section::semi_continuous},
-        {"semis", section::semi_continuous},
-        {"semi-continuous", section::semi_continuous},
-        {"semi-integer", section::semi_integer},
-        {"sos", section::sos},
-        {"end", section::end},
-    };
+// The section of a title word of the format's table.
+section section_of(format_words::lp_section title) {
+    using format_words::lp_section;
+    switch (title) {
+        case lp_section::maximize:
+        case lp_section::minimize: return section::objective;
+        case lp_section::constraints: return section::constraints;
+        case lp_section::bounds: return section::bounds;
+        case lp_section::integers: return section::integers;
+        case lp_section::generals: return section::generals;
+        case lp_section::binaries: return section::binaries;
+        case lp_section::semi_continuous: return section::semi_continuous;
+        case lp_section::semi_integer: return section::semi_integer;
+        case lp_section::sos: return section::sos;
+        case lp_section::end: return section::end;
+    }
+    return section::none;
+}
+
+// The titles by their first word: a title line is read by its first word,
+// the rest of the line ("to" of "subject to") is not read.
+const std::unordered_map<std::string, format_words::lp_section>& keyword_table() {
+    static const std::unordered_map<std::string, format_words::lp_section> table = [] {
+        std::unordered_map<std::string, format_words::lp_section> words;
+        for (const format_words::lp_title& title : format_words::c_lp_titles) {
+            words.emplace(std::string(title.word), title.section);
+        }
+        return words;
+    }();
     return table;
 }
-
-bool is_max_keyword(const std::string& word) {
-    return word == "max" || word == "maximum" || word == "maximize" || word == "maximise";
-}
-
-// The section titles as a file writes them (lower case): a last line that
-// is one of them, or the start of one, ends the file inside a title.
-constexpr const char* c_section_titles[] = {
-    "maximize",  "maximise", "maximum",  "minimize",        "minimise",     "minimum",  "subject to",
-    "such that", "s.t.",     "st",       "bounds",          "general",      "generals", "integer",
-    "integers",  "binary",   "binaries", "semi-continuous", "semi-integer", "sos",      "end"};
 
 int as_int(u64 value) { return static_cast<int>(value); }
 
@@ -152,15 +138,21 @@ bool ibm_lp_parser::parse_file_data(const std::string& file_name) {
     while (pos < size) {
         data_pos = pos;
         line_number = breaks + 1;
-        // A line ends at a line break or a NUL; carriage returns at its end
-        // are dropped.
-        u64 end = pos;
-        while (end < size && file_data[end] != '\n' && file_data[end] != '\0') ++end;
-        u64 cut = end;
-        while (cut > pos && file_data[cut - 1] == '\r') --cut;
-        line.assign(file_data, pos, cut - pos);
-        if (end < size && file_data[end] == '\n') ++breaks;
-        pos = end < size ? end + 1 : size;
+        // A line ends at a LF, a CR-LF, a lone CR or a NUL.
+        const u64 end = byte_scan::find_line_end(file_data.data(), pos, size);
+        line.assign(file_data, pos, end - pos);
+        u64 next = end;
+        if (next < size && byte_scan::is_line_break(file_data.data(), next, size)) {
+            ++breaks;
+            ++next;
+        } else if (next < size && file_data[next] == '\r') {
+            // The CR of a CR-LF: the break is counted at its LF.
+            ++breaks;
+            next += 2;
+        } else if (next < size) {
+            ++next;
+        }
+        pos = next;
         if (line.empty()) continue;
         current_line.swap(line);
 
@@ -228,9 +220,7 @@ bool ibm_lp_parser::refuse_cut_title() {
     if (end_reached || !last_text_line_at_start || last_text_line.empty()) return false;
     std::string text = to_lower(last_text_line);
     while (!text.empty() && is_blank(text.back())) text.pop_back();
-    const bool in_title = std::any_of(std::begin(c_section_titles), std::end(c_section_titles),
-                                      [&](const char* title) { return std::string_view(title).starts_with(text); });
-    if (!in_title) return false;
+    if (!format_words::is_lp_title_start(text)) return false;
     line_number = last_text_line_number;
     current_line = last_text_line;
     line_pos = 0;
@@ -363,11 +353,9 @@ bool ibm_lp_parser::finish_reading(const std::string& file_name, std::uint64_t s
     // cut anywhere (a last number shortened reads as another number). The
     // model is read as it stands, and the user is told.
     if (refuse_cut_title()) return false;
-    if (!end_reached) {
-        const std::string note =
-            ssb("%s file <%s> ends without <end>: it may be cut short, and the model is read as it stands", parser_name,
-                file_name)
-                .c_str();
+    // A file refused before its end is not told that it lacks "end".
+    if (!end_reached && is_ok && !errors_reported()) {
+        const std::string note = ssb("%s file <%s> %s", parser_name, file_name, format_words::c_lp_no_end_note).c_str();
         READER_LOG(warning, "%s", note);
         user_notes.push_back(note);
     }
@@ -390,9 +378,9 @@ bool ibm_lp_parser::handle_keyword_line(const std::string& line) {
     const auto found = keyword_table().find(word);
     if (found == keyword_table().end()) return false;
 
-    const section next = found->second;
+    const section next = section_of(found->second);
     if (next == section::objective) {
-        storage->set_maximization(is_max_keyword(word));
+        storage->set_maximization(found->second == format_words::lp_section::maximize);
         if (after < line.size()) {
             storage->set_model_name(line.substr(after));
             if (show_load_info) {
@@ -583,27 +571,102 @@ bool ibm_lp_parser::complete_row(const std::string& line, u64 position, zb::lp::
 }
 
 bool ibm_lp_parser::parse_bound(const std::string& line, u64 position) {
-    const u64 first = skip_blanks(line, position);
-    if (first >= line.size()) return false;
-    u64 word_end = first;
-    while (word_end < line.size() && !is_blank(line[word_end])) ++word_end;
-
-    const std::size_t sign = find_sign(line, first + 1);
-    if (sign == std::string::npos) {
-        const std::string name = line.substr(first, word_end - first);
-        const u64 rest = skip_blanks(line, word_end);
-        if (rest >= line.size() || to_lower(line.substr(rest)) != "free") return false;
-        return add_bound_info(zb::lp::ineq_type::unknown, name_string(name), zb::lp::c_infinity);
+    u64 pos = skip_blanks(line, position);
+    if (pos >= line.size()) return false;
+    // Bounds may follow one another on a line ("0 <= x <= 1 0 <= y <= 2");
+    // each is read whole, and text that is no bound is refused.
+    bool first = true;
+    while (pos < line.size()) {
+        if (!parse_one_bound(line, pos, first)) return false;
+        pos = skip_blanks(line, pos);
+        first = false;
     }
+    return true;
+}
 
-    const std::string left = line.substr(first, std::min<u64>(word_end, sign) - first);
-    // One relation: its sign run, then the operand after it up to a blank or
-    // a sign character.
-    auto read_relation = [&](u64 at, const char* missing_format, zb::lp::ineq_type& relation, u64& operand_start,
-                             u64& operand_end) {
+namespace {
+
+// The end of a bound's operand: the next blank or sign character.
+u64 operand_end(const std::string& line, u64 pos) {
+    while (pos < line.size() && !is_blank(line[pos]) && !is_sign_char(line[pos])) ++pos;
+    return pos;
+}
+
+}  // namespace
+
+ibm_lp_parser::bound_operand ibm_lp_parser::read_bound_operand(const std::string& line, u64 from, u64 to) {
+    bound_operand operand;
+    operand.text = line.substr(from, to - from);
+    operand.at = from;
+    const std::string lower = to_lower(operand.text);
+    if (lower == "inf" || lower == "+inf" || lower == "infinity" || lower == "+infinity") {
+        operand.kind = bound_operand::number;
+        operand.value = zb::lp::c_infinity;
+        return operand;
+    }
+    if (lower == "-inf" || lower == "-infinity") {
+        operand.kind = bound_operand::number;
+        operand.value = -zb::lp::c_infinity;
+        return operand;
+    }
+    const char c = operand.text.empty() ? '\0' : operand.text[0];
+    if (!(is_digit(c) || c == '.' || c == '+' || c == '-')) {
+        operand.kind = operand.text.empty() ? bound_operand::bad : bound_operand::name;
+        return operand;
+    }
+    // What starts as a number is one number as a whole ("1.2.3", "1e5x",
+    // "1,5" and "--3" are none).
+    bool error = false;
+    const bool has_sign = c == '+' || c == '-';
+    const char after_sign = has_sign && operand.text.size() > 1 ? operand.text[1] : '\0';
+    operand.value = stru::scan_double(operand.text.substr(c == '+' ? 1 : 0), error);
+    const bool number = !error && !std::isnan(operand.value) && after_sign != '+' && after_sign != '-' &&
+                        operand.text.find_first_of("xX") == std::string::npos;
+    operand.kind = number ? bound_operand::number : bound_operand::bad;
+    return operand;
+}
+
+bool ibm_lp_parser::refuse_bound(u64 at, const char* reason, const std::string& text) {
+    line_pos = at;
+    READER_LOG_AS("parse_bound", error, "Bound line of %s file: %s <%s>, so the file is refused. \t__ Info: %s",
+                  parser_name, reason, text, get_position_text());
+    return false;
+}
+
+bool ibm_lp_parser::parse_one_bound(const std::string& line, u64& pos, bool first) {
+    const u64 start = pos;
+    const auto rest = [&] { return line.substr(start); };
+    if (is_sign_char(line[pos])) {
+        return refuse_bound(
+            pos, first ? "a bound begins with a name or a number, not with" : format_words::c_lp_text_after_bound,
+            rest());
+    }
+    const u64 left_end = operand_end(line, pos);
+    const bound_operand left = read_bound_operand(line, pos, left_end);
+    const u64 sign = skip_blanks(line, left_end);
+    if (sign >= line.size() || !is_sign_char(line[sign])) {
+        // "name free": the column is free.
+        u64 word_end = sign;
+        while (word_end < line.size() && !is_blank(line[word_end])) ++word_end;
+        if (left.kind == bound_operand::name && to_lower(line.substr(sign, word_end - sign)) == "free") {
+            // "free" ends its line: nothing follows it, not even a blank.
+            if (word_end < line.size()) return refuse_bound(word_end, format_words::c_lp_text_after_bound, rest());
+            pos = word_end;
+            return add_bound_info(zb::lp::ineq_type::unknown, name_string(left.text), zb::lp::c_infinity);
+        }
+        return refuse_bound(
+            start, first ? "a bound has no relation sign (<=, >= or =) in" : format_words::c_lp_text_after_bound,
+            rest());
+    }
+    if (left.kind == bound_operand::bad) return refuse_bound(left.at, "a bound's value is no number:", left.text);
+
+    // One relation: its sign run (the first two characters decide), then
+    // its operand.
+    const auto read_relation = [&](u64 at, const char* missing_format, zb::lp::ineq_type& relation,
+                                   bound_operand& operand, u64& end) {
         u64 run_end = at;
         while (run_end < line.size() && is_sign_char(line[run_end])) ++run_end;
-        operand_start = skip_blanks(line, run_end);
+        const u64 operand_start = skip_blanks(line, run_end);
         if (operand_start >= line.size()) {
             line_pos = at;
             READER_LOG_AS("parse_bound", warning, missing_format, get_position_text());
@@ -618,67 +681,59 @@ bool ibm_lp_parser::parse_bound(const std::string& line, u64 position) {
                           decisive, parser_name, get_position_text());
             return false;
         }
-        operand_end = operand_start;
-        while (operand_end < line.size() && !is_blank(line[operand_end]) && !is_sign_char(line[operand_end])) {
-            ++operand_end;
-        }
+        end = operand_end(line, operand_start);
+        if (end == operand_start) return refuse_bound(at, "a relation sign stands before no name or number in", rest());
+        operand = read_bound_operand(line, operand_start, end);
+        if (operand.kind == bound_operand::bad)
+            return refuse_bound(operand.at, "a bound's value is no number:", operand.text);
         return true;
     };
 
     zb::lp::ineq_type relation = zb::lp::ineq_type::unknown;
-    u64 second_start = 0;
-    u64 second_end = 0;
-    if (!read_relation(sign, "Line <bounds> has no right part. \t__ Info: %s", relation, second_start, second_end)) {
-        return false;
+    bound_operand middle;
+    u64 end = 0;
+    if (!read_relation(sign, "Line <bounds> has no right part. \t__ Info: %s", relation, middle, end)) return false;
+    const u64 next_sign = skip_blanks(line, end);
+    if (next_sign >= line.size() || !is_sign_char(line[next_sign])) {
+        pos = end;
+        return set_bound(relation, left, middle, start, rest());
     }
-    const std::string second = line.substr(second_start, second_end - second_start);
-    const std::size_t next_sign = find_sign(line, second_end);
-    if (next_sign == std::string::npos) return set_bound(relation, left, second);
-
     zb::lp::ineq_type relation2 = zb::lp::ineq_type::unknown;
-    u64 third_start = 0;
-    u64 third_end = 0;
-    if (!read_relation(next_sign, "Line <bounds> has no second right part. \t__ Info: %s", relation2, third_start,
-                       third_end)) {
+    bound_operand right;
+    if (!read_relation(next_sign, "Line <bounds> has no second right part. \t__ Info: %s", relation2, right, end)) {
         return false;
     }
-    third_end = third_start;
-    while (third_end < line.size() && !is_blank(line[third_end])) ++third_end;
-    const std::string third = line.substr(third_start, third_end - third_start);
-    const bool first_ok = set_bound(relation, left, second);
-    const bool second_ok = set_bound(relation2, second, third);
-    return first_ok && second_ok;
+    pos = end;
+    const std::string text = line.substr(start, end - start);
+    return set_bound(relation, left, middle, start, text) && set_bound(relation2, middle, right, start, text);
 }
 
-bool ibm_lp_parser::set_bound(zb::lp::ineq_type relation, const std::string& left, const std::string& right) {
-    double left_value = 0.0;
-    double right_value = 0.0;
-    const bool left_is_value = string_to_value(left, left_value);
-    const bool right_is_value = string_to_value(right, right_value);
+bool ibm_lp_parser::set_bound(zb::lp::ineq_type relation, const bound_operand& left, const bound_operand& right, u64 at,
+                              const std::string& text) {
     using zb::lp::ineq_type;
-    if (!left_is_value && right_is_value) {
-        const name_string name(left);
-        switch (relation) {
-            case ineq_type::less_equal:
-            case ineq_type::greater_equal:
-            case ineq_type::equality:
-                return add_bound_info(relation, name, right_value);
-            default:
-                return false;
-        }
+    const bool name_left = left.kind == bound_operand::name;
+    const bool name_right = right.kind == bound_operand::name;
+    if (name_left == name_right) {
+        return refuse_bound(at,
+                            name_left ? "a bound relates a name to a number, and two names stand in"
+                                      : "a bound relates a name to a number, and two numbers stand in",
+                            text);
     }
-    if (left_is_value && !right_is_value) {
-        const name_string name(right);
-        switch (relation) {
-            case ineq_type::less_equal:
-                return add_bound_info(ineq_type::greater_equal, name, left_value);
-            case ineq_type::greater_equal:
-                return add_bound_info(ineq_type::less_equal, name, left_value);
-            default:
-                return false;
+    if (name_left) {
+        if (relation == ineq_type::less_equal || relation == ineq_type::greater_equal ||
+            relation == ineq_type::equality) {
+            return add_bound_info(relation, name_string(left.text), right.value);
         }
+        return false;
     }
-    return false;
+    switch (relation) {
+        case ineq_type::less_equal:
+            return add_bound_info(ineq_type::greater_equal, name_string(right.text), left.value);
+        case ineq_type::greater_equal:
+            return add_bound_info(ineq_type::less_equal, name_string(right.text), left.value);
+        case ineq_type::equality: return refuse_bound(at, "a fixed bound is written name = number, not", text);
+        default: return false;
+    }
 }
 
 bool ibm_lp_parser::add_bound_info(zb::lp::ineq_type kind, const name_string& name, double value) {

@@ -14,6 +14,7 @@
 #include "formats/byte_scan.h"
 #include "formats/reader_log.h"
 #include "formats/mps_parser.h"
+#include "formats/words/format_words.h"
 
 namespace zb::kova {
 
@@ -21,22 +22,14 @@ namespace {
 
 constexpr std::size_t c_no_pos = ~std::size_t{0};
 
-// The words of OBJSENSE (upper case): whether the objective is maximised,
-// none for a word of neither sense.
-constexpr const char* c_mps_sense_words = "MIN, MINIMIZE, MINIMISE, MINIMUM, MAX, MAXIMIZE, MAXIMISE, MAXIMUM";
-
-std::optional<bool> mps_sense_is_max(const std::string& word) {
-    if (word == "MIN" || word == "MINIMIZE" || word == "MINIMISE" || word == "MINIMUM") return false;
-    if (word == "MAX" || word == "MAXIMIZE" || word == "MAXIMISE" || word == "MAXIMUM") return true;
-    return std::nullopt;
-}
+using format_words::mps_sense_is_max;
 
 using zb::is_blank;
 
 // The line that starts at `pos`: line breaks before it are skipped (and
 // counted), the line ends before a line feed, carriage return or NUL, and
 // the breaks after it are swallowed. `line` gets its text, `start` its
-// offset, `breaks_before` the line feeds before it; the result is where the
+// offset, `breaks_before` the line breaks before it; the result is where the
 // next line begins.
 std::size_t next_line(const std::string& text, std::size_t pos, std::string& line, std::size_t& start,
                       std::size_t& breaks, std::size_t& breaks_before) {
@@ -44,7 +37,7 @@ std::size_t next_line(const std::string& text, std::size_t pos, std::string& lin
     const char* data = text.data();
     breaks = 0;
     while (pos < size && (data[pos] == '\n' || data[pos] == '\r')) {
-        if (data[pos] == '\n') ++breaks;
+        if (byte_scan::is_line_break(data, pos, size)) ++breaks;
         ++pos;
     }
     breaks_before = breaks;
@@ -53,7 +46,7 @@ std::size_t next_line(const std::string& text, std::size_t pos, std::string& lin
     line.assign(data + start, pos - start);
     while (pos < size) {
         const char c = data[pos];
-        if (c == '\n') {
+        if (byte_scan::is_line_break(data, pos, size)) {
             ++breaks;
         } else if (c != '\r' && c != '\0') {
             break;
@@ -178,7 +171,10 @@ bool is_number_word(std::string_view word) {
     if (word.empty()) return false;
     double value = 0.0;
     if (fast_decimal(word, value) || lp_parser_base::infinity_word(word, value)) return true;
-    if (word[0] == '+' && word.size() > 1) word.remove_prefix(1);
+    if (word[0] == '+' && word.size() > 1) {
+        word.remove_prefix(1);
+        if (word[0] == '+' || word[0] == '-') return false;
+    }
     std::string text(word);
     bool error = false;
     if (word.find_first_of(".,eE") != std::string_view::npos) {
@@ -301,7 +297,7 @@ bool mps_parser::has_fixed_blank_names() const {
     const std::string_view text(file_data);
     std::size_t pos = 0;
     while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
+        std::size_t end = text.find_first_of("\r\n", pos);
         if (end == std::string_view::npos) end = text.size();
         std::string_view line = text.substr(pos, end - pos);
         pos = end + 1;
@@ -385,13 +381,16 @@ bool mps_parser::parse_file_data(const std::string& file_name) {
 
     const std::size_t size = file_data.size();
     std::size_t pos = 0;
+    // Line breaks before `pos`: a line's number is one past those before it.
+    std::size_t breaks_seen = 0;
     while (pos < size) {
         std::size_t line_start = 0;
         std::size_t breaks = 0;
         std::size_t breaks_before = 0;
         pos = next_line(file_data, pos, current_line, line_start, breaks, breaks_before);
-        file_line = static_cast<std::size_t>(line_number) + breaks_before + 1;
-        line_number += breaks;
+        file_line = breaks_seen + breaks_before + 1;
+        breaks_seen += breaks;
+        line_number = file_line;
         data_pos = line_start;
         if (current_line.empty()) continue;
         std::size_t first = 0;
@@ -406,6 +405,15 @@ bool mps_parser::parse_file_data(const std::string& file_name) {
             continue;
         }
         next_line_pos = pos;
+        if (section == mps_data_section::endata) {
+            // The model ends at ENDATA: what follows is not read.
+            const std::string note =
+                ssb("%s file <%s>: %s%zu)", parser_name, file_name, format_words::c_mps_text_after_end, file_line)
+                    .c_str();
+            READER_LOG(warning, "%s", note);
+            user_notes.push_back(note);
+            break;
+        }
         if (first != 0) {
             // The first record line with a blank inside a name field decides
             // once whether the file is read by column: the lines before it
@@ -623,7 +631,7 @@ bool mps_parser::read_data_line(const std::string& line, read_state& state) {
                 // Read as either sense, the answer would be that of another
                 // model.
                 READER_LOG_INFO(error, "Unknown %s word <%s> in %s file (the words are %s), so the file is refused.",
-                                c_tag_obj_sense, first, parser_name, c_mps_sense_words);
+                                c_tag_obj_sense, first, parser_name, format_words::c_mps_sense_list);
             }
             return true;
         }
@@ -1029,11 +1037,8 @@ void mps_parser::finish_reading(read_state& state, std::uint64_t start_time, boo
     check_for_empty_rows();
 
     const bool reached_end = section == mps_data_section::endata;
-    // Lines of the file: the line feeds, and one more for a last line
-    // without its line feed.
-    const std::size_t last_line =
-        static_cast<std::size_t>(line_number) +
-        (!file_data.empty() && file_data.back() != '\n' ? std::size_t{1} : std::size_t{0});
+    // The last line read.
+    const std::size_t last_line = file_line;
     const std::size_t data_size = file_data.size();
     std::string().swap(file_data);
     READER_LOG(notice, "   %3s parser : {%s} parsed <%zu> cells (data size = %zu bytes). Parsing duration = %s",

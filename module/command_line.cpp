@@ -152,6 +152,7 @@ std::string check_parameter_keys(const store::i_param_manager& params, const key
 // clamped, so the run would not be the one asked for), a value a component
 // would refuse or could not use. Empty when all are taken.
 std::string check_settings(base_factory& manager, const store::i_param_manager& params) {
+    if (!params.get_refused_lines().empty()) return params.get_refused_lines().front();
     for (const store::unknown_key& unknown : params.get_unknown_keys())
         if (!unknown.file.empty()) return store::unknown_key_text(params, unknown);
     if (!params.get_out_of_range_values().empty()) return params.get_out_of_range_values().front();

@@ -145,9 +145,13 @@ unsigned long long get_next_line(const std::string& text, unsigned long long pos
     const unsigned long long size = text.size();
     if (pos >= size) return size - 1;
 
+    // LF, CR-LF and a lone CR each end one line.
+    const auto is_break = [&](unsigned long long at) {
+        return text[at] == '\n' || (text[at] == '\r' && (at + 1 == size || text[at + 1] != '\n'));
+    };
     while (pos < size) {
         const char c = text[pos];
-        if (c == '\n') {
+        if (is_break(pos)) {
             ++line_breaks;
         } else if (!(c == '\r' || (skip && is_blank(c)))) {
             break;
@@ -168,7 +172,7 @@ unsigned long long get_next_line(const std::string& text, unsigned long long pos
     // with the breaks that follow, so repeated calls always move forward.
     while (pos < size) {
         const char c = text[pos];
-        if (c == '\n') {
+        if (is_break(pos)) {
             ++line_breaks;
         } else if (!(c == '\r' || c == stop || c == '\0')) {
             break;
@@ -182,7 +186,11 @@ unsigned long long get_next_line(const std::string& text, unsigned long long pos
 
 std::size_t line_of_position(std::string_view text, std::size_t position) {
     const std::string_view before = text.substr(0, std::min(position, text.size()));
-    return 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+    std::size_t breaks = 0;
+    for (std::size_t k = 0; k < before.size(); ++k) {
+        if (before[k] == '\n' || (before[k] == '\r' && (k + 1 == text.size() || text[k + 1] != '\n'))) ++breaks;
+    }
+    return 1 + breaks;
 }
 
 std::size_t line_counter::line_of(std::size_t position) {

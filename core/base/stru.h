@@ -69,7 +69,7 @@ void split_string(const std::string& text, char delimiter, std::vector<std::stri
 
 // Reads the line that starts at `pos` (after skipping line breaks and, with
 // `skip` set, blanks and TABs) and swallows the line breaks and `stop`
-// characters that follow it. `line_breaks` counts the LFs passed over;
+// characters that follow it. `line_breaks` counts the line breaks passed over (LF, CR-LF or a lone CR);
 // `breaks_before`, when given, those before the line (the line's number is
 // that many past the one `pos` is on). Returns the position where the next
 // call starts; at or beyond the end of the text it returns size() - 1
@@ -79,7 +79,7 @@ unsigned long long get_next_line(const std::string& text, unsigned long long pos
                                  unsigned long long* breaks_before = nullptr);
 
 // The number (from 1) of the line that `position` of `text` is on: one past
-// the line feeds before it (a position past the end counts them all).
+// the line breaks (LF, CR-LF, a lone CR) before it (a position past the end counts them all).
 std::size_t line_of_position(std::string_view text, std::size_t position);
 
 // The line numbers of positions in one text for a reader that moves forward:

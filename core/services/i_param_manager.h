@@ -71,6 +71,9 @@ public:
     // One text per key the last configuration file gives more than once,
     // naming both lines.
     virtual const std::vector<std::string>& get_repeated_keys() const = 0;
+    // One text per line of the last configuration file that is no setting
+    // (no "=" in it), naming the line: the file is refused for it.
+    virtual const std::vector<std::string>& get_refused_lines() const = 0;
     virtual void clear_refused_values() = 0;
     // While on, a number read from text (keys, a configuration file) outside
     // its parameter's range is not stored at all (the parameter keeps its

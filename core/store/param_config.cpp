@@ -131,6 +131,8 @@ const std::vector<unknown_key>& param_manager::get_unknown_keys() const { return
 
 const std::vector<std::string>& param_manager::get_repeated_keys() const { return m_repeated_keys; }
 
+const std::vector<std::string>& param_manager::get_refused_lines() const { return m_refused_lines; }
+
 void param_manager::clear_refused_values() {
     m_refused_values.clear();
     m_out_of_range_values.clear();
@@ -215,6 +217,7 @@ bool param_manager::parse_config_file() {
 
 void param_manager::apply_config_text(const std::string& text) {
     m_repeated_keys.clear();
+    m_refused_lines.clear();
     m_config_key_lines.clear();
     // A UTF-8 byte order mark (editors write one) is no part of the first key.
     unsigned long long position = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
@@ -251,7 +254,17 @@ void param_manager::apply_config_line(const std::string& line, unsigned long lon
     if (line.size() < 3) return;
     if (line[0] == '#' || line[0] == '[' || (line[0] == '/' && line[1] == '/')) return;
     const std::size_t separator = line.find('=');
-    if (separator == std::string::npos) return;
+    if (separator == std::string::npos) {
+        // A line of text that sets nothing ("key: value"): the run would not
+        // be the one the file asks for.
+        if (line.find_first_not_of(" \t") != std::string::npos) {
+            m_refused_lines.push_back(zb::ssb("configuration file <%s>, line %llu: <%s> is no setting (a line gives "
+                                              "key = value), so the file is refused",
+                                              m_config_file_name, line_number, line)
+                                          .c_str());
+        }
+        return;
+    }
 
     std::size_t name_begin = 0;
     while (name_begin < line.size() && is_blank(line[name_begin])) ++name_begin;

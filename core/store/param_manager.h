@@ -111,6 +111,7 @@ public:
     // One text per key the last configuration file gives more than once,
     // naming both lines (the value of the later line is the one kept).
     const std::vector<std::string>& get_repeated_keys() const override;
+    const std::vector<std::string>& get_refused_lines() const override;
     // Forgets the refused and out-of-range values and the unknown names.
     void clear_refused_values() override;
     // The registered name nearest to `name` (fewest edits) when it is close:
@@ -173,6 +174,7 @@ private:
     std::vector<std::string> m_out_of_range_names;
     std::vector<unknown_key> m_unknown_keys;
     std::vector<std::string> m_repeated_keys;
+    std::vector<std::string> m_refused_lines;
     // The line each key of the configuration file was last given on.
     std::map<std::string, unsigned long long> m_config_key_lines;
     param_store m_store;

@@ -111,11 +111,12 @@ TEST(lp_text_reader, table_of_files_with_outcome_and_message) {
         // malformed
         // Text the reader cannot take whole: a term, a sign or a word would be
         // dropped or misread, so the read fails.
-        {"sign after sign", "max\n obj: x + - y\n" + st + "end\n", false, "Unexpected sign [-] (pos: 4) in expression"},
+        // A sign of the coefficient after the sign between two terms.
+        {"sign after sign", "max\n obj: x + - y\n" + st + "end\n", true, " CPLX_LP parser : {OK}"},
+        {"three signs", "max\n obj: x + - - y\n" + st + "end\n", false, "Unexpected sign [-] (pos: 6) in expression"},
         {"sign in objective", "max\n obj: x + y >= 2\n" + st + "end\n", false,
          "Equal or inequality sign found in pos <12>."},
-        {"double plus in a row", "max\n obj: x\n" + st + " c1: x + + y >= 1\nend\n", false,
-         "Unexpected sign [+] (pos: 4) in expression"},
+        {"double plus in a row", "max\n obj: x\n" + st + " c1: x + + y >= 1\nend\n", true, " CPLX_LP parser : {OK}"},
         {"two names in a row term", "max\n obj: x + y\n" + st + " c1: x y >= 3\nend\n", false,
          "Item of row <c1> has more than one variable: <x> and <y> in CPLX_LP file. Only <x> is used."},
         {"product in a row", "max\n obj: x + y\n" + st + " c1: 2 x y <= 3\nend\n", false,
@@ -171,6 +172,13 @@ TEST(lp_text_reader, table_of_files_with_outcome_and_message) {
          "Line <bounds> has no second right part."},
         {"bound sign", "max\n obj: x\n" + st + "bounds\n x => 3\nend\n", false,
          "Relation sign <=>> is not supported in CPLX_LP file (the signs are <=, >= and =)."},
+        {"text after a bound", "max\n obj: x\n" + st + "bounds\n x <= 3 - 1\nend\n", false,
+         "Bound line of CPLX_LP file: text follows a bound and is no bound of its own <- 1>, so the file is refused."},
+        {"bound value no number", "max\n obj: x\n" + st + "bounds\n x <= 1.2.3\nend\n", false,
+         "Bound line of CPLX_LP file: a bound's value is no number: <1.2.3>, so the file is refused."},
+        {"bound of two names", "max\n obj: x + y\n" + st + "bounds\n x <= y\nend\n", false,
+         "Bound line of CPLX_LP file: a bound relates a name to a number, and two names stand in <x <= y>, so the "
+         "file is refused."},
         {"free with a trailing blank", "max\n obj: x\n" + st + "bounds\n x free \nend\n", false,
          " CPLX_LP parser : {OK}"},
         {"power 3", "max\n obj: x ^ 3\n" + st + "end\n", false, "Power of variable (3) is not equal to 2."},
@@ -199,8 +207,8 @@ TEST(lp_text_reader, table_of_files_with_outcome_and_message) {
          "Symbol '[' (pos = 3) follows <x>, not a sign '+' or '-'."},
         {"name after a bracket", "min\n obj: [ x ^ 2 ] / 2 y\n" + st + "end\n", false,
          "Symbol ']' (pos = 8) is followed by <y>, not by a sign '+' or '-'."},
-        {"two signs before a bracket", "min\n obj: x - - [ x ^ 2 ] / 2\n" + st + "end\n", false,
-         "Unexpected sign [-] (pos: 4) in expression \"x - - [ x ^ 2 ] / 2\"."},
+        {"three signs before a bracket", "min\n obj: x - - - [ x ^ 2 ] / 2\n" + st + "end\n", false,
+         "Unexpected sign [-] (pos: 6) in expression \"x - - - [ x ^ 2 ] / 2\"."},
         {"second bracket", "min\n obj: x - [ x ^ 2 ] / 2 - [ y ^ 2 ] / 2\n" + st + "end\n", false,
          "Second part in square brackets (pos = 20): an expression holds one quadratic part."},
         {"bracket after a minus in a row", "max\n obj: x + y\n" + st + " c1: x - [ x * y ] + y <= 3\nend\n", false,
@@ -338,6 +346,10 @@ TEST(lp_text_reader, quadratic_part_in_brackets) {
         {" obj: [ x * y - y * x ] + z", {}, 0},
         {" obj: [ x y ] / 3", {{"x", "y", 1.0 / 3.0}}, 1},
         {" obj: [ ] + x", {}, 0},
+        // Two signs before the bracket combine, as before a term.
+        {" obj: x - - [ x ^ 2 ] / 2", {{"x", "x", 0.5}}, 1},
+        {" obj: x + - [ x ^ 2 ] / 2", {{"x", "x", -0.5}}, 1},
+        {" obj: - + [ x ^ 2 ]", {{"x", "x", -1}}, 1},
         {" obj: x + [ 2 x ^ 2\n + 2 x * y ]", {{"x", "x", 2}, {"x", "y", 2}}, 2},
     };
     for (const row& r : rows) {
@@ -418,6 +430,10 @@ TEST(lp_text_reader, bounds_statements) {
         {" -1 <= x <= 1\n x <= 0.5", -1, 0.5},
         {" b1: x <= 4", 0, 4},
         {" 1e-3 <= x <= 1e-1", 0.001, 0.1},
+        // Bounds that follow one another on a line are each read.
+        {" 0 <= y <= 2 -1 <= x <= 1", -1, 1},
+        {" x >= -1 y <= 2 x <= 3", -1, 3},
+        {" x <= +3 -2 <= x", -2, 3},
     };
     for (const row& r : rows) {
         zb::testing::lp_text_env env;
@@ -431,7 +447,11 @@ TEST(lp_text_reader, bounds_statements) {
 }
 
 TEST(lp_text_reader, failing_bound_statements) {
-    for (const char* bound : {" 3 = x", " x <= y", " 1 <= 2", " x", " x free ", " x <=", " x >= abc1"}) {
+    for (const char* bound :
+         {" 3 = x", " x <= y", " 1 <= 2", " x", " x free ", " x <=", " x >= abc1",
+          // Text after a bound, and values that are no numbers.
+          " x <= 3 - 1", " x <= 3 + 1", " x <= 3 x", " x free free", " x free y <= 1", " x <= --3", " x <= +-3",
+          " x <= 1.2.3", " x >= 1e5x", " x <= 1,5", " x <= 1 <= 2 <= 3", " -x <= 3", " x <= 1 y"}) {
         zb::testing::lp_text_env env;
         const read_outcome outcome =
             read_lp(env, std::string("max\n obj: x + y\nst\n c: x + y <= 1\nbounds\n") + bound + "\nend\n");

@@ -132,7 +132,10 @@ TEST(mps_corpus, every_netlib_and_miplib_file_reads_with_its_counts) {
         EXPECT_EQ(s.get_cell_count(), f.cells);
         EXPECT_EQ(s.calc_non_zero_objective_cell_count(), f.objective);
         for (const std::string& text : env.problems()) {
-            if (text.rfind("Unknown tag <IMPORTANCES> in MPS file.", 0) == 0 &&
+            // This file has a section of another kind after its ENDATA.
+            if (text == "MPS file <" + mps +
+                            ">: text follows ENDATA: the model ends at ENDATA, and the rest of the file is not read "
+                            "(line 2298)" &&
                 std::string(f.path) == "mip/miplib3_dcmulti.mps.gz") {
                 continue;
             }

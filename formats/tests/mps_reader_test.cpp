@@ -111,7 +111,14 @@ std::vector<reader_case> reader_cases() {
     cases.push_back({"unknown_tag_after_the_end_is_passed_over",
                      "ROWS\n N obj\n L c\nCOLUMNS\n x obj 1 c 1\nENDATA\nIMPORTANCES\nG13 2\n",
                      true,
+                     {"MPS file <case.mps>: text follows ENDATA: the model ends at ENDATA, and the rest of the file is "
+                      "not read (line 7)"},
                      {"Unknown tag <IMPORTANCES> in MPS file."},
+                     [](const lp_storage& s) { EXPECT_EQ(s.get_row_count(), 1u); }});
+    cases.push_back({"blank_lines_after_the_end_say_nothing",
+                     "ROWS\n N obj\n L c\nCOLUMNS\n x obj 1 c 1\nENDATA\n\n   \n\t\n\r\n",
+                     true,
+                     {},
                      {},
                      [](const lp_storage& s) { EXPECT_EQ(s.get_row_count(), 1u); }});
     cases.push_back({"sense_on_the_tag_line", "OBJSENSE MAX\n" + one_row("L") + "ENDATA\n", true, {}, {},
@@ -377,8 +384,11 @@ std::vector<reader_case> reader_cases() {
                      {"Equation name <> (row) for new variable <y> is empty in MPS file!"}, {},
                      [](const lp_storage& s) { EXPECT_EQ(s.get_col_count(), 1u); }});
     cases.push_back({"data_line_after_endata_ends_the_reading",
-                     "ROWS\n N obj\n L c\nCOLUMNS\n x obj 1 c 1\nENDATA\n y c 1\n", true,
-                     {}, {},
+                     "ROWS\n N obj\n L c\nCOLUMNS\n x obj 1 c 1\nENDATA\n y c 1\n",
+                     true,
+                     {"MPS file <case.mps>: text follows ENDATA: the model ends at ENDATA, and the rest of the file is "
+                      "not read (line 7)"},
+                     {},
                      [](const lp_storage& s) { EXPECT_EQ(s.get_col_count(), 1u); }});
     cases.push_back({"objective_only_gets_a_placeholder_row",
                      "ROWS\n N obj\nCOLUMNS\n x obj 1\n y obj 2\nENDATA\n", true, {}, {},
@@ -600,9 +610,16 @@ TEST_P(mps_reader_cases, outcome_storage_and_messages) {
     const reader_case& c = GetParam();
     zb::testing::mps_env env;
     zb::kova::mps_parser parser;
-    const bool result = parser.parse_file_data(env.file("case.mps", c.text));
+    const std::string file = env.file("case.mps", c.text);
+    const bool result = parser.parse_file_data(file);
     EXPECT_EQ(result, c.result);
-    for (const std::string& text : c.logged) EXPECT_TRUE(env.logged(text)) << "missing: " << text;
+    // A message that names the file names it as "<case.mps>".
+    const auto with_path = [&](std::string text) {
+        const std::size_t at = text.find("<case.mps>");
+        if (at != std::string::npos) text.replace(at + 1, 8, file);
+        return text;
+    };
+    for (const std::string& text : c.logged) EXPECT_TRUE(env.logged(with_path(text))) << "missing: " << text;
     for (const std::string& text : c.absent) EXPECT_FALSE(env.logged(text)) << "unexpected: " << text;
     if (c.logged.empty()) {
         for (const std::string& text : env.problems()) ADD_FAILURE() << "unexpected problem: " << text;

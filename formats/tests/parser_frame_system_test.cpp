@@ -276,7 +276,10 @@ TEST(parser_frame, parse_double_tells_numbers_from_other_words) {
         {"12345678901234567890", false, 0, true, "Double parsing error in '12345678901234567890' ", 0},
         {"1e999", false, 0, true, "Double parsing error in '1e999' ", 0},
         {"+", false, 0, true, "Double parsing error in '+' ", 0},
-        {"+-3", true, -3, false, "", 0},
+        // One sign at most.
+        {"+-3", false, 0, true, "Double parsing error in '+-3' ", 0},
+        {"+-inf", false, 0, true, "Double parsing error in '+-inf' ", 0},
+        {"-+3", false, 0, true, "Double parsing error in '-+3' ", 0},
     };
     for (const row& r : rows) {
         probe_parser parser;

@@ -17,9 +17,11 @@ StringBuffer::~StringBuffer() {
 
 void StringBuffer::skip_whitespace() {
     while (current() == ' ' || current() == '\t' || current() == '\v') advance();
+    // A LF, a CR-LF and a lone CR each end one line.
     while (current() == '\n' || current() == '\r') {
-        ++m_input->line_number;
+        const bool cr = current() == '\r';
         advance();
+        if (!cr || current() != '\n') ++m_input->line_number;
     }
 }
 

@@ -36,7 +36,8 @@ public:
     }
 
     // Blanks, horizontal and vertical tabs, then line feeds and carriage
-    // returns (each counted as a line). Blanks after the line breaks stay.
+    // returns (a LF, a CR-LF or a lone CR counted as one line). Blanks after
+    // the line breaks stay.
     void skip_whitespace();
     // Skips blanks and tabs, never a line break: true when a number (a digit
     // or a sign) follows on the same line, as a header's counts must.

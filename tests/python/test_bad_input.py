@@ -44,7 +44,7 @@ def velmar(args, cwd):
         pytest.param("bounds.mps", MPS_HEAD + "BOUNDS\n UP bnd x nan\nENDATA\n", id="mps_nan_bounds"),
         pytest.param("tokens.lp", "max\n obj: x\nsubject to\n c1: x y >= 3\nend\n", id="lp_unused_token"),
         pytest.param("nan.lp", "max\n obj: nan x\nsubject to\n c1: x <= 3\nend\n", id="lp_nan_coefficient"),
-        pytest.param("signs.lp", "max\n obj: x + + y\nsubject to\n c1: x + y <= 3\nend\n", id="lp_double_sign"),
+        pytest.param("signs.lp", "max\n obj: x + + + y\nsubject to\n c1: x + y <= 3\nend\n", id="lp_three_signs"),
     ],
 )
 def test_damaged_model_files_are_errors(tmp_path, name, text):
@@ -323,6 +323,22 @@ def test_a_configuration_file_value_is_checked_too(tmp_path):
                     tmp_path)
     assert result.returncode == 2
     assert "invalid value <soon> for parameter <kova.time_limit> of type <double>" in result.stderr
+
+
+@pytest.mark.parametrize(("text", "line"), [
+    pytest.param("linh.algorithm_enable: true\n", 1, id="colon"),
+    pytest.param("# settings\nkova.time_limit = 7\nlinh.algorithm_enable true\n", 3, id="blank"),
+    pytest.param("# settings\rkova.time_limit = 7\rlinh.algorithm_enable: true", 3, id="cr_only_last_line"),
+])
+def test_a_configuration_file_line_that_sets_nothing_is_refused_with_its_line(tmp_path, text, line):
+    (tmp_path / "model.lp").write_text(LP_MODEL)
+    (tmp_path / "run.cfg").write_bytes(text.encode())
+    result = velmar(["-lp=model.lp", "-kova.algorithm_enable=true", "-c=run.cfg", "-log_console_enable=false"],
+                    tmp_path)
+    assert result.returncode == 2, result.stderr
+    assert f"configuration file <run.cfg>, line {line}: <" in result.stderr
+    assert "is no setting (a line gives key = value), so the file is refused" in result.stderr
+    assert "outcome:" not in result.stdout
 
 
 @pytest.mark.parametrize(

@@ -201,8 +201,72 @@ LP_CASES = [
          file_name="model.LP"),
 ]
 
+# Files typed by hand or cut and pasted: each shape read alike on every
+# reader, or refused with its line and reason.
+FIXED_OUT_OF_PLACE_MPS = mps(
+    "NAME          FX", "ROWS", " N  obj", " G  c1", "COLUMNS",
+    "    x         obj       1.0            c1       1.0",
+    "    y         obj       2.0            c1        1.0", "RHS", "    RHS       c1        3.0", "ENDATA")
+TEXT_AFTER_END_MPS = one_row_mps().replace("ENDATA\n", "ENDATA\nQUADOBJ\n    x         x         2.0\nENDATA\n")
+BOUNDS_HEAD = "Minimize\n obj: - x - y\nSubject To\n c: x + y <= 10\nBounds\n"
+NOT_A_BOUND = "text follows a bound|no number|relates a name to a number|relation sign|one sign"
 
-@pytest.mark.parametrize(("case", "reader", "expected"), reader_params(MPS_CASES + LP_CASES))
+HAND_TYPED_MPS_CASES = [
+    # The free readers read a value one column early as any other; the
+    # fixed reader finds it between its fields.
+    Case("fixed_field_out_of_place", "mps", FIXED_OUT_OF_PLACE_MPS, Read(3.0, {"x": 3.0}),
+         differs={"linh_fixed": Refused(6, "positions 48-49 must be blank")}),
+    # The model ends at ENDATA: the QUADOBJ after it is not read, and the
+    # user is told where the text begins.
+    Case("text_after_endata", "mps", TEXT_AFTER_END_MPS,
+         Read(-4.0, {"x": 4.0}, warnings=(r"^velmar: MPS file <model\.mps>: text follows ENDATA: the model ends at "
+                                          r"ENDATA, and the rest of the file is not read \(line 10\)$",))),
+    *[Case(f"value_{name}", "mps",
+           mps("NAME X", "ROWS", card("N", "obj"), card("G", "c1"), "COLUMNS", card("", "x", "obj", value, "c1", 1),
+               "RHS", card("", "RHS", "c1", -4), "BOUNDS", card("UP", "BND", "x", 10), "ENDATA"),
+           Refused(6, "not a number|double value")) for name, value in (("plus_minus", "+-1"), ("two_minus", "--1"))],
+    # The line of a last line without a line feed, and of CR-only and CR-LF
+    # line ends.
+    *[Case(f"bad_bound_{name}", "mps", one_row_mps("BOUNDS", card("UP", "bnd", "x", "1.2.3")).replace("\n", ends)
+           .removesuffix(ends).replace(f"{ends}ENDATA", ""), Refused(10, "1.2.3|not a number|double value"))
+      for name, ends in (("last_line_without_line_feed", "\n"), ("cr_only", "\r"), ("cr_lf", "\r\n"))],
+    Case("cr_only_lines", "mps", one_row_mps().replace("\n", "\r"), Read(-4.0, {"x": 4.0})),
+]
+
+HAND_TYPED_LP_CASES = [
+    # A bound is read whole: text after it is refused with the line.
+    *[Case(f"bound_then_{name}", "lp", BOUNDS_HEAD + f" {bound}\n y <= 10\nEnd\n", Refused(6, NOT_A_BOUND))
+      for name, bound in (("minus_number", "x <= 3 - 1"), ("plus_number", "x <= 3 + 1"), ("name", "x <= 3 x"),
+                          ("two_minus", "x <= --3"), ("two_points", "x <= 1.2.3"), ("number_and_name", "x >= 1e5x"),
+                          ("word", "x <= abc"), ("comma", "x <= 1,5"), ("free_free", "x free free"))],
+    # Bounds may follow one another on a line.
+    *[Case(f"bounds_on_one_line_{name}", "lp", BOUNDS_HEAD + f" {bounds}\nEnd\n", Read(-3.0, {"x": 1.0, "y": 2.0}))
+      for name, bounds in (("ranges", "0 <= x <= 1 0 <= y <= 2"), ("uppers", "x <= 1 y <= 2"))],
+    # A sign of the coefficient after the sign between two terms, and a
+    # strict sign read as its wide one.
+    Case("sign_then_signed_coefficient", "lp", "Maximize\n obj: 2 x + -3 y\nSubject To\n c1: x + y <= 2\nEnd\n",
+         Read(4.0, {"x": 2.0})),
+    # Two signs before a term or a bracket combine; a third is refused.
+    Case("three_signs", "lp", "Maximize\n obj: x + + + y\nSubject To\n c1: x + y <= 3\nEnd\n", Refused(2, "sign")),
+    Case("minus_minus_before_bracket", "lp", "Minimize\n obj: - x - - [ x ^ 2 ] / 2\nSubject To\n c1: x <= 3\nEnd\n",
+         Read(-0.5, {"x": 1.0}, tolerance=1e-3), differs=NO_QP),
+    Case("plus_minus_before_bracket", "lp", "Maximize\n obj: x + - [ x ^ 2 ] / 2\nSubject To\n c1: x <= 3\nEnd\n",
+         Read(0.5, {"x": 1.0}, tolerance=1e-3), differs=NO_QP),
+    Case("three_signs_before_bracket", "lp",
+         "Minimize\n obj: - x - - - [ x ^ 2 ] / 2\nSubject To\n c1: x <= 3\nEnd\n", Refused(2, "sign")),
+    Case("strict_sign", "lp", "Maximize\n obj: x\nSubject To\n c1: x < 3\nEnd\n", Read(3.0, {"x": 3.0})),
+    Case("two_rows_of_one_name", "lp", LP_HEAD + " c1: x <= 3\n c1: y <= 2\nEnd\n",
+         Refused(6, r"\bc1\b.*(duplicated|second row)")),
+    # A file refused before its end is not told that it lacks End.
+    Case("text_before_the_sense_with_end", "lp", "Foo\n obj: x\nSubject To\n c1: x <= 4\nEnd\n",
+         Refused(1, "Foo")),
+    Case("cr_only_lines", "lp", "Maximize\r obj: x + y\rSubject To\r c1: x + y <= 4\r c2: x <= 1\rEnd\r",
+         Read(4.0)),
+    Case("cr_only_bad_bound", "lp", BOUNDS_HEAD.replace("\n", "\r") + " x <= 1.2.3\rEnd\r", Refused(6, NOT_A_BOUND)),
+]
+
+
+@pytest.mark.parametrize(("case", "reader", "expected"), reader_params(MPS_CASES + LP_CASES + HAND_TYPED_MPS_CASES + HAND_TYPED_LP_CASES))
 def test_every_reader_of_a_format_reads_each_case_alike(tmp_path, case, reader, expected):
     check_case(case, reader, expected, tmp_path)
 
@@ -240,5 +304,26 @@ def test_linh_writes_an_lp_file_changing_only_the_names_it_cannot_hold(tmp_path,
     written = (tmp_path / "out.lp").read_text()
     assert re.search(r"\bcap_one:", written) and re.search(r"\by_one\b", written) and re.search(r"\bx\b", written)
     back = Case("written", "lp", written, Read(-6.0, {"x": 2.0, "y_one": 2.0}))
+    for lp_reader in READERS["lp"]:
+        check_case(back, lp_reader, back.expected, tmp_path)
+
+
+def test_linh_writes_the_words_of_the_format_as_names_changed_and_every_lp_reader_reads_them_back(tmp_path):
+    # Columns and rows named by words of the LP format (sense words, titles,
+    # "free"): max maximise + 2 minimise + free with maximise + minimise +
+    # free <= 4 and minimise <= 3 is 7; the file LINH writes reads back to 7
+    # on every LP reader.
+    words = mps("NAME words", "OBJSENSE", "    MAX", "ROWS", card("N", "obj"), card("L", "st"), card("L", "end"),
+                "COLUMNS", card("", "maximise", "obj", 1, "st", 1), card("", "minimise", "obj", 2, "st", 1),
+                card("", "minimise", "end", 1), card("", "free", "obj", 1, "st", 1), "RHS",
+                card("", "rhs", "st", 4, "end", 3), "ENDATA")
+    case = Case("reserved_names", "mps", words, Read(7.0))
+    done = run_reader(case, "system", tmp_path, extra=["-linh.write_model_file=out.lp"])
+    assert done.returncode == 0, done.stdout + done.stderr
+    written = (tmp_path / "out.lp").read_text()
+    for word in ("maximise", "minimise", "free", "st", "end"):
+        assert not re.search(rf"(?<![\w.]){word}(?![\w.])", written.split("\n", 1)[1].lower().replace("\nend\n", "\n")
+                             .replace("\nst\n", "\n").replace("\nbounds\n", "\n")), written
+    back = Case("written", "lp", written, Read(7.0))
     for lp_reader in READERS["lp"]:
         check_case(back, lp_reader, back.expected, tmp_path)

@@ -157,6 +157,11 @@ CNF_CASES = [
                   "glcs": Refused(None, r"unexpected char: c")}),
     Case("a_plus_sign", "cnf", "p cnf 2 2\n+1 0\n-2 0\n", Read(values="1 -2"),
          differs={"cdst": Refused(2, r"expected digit"), "ksat": Refused(2, r"exceeded")}),
+    # A last line without its line feed is named by its own number.
+    Case("a_bad_last_line_without_a_line_feed", "cnf", "c a\np cnf 3 3\n1 2 0\n-1 0\nc x\nc y\n1 x 0",
+         Refused(7, r"pars|unexpected|expected|exceeded")),
+    Case("a_bad_last_line_after_crlf_line_ends", "cnf", "c a\r\np cnf 3 3\r\n1 2 0\r\n-1 0\r\nc x\r\nc y\r\n1 x 0",
+         Refused(7, r"pars|unexpected|expected|exceeded")),
     Case("carriage_returns_alone", "cnf", "p cnf 2 2\r1 0\r-2 0\r", Read(values="1 -2"),
          differs={"cdst": Refused(1, r"new-line"), "ksat": Refused(1, r"new-line"),
                   "ziru": Refused(None, r"clauses")}),
@@ -168,6 +173,8 @@ WCNF_CASES = [
          Read("OPTIMUM (30)", objective=3, values="1")),
     Case("hard_clauses_by_h", "wcnf", "p wcnf 1 2 10\nh 1 0\n3 -1 0\n", Read("OPTIMUM (30)", objective=3, values="1")),
     Case("a_fractional_weight", "wcnf", "p wcnf 1 2 10\n10 1 0\n2.5 -1 0\n", Refused(3, r"weight")),
+    Case("a_bad_last_line_without_a_line_feed", "wcnf", "p wcnf 2 3 10\n10 1 0\n2 -1 0\nc a\nc b\nc c\nh 1 x 0",
+         Refused(7, r"pars|unexpected")),
 ]
 
 

@@ -149,7 +149,7 @@ TEST(stru_texts, wide_conversions) {
 
 // ---- line scanning ---------------------------------------------------------
 
-TEST(stru_lines, next_line_swallows_breaks_and_counts_line_feeds) {
+TEST(stru_lines, next_line_swallows_breaks_and_counts_them) {
     struct line_case {
         std::string text;
         unsigned long long pos;
@@ -161,6 +161,9 @@ TEST(stru_lines, next_line_swallows_breaks_and_counts_line_feeds) {
     };
     const std::vector<line_case> cases = {
         {"a b\r\n\r\nnext", 0, '\0', true, "a b", 2, 7},
+        // A lone CR ends a line as LF and CR-LF do.
+        {"a b\r\rnext", 0, '\0', true, "a b", 2, 5},
+        {"a\r\n\rb", 0, '\0', true, "a", 2, 4},
         {"  x", 0, '\0', false, "  x", 0, 3},
         {"  x", 0, '\0', true, "x", 0, 3},
         {"\n\n \tx y \t\nz", 0, '\0', true, "x y \t", 3, 10},
@@ -177,6 +180,20 @@ TEST(stru_lines, next_line_swallows_breaks_and_counts_line_feeds) {
         EXPECT_EQ(get_next_line(c.text, c.pos, line, count, c.stop, c.skip), c.next);
         EXPECT_EQ(line, c.line);
         EXPECT_EQ(count, c.count);
+    }
+}
+
+TEST(stru_lines, line_of_position_counts_every_kind_of_line_break) {
+    struct position_case {
+        std::string text;
+        std::size_t position;
+        std::size_t line;
+    };
+    const std::vector<position_case> cases = {
+        {"a\nb\nc", 4, 3}, {"a\r\nb\r\nc", 6, 3}, {"a\rb\rc", 4, 3}, {"a\r\n", 1, 1}, {"a\r\n", 9, 2}, {"a\r", 9, 2},
+    };
+    for (const position_case& c : cases) {
+        EXPECT_EQ(line_of_position(c.text, c.position), c.line) << "position " << c.position;
     }
 }
 

@@ -86,6 +86,7 @@ public:
     bool forget_config_param(const std::string&) override { return false; }
     const std::vector<store::unknown_key>& get_unknown_keys() const override { return m_no_keys; }
     const std::vector<std::string>& get_repeated_keys() const override { return m_no_texts; }
+    const std::vector<std::string>& get_refused_lines() const override { return m_no_texts; }
     void clear_refused_values() override {}
     std::string get_closest_name(const std::string&) const override { return {}; }
 

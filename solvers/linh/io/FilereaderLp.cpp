@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "formats/words/format_words.h"
 #include "solvers/linh/io/HgFileText.h"
 #include "solvers/linh/io/HgLpFileModel.h"
 #include "solvers/linh/lp/HgHessian.h"
@@ -297,11 +298,9 @@ bool readsAsOneName(const std::string& name) {
     std::string lower = name;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (lower.compare(0, 3, "inf") == 0 || lower.compare(0, 3, "nan") == 0) return false;
-    static const std::unordered_set<std::string> keywords = {
-        "minimize", "min",     "minimum",  "maximize", "max",     "maximum",  "st",     "s.t.",     "bounds",
-        "bound",    "general", "generals", "gen",      "integer", "integers", "binary", "binaries", "bin",
-        "semi",     "semis",   "sos",      "end",      "free",    "subject",  "such"};
-    return keywords.find(lower) == keywords.end();
+    // Every word the format reads otherwise, titles and sense words
+    // included, from the one table of the readers.
+    return !zb::format_words::is_lp_reserved(lower);
 }
 
 // A name the LP reader reads as one name: "_" for every illegal character,

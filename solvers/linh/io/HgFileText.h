@@ -3,11 +3,39 @@
 // without fixed buffers that could cut a long name.
 #include <charconv>
 #include <cmath>
+#include <istream>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 namespace linh {
+
+// Reads the next line of `in` into `line` (without its line break): a line
+// ends at a LF, a CR-LF or a lone CR, so a file of any of the three kinds of
+// line ends reads as the same lines. False, with the stream's end noted, when
+// no line is left.
+inline bool getTextLine(std::istream& in, std::string& line) {
+    line.clear();
+    const std::istream::sentry ready(in, true);
+    if (!ready) return false;
+    std::streambuf& buffer = *in.rdbuf();
+    using traits = std::char_traits<char>;
+    bool any = false;
+    while (true) {
+        const traits::int_type c = buffer.sbumpc();
+        if (traits::eq_int_type(c, traits::eof())) {
+            in.setstate(any ? std::ios::eofbit : std::ios::eofbit | std::ios::failbit);
+            return any;
+        }
+        if (c == '\n') return true;
+        if (c == '\r') {
+            if (traits::eq_int_type(buffer.sgetc(), '\n')) buffer.sbumpc();
+            return true;
+        }
+        line.push_back(traits::to_char_type(c));
+        any = true;
+    }
+}
 
 // `value` as printf's "%.15g" in the C locale would write it; with
 // `force_sign` a "+" before a value without a minus sign ("%+.15g").

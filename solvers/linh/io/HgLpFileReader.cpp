@@ -19,6 +19,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "formats/words/format_words.h"
+#include "solvers/linh/io/HgFileText.h"
 #include "solvers/linh/io/HgLpFileModel.h"
 #include "solvers/linh/util/HgIO.h"
 
@@ -114,40 +116,40 @@ struct ProcessedToken {
     std::string name;
     int line = 0;
     int pos = 0;
+    // A constant written with two signs ("- -3"): a term's sign and its
+    // coefficient's, which a bound's single number cannot have.
+    bool two_signs = false;
 
     bool is(ProcessedTokenType t) const { return type == t; }
 };
 
+// The titles of the format's table, a title of two words by both ("subject
+// to"). Semi-integer columns are written as semi-continuous and general.
 const std::unordered_map<std::string, LpSectionKeyword>& sectionKeywords() {
-    static const std::unordered_map<std::string, LpSectionKeyword> map = {
-        {"minimize", LpSectionKeyword::kMinimize},
-        {"min", LpSectionKeyword::kMinimize},
-        {"minimum", LpSectionKeyword::kMinimize},
-        {"maximize", LpSectionKeyword::kMaximize},
-        {"max", LpSectionKeyword::kMaximize},
-        {"maximum", LpSectionKeyword::kMaximize},
-        {"maximise", LpSectionKeyword::kMaximize},
-        {"minimise", LpSectionKeyword::kMinimize},
-        {"subject to", LpSectionKeyword::kConstraints},
-        {"such that", LpSectionKeyword::kConstraints},
-        {"st", LpSectionKeyword::kConstraints},
-        {"s.t.", LpSectionKeyword::kConstraints},
-        {"bounds", LpSectionKeyword::kBounds},
-        {"bound", LpSectionKeyword::kBounds},
-        {"general", LpSectionKeyword::kGeneral},
-        {"generals", LpSectionKeyword::kGeneral},
-        {"gen", LpSectionKeyword::kGeneral},
-        {"integer", LpSectionKeyword::kGeneral},
-        {"integers", LpSectionKeyword::kGeneral},
-        {"binary", LpSectionKeyword::kBinary},
-        {"binaries", LpSectionKeyword::kBinary},
-        {"bin", LpSectionKeyword::kBinary},
-        {"semi-continuous", LpSectionKeyword::kSemi},
-        {"semi", LpSectionKeyword::kSemi},
-        {"semis", LpSectionKeyword::kSemi},
-        {"sos", LpSectionKeyword::kSos},
-        {"end", LpSectionKeyword::kEnd},
-    };
+    static const std::unordered_map<std::string, LpSectionKeyword> map = [] {
+        using zb::format_words::lp_section;
+        std::unordered_map<std::string, LpSectionKeyword> words;
+        for (const zb::format_words::lp_title& title : zb::format_words::c_lp_titles) {
+            LpSectionKeyword keyword = LpSectionKeyword::kNone;
+            switch (title.section) {
+                case lp_section::maximize: keyword = LpSectionKeyword::kMaximize; break;
+                case lp_section::minimize: keyword = LpSectionKeyword::kMinimize; break;
+                case lp_section::constraints: keyword = LpSectionKeyword::kConstraints; break;
+                case lp_section::bounds: keyword = LpSectionKeyword::kBounds; break;
+                case lp_section::integers:
+                case lp_section::generals: keyword = LpSectionKeyword::kGeneral; break;
+                case lp_section::binaries: keyword = LpSectionKeyword::kBinary; break;
+                case lp_section::semi_continuous: keyword = LpSectionKeyword::kSemi; break;
+                case lp_section::semi_integer: continue;
+                case lp_section::sos: keyword = LpSectionKeyword::kSos; break;
+                case lp_section::end: keyword = LpSectionKeyword::kEnd; break;
+            }
+            std::string text(title.word);
+            if (!title.second.empty()) text += " " + std::string(title.second);
+            words.emplace(text, keyword);
+        }
+        return words;
+    }();
     return map;
 }
 
@@ -236,7 +238,7 @@ private:
     // Fills `token` (true) or skips blanks, a comment or a line end (false).
     bool readnexttoken(RawToken& token) {
         if (line_pos_ >= line_.size()) {
-            if (!std::getline(file_, line_)) {
+            if (!getTextLine(file_, line_)) {
                 token.kind = RawTokenKind::kEndOfFile;
                 token.text.clear();
                 token.line = line_number_;
@@ -334,13 +336,7 @@ private:
     static bool isTitleStart(const std::string& line) {
         std::string text = lower(line);
         while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
-        static constexpr const char* kTitles[] = {
-            "maximize",  "maximise", "maximum",  "minimize",        "minimise",     "minimum",  "subject to",
-            "such that", "s.t.",     "st",       "bounds",          "general",      "generals", "integer",
-            "integers",  "binary",   "binaries", "semi-continuous", "semi-integer", "sos",      "end"};
-        return !text.empty() && std::any_of(std::begin(kTitles), std::end(kTitles), [&](const char* title) {
-            return std::string_view(title).starts_with(text);
-        });
+        return zb::format_words::is_lp_title_start(text);
     }
 
     bool single(RawToken& token, RawTokenKind kind) {
@@ -432,7 +428,9 @@ private:
                         emitComparison(less ? LpComparisonType::kLessEqual : LpComparisonType::kGreaterEqual);
                         nextrawtoken(2);
                     } else {
-                        emitComparison(less ? LpComparisonType::kLess : LpComparisonType::kGreater);
+                        // A strict sign reads as its wide one: the model
+                        // cannot tell them apart in doubles.
+                        emitComparison(less ? LpComparisonType::kLessEqual : LpComparisonType::kGreaterEqual);
                         nextrawtoken(1);
                     }
                     continue;
@@ -528,13 +526,16 @@ private:
     void processSign() {
         double sign = window_[0].is(RawTokenKind::kPlus) ? 1.0 : -1.0;
         nextrawtoken(1);
+        bool two_signs = false;
         if (window_[0].is(RawTokenKind::kPlus) || window_[0].is(RawTokenKind::kMinus)) {
             if (window_[0].is(RawTokenKind::kMinus)) sign = -sign;
+            two_signs = true;
             nextrawtoken(1);
         }
         const RawToken& w0 = window_[0];
         if (w0.is(RawTokenKind::kNumber)) {
             emitConstant(sign * w0.value);
+            processed_.back().two_signs = two_signs;
             nextrawtoken(1);
             // A number before "[" would be read as a constant of its own, as
             // it is without a sign.
@@ -702,10 +703,16 @@ private:
     void processconsec() {
         TokenIt it, end;
         if (!range(LpSectionKeyword::kConstraints, it, end)) return;
+        std::unordered_map<std::string, int> row_names;
         while (it != end) {
             track(it, end);
             auto constraint = std::make_shared<Constraint>();
+            const int row_line = it->line;
             parseexpression(it, end, *constraint->expression, false);
+            // Two rows of one name cannot be told apart in the model.
+            const std::string& row_name = constraint->expression->name;
+            if (!row_name.empty() && !row_names.emplace(row_name, row_line).second)
+                failAt(row_line, ("row name <" + row_name + "> is given to a second row").c_str());
             track(it, end);
             lpassert(it != end && it->is(ProcessedTokenType::kComparison), "a row without its relation sign");
             const LpComparisonType comparison = it->comparison;
@@ -737,6 +744,10 @@ private:
         using C = LpComparisonType;
         TokenIt it, end;
         if (!range(LpSectionKeyword::kBounds, it, end)) return;
+        for (TokenIt token = it; token != end; ++token) {
+            if (token->is(T::kConstant) && token->two_signs)
+                failAt(token->line, "a bound's number has one sign at most", token->pos);
+        }
         while (it != end) {
             track(it, end);
             if (at(it, end, 0, T::kVariable) && at(it, end, 1, T::kFree)) {
@@ -755,7 +766,13 @@ private:
                 it += 5;
                 continue;
             }
-            lpassert(end - it >= 3 && (it + 1)->is(T::kComparison));
+            if (!(end - it >= 3 && (it + 1)->is(T::kComparison))) {
+                // What follows a bound on its line is no bound of its own.
+                const bool after_bound =
+                    it != processed_.begin() && (it - 1)->line == it->line && !(it - 1)->is(T::kSectionKeyword);
+                failAt(it->line, after_bound ? zb::format_words::c_lp_text_after_bound
+                                             : "a bound has no relation sign (<=, >= or =)");
+            }
             const C comparison = (it + 1)->comparison;
             lpassert(comparison != C::kLess && comparison != C::kGreater);
             if (it->is(T::kVariable) && (it + 2)->is(T::kConstant)) {
@@ -769,7 +786,7 @@ private:
                 if (comparison != C::kGreaterEqual) v->lower = value;
                 if (comparison != C::kLessEqual) v->upper = value;
             } else {
-                lpassert(false, "a bound that is neither name and number nor number and name");
+                lpassert(false, "a bound relates a name to a number, and two names or two numbers stand in it");
             }
             it += 3;
         }

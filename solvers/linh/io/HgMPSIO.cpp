@@ -35,6 +35,9 @@ public:
     // Integer markers count in the COLUMNS section only; elsewhere a name
     // field may hold the text 'MARKER.
     bool markers = false;
+    // Whether the data lines are records of fields (not the word of
+    // OBJSENSE or a line under NAME), whose gaps must then be blank.
+    bool records = false;
     std::string line;
     // Header: its first word. Data: the type field (positions 1 and 2,
     // trimmed), the name fields (8 characters, blanks kept) and the value.
@@ -53,7 +56,7 @@ public:
             return readValue(49) ? Kind::kData : Kind::kError;
         }
         while (true) {
-            if (!std::getline(file_, line)) return Kind::kEnd;
+            if (!getTextLine(file_, line)) return Kind::kEnd;
             line_number++;
             rtrim(line);
             if (line.size() <= 1 || line[0] == '*') continue;
@@ -75,6 +78,7 @@ public:
                 }
                 continue;
             }
+            if (records && !blankBetweenFields()) return Kind::kError;
             type = field(1, 2);
             trim(type);
             name1 = field(4, 8);
@@ -87,7 +91,45 @@ public:
         }
     }
 
+    // After ENDATA: the next line with text (nothing of it is read).
+    bool nextTextLine() {
+        while (getTextLine(file_, line)) {
+            line_number++;
+            const size_t first = line.find_first_not_of(" \t");
+            if (first == std::string::npos || line[0] == '*') continue;
+            return true;
+        }
+        return false;
+    }
+
 private:
+    // The columns between the fields of a record (from 1: 1, 4, 13-14,
+    // 23-24, 37-39 and 48-49) hold blanks: a field that starts a column
+    // early would lose its first characters or be read as another field. A
+    // first value longer than its field may run on into the gap after it.
+    bool blankBetweenFields() {
+        struct gap {
+            size_t from;
+            size_t to;
+        };
+        static constexpr gap kGaps[] = {{3, 3}, {12, 13}, {22, 23}, {36, 38}, {47, 48}};
+        for (const gap g : kGaps) {
+            if (g.from == 36 && first_word_end(line, 24) > 36) continue;
+            for (size_t k = g.from; k <= g.to && k < line.size(); k++) {
+                if (is_empty(line[k])) continue;
+                const std::string where =
+                    g.from == g.to ? "position " + std::to_string(g.from + 1)
+                                   : "positions " + std::to_string(g.from + 1) + "-" + std::to_string(g.to + 1);
+                hgLogUser(log_options_, HgLogType::kError,
+                          "MPS file line %d: %s must be blank in a fixed-format record (its fields start in "
+                          "positions 2, 5, 15, 25, 40 and 50)\n",
+                          line_number, where.c_str());
+                return false;
+            }
+        }
+        return true;
+    }
+
     // `length` characters from `pos`, padded with blanks.
     std::string field(size_t pos, size_t length) const {
         std::string text = pos < line.size() ? line.substr(pos, length) : std::string();
@@ -104,7 +146,8 @@ private:
         const std::string text = first_word(line, pos);
         value_end_ = first_word_end(line, pos);
         if (parseMpsNumber(text, value) && !std::isnan(value)) return true;
-        hgLogUser(log_options_, HgLogType::kError, "Entry \"%s\" in MPS file is not a number\n", text.c_str());
+        hgLogUser(log_options_, HgLogType::kError, "Entry \"%s\" in line %d of MPS file is not a number\n",
+                  text.c_str(), line_number);
         return false;
     }
 
@@ -162,6 +205,8 @@ public:
         }
         ok = ok && finishQuadratic();
         if (!ok) return FilereaderRetcode::kParserError;
+        if (done_ && lines_.nextTextLine())
+            notes.push_back(free_format_parser::textAfterEndNote(file_name_, lines_.line_number));
         endColumns();
         finish();
         warning_issued = warning_issued_;
@@ -180,6 +225,8 @@ private:
         endColumns();
         section_ = lines_.header;
         lines_.markers = section_ == "COLUMNS";
+        lines_.records = section_ == "ROWS" || section_ == "COLUMNS" || section_ == "RHS" || section_ == "RANGES" ||
+                         section_ == "BOUNDS" || (!section_.empty() && section_[0] == 'Q');
         if (section_ == "NAME") {
             hgLogDev(log_options_, HgLogType::kInfo, "readMPS: Read NAME    OK\n");
         } else if (section_ == "OBJSENSE") {
@@ -619,7 +666,16 @@ HgStatus writeModelAsMps(const HgOptions& options, const std::string& filename, 
         repairedMpsName);
     const std::vector<std::string> row_names = writableNames(
         lp.row_names_, [](const std::string& name) { return !hasBlank(name) && !isMarker(name); }, repairedMpsName);
-    const int max_name_length = std::max(maxNameLength(col_names), maxNameLength(row_names));
+    // The objective's name, readable and apart from every row name, so that
+    // no entry of a row is taken for the objective.
+    std::string objective_name = findModelObjectiveName(&lp, &model.hessian_);
+    if (hasBlank(objective_name) || isMarker(objective_name)) objective_name = repairedMpsName(objective_name);
+    const std::unordered_set<std::string> row_set(row_names.begin(), row_names.end());
+    while (row_set.count(objective_name) > 0) objective_name.insert(0, "_");
+    // The objective's name counts too: a fixed field holds it whole or not
+    // at all.
+    const int max_name_length =
+        std::max({maxNameLength(col_names), maxNameLength(row_names), static_cast<int>(objective_name.size())});
     bool use_free_format = free;
     bool switched = false;
     if (!free && max_name_length > 8) {
@@ -628,12 +684,6 @@ HgStatus writeModelAsMps(const HgOptions& options, const std::string& filename, 
         use_free_format = true;
         switched = true;
     }
-    // The objective's name, readable and apart from every row name, so that
-    // no entry of a row is taken for the objective.
-    std::string objective_name = findModelObjectiveName(&lp, &model.hessian_);
-    if (hasBlank(objective_name) || isMarker(objective_name)) objective_name = repairedMpsName(objective_name);
-    const std::unordered_set<std::string> row_set(row_names.begin(), row_names.end());
-    while (row_set.count(objective_name) > 0) objective_name.insert(0, "_");
     const HgStatus status =
         writeMps(options.log_options, filename, model, col_names, row_names, objective_name, use_free_format);
     if (status == HgStatus::kOk && switched) return HgStatus::kWarning;
@@ -828,7 +878,8 @@ HgStatus writeMps(const HgLogOptions& log_options, const std::string& filename, 
         return HgStatus::kError;
     }
     hgLogDev(log_options, HgLogType::kInfo, "writeMPS: Opened file  OK\n");
-    const int max_name_length = std::max(maxNameLength(col_names), maxNameLength(row_names));
+    const int max_name_length =
+        std::max({maxNameLength(col_names), maxNameLength(row_names), static_cast<int>(objective_name.size())});
     if (!use_free_format && max_name_length > 8) {
         hgLogUser(log_options, HgLogType::kError, "Cannot write fixed MPS with names of length (up to) %d",
                   max_name_length);

@@ -6,7 +6,10 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 
+#include "formats/words/format_words.h"
+#include "solvers/linh/io/HgFileText.h"
 #include "solvers/linh/io/HgModelUtils.h"
 #include "solvers/linh/util/HgStringUtil.h"
 
@@ -122,7 +125,7 @@ bool HgMpsFF::timeout() const {
 }
 
 bool HgMpsFF::getMpsLine(std::istream& file, std::string& line, bool& skip) {
-    if (!std::getline(file, line)) return false;
+    if (!getTextLine(file, line)) return false;
     line_number_++;
     size_t first = 0;
     size_t last = line.size();
@@ -183,8 +186,8 @@ HgMpsFF::Parsekey HgMpsFF::nextLine(std::istream& file, std::string& line, size_
 
 bool HgMpsFF::getValue(const HgLogOptions& log_options, std::string_view word, double& value, bool& is_nan) {
     if (!parseMpsNumber(word, value)) {
-        hgLogUser(log_options, HgLogType::kError, "Entry \"%s\" in MPS file is not a number\n",
-                  std::string(word).c_str());
+        hgLogUser(log_options, HgLogType::kError, "Entry \"%s\" in line %d of MPS file is not a number\n",
+                  std::string(word).c_str(), line_number_);
         return false;
     }
     is_nan = std::isnan(value);
@@ -266,6 +269,20 @@ MpsFreeRetcode HgMpsFF::loadProblem(const HgLogOptions& log_options, const std::
     return MpsFreeRetcode::kOk;
 }
 
+std::string textAfterEndNote(const std::string& filename, int line) {
+    return "MPS file <" + filename + ">: " + zb::format_words::c_mps_text_after_end + std::to_string(line) + ")";
+}
+
+void HgMpsFF::noteTextAfterEnd(std::istream& file) {
+    std::string line;
+    bool skip = false;
+    while (getMpsLine(file, line, skip)) {
+        if (skip) continue;
+        notes_.push_back(textAfterEndNote(file_name_, line_number_));
+        return;
+    }
+}
+
 MpsFreeRetcode HgMpsFF::parse(const HgLogOptions& log_options, const std::string& filename) {
     hgLogDev(log_options, HgLogType::kInfo, "readMPS: Trying to open file %s\n", filename.c_str());
     std::ifstream file(filename, std::ios::in | std::ios::binary);
@@ -310,6 +327,7 @@ MpsFreeRetcode HgMpsFF::parse(const HgLogOptions& log_options, const std::string
             case Parsekey::kEnd:
             case Parsekey::kFail:
             case Parsekey::kTimeout:
+                if (code == Parsekey::kEnd) noteTextAfterEnd(file);
                 for (size_t j = 0; j < col_binary_.size(); j++) {
                     if (!col_binary_[j]) continue;
                     col_lower_[j] = 0.0;
@@ -833,18 +851,14 @@ std::string negativeUpperBoundNote(const std::string& filename, int line, const 
 
 bool readMpsSense(const HgLogOptions& log_options, std::string word, int line, ObjSense& sense) {
     toupper(word);
-    if (word == "MIN" || word == "MINIMIZE" || word == "MINIMISE" || word == "MINIMUM") {
-        sense = ObjSense::kMinimize;
-        return true;
-    }
-    if (word == "MAX" || word == "MAXIMIZE" || word == "MAXIMISE" || word == "MAXIMUM") {
-        sense = ObjSense::kMaximize;
+    const std::optional<bool> maximize = zb::format_words::mps_sense_is_max(word);
+    if (maximize.has_value()) {
+        sense = *maximize ? ObjSense::kMaximize : ObjSense::kMinimize;
         return true;
     }
     hgLogUser(log_options, HgLogType::kError,
-              "Unknown OBJSENSE word \"%s\" in line %d of MPS file (the words are MIN, MINIMIZE, MINIMISE, MINIMUM, "
-              "MAX, MAXIMIZE, MAXIMISE, MAXIMUM)\n",
-              word.c_str(), line);
+              "Unknown OBJSENSE word \"%s\" in line %d of MPS file (the words are %s)\n", word.c_str(), line,
+              zb::format_words::c_mps_sense_list);
     return false;
 }
 

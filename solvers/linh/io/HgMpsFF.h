@@ -59,6 +59,8 @@ std::string repeatedCellNote(const std::string& filename, int line, const std::s
 // The note to the user on the first negative UP bound of a column without
 // a lower bound (at `line`), whose lower bound became -infinity.
 std::string negativeUpperBoundNote(const std::string& filename, int line, const std::string& column, double value);
+// The note of text after ENDATA, which starts at `line`.
+std::string textAfterEndNote(const std::string& filename, int line);
 // Reports an entry of `section` (at `line`) naming a column that COLUMNS
 // has not (yet) defined: its value would be lost, so the read fails.
 void logUndefinedColumn(const HgLogOptions& log_options, const std::string& name, int line, const char* section);
@@ -134,6 +136,9 @@ private:
 
     MpsFreeRetcode parse(const HgLogOptions& log_options, const std::string& filename);
     bool getMpsLine(std::istream& file, std::string& line, bool& skip);
+    // After ENDATA: the first line with text is named in a note (the model
+    // ends at ENDATA, and nothing after it is read).
+    void noteTextAfterEnd(std::istream& file);
     Parsekey checkFirstWord(const std::string& line, size_t& start, size_t& end, std::string& word);
     // The next line and its key; kComment for a skipped line; kFail at the end
     // of the file, kTimeout over time.

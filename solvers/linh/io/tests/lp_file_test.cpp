@@ -103,6 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "min off=0 | x[0,inf] c=1 | y[0,inf] || c1[-inf,4]: x=1 y=1 || c2[1,inf]: x=1 y=-1"},
         lp_read_case{"maximize_ignored_beside_minimize", "min obj: x max obj2: z end", kOk, "min off=0 | x[0,inf] c=1"},
         lp_read_case{"numeric_label", "min obj: x st 1: x >= 2 end", kOk, "min off=0 | x[0,inf] c=1 || 1[2,inf]: x=1"},
+        lp_read_case{"strict_comparison_reads_as_weak", "min obj: x st c1: x + y < 4 c2: x > 1 end", kOk,
+                     "min off=0 | x[0,inf] c=1 | y[0,inf] || c1[-inf,4]: x=1 y=1 || c2[1,inf]: x=1"},
         lp_read_case{"crlf_line_ends", "min\r\n obj: x\r\nst\r\n c1: x <= 4\r\nend\r\n", kOk,
                      "min off=0 | x[0,inf] c=1 || c1[-inf,4]: x=1"}),
     [](const ::testing::TestParamInfo<lp_read_case>& param) { return std::string(param.param.name); });
@@ -139,7 +141,6 @@ INSTANTIATE_TEST_SUITE_P(
         lp_refusal_case{"empty_file", "", ""},
         lp_refusal_case{"quadratic_constraint", "min obj: x st c0: x >= 1 c: [ x ^ 2 ] <= 1 end",
                         "Quadratic constraints not supported by LINH"},
-        lp_refusal_case{"strict_comparison", "min obj: x st c1: x + y < 4 end", ""},
         lp_refusal_case{"double_inequality", "min obj: x st -2 <= x + y <= 4 end", ""},
         lp_refusal_case{"bound_pair_of_greater", "min obj: v bounds 5 >= v >= 1 end", ""},
         lp_refusal_case{"three_signs", "min obj: - - - x end", ""},

@@ -112,9 +112,11 @@ TEST(lp_readers, sign_before_a_bracket_and_terms_after_it) {
         // LINH's format requires it.
         {"2 x - [ x * y + y ^ 2 ]", "c(x)=2 q(x,y)=-1 q(y,x)=-1 q(y,y)=-2", kRefused},
         {"x - [ 3 x ^ 2 ] * 2", "c(x)=1 q(x,x)=-12", kRefused},
-        // Two signs: the system's reader refuses them as between terms, LINH's
-        // reader takes their product.
-        {"x - - [ 2 x ^ 2 ] / 2", kRefused, "c(x)=1 q(x,x)=2"},
+        // Two signs combine on both readers, as before a term; a third is
+        // refused.
+        {"x - - [ 2 x ^ 2 ] / 2", "c(x)=1 q(x,x)=2", nullptr},
+        {"x + - [ 2 x ^ 2 ] / 2", "c(x)=1 q(x,x)=-2", nullptr},
+        {"x - - - [ 2 x ^ 2 ] / 2", kRefused, kRefused},
         // A coefficient before the bracket would be read as a constant.
         {"x - 2 [ x ^ 2 ] / 2", kRefused, kRefused},
         // The system's format holds one bracketed part; LINH's reader takes

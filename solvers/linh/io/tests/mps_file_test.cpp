@@ -99,9 +99,9 @@ INSTANTIATE_TEST_SUITE_P(
         mps_case{"d_exponent", kHead + "COLUMNS\n x obj 1.5D2\n y obj +2.5e-1\nENDATA\n", kOk,
                  "min off=0 | x[0,inf] c=150 | y[0,inf] c=0.25"},
         mps_case{"value_that_is_no_number", kHead + " L c\nCOLUMNS\n x c abc\nENDATA\n", kParserError,
-                 "Entry \"abc\" in MPS file is not a number"},
+                 "Entry \"abc\" in line 6 of MPS file is not a number"},
         mps_case{"value_with_trailing_text", kHead + " L c\nCOLUMNS\n x c 1.5x\nENDATA\n", kParserError,
-                 "Entry \"1.5x\" in MPS file is not a number"},
+                 "Entry \"1.5x\" in line 6 of MPS file is not a number"},
         mps_case{"nan_coefficient", kHead + " L c\nCOLUMNS\n x c nan\nENDATA\n", kParserError,
                  "Coefficient for column \"x\" is NaN"},
         mps_case{"indented_comment_is_data", kHead + "  * note\nCOLUMNS\nENDATA\n", kParserError,
@@ -288,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "NAME\nROWS\n" + fx("N", "obj") + fx("l", "c1") + "COLUMNS\n" + fx("", "x", "c1", "1") + "ENDATA\n",
                  kParserError, "Entry \"l\" in ROWS section of MPS file is unidentified"},
         mps_case{"value_that_is_no_number", fixedModel(fx("UP", "BND", "x", "abc")), kParserError,
-                 "Entry \"abc\" in MPS file is not a number"},
+                 "Entry \"abc\" in line 12 of MPS file is not a number"},
         mps_case{"long_line_is_read_whole",
                  "NAME\nROWS\n" + fx("N", "obj") + fx("L", "c1") + fx("L", "c2") + "COLUMNS\n" +
                      fx("", "x", "c1", "1", "c2", "2").insert(50, std::string(150, ' ') + "ignored ") +
@@ -604,16 +604,25 @@ TEST(linh_mps_write, names_readers_would_misread_are_renamed) {
     renamed.lp_.col_names_[0] = "_name";
     renamed.lp_.col_names_[2] = "q_x";
     renamed.lp_.row_names_[2] = "_'MARKER";
-    // An objective named like a row or like a marker.
-    for (const auto& [free, objective] :
-         {std::pair<bool, const char*>{false, "r1"}, {true, "r1"}, {false, "'MARKER"}}) {
-        SCOPED_TRACE(objective);
-        SCOPED_TRACE(free);
-        model.lp_.objective_name_ = objective;
+    // An objective named like a row or like a marker. In fixed layout the
+    // objective "'MARKER" is renamed "_'MARKER", which row r3 holds, and
+    // then "__'MARKER": a name longer than a fixed field, so the file is
+    // written in free layout with a warning.
+    struct objective_case {
+        bool free;
+        const char* objective;
+        HgStatus written;
+    };
+    for (const objective_case& c :
+         {objective_case{false, "r1", HgStatus::kOk}, objective_case{true, "r1", HgStatus::kOk},
+          objective_case{false, "'MARKER", HgStatus::kWarning}}) {
+        SCOPED_TRACE(c.objective);
+        SCOPED_TRACE(c.free);
+        model.lp_.objective_name_ = c.objective;
         model_files files;
-        files.options.mps_parser_type_free = free;
+        files.options.mps_parser_type_free = c.free || c.written == HgStatus::kWarning;
         const std::string file = files.path("renamed.mps");
-        ASSERT_EQ(writeModelAsMps(files.options, file, model, free), HgStatus::kOk);
+        ASSERT_EQ(writeModelAsMps(files.options, file, model, c.free), c.written);
         HgModel back;
         EXPECT_EQ(files.readFile(file, back), kOk);
         EXPECT_EQ(dump(back), dump(renamed));
