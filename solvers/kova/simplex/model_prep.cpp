@@ -94,6 +94,15 @@ bool simplex_solver::initialize_model(std::shared_ptr<zb::lp::lp_model>& model) 
         }
     }
 
+    // Costs all below the largest dual tolerance would look dual feasible
+    // before they are optimal (costs of 1e-7 against a tolerance of 1e-6):
+    // the objective is brought to unit size by a power of two, which the
+    // objective scale factor undoes in every objective value.
+    const double cost_factor = scale_tiny_objective(*working_model, c_largest_dual_feasibility_tolerance);
+    if (cost_factor != 1.0)
+        ZB_LOG_TO(kova, info, "Objective scaled by %g: its costs all lie below the dual tolerance's limit (%g)", cost_factor,
+                  c_largest_dual_feasibility_tolerance);
+
     const bool maros_rule = equals_ignoring_case(kova_param::get_string(kova_param::initial_basis_rule), "maros");
     const bool singleton_placement = kova_param::get_bool(kova_param::singleton_col_init_basis);
     const double condition_threshold = kova_param::get_double(kova_param::initial_condition_thresholds);
