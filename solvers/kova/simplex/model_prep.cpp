@@ -100,8 +100,8 @@ bool simplex_solver::initialize_model(std::shared_ptr<zb::lp::lp_model>& model) 
     // objective scale factor undoes in every objective value.
     const double cost_factor = scale_tiny_objective(*working_model, c_largest_dual_feasibility_tolerance);
     if (cost_factor != 1.0)
-        ZB_LOG_TO(kova, info, "Objective scaled by %g: its costs all lie below the dual tolerance's limit (%g)", cost_factor,
-                  c_largest_dual_feasibility_tolerance);
+        ZB_LOG_TO(kova, info, "Objective scaled by %g: its costs all lie below the dual tolerance's limit (%g)",
+                  cost_factor, c_largest_dual_feasibility_tolerance);
 
     const bool maros_rule = equals_ignoring_case(kova_param::get_string(kova_param::initial_basis_rule), "maros");
     const bool singleton_placement = kova_param::get_bool(kova_param::singleton_col_init_basis);

@@ -194,9 +194,9 @@ TEST(scale_tiny_objective, tiny_costs_get_a_unit_factor_and_keep_the_objective_v
         const double before = c.costs[0] * 3.0 + c.costs[1] * 5.0 + c.offset;
         EXPECT_EQ(zb::kova::scale_tiny_objective(model, 1e-4), c.factor);
         for (u64 j = 0; j < c.costs.size(); ++j) EXPECT_EQ(model.get_objective_coef(j), c.costs[j] * c.factor);
-        const double after = model.get_objective_scale_factor() *
-                             (model.get_objective_coef(0) * 3.0 + model.get_objective_coef(1) * 5.0 +
-                              model.get_objective_offset());
+        const double after =
+            model.get_objective_scale_factor() *
+            (model.get_objective_coef(0) * 3.0 + model.get_objective_coef(1) * 5.0 + model.get_objective_offset());
         EXPECT_DOUBLE_EQ(after, before);
     }
 }
