@@ -43,27 +43,7 @@ void simplex_solver::set_non_basic_variables_status_and_derive_value(const index
     values.set_non_basic_var_values_from_status(indices);
 }
 
-bool simplex_solver::initialize_model(std::shared_ptr<zb::lp::lp_model>& model) {
-    if (!model || !working_model) {
-        ZB_LOG_TO(kova, error, "Initial dual model is empty!");
-        return false;
-    }
-    working_model->assign_from(*model);
-    m_scaling_applied = false;
-    m_solution_unscaled = false;
-
-    if (working_model->is_empty() || !has_non_zero_cell(working_model->get_constraint_matrix())) {
-        ZB_LOG_TO(kova, error, "Initial dual model is empty!");
-        return false;
-    }
-    if (!working_model->check_sizes()) {
-        const zb::lp::lp_storage* storage = working_model->get_storage().get();
-        ZB_LOG_TO(kova, error, "Initial dual model has invalid sizes! LP model: %s", storage != nullptr ? storage->to_string() : "");
-        return false;
-    }
-    const u64 n = working_model->get_cols();
-    const u64 m = working_model->get_rows();
-
+void simplex_solver::scale_working_model() {
     if (use_scaling && curtis_reid_scale(*working_model, 1e-10, 100)) {
         double smallest = std::numeric_limits<double>::max();
         double largest = -std::numeric_limits<double>::max();
@@ -74,8 +54,10 @@ bool simplex_solver::initialize_model(std::shared_ptr<zb::lp::lp_model>& model) 
         }
         if (working_model->apply_scaling()) {
             m_scaling_applied = true;
-            ZB_LOG_TO(kova, info, "Curtis-Reid scaling applied (coefficient equilibration). {column min val = %s, column max val = %s}",
-                            zb::lp::number_text(smallest, "%g").c_str(), zb::lp::number_text(largest, "%g").c_str());
+            ZB_LOG_TO(
+                kova, info,
+                "Curtis-Reid scaling applied (coefficient equilibration). {column min val = %s, column max val = %s}",
+                zb::lp::number_text(smallest, "%g").c_str(), zb::lp::number_text(largest, "%g").c_str());
         }
     }
 
@@ -102,6 +84,30 @@ bool simplex_solver::initialize_model(std::shared_ptr<zb::lp::lp_model>& model) 
     if (cost_factor != 1.0)
         ZB_LOG_TO(kova, info, "Objective scaled by %g: its costs all lie below the dual tolerance's limit (%g)",
                   cost_factor, c_largest_dual_feasibility_tolerance);
+}
+
+bool simplex_solver::initialize_model(std::shared_ptr<zb::lp::lp_model>& model) {
+    if (!model || !working_model) {
+        ZB_LOG_TO(kova, error, "Initial dual model is empty!");
+        return false;
+    }
+    working_model->assign_from(*model);
+    m_scaling_applied = false;
+    m_solution_unscaled = false;
+
+    if (working_model->is_empty() || !has_non_zero_cell(working_model->get_constraint_matrix())) {
+        ZB_LOG_TO(kova, error, "Initial dual model is empty!");
+        return false;
+    }
+    if (!working_model->check_sizes()) {
+        const zb::lp::lp_storage* storage = working_model->get_storage().get();
+        ZB_LOG_TO(kova, error, "Initial dual model has invalid sizes! LP model: %s", storage != nullptr ? storage->to_string() : "");
+        return false;
+    }
+    const u64 n = working_model->get_cols();
+    const u64 m = working_model->get_rows();
+
+    scale_working_model();
 
     const bool maros_rule = equals_ignoring_case(kova_param::get_string(kova_param::initial_basis_rule), "maros");
     const bool singleton_placement = kova_param::get_bool(kova_param::singleton_col_init_basis);
