@@ -263,6 +263,12 @@ void lp_model::invert_objective_function() {
     maximization = !maximization;
 }
 
+void lp_model::scale_linear_objective(double factor) {
+    for (std::size_t j = 0; j < objective_vector.size(); ++j) objective_vector.set(j, objective_vector.get(j) * factor);
+    objective_offset = objective_offset * factor;
+    objective_scale_factor = objective_scale_factor / factor;
+}
+
 double lp_model::calc_objective_value(const lp_solution& s) const {
     const vec_type& x = s.get_full_x();
     const std::size_t n = std::min<std::size_t>(objective_vector.size(), x.size());

@@ -238,6 +238,10 @@ public:
     std::size_t calc_non_zero_objective_cell_count() const;
     double get_objective_offset() const { return objective_offset; }
     double get_objective_scale_factor() const { return objective_scale_factor; }
+    // Multiplies the linear costs and the offset by `factor` and divides the
+    // scale factor by it: the objective value stays, the costs a solver
+    // works with change size (a power of two keeps every value exact).
+    void scale_linear_objective(double factor);
     const sp_mat_type& get_objective_quad() const { return objective_quad; }
     std::size_t get_objective_quad_count() const { return objective_quad.get_cell_count(); }
     std::size_t get_objective_quad_dim() const { return objective_quad.get_cols(); }

@@ -451,3 +451,31 @@ def test_kova_solves_the_relaxation_of_a_mip_with_a_row_of_tiny_entries(tmp_path
     lines = done.stdout.splitlines()
     assert lines[0] == "outcome: OPTIMUM of the LP relaxation: integrality ignored (2 integer columns)", done.stdout
     assert float(lines[1].removeprefix("objective: ")) == pytest.approx(10.0, abs=1e-6)
+
+
+# Models as users write them, on KOVA. On/off rows x - M z <= 0 with M of 1e6
+# to 1e8: the dual ratio test flips the switches and leaves the rest of the
+# way on entries of 1e-8 (the optimum -999998600000 at x2 = 1e6, x3 = 1; never
+# INFEASIBLE: 0 is feasible). Costs of 1e-7 against totals of 1e9: the dual
+# tolerance would take them for zero before the optimum. A row with terms of
+# 7e10 leaves a round-off of 7.6e-6 that no basis can avoid.
+BIG_M_LP = "\\ bigm\nMinimize\n obj: - 900 x0 + 1300 x1 - 1000000 x2 + 1400000 x3 - 260 x4 + 300000 x5\n" \
+    "Subject To\n r0: x0 - 100000000 x1 <= 0\n r1: x2 - 1000000 x3 <= 0\n r2: x4 - 10000000 x5 <= 0\n" \
+    " r3: x4 <= 836.14\n r4: x1 + x3 + x5 <= 1\nBounds\n x1 <= 1\n x2 <= 1000000\n x3 <= 1\n x5 <= 1\nEnd\n"
+TINY_COSTS_LP = "\\ tiny costs\nMinimize\n obj: - 8.1e-08 x0 - 1.28e-07 x1 - 3.01e-07 x2 - 4.31e-07 x3 - 8.8e-08 x4\n" \
+    "Subject To\n r0: x1 <= 504100000\n r1: x0 + x1 + x2 + x3 + x4 <= 447245930.2\n" \
+    " r2: 2 x0 + 4 x1 + 5 x2 + 4 x3 + 2 x4 <= 1563088379.7\n r3: x1 + x2 >= 232721524.1\n" \
+    "Bounds\n x0 <= 835100\n x2 <= 235.5\n x3 <= 404.3\n x4 <= 446600000\nEnd\n"
+BIG_TERMS_LP = "\\ big terms\nMinimize\n obj: z\nSubject To\n def: 80658.1099 x5 - z = 0\n" \
+    " floor: z >= 68236760975.4\nBounds\n 0 <= x5 <= 1000000\n z free\nEnd\n"
+
+
+@pytest.mark.parametrize(
+    ("text", "objective", "values"),
+    [pytest.param(BIG_M_LP, -999998600000.0, {"x2": 1e6, "x3": 1.0}, id="big_m"),
+     pytest.param(TINY_COSTS_LP, -52.729730778, {"x1": 334297502.1, "x2": 235.5, "x3": 404.3, "x4": 112947788.3},
+                  id="tiny_costs"),
+     pytest.param(BIG_TERMS_LP, 68236760975.4, {"z": 68236760975.4}, id="big_terms")],
+)
+def test_kova_solves_models_of_wide_ranging_sizes(tmp_path, text, objective, values):
+    check_answer(tmp_path, text, ROADS["kova"], objective, values)

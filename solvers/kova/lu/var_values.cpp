@@ -293,6 +293,28 @@ double variable_values::compute_maximum_primal_residual() const {
     return largest;
 }
 
+double variable_values::compute_maximum_relative_primal_residual() const {
+    if (!model) return -DBL_MAX;
+    const u64 m = model->get_rows();
+    const auto& matrix = model->get_constraint_matrix();
+    const auto& columns = matrix.get_columns();
+    const auto& mesh = matrix.get_row_mesh();
+    const double* x = model->solution_x().get_data();
+    const double* s = model->logical_values.get_data();
+    double largest = -DBL_MAX;
+    for (u64 i = 0; i < m; ++i) {
+        double sum = 0.0;
+        double size = std::max(1.0, std::fabs(s[i]));
+        for (const auto& item : mesh[i].items) {
+            const double term = columns[item.column].cells[item.position].value * x[item.column];
+            sum = sum + term;
+            size = std::max(size, std::fabs(term));
+        }
+        largest = std::max(largest, std::fabs(sum + s[i]) / size);
+    }
+    return largest;
+}
+
 double variable_values::compute_maximum_primal_infeasibility() const {
     vec_type violations;
     compute_infeasibilities(violations, index_list());

@@ -56,6 +56,10 @@ public:
     // Row residuals -(A x + s) (empty list), or -(sum over the listed columns).
     bool compute_primal_residuals(vec_type& out, const index_list& variables) const;
     double compute_maximum_primal_residual() const;
+    // The largest |A x + s| of a row divided by the size of its terms (the
+    // largest |a_ij x_j| and |s_i|, at least 1): the round-off a row of
+    // terms of 1e10 leaves is judged against 1e10, not against 1.
+    double compute_maximum_relative_primal_residual() const;
     double compute_maximum_primal_infeasibility() const;
     double compute_sum_of_primal_infeasibilities() const;
     // -sum c_j x_j over the full primal vector.

@@ -173,18 +173,23 @@ bool curtis_reid_scale(zb::lp::lp_model& model, double tolerance, unsigned long 
     return true;
 }
 
+namespace {
+
+// The factor that brings a largest entry into [1, 2): 2^(e - 1) for
+// largest = f 2^e with f in [0.5, 1), exact in binary.
+double unit_factor(double largest) {
+    int exponent = 0;
+    std::frexp(largest, &exponent);
+    return std::ldexp(1.0, exponent - 1);
+}
+
+}  // namespace
+
 tiny_line_counts scale_tiny_lines(zb::lp::lp_model& model, double threshold) {
     const matrix& a = model.get_constraint_matrix();
     const u64 m = a.get_rows();
     const u64 n = a.get_cols();
     const auto& columns = a.get_columns();
-    // The factor that brings a largest entry into [1, 2): 2^(e - 1) for
-    // largest = f 2^e with f in [0.5, 1), exact in binary.
-    const auto unit_factor = [](double largest) {
-        int exponent = 0;
-        std::frexp(largest, &exponent);
-        return std::ldexp(1.0, exponent - 1);
-    };
     tiny_line_counts counts;
     vec row_largest(m, 0.0);
     for (u64 j = 0; j < n && j < columns.size(); ++j)
@@ -210,6 +215,17 @@ tiny_line_counts scale_tiny_lines(zb::lp::lp_model& model, double threshold) {
     }
     if (counts.rows > 0 || counts.cols > 0) model.set_scaling(row_factors, column_factors);
     return counts;
+}
+
+double scale_tiny_objective(zb::lp::lp_model& model, double threshold) {
+    if (model.get_objective_quad_count() > 0) return 1.0;
+    const vec& c = model.get_objective_vector();
+    double largest = 0.0;
+    for (u64 j = 0; j < c.size(); ++j) largest = std::max(largest, std::fabs(c.get(j)));
+    if (!(largest > 0.0 && largest < threshold)) return 1.0;
+    const double factor = 1.0 / unit_factor(largest);
+    model.scale_linear_objective(factor);
+    return factor;
 }
 
 }  // namespace zb::kova

@@ -33,4 +33,11 @@ struct tiny_line_counts {
 };
 tiny_line_counts scale_tiny_lines(zb::lp::lp_model& model, double threshold);
 
+// When the largest cost of a model without quadratic part lies below
+// `threshold` (the largest dual feasibility tolerance the simplex may work
+// with), the costs and offset are multiplied by the power of two that brings
+// the largest cost into [1, 2), the objective scale factor divided by it, so
+// that the dual tolerance meets the costs; the factor applied, 1 when none.
+double scale_tiny_objective(zb::lp::lp_model& model, double threshold);
+
 }  // namespace zb::kova

@@ -43,6 +43,49 @@ void simplex_solver::set_non_basic_variables_status_and_derive_value(const index
     values.set_non_basic_var_values_from_status(indices);
 }
 
+void simplex_solver::scale_working_model() {
+    if (use_scaling && curtis_reid_scale(*working_model, 1e-10, 100)) {
+        double smallest = std::numeric_limits<double>::max();
+        double largest = -std::numeric_limits<double>::max();
+        const vec_type& column_scale = working_model->get_col_scale();
+        for (u64 j = 0; j < column_scale.size(); ++j) {
+            smallest = std::min(smallest, column_scale.get(j));
+            largest = std::max(largest, column_scale.get(j));
+        }
+        if (working_model->apply_scaling()) {
+            m_scaling_applied = true;
+            ZB_LOG_TO(
+                kova, info,
+                "Curtis-Reid scaling applied (coefficient equilibration). {column min val = %s, column max val = %s}",
+                zb::lp::number_text(smallest, "%g").c_str(), zb::lp::number_text(largest, "%g").c_str());
+        }
+    }
+
+    // Without the full scaling, a row or column whose entries all lie below
+    // the smallest accepted pivot is brought to unit size: the pivot and
+    // feasibility tolerances are absolute, and in such a row no pivot could
+    // be taken (a row 1e-7 x <= 5e-7 would hold the model infeasible).
+    if (!m_scaling_applied) {
+        const tiny_line_counts tiny = scale_tiny_lines(*working_model, min_acceptable_pivot);
+        if ((tiny.rows > 0 || tiny.cols > 0) && working_model->apply_scaling()) {
+            m_scaling_applied = true;
+            ZB_LOG_TO(kova, info,
+                      "Rows and columns whose entries all lie below the smallest accepted pivot (%g) "
+                      "scaled to unit size: %zd rows, %zd columns",
+                      min_acceptable_pivot, static_cast<std::size_t>(tiny.rows), static_cast<std::size_t>(tiny.cols));
+        }
+    }
+
+    // Costs all below the largest dual tolerance would look dual feasible
+    // before they are optimal (costs of 1e-7 against a tolerance of 1e-6):
+    // the objective is brought to unit size by a power of two, which the
+    // objective scale factor undoes in every objective value.
+    const double cost_factor = scale_tiny_objective(*working_model, c_largest_dual_feasibility_tolerance);
+    if (cost_factor != 1.0)
+        ZB_LOG_TO(kova, info, "Objective scaled by %g: its costs all lie below the dual tolerance's limit (%g)",
+                  cost_factor, c_largest_dual_feasibility_tolerance);
+}
+
 bool simplex_solver::initialize_model(std::shared_ptr<zb::lp::lp_model>& model) {
     if (!model || !working_model) {
         ZB_LOG_TO(kova, error, "Initial dual model is empty!");
@@ -64,35 +107,7 @@ bool simplex_solver::initialize_model(std::shared_ptr<zb::lp::lp_model>& model) 
     const u64 n = working_model->get_cols();
     const u64 m = working_model->get_rows();
 
-    if (use_scaling && curtis_reid_scale(*working_model, 1e-10, 100)) {
-        double smallest = std::numeric_limits<double>::max();
-        double largest = -std::numeric_limits<double>::max();
-        const vec_type& column_scale = working_model->get_col_scale();
-        for (u64 j = 0; j < column_scale.size(); ++j) {
-            smallest = std::min(smallest, column_scale.get(j));
-            largest = std::max(largest, column_scale.get(j));
-        }
-        if (working_model->apply_scaling()) {
-            m_scaling_applied = true;
-            ZB_LOG_TO(kova, info, "Curtis-Reid scaling applied (coefficient equilibration). {column min val = %s, column max val = %s}",
-                            zb::lp::number_text(smallest, "%g").c_str(), zb::lp::number_text(largest, "%g").c_str());
-        }
-    }
-
-    // Without the full scaling, a row or column whose entries all lie below
-    // the smallest accepted pivot is brought to unit size: the pivot and
-    // feasibility tolerances are absolute, and in such a row no pivot could
-    // be taken (a row 1e-7 x <= 5e-7 would hold the model infeasible).
-    if (!m_scaling_applied) {
-        const tiny_line_counts tiny = scale_tiny_lines(*working_model, min_acceptable_pivot);
-        if ((tiny.rows > 0 || tiny.cols > 0) && working_model->apply_scaling()) {
-            m_scaling_applied = true;
-            ZB_LOG_TO(kova, info,
-                      "Rows and columns whose entries all lie below the smallest accepted pivot (%g) "
-                      "scaled to unit size: %zd rows, %zd columns",
-                      min_acceptable_pivot, static_cast<std::size_t>(tiny.rows), static_cast<std::size_t>(tiny.cols));
-        }
-    }
+    scale_working_model();
 
     const bool maros_rule = equals_ignoring_case(kova_param::get_string(kova_param::initial_basis_rule), "maros");
     const bool singleton_placement = kova_param::get_bool(kova_param::singleton_col_init_basis);

@@ -78,6 +78,9 @@ zb::u64 simplex_solver::dual_entering_column(bool precise, const vec_type& updat
     // Pass 1: candidates and the Harris bound P of the step.
     m_col_heap.clear();
     double bound = c_infinity;
+    // Whether an entry that could move the row was passed over as too
+    // small a pivot: the row is then not proven unable to reach its bound.
+    bool small_entry_passed = false;
     const auto consider = [&](u64 j) {
         const double alpha = update_row.get(j);
         if (is_zero_value(alpha)) return;
@@ -90,6 +93,7 @@ zb::u64 simplex_solver::dual_entering_column(bool precise, const vec_type& updat
             v = d.get(j);
             s = -s;
         } else {
+            if ((can_decrease[j] && s > 0.0) || (can_increase[j] && s < 0.0)) small_entry_passed = true;
             return;
         }
         if (v > bound * s) return;
@@ -154,6 +158,18 @@ zb::u64 simplex_solver::dual_entering_column(bool precise, const vec_type& updat
             std::sort(m_ties.begin(), m_ties.end());
             chosen = m_ties.front();
         }
+    }
+    if (chosen == none && small_entry_passed && !flips.empty()) {
+        // Every candidate with a sound pivot was flipped and the row is still
+        // beyond its bound; the rest of the way lies on entries below the
+        // pivot tolerance (the small side of a wide range of coefficients).
+        // That proves no dual ray: the last flipped candidate enters instead,
+        // at the largest ratio, which keeps the reduced costs feasible.
+        chosen = flips.back();
+        flips.pop_back();
+        best_pivot = std::fabs(update_row.get(chosen));
+        ZB_LOG_TO(kova, info, "Bound flips leave the row beyond its bound; entering the last flipped column %zd.",
+                  static_cast<std::size_t>(chosen));
     }
     if (chosen == none) return none;
 

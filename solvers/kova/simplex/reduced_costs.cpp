@@ -78,7 +78,7 @@ void reduced_costs::compute_reduced_costs() {
     reduced_costs_invalid = false;
     precise = is_fresh_basis();
     if (residual > dual_feasibility_tolerance) {
-        const double value = std::min(1e-4, residual);
+        const double value = std::min(c_largest_dual_feasibility_tolerance, residual);
         if (value > dual_feasibility_tolerance) {
             ZB_LOG_TO(kova, notice, "Changing dual feasibility tolerance to %g (residual = %g)", value, residual);
             dual_feasibility_tolerance = value;

@@ -24,6 +24,9 @@
 
 namespace zb::kova {
 
+// The largest dual feasibility tolerance the reduced costs raise theirs to.
+inline constexpr double c_largest_dual_feasibility_tolerance = 1e-4;
+
 class dual_model;
 class variables_info;
 class BasisRepresentation;

@@ -406,14 +406,17 @@ result_status simplex_solver::do_solve() {
                     ZB_LOG_TO(kova, error, "Final basis fails its residual checks: the solution is not reported optimal.");
                     return result_status::error;
                 }
+                // The feasibility tests below take the absolute residual, as
+                // the values they compare with are absolute.
+                const double absolute_residual = values.compute_maximum_primal_residual();
                 const double primal_infeasibility = values.compute_maximum_primal_infeasibility();
                 const double dual_infeasibility = costs.compute_maximum_dual_infeasibility(true);
-                const bool primal_fails = std::max(primal_feasib_tolerance, primal_residual) < primal_infeasibility;
+                const bool primal_fails = std::max(primal_feasib_tolerance, absolute_residual) < primal_infeasibility;
                 // The tolerance the iterations work with: the reduced costs
                 // may have raised it, and a basis the primal simplex accepts
                 // under it would otherwise be sent back to it without end.
                 const double dual_tolerance = std::max(dual_feasib_tolerance, costs.dual_feasibility_tolerance);
-                const bool dual_fails = std::max(dual_tolerance, primal_residual) < dual_infeasibility;
+                const bool dual_fails = std::max(dual_tolerance, absolute_residual) < dual_infeasibility;
                 if (primal_fails && dual_fails) {
                     ZB_LOG_TO(kova, warning, "OPTIMAL reported, yet both infeasibilities above tolerance.");
                     // Neither feasible: re-optimised by the dual simplex rather than reported optimal.
@@ -434,7 +437,7 @@ result_status simplex_solver::do_solve() {
 }
 
 double simplex_solver::refined_primal_residual(double tolerance) {
-    double residual = values.compute_maximum_primal_residual();
+    double residual = values.compute_maximum_relative_primal_residual();
     if (!(residual > tolerance)) return residual;
     // On an ill-conditioned basis one solve with the fresh factors leaves the
     // basic values a few digits short of A x + s = 0. Correction steps with
@@ -442,7 +445,7 @@ double simplex_solver::refined_primal_residual(double tolerance) {
     const double first = residual;
     for (int step = 0; step < c_refinement_steps && residual > tolerance; ++step) {
         if (!values.refine_basic_values()) break;
-        const double refined = values.compute_maximum_primal_residual();
+        const double refined = values.compute_maximum_relative_primal_residual();
         const bool improved = refined < residual;
         residual = refined;
         if (!improved) break;

@@ -278,9 +278,13 @@ private:
     // among the candidates near the chosen ratio.
     u64 dual_entering_column(bool precise, const vec_type& update_row, double delta, index_list& flips,
                              const zb::zb_vector<bool>& excluded, const index_list* nonzeros, bool second_chance);
-    // Largest primal residual of the final point; above the tolerance the
-    // basic values first get up to a few correction steps.
+    // Largest primal residual of the final point relative to the size of
+    // its row's terms; above the tolerance the basic values first get up
+    // to a few correction steps.
     double refined_primal_residual(double tolerance);
+    // The scaling steps of the model preparation: the full scaling when it is
+    // on, else the rows and columns of tiny entries; then tiny costs.
+    void scale_working_model();
     // Final copies of duals and reduced costs, the hand-back of the point.
     zb::result_status finish_solve(zb::result_status outcome);
     // After a dual phase one that ended dual infeasible: the optimisation

@@ -21,6 +21,7 @@ using namespace kova_test;
 class open_model : public zb::lp::lp_model {
 public:
     zb::math::sparse_matrix_t<double>& matrix() { return constraint_matrix; }
+    void set_objective_offset_for_test(double v) { objective_offset = v; }
 };
 
 open_model model_of(const dense& a) {
@@ -166,6 +167,37 @@ TEST(scale_tiny_lines, rows_then_columns_below_the_threshold_get_unit_factors) {
         ASSERT_EQ(model.get_col_scale().size(), c.cols.size());
         for (u64 i = 0; i < c.rows.size(); ++i) EXPECT_EQ(model.get_row_scale().get(i), c.rows[i]) << "row " << i;
         for (u64 j = 0; j < c.cols.size(); ++j) EXPECT_EQ(model.get_col_scale().get(j), c.cols[j]) << "col " << j;
+    }
+}
+
+// Costs whose largest lies below the threshold 1e-4 are multiplied by the
+// power of two that brings it into [1, 2), the offset with them and the
+// scale factor divided by it, so the objective value stays; others stay.
+TEST(scale_tiny_objective, tiny_costs_get_a_unit_factor_and_keep_the_objective_value) {
+    struct cost_case {
+        const char* name;
+        std::vector<double> costs;
+        double offset;
+        double factor;
+    };
+    const cost_case cases[] = {
+        {"costs of 1e-7", {1e-7, -3e-8}, 2e-7, std::ldexp(1.0, 24)},
+        {"a cost at the threshold", {1e-4, 1e-9}, 0.0, 1.0},
+        {"ordinary costs", {3, -1}, 5.0, 1.0},
+        {"no costs", {0, 0}, 0.0, 1.0},
+    };
+    for (const cost_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open_model model = model_of({{1, 2}});
+        for (u64 j = 0; j < c.costs.size(); ++j) model.set_objective_coef(j, c.costs[j]);
+        model.set_objective_offset_for_test(c.offset);
+        const double before = c.costs[0] * 3.0 + c.costs[1] * 5.0 + c.offset;
+        EXPECT_EQ(zb::kova::scale_tiny_objective(model, 1e-4), c.factor);
+        for (u64 j = 0; j < c.costs.size(); ++j) EXPECT_EQ(model.get_objective_coef(j), c.costs[j] * c.factor);
+        const double after =
+            model.get_objective_scale_factor() *
+            (model.get_objective_coef(0) * 3.0 + model.get_objective_coef(1) * 5.0 + model.get_objective_offset());
+        EXPECT_DOUBLE_EQ(after, before);
     }
 }
 

@@ -245,16 +245,16 @@ TEST(simplex_driver, residuals_above_the_tolerance_are_never_reported_optimal) {
 TEST(simplex_driver, final_residual_above_the_tolerance_is_refined_before_it_is_judged) {
     kova_env env;
     // One solve with the final factors leaves a primal residual of a few
-    // 1e-15 on these LPs: correction steps bring the first below the
-    // tolerance, which then gets an optimum; the second stays above it and
-    // is still refused.
+    // 1e-16 of the rows' terms on these LPs: correction steps bring the
+    // first below the tolerance, which then gets an optimum; the second
+    // stays above it and is still refused.
     struct refinement_case {
         unsigned rows, cols;
         zb::result_status outcome;
     };
     for (const refinement_case& c : {refinement_case{10, 15, zb::result_status::optimum}, refinement_case{20, 27, zb::result_status::error}}) {
         SCOPED_TRACE(c.rows);
-        env.set({{"kova.solut_feasib_tolerance", "1e-15"}});
+        env.set({{"kova.solut_feasib_tolerance", "5e-16"}});
         const std::size_t before = env.lines_with("Final primal residual refined from").size();
         simplex_solver solver;
         const solve_result r = solve_lp(dense_lp(c.rows, c.cols), &solver);
@@ -262,7 +262,7 @@ TEST(simplex_driver, final_residual_above_the_tolerance_is_refined_before_it_is_
         EXPECT_EQ(r.outcome, c.outcome);
         EXPECT_EQ(r.valid, c.outcome == zb::result_status::optimum);
         if (c.outcome == zb::result_status::optimum) {
-            EXPECT_LE(solver.values.compute_maximum_primal_residual(), 1e-15);
+            EXPECT_LE(solver.values.compute_maximum_relative_primal_residual(), 2e-16);
         }
     }
 }
