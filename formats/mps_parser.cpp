@@ -49,6 +49,8 @@ void mps_parser::reset_reading_state() {
     section = mps_data_section::none;
     zero_cells = 0;
     row_last_column.clear();
+    columns_resumed = false;
+    placed_cells.clear();
     repeated_cells = 0;
     negative_bound_noted = false;
     fixed_names = false;
@@ -155,6 +157,10 @@ std::size_t mps_parser::find_or_add_column(std::string_view name, bool is_intege
                                 "Column <%s> (index = %zu) of %s file is repeated: records of one column must not be "
                                 "split by other columns.",
                                 std::string(name), index, parser_name);
+                if (!columns_resumed) {
+                    columns_resumed = true;
+                    for (const auto& cell : storage->get_cells()) placed_cells.emplace(cell.row, cell.col);
+                }
             }
         } else {
             name_type column_name;
@@ -213,6 +219,10 @@ bool mps_parser::add_cell_value(std::string_view row, std::string_view column, d
             return false;
         }
         row_last_column[found] = column_index;
+        if (columns_resumed && !placed_cells.emplace(found, column_index).second) {
+            note_repeated_cell(row, column, 0.0, value);
+            return false;
+        }
         return storage->add_cell(found, column_index, value);
     }
     if (ignored_map.contains(row)) return true;

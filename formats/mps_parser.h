@@ -32,6 +32,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "core/base/static_string.h"
@@ -201,6 +202,16 @@ public:
     // Per row, the column of its last matrix value (c_no_column for none).
     static constexpr std::size_t c_no_column = ~std::size_t{0};
     std::vector<std::size_t> row_last_column;
+    // Once a column's records resume after another column's, every (row,
+    // column) cell placed so far, so that a second value of a cell is found
+    // however far apart its records stand.
+    struct cell_key_hash {
+        std::size_t operator()(const std::pair<std::size_t, std::size_t>& key) const noexcept {
+            return std::hash<std::size_t>{}(key.first * 0x9E3779B97F4A7C15ull ^ key.second);
+        }
+    };
+    bool columns_resumed = false;
+    std::unordered_set<std::pair<std::size_t, std::size_t>, cell_key_hash> placed_cells;
     // True for a fixed-column file whose names hold blanks: its record lines
     // are read by column (has_fixed_blank_names); decided at the first
     // record line with a blank inside a name field.

@@ -450,6 +450,21 @@ std::vector<reader_case> reader_cases() {
                          // One name: the second value of its cell in row c is dropped.
                          EXPECT_EQ(s.get_cell_count(), 1u);
                      }});
+    // A column whose records resume after another column's: its cells are
+    // kept once, however far apart their records stand.
+    cases.push_back({"resumed_column_keeps_one_value_per_cell",
+                     "ROWS\n N obj\n L c\n L d\nCOLUMNS\n x c 1\n y c 3\n x c 2 d 4\nENDATA\n",
+                     true,
+                     {"Column <x> (index = 0) of MPS file is repeated: records of one column must not be split by "
+                      "other columns.",
+                      "Cell {row <c>; column <x>} is given a second value <2> in MPS file: the first value is kept."},
+                     {},
+                     [](const lp_storage& s) {
+                         EXPECT_EQ(s.get_cell_count(), 3u);
+                         EXPECT_EQ(cell_of(s, "c", "x"), 1.0);
+                         EXPECT_EQ(cell_of(s, "d", "x"), 4.0);
+                         EXPECT_EQ(cell_of(s, "c", "y"), 3.0);
+                     }});
     cases.push_back({"column_named_like_a_missing_name_fails",
                      "ROWS\n N obj\n L c\nCOLUMNS\n invalid_column_name obj 1 c 1\nENDATA\n", false,
                      {"MPS format: invalid column infos (column names are empty)"}, {}, nullptr});
