@@ -101,7 +101,8 @@ bool simplex_solver::initialize_model(std::shared_ptr<zb::lp::lp_model>& model) 
     }
     if (!working_model->check_sizes()) {
         const zb::lp::lp_storage* storage = working_model->get_storage().get();
-        ZB_LOG_TO(kova, error, "Initial dual model has invalid sizes! LP model: %s", storage != nullptr ? storage->to_string() : "");
+        ZB_LOG_TO(kova, error, "Initial dual model has invalid sizes! LP model: %s",
+                  storage != nullptr ? storage->to_string() : "");
         return false;
     }
     const u64 n = working_model->get_cols();
