@@ -58,9 +58,9 @@ CASES = [
 ]
 
 
-# A node of the parallel MIP with the switch at 1 is presolved alone, and its
-# presolve fixes x, of cost 1e-7 (the dual tolerance itself), at its upper
-# bound 1e9: when the other node's point is in first, the run ends at it.
+# The parallel MIP now and then ends at the root worker's answer x = 5.9 with
+# the switch within the integrality tolerance of 0, whose on/off row breaks
+# once the switch is 0.
 TINY_COST_NODE = ("switch_near_zero", {"pmip 2", "pmip 4"})
 
 
@@ -69,7 +69,7 @@ TINY_COST_NODE = ("switch_near_zero", {"pmip 2", "pmip 4"})
 def test_big_m_and_tiny_rows_reach_the_optimum_over_integral_points(case, road, tmp_path, request):
     m, optimum = case
     if m.name == TINY_COST_NODE[0] and road in TINY_COST_NODE[1]:
-        request.applymarker(pytest.mark.xfail(reason="a node presolve fixes a column of cost 1e-7 at its bound",
+        request.applymarker(pytest.mark.xfail(reason="the root worker ends at a switch within the integrality tolerance of 0",
                                               strict=False))
     # The absolute gap closed too: an objective of costs of 1e-7 is below its default.
     fault = answer_fault(m, solve(m, {**SCALED_MIP_KEYS, **ROADS[road]}, str(tmp_path)), optimum)
