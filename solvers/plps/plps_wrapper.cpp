@@ -122,7 +122,8 @@ bool plps_wrapper::load_from_lp_model(const std::shared_ptr<zb::lp::lp_model>& m
         }
         if (name.empty()) name = zb::ssb("x_%d", j).c_str();
         builder.setColName(j, std::move(name));
-        builder.setColIntegral(j, !relaxation && (kind == zb::lp::var_type::integer || kind == zb::lp::var_type::binary));
+        builder.setColIntegral(j,
+                               !relaxation && (kind == zb::lp::var_type::integer || kind == zb::lp::var_type::binary));
     }
 
     builder.setNumRows(rows);

@@ -164,8 +164,8 @@ HgStatus linh_solver::presolve() {
     if (cost_scale != 0) {
         scaleCosts(model_.lp_, -cost_scale, model_.lp_.offset_);
         HgLp& reduced = presolve_.data.reducedLp;
-        const bool has_reduced = status == HgPresolveStatus::kReduced ||
-                                 status == HgPresolveStatus::kReducedToEmpty || status == HgPresolveStatus::kTimeout;
+        const bool has_reduced = status == HgPresolveStatus::kReduced || status == HgPresolveStatus::kReducedToEmpty ||
+                                 status == HgPresolveStatus::kTimeout;
         if (has_reduced) scaleCosts(reduced, -cost_scale, reduced.sense_ == lp.sense_ ? lp.offset_ : -lp.offset_);
     }
     presolve_status_ = status;

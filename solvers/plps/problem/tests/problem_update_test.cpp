@@ -350,12 +350,11 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_FALSE(r.problem.matrix.rowFlagList[0].test(RowFlag::kRedundantRow));
                         EXPECT_EQ(r.problem.matrix.rowLengths[0], 2);
                     }},
-        TrivialCase{"row_of_unit_coefficients_within_the_tolerance_is_redundant",
-                    {{-1.0, -1.0}, {0.0, 0.0}, {4.0, 3.0}, {}, {{1.0, 1.0}}, {-inf}, {7.0 - 5e-7}},
-                    PresolveStatus::unchanged,
-                    [](const PresolveRun& r) {
-                        EXPECT_TRUE(r.problem.matrix.rowFlagList[0].test(RowFlag::kRedundantRow));
-                    }},
+        TrivialCase{
+            "row_of_unit_coefficients_within_the_tolerance_is_redundant",
+            {{-1.0, -1.0}, {0.0, 0.0}, {4.0, 3.0}, {}, {{1.0, 1.0}}, {-inf}, {7.0 - 5e-7}},
+            PresolveStatus::unchanged,
+            [](const PresolveRun& r) { EXPECT_TRUE(r.problem.matrix.rowFlagList[0].test(RowFlag::kRedundantRow)); }},
         TrivialCase{"singleton_equation_near_zero_fixes_at_zero",
                     {{0.0, 1.0}, {-1.0, 0.0}, {1.0, 1.0}, {}, {{2.0, 0.0}, {1.0, 1.0}}, {1e-12, -inf}, {1e-12, 1.5}},
                     PresolveStatus::unchanged,
