@@ -937,7 +937,8 @@ TEST_F(linh_manager_test, every_mip_road_answers_the_integral_optimum_above_a_fr
 // "linh.primal_feasibility_tolerance" at 0.5 (presolve off) the simplex
 // takes x = y = 0 for min x + y, x + 2y >= 0.3, 2x + y >= 0.3, 0.3 short of
 // each row; on the model with an integer x, "linh.solve_relaxation" asks for
-// that answer too. At the default tolerance every road answers 0.2.
+// that answer too, also through PLPS. At the default tolerance every road
+// answers 0.2.
 TEST_F(linh_manager_test, no_road_lets_a_mip_answer_out_that_fails_the_point_check) {
     const std::string rows = "Minimize\n obj: x + y\nSubject To\n c1: x + 2 y >= 0.3\n c2: 2 x + y >= 0.3\n";
     const std::string lp = rows + "End\n";
@@ -959,6 +960,12 @@ TEST_F(linh_manager_test, no_road_lets_a_mip_answer_out_that_fails_the_point_che
          {"-linh.use_zb_reader=false"},
          "The LP answer of model <model> fails the point check: "},
         {"relaxation of a MIP", mip, relaxation,
+         "The answer of the LP relaxation of model <model> fails the point check: "},
+        // PLPS presolves the relaxation, not the MIP, whose integral x would
+        // move the optimum to 0.3.
+        {"PLPS's postsolved point of the relaxation of a MIP",
+         mip,
+         {"-linh.solve_relaxation=true", "-linh.plps_use=true"},
          "The answer of the LP relaxation of model <model> fails the point check: "},
     };
     for (const auto& road : roads)

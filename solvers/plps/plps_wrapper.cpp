@@ -69,7 +69,7 @@ int plps_wrapper::last_status() const {
     return static_cast<int>(m_results.back()->result->status);
 }
 
-bool plps_wrapper::load_from_lp_model(const std::shared_ptr<zb::lp::lp_model>& model) {
+bool plps_wrapper::load_from_lp_model(const std::shared_ptr<zb::lp::lp_model>& model, bool relaxation) {
     m_input_model = model;
     if (!model) {
         ZB_LOG_TO(plps, error, "Empty LP model for PLPS wrapper");
@@ -122,7 +122,8 @@ bool plps_wrapper::load_from_lp_model(const std::shared_ptr<zb::lp::lp_model>& m
         }
         if (name.empty()) name = zb::ssb("x_%d", j).c_str();
         builder.setColName(j, std::move(name));
-        builder.setColIntegral(j, kind == zb::lp::var_type::integer || kind == zb::lp::var_type::binary);
+        builder.setColIntegral(j,
+                               !relaxation && (kind == zb::lp::var_type::integer || kind == zb::lp::var_type::binary));
     }
 
     builder.setNumRows(rows);

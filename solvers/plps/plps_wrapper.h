@@ -47,8 +47,11 @@ public:
 
     // Fills a new problem builder from `model`; false (with an error log)
     // for an empty, inconsistent or uncarriable model. The model is kept as
-    // the input model even when a later step fails.
-    bool load_from_lp_model(const std::shared_ptr<zb::lp::lp_model>& model);
+    // the input model even when a later step fails. With `relaxation` the
+    // integer columns come in as continuous ones: the caller solves the LP
+    // relaxation, which integer reductions (rounded bounds, integral
+    // coefficients) would cut.
+    bool load_from_lp_model(const std::shared_ptr<zb::lp::lp_model>& model, bool relaxation = false);
     // Builds the problem, runs the presolve cycles and converts the last
     // reduced problem; empty when there is no usable reduced model (the
     // loaded builder is missing, the last cycle ended infeasible or

@@ -13,7 +13,7 @@ import math
 import pytest
 
 from mip_families import Model
-from mip_roads import ROADS, road_fault
+from mip_roads import ROADS, SCALED_MIP_KEYS, answer_fault, solve
 
 INF = math.inf
 
@@ -42,6 +42,14 @@ CASES = [
            [([1, -1e9, 0], -INF, 0), ([1, 0, 1], 5.9, INF)]), 2.89e-6),
     # max 2 x1 + x2, 1e-7 x1 + 1e-7 x2 <= 5e-7 over integers in [0, 8]: x1 = 5.
     (model("tiny_row", False, [2, 1], [0, 0], [8, 8], [True, True], [([1e-7, 1e-7], -INF, 5e-7)]), 10),
+    # min -4000 x0 - 4000 x1 - 2000 x2 with 3e-7 x0 + 3e-7 x2 <= 1.45e-6: at
+    # x0 <= 4 the row can reach 2.1e-6, less than 1e-6 above its side, yet
+    # not redundant (x0 = 5, x2 = 2 breaks it by 2 units): x0 = 4, x1 = 2.
+    (model("tiny_row_near_redundant", True, [-4000, -4000, -2000], [1, 0, 0], [9, 2, 3], [True] * 3,
+           [([3e-7, 0, 3e-7], -INF, 1.45e-6), ([2e-6, -3e-6, -3e-6], -3e-6, INF)]), -24000),
+    # Costs and rows of 1e-7..5e-7 over integers: x1 = x2 = x3 = 6.
+    (model("tiny_costs_and_rows", True, [1e-7, -5e-7, 1e-7, -2e-7], [0] * 4, [2, 6, 7, 6], [True] * 4,
+           [([3e-7, -3e-7, 4e-7, 4e-7], 1.4e-6, INF), ([2e-7, 2e-7, -1e-7, -1e-7], -INF, 0)]), -3.6e-6),
     # Two on/off rows with M = 1e9, one switch at most, costs of 1e6..1e7.
     (model("one_switch_of_two", True, [-3e6, 3e6, -1e6, 1e6, 5e5, 1e7, 1e6, 1e7], [0] * 8,
            [1e9, INF, INF, INF, 1, 1, 1, 1], [True] * 8,
@@ -50,9 +58,9 @@ CASES = [
 ]
 
 
-# A node of the parallel MIP with the switch at 1 is presolved alone, and its
-# presolve fixes x, of cost 1e-7 (the dual tolerance itself), at its upper
-# bound 1e9: when the other node's point is in first, the run ends at it.
+# The parallel MIP now and then ends at the root worker's answer x = 5.9 with
+# the switch within the integrality tolerance of 0, whose on/off row breaks
+# once the switch is 0.
 TINY_COST_NODE = ("switch_near_zero", {"pmip 2", "pmip 4"})
 
 
@@ -61,7 +69,8 @@ TINY_COST_NODE = ("switch_near_zero", {"pmip 2", "pmip 4"})
 def test_big_m_and_tiny_rows_reach_the_optimum_over_integral_points(case, road, tmp_path, request):
     m, optimum = case
     if m.name == TINY_COST_NODE[0] and road in TINY_COST_NODE[1]:
-        request.applymarker(pytest.mark.xfail(reason="a node presolve fixes a column of cost 1e-7 at its bound",
-                                              strict=False))
-    fault = road_fault(m, road, str(tmp_path), optimum)
+        request.applymarker(pytest.mark.xfail(
+            reason="the root worker ends at a switch within the integrality tolerance of 0", strict=False))
+    # The absolute gap closed too: an objective of costs of 1e-7 is below its default.
+    fault = answer_fault(m, solve(m, {**SCALED_MIP_KEYS, **ROADS[road]}, str(tmp_path)), optimum)
     assert fault is None, f"{m.name} on {road}: {fault}"

@@ -317,7 +317,9 @@ bool linh_algorithm_impl::presolve() {
         ZB_LOG_TO(linh, error, "Input LP model is empty.");
         return false;
     }
-    presolver->load_from_lp_model(m_lp_model);
+    // With "linh.solve_relaxation" the solver answers the LP relaxation, so
+    // PLPS presolves that relaxation, not the MIP.
+    presolver->load_from_lp_model(m_lp_model, linh_param::get_bool(linh_param::solve_relaxation));
     stopwatch watch;
     watch.begin();
     work_model = presolver->run_presolver();

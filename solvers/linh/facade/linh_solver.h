@@ -645,6 +645,9 @@ private:
     HgStatus getPrimalRayInterface(bool& has_primal_ray, double* primal_ray_value);
     // The user scaling of run: applied to the model and the solution before the solve, removed after it.
     HgStatus userScale(HgUserScaleData& data);
+    // The power of two by which the solver scales the incumbent model's tiny costs itself (run and presolve on
+    // request): 0 where the user chose an objective scale or gave objective values in the model's units.
+    int ownObjectiveScale() const;
     HgStatus userScaleModel(HgUserScaleData& data);
     bool userScaleSolution(HgUserScaleData& data, bool unscale = false);
     HgStatus userUnscale(HgUserScaleData& data);

@@ -16,6 +16,13 @@ namespace linh {
 
 namespace {
 
+// Scales the costs of `lp` by 2^power and the part of its offset beyond `base` (the share of the costs of
+// columns presolve removed) with them.
+void scaleCosts(HgLp& lp, int power, double base) {
+    for (double& cost : lp.col_cost_) cost = std::ldexp(cost, power);
+    lp.offset_ = base + std::ldexp(lp.offset_ - base, power);
+}
+
 // Presolve minimises: a maximising LP is reduced with its costs negated, so
 // the postsolved duals are those of the negated LP. Negating every column
 // and row dual gives the duals of the maximising LP in its own sense, which
@@ -148,7 +155,19 @@ HgStatus linh_solver::presolve() {
     clearPresolve();
     HgPresolveStatus status = HgPresolveStatus::kNotReduced;
     const HgLp& lp = model_.lp_;
+    // Presolve meets the costs as a run's presolve does: tiny ones scaled by the solver's own power of two, so
+    // that its dual tolerances judge them as costs (a cost of 1e-7 is no zero that lets a column be fixed at
+    // any bound). The incumbent and the reduced model get the user's costs back; the scale is exact.
+    const int cost_scale = ownObjectiveScale();
+    if (cost_scale != 0) scaleCosts(model_.lp_, cost_scale, model_.lp_.offset_);
     if (lp.num_col_ != 0 || lp.num_row_ != 0) status = runPresolve(options_.solve_relaxation, true);
+    if (cost_scale != 0) {
+        scaleCosts(model_.lp_, -cost_scale, model_.lp_.offset_);
+        HgLp& reduced = presolve_.data.reducedLp;
+        const bool has_reduced = status == HgPresolveStatus::kReduced || status == HgPresolveStatus::kReducedToEmpty ||
+                                 status == HgPresolveStatus::kTimeout;
+        if (has_reduced) scaleCosts(reduced, -cost_scale, reduced.sense_ == lp.sense_ ? lp.offset_ : -lp.offset_);
+    }
     presolve_status_ = status;
     reportPresolveReductions(log_options, status, lp, presolve_.data.reducedLp, solver_name);
 

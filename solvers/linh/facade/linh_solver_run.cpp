@@ -73,6 +73,9 @@ HgStatus linh_solver::run() {
     reportModelStats();
     HgUserScaleData user_scale_data;
     if (isError(userScale(user_scale_data))) return HgStatus::kError;
+    // The callbacks hand out the objectives of the model as the user wrote it.
+    if (user_scale_data.applied)
+        callback_.objective_factor = 1.0 / (user_scale_data.costScale() * user_scale_data.boundScale());
     assessExcessiveObjectiveBoundScaling(log_options, model_, user_scale_data);
     if (!options_.use_warm_start) clearSolver();
     sub_solver_call_time_.initialise();
@@ -81,6 +84,7 @@ HgStatus linh_solver::run() {
     // The scaling comes off whatever the solve gave, so that the model is
     // never left scaled for the next run.
     const HgStatus unscale_status = userUnscale(user_scale_data);
+    callback_.objective_factor = 1.0;
     if (isError(status) || isError(unscale_status)) return HgStatus::kError;
     if (!options_.write_iis_model_file.empty())
         status = worseStatus(status, writeIisModel(options_.write_iis_model_file));

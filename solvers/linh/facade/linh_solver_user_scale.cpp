@@ -10,13 +10,17 @@
 
 namespace linh {
 
-HgStatus linh_solver::userScale(HgUserScaleData& data) {
+int linh_solver::ownObjectiveScale() const {
     // The solver scales tiny costs itself, on every road (simplex, interior point, first-order and MIP), unless
     // the user chose an objective scale or gave objective values (a bound or a target) in the model's units.
-    int automatic = 0;
-    if (options_.user_objective_scale == 0 && !model_.isQp() && options_.objective_bound == kHgInf &&
-        options_.objective_target == -kHgInf)
-        automatic = automaticObjectiveScale(model_.lp_.col_cost_, options_.dual_feasibility_tolerance);
+    if (options_.user_objective_scale != 0 || model_.isQp() || options_.objective_bound != kHgInf ||
+        options_.objective_target != -kHgInf)
+        return 0;
+    return automaticObjectiveScale(model_.lp_.col_cost_, options_.dual_feasibility_tolerance);
+}
+
+HgStatus linh_solver::userScale(HgUserScaleData& data) {
+    const int automatic = ownObjectiveScale();
     if (options_.user_objective_scale == 0 && automatic == 0 && options_.user_bound_scale == 0) return HgStatus::kOk;
     initialiseUserScaleData(options_, data);
     data.user_objective_scale += automatic;

@@ -117,6 +117,7 @@ void HgCallback::copy(const HgCallback& other) {
     active = other.active;
     data_out = other.data_out;
     data_in = other.data_in;
+    objective_factor = other.objective_factor;
 }
 
 bool HgCallback::callbackActive(int callback_type) const {

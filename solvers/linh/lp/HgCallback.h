@@ -132,6 +132,15 @@ public:
     HgCallbackOutput data_out;
     HgCallbackInput data_in;
     HgCallbackModel model;
+    // The factor that brings an objective of the model the solver holds back to the model as the user wrote it
+    // (a run that scales the costs by c sets 1 / c): the objectives and bounds handed out are the user's, so a
+    // caller compares them with its own (the parallel MIP's cutoffs and shared points).
+    double objective_factor = 1.0;
+
+    // An objective value of the solver's model (offset included) in the user's units.
+    double userObjective(double value, double offset) const {
+        return objective_factor == 1.0 ? value : offset + objective_factor * (value - offset);
+    }
 
     void clearHgCallbackOutput();
     void clearHgCallbackInput();

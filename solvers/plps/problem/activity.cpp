@@ -28,7 +28,9 @@ RowActivity compute_row_activity(const double* values, const int* indices, int l
     return a;
 }
 
-RowActivityStatus RowActivity::checkStatus(const Num& num, RowFlags flags, double lhs, double rhs) const {
+RowActivityStatus RowActivity::checkStatus(const Num& num, RowFlags flags, double lhs, double rhs,
+                                           double maxAbsCoef) const {
+    const double redundancyTol = num.row_feastol(maxAbsCoef);
     constexpr double c_relative_limit = 2.2737367544323206e-13;
     const auto relative = [](double x, double y) { return (x - y) / std::max({std::fabs(x), std::fabs(y), 1.0}); };
     RowActivityStatus ifRhsRedundant = RowActivityStatus::kActRedundant;
@@ -39,7 +41,7 @@ RowActivityStatus RowActivity::checkStatus(const Num& num, RowFlags flags, doubl
         if (maxInfCount == 0 && num.scaled_difference(maxActivity, lhs) < -num.feastol &&
             relative(maxActivity, lhs) < -c_relative_limit)
             return RowActivityStatus::kActInfeasible;
-        if (minInfCount == 0 && num.scaled_difference(minActivity, lhs) >= -num.feastol) {
+        if (minInfCount == 0 && num.scaled_difference(minActivity, lhs) >= -redundancyTol) {
             otherwise = RowActivityStatus::kActLhsRedundant;
             lhsImplied = true;
         } else {
@@ -52,7 +54,7 @@ RowActivityStatus RowActivity::checkStatus(const Num& num, RowFlags flags, doubl
         relative(minActivity, rhs) > c_relative_limit)
         return RowActivityStatus::kActInfeasible;
     if (maxInfCount != 0) return otherwise;
-    return num.scaled_difference(maxActivity, rhs) <= num.feastol ? ifRhsRedundant : otherwise;
+    return num.scaled_difference(maxActivity, rhs) <= redundancyTol ? ifRhsRedundant : otherwise;
 }
 
 namespace {

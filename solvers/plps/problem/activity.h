@@ -32,8 +32,10 @@ struct RowActivity {
     int maxInfCount = 0;
     int lastRound = -1;  // round in which the activity last changed
 
-    // Judges one row with sides lhs, rhs and flags by this activity.
-    RowActivityStatus checkStatus(const Num& num, RowFlags flags, double lhs, double rhs) const;
+    // Judges one row with sides lhs, rhs and flags by this activity. A side
+    // is redundant within the row's own tolerance (Num::row_feastol of the
+    // row's largest |coefficient|); infeasibility keeps the plain one.
+    RowActivityStatus checkStatus(const Num& num, RowFlags flags, double lhs, double rhs, double maxAbsCoef) const;
     friend bool operator==(const RowActivity&, const RowActivity&) = default;
 };
 

@@ -11,4 +11,12 @@ double Num::scaled_difference(double p, double q) const {
     return d / std::max({std::fabs(p), std::fabs(q), 1.0});
 }
 
+double max_abs_value(const SparseVectorView& v) {
+    double largest = 0.0;
+    for (int k = 0; k < v.length; ++k) largest = std::max(largest, std::fabs(v.values[k]));
+    return largest;
+}
+
+double Num::row_feastol(double maxAbsCoef) const { return feastol * std::min(1.0, maxAbsCoef); }
+
 }  // namespace plps

@@ -25,6 +25,12 @@ struct Num {
 
     // d itself with the absolute switch on, else d / max(|p|, |q|, 1).
     double scaled_difference(double p, double q) const;
+    // The feasibility tolerance in the scale of a row whose largest
+    // |coefficient| is maxAbsCoef: a row of coefficients below 1 would be
+    // broken by whole units of its columns inside the plain tolerance
+    // (1e-7 x <= 5e-7 with x <= 7 misses by 2 units of x), so it shrinks
+    // with them; rows with a coefficient of 1 or more keep the plain one.
+    double row_feastol(double maxAbsCoef) const;
 };
 
 // Column flags, one byte per column.
@@ -108,6 +114,9 @@ struct SparseVectorView {
     const int* indices = nullptr;
     int length = 0;
 };
+
+// The largest |value| of a sparse vector; 0 for an empty one.
+double max_abs_value(const SparseVectorView& v);
 
 // Adds its elapsed wall-clock seconds to a total when it goes out of scope.
 class Timer {

@@ -175,7 +175,8 @@ PresolveStatus ProblemUpdate::trivialRowPresolve() {
             m_postsolve.storeRedundantRow(row);
             result = PresolveStatus::reduced;
         } else if (length > 1) {
-            const RowActivityStatus verdict = m_problem.activities[at(row)].checkStatus(m_num, f, lhs, rhs);
+            const RowActivityStatus verdict =
+                m_problem.activities[at(row)].checkStatus(m_num, f, lhs, rhs, max_abs_value(m.getRowCoefficients(row)));
             if (verdict == RowActivityStatus::kActInfeasible) {
                 m_certificate->infeasible();
                 return PresolveStatus::infeasible;
@@ -358,8 +359,8 @@ PresolveStatus ProblemUpdate::checkChangedActivities() {
     for (int row : m_round_changed_activities) {
         RowFlags f = m.rowFlagList[at(row)];
         if (f.test(RowFlag::kRedundantRow)) continue;
-        const RowActivityStatus verdict =
-            m_problem.activities[at(row)].checkStatus(m_num, f, m.leftSides[at(row)], m.rightSides[at(row)]);
+        const RowActivityStatus verdict = m_problem.activities[at(row)].checkStatus(
+            m_num, f, m.leftSides[at(row)], m.rightSides[at(row)], max_abs_value(m.getRowCoefficients(row)));
         if (verdict == RowActivityStatus::kActInfeasible) return PresolveStatus::infeasible;
         if (act_on_verdict(row, verdict)) result = PresolveStatus::reduced;
     }

@@ -94,14 +94,20 @@ void HgMipSolverData::setCallbackDataOut(double objectiveValue) const {
     double dual = 0;
     double primal = 0;
     const double gap = limitsToGap(lowerBound, upperBound, dual, primal);
+    const HgCallback& callback = *mipSolver.callback;
     HgCallbackOutput& out = mipSolver.callback->data_out;
+    // The bounds here minimise: a maximisation's are negated, its offset with them (the presolved model's offset
+    // holds scaled costs of the columns presolve removed; the original's is the user's). The objective value is
+    // in the model's own sense.
+    const bool maximise = mipSolver.origModel->sense_ == ObjSense::kMaximize;
+    const double offset = maximise ? -mipSolver.origModel->offset_ : mipSolver.origModel->offset_;
     out.running_time = mipSolver.timer.read(HgTimer::kRunClock);
-    out.objective_function_value = objectiveValue;
+    out.objective_function_value = callback.userObjective(objectiveValue, mipSolver.origModel->offset_);
     out.mip_node_count = numNodes;
     out.mip_total_lp_iterations = totalLpIterations;
-    out.mip_primal_bound = std::min(primal, mipSolver.options->objective_bound);
-    out.mip_dual_bound = dual;
-    if (mipSolver.origModel->sense_ == ObjSense::kMaximize) {
+    out.mip_primal_bound = callback.userObjective(std::min(primal, mipSolver.options->objective_bound), offset);
+    out.mip_dual_bound = callback.userObjective(dual, offset);
+    if (maximise) {
         out.mip_primal_bound = -out.mip_primal_bound;
         out.mip_dual_bound = -out.mip_dual_bound;
     }

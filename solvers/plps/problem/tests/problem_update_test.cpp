@@ -339,6 +339,22 @@ INSTANTIATE_TEST_SUITE_P(
                     {{1.0}, {0.0}, {1.0}, {}, {{0.0}}, {1e-5}, {inf}},
                     PresolveStatus::infeasible,
                     {}},
+        // A row is redundant within the tolerance in its own scale: 3e-7 x + 3e-7 y
+        // <= 1.45e-6 reaches 2.1e-6 at x = 4, y = 3, off by 2 units of x, though
+        // by less than the plain tolerance 1e-6; a row of unit coefficients
+        // off by 5e-7 is still redundant.
+        TrivialCase{"row_of_tiny_coefficients_is_judged_in_its_own_scale",
+                    {{-1.0, -1.0}, {0.0, 0.0}, {4.0, 3.0}, {}, {{3e-7, 3e-7}}, {-inf}, {1.45e-6}},
+                    PresolveStatus::unchanged,
+                    [](const PresolveRun& r) {
+                        EXPECT_FALSE(r.problem.matrix.rowFlagList[0].test(RowFlag::kRedundantRow));
+                        EXPECT_EQ(r.problem.matrix.rowLengths[0], 2);
+                    }},
+        TrivialCase{
+            "row_of_unit_coefficients_within_the_tolerance_is_redundant",
+            {{-1.0, -1.0}, {0.0, 0.0}, {4.0, 3.0}, {}, {{1.0, 1.0}}, {-inf}, {7.0 - 5e-7}},
+            PresolveStatus::unchanged,
+            [](const PresolveRun& r) { EXPECT_TRUE(r.problem.matrix.rowFlagList[0].test(RowFlag::kRedundantRow)); }},
         TrivialCase{"singleton_equation_near_zero_fixes_at_zero",
                     {{0.0, 1.0}, {-1.0, 0.0}, {1.0, 1.0}, {}, {{2.0, 0.0}, {1.0, 1.0}}, {1e-12, -inf}, {1e-12, 1.5}},
                     PresolveStatus::unchanged,
