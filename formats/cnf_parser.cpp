@@ -565,6 +565,44 @@ bool cnf_parser::parse_cnf_data() {
     return read;
 }
 
+bool cnf_parser::check_header_counts() {
+    // The header's variable count is the largest index the formula may use:
+    // more variables than the clauses name is valid (they are free) and only
+    // reported; fewer, or another number of clauses, fails the read.
+    const std::uint64_t declared_vars = storage->get_variable_count();
+    const std::uint64_t max_var = storage->get_received_variable_max_value();
+    const auto vars_text = [&]() {
+        return std::string(
+            zb::ssb("wrong number of variables: vars from header(%llu) != received variable count(%llu).",
+                    static_cast<unsigned long long>(declared_vars), static_cast<unsigned long long>(max_var))
+                .c_str());
+    };
+    bool counts_match = true;
+    std::string problem;
+    if (declared_vars < max_var) {
+        problem = vars_text();
+        counts_match = false;
+    } else if (storage->get_clause_count() != storage->get_received_clause_count()) {
+        problem =
+            zb::ssb("wrong number of clauses: clauses from header(%llu) != received clause count(%zd).",
+                    static_cast<unsigned long long>(storage->get_clause_count()), storage->get_received_clause_count())
+                .c_str();
+        counts_match = false;
+    } else if (declared_vars != max_var) {
+        problem = vars_text();
+    }
+    if (!problem.empty()) {
+        err_desc = problem;
+        // A mismatch that fails the read is the reason the caller reports.
+        if (counts_match) {
+            ZB_LOG_CORE(warning, "DIMACS format parsing warning: %s", err_desc);
+        } else {
+            ZB_LOG_CORE(error, "DIMACS format parsing error: %s", err_desc);
+        }
+    }
+    return counts_match;
+}
+
 bool cnf_parser::read_text(std::uint64_t start_time) {
     std::string extension;
     stru::get_file_extension(cnf_file, extension);
@@ -669,40 +707,7 @@ bool cnf_parser::read_text(std::uint64_t start_time) {
     file_global_pos = size;
     const std::uint64_t end_time = get_system_time();
 
-    // The header's variable count is the largest index the formula may use:
-    // more variables than the clauses name is valid (they are free) and only
-    // reported; fewer, or another number of clauses, fails the read.
-    const std::uint64_t declared_vars = storage->get_variable_count();
-    const std::uint64_t max_var = storage->get_received_variable_max_value();
-    const auto vars_text = [&]() {
-        return std::string(zb::ssb("wrong number of variables: vars from header(%llu) != received variable count(%llu).",
-                                   static_cast<unsigned long long>(declared_vars),
-                                   static_cast<unsigned long long>(max_var))
-                               .c_str());
-    };
-    bool counts_match = true;
-    std::string problem;
-    if (declared_vars < max_var) {
-        problem = vars_text();
-        counts_match = false;
-    } else if (storage->get_clause_count() != storage->get_received_clause_count()) {
-        problem = zb::ssb("wrong number of clauses: clauses from header(%llu) != received clause count(%zd).",
-                          static_cast<unsigned long long>(storage->get_clause_count()),
-                          storage->get_received_clause_count())
-                      .c_str();
-        counts_match = false;
-    } else if (declared_vars != max_var) {
-        problem = vars_text();
-    }
-    if (!problem.empty()) {
-        err_desc = problem;
-        // A mismatch that fails the read is the reason the caller reports.
-        if (counts_match) {
-            ZB_LOG_CORE(warning, "DIMACS format parsing warning: %s", err_desc);
-        } else {
-            ZB_LOG_CORE(error, "DIMACS format parsing error: %s", err_desc);
-        }
-    }
+    const bool counts_match = check_header_counts();
 
     const std::uint64_t data_size = cnf_data.size();
     flush_line();  // before the text it points into goes

@@ -126,6 +126,10 @@ private:
     // Copies the current line (its first 100 characters) into *line_data.
     void flush_line() const;
     // The body of parse_cnf_data after loading: the lines and the end checks.
+    // Compares the header's counts with what the clauses gave: false when
+    // they fail the read (the reason in err_desc), a warning when the
+    // header only names more variables than the clauses use.
+    bool check_header_counts();
     bool read_text(std::uint64_t start_time);
 
     header_state m_state = header_state::none;
