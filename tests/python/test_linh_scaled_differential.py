@@ -59,9 +59,6 @@ LP_ROAD_NAMES = set(LP_ROADS)
 # Each is an expected failure that must fail (strict, unless VARYING), so
 # that a fix shows up as a pass and its line here is then removed.
 WRONG_NOW: list[tuple] = [
-    ("bigm_relaxed", 63, {"kova"}, "kova big-M infeasible"),
-    ("lp_scaled", 79, {"kova"}, "tiny costs"),
-    ("tiny_rows", 6, {"plps"}, "tiny rows broken"),
     ("tiny_rows", 17, {"pmip 2", "pmip 4"}, "tiny rows worse", VARYING),
 ]
 
