@@ -275,7 +275,7 @@ Pass dropping(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& stat
         // released constraint, the factor takes it. Only a rebuilt factor
         // that still fails shows a reduced Hessian that is not positive
         // definite.
-        if (failed != 0 && !it.factor.recompute()) {
+        if (failed != 0 && !it.factor.recompute() && !it.factor.timed_out) {
             int dimension = basis.numInactiveInBasis();
             runtime.settings.curvature_event.fire(dimension);
             status = QpModelStatus::kUndetermined;
@@ -429,6 +429,13 @@ void Quass::solve(const QpVector& x0, const QpVector& /*r0*/, Basis& basis, HgTi
                 if (q.index[sz(el)] == col) q.value[sz(el)] += settings.regularization_value;
     }
     runtime.ratiotest_instance = ratiotest_relax_instance(runtime);
+    // The process's stop signal (Ctrl-C) ends the solve as its time limit.
+    std::shared_ptr<zb::events::timer> global_timer;
+    if (zb::global_root* root = zb::current_root(); root != nullptr && root->dispatcher() != nullptr)
+        global_timer = root->dispatcher()->find_timer("global_timer");
+    runtime.out_of_time = [&timer, &settings, global_timer] {
+        return timer.read(HgTimer::kRunClock) >= settings.time_limit || (global_timer && global_timer->is_expired());
+    };
     it.stationary = basis.numActive() == n;
     double log_interval = 10.0;
     double last_log_time = 0.0;
@@ -438,16 +445,12 @@ void Quass::solve(const QpVector& x0, const QpVector& /*r0*/, Basis& basis, HgTi
     it.best_iteration = statistics.iteration_count;
     const int stall_limit =
         settings.stall_limit > 0 ? settings.stall_limit : 1000 + 10 * std::min(n + instance.con_count, 100000000);
-    // The process's stop signal (Ctrl-C) ends the solve as its time limit.
-    std::shared_ptr<zb::events::timer> global_timer;
-    if (zb::global_root* root = zb::current_root(); root != nullptr && root->dispatcher() != nullptr)
-        global_timer = root->dispatcher()->find_timer("global_timer");
 
     QpModelStatus status = QpModelStatus::kIterationLimit;
     if (statistics.iteration_count < settings.iteration_limit) {
         while (true) {
             double t = timer.read(HgTimer::kRunClock);
-            if (t >= settings.time_limit || (global_timer && global_timer->is_expired())) {
+            if (runtime.out_of_time()) {
                 status = QpModelStatus::kTimeLimit;
                 break;
             }
@@ -483,6 +486,11 @@ void Quass::solve(const QpVector& x0, const QpVector& /*r0*/, Basis& basis, HgTi
                 pass = dropping(runtime, basis, it, status);
             else
                 newton(runtime, basis, it);
+            // A factor rebuild the time limit cut short leaves no direction.
+            if (it.factor.timed_out) {
+                status = QpModelStatus::kTimeLimit;
+                break;
+            }
             if (pass == Pass::kContinue) pass = step(runtime, basis, it, status);
             if (pass == Pass::kReturn) {
                 runtime.status = status;
