@@ -12,6 +12,7 @@
 #include "solvers/linh/qp/QpEntry.h"
 #include "solvers/linh/qp/QpPricing.h"
 #include "solvers/linh/qp/QpRatiotest.h"
+#include "solvers/linh/qp/Quass.h"
 #include "solvers/testing/linh_lp.h"
 
 namespace linh::qp {
@@ -177,6 +178,66 @@ TEST(linh_qp, a_start_with_small_values_meets_its_rows) {
     EXPECT_NEAR(solved.x[0], 0.5, 1e-9);
     EXPECT_NEAR(solved.x[1], 5e-5, 1e-12);
 }
+
+struct OffStartCase {
+    std::string name;
+    DenseQp qp;
+    // The working set of the start: its active constraints (rows first, then
+    // the columns after them) and the inactive-in-basis ones.
+    std::vector<int> active;
+    std::vector<BasisStatus> status;
+    std::vector<int> inactive;
+    std::vector<double> x0;
+    std::vector<double> x;
+};
+
+class QpOffStartTest : public ::testing::TestWithParam<OffStartCase> {};
+
+// A start off its active constraints by more than rounding (the feasibility
+// LP's tolerance): the steps in the null space keep each active constraint
+// where it is, so the answer meets them only once it is moved back onto them.
+TEST_P(QpOffStartTest, ends_on_its_active_constraints) {
+    const OffStartCase& c = GetParam();
+    Statistics statistics;
+    Runtime runtime(makeInstance(makeModel(c.qp)), statistics);
+    runtime.settings.iteration_limit = 100;
+    Basis basis(runtime, c.active, c.status, c.inactive);
+    QpVector x0(static_cast<int>(c.x0.size()));
+    for (size_t j = 0; j < c.x0.size(); j++) x0[static_cast<int>(j)] = c.x0[j];
+    x0.rebuild_index();
+    HgTimer timer;
+    Quass(runtime).solve(x0, QpVector(0), basis, timer);
+    ASSERT_EQ(runtime.status, QpModelStatus::kOptimal);
+    for (size_t j = 0; j < c.x.size(); j++) EXPECT_NEAR(runtime.primal[static_cast<int>(j)], c.x[j], 1e-12) << j;
+    const QpVector rows = runtime.instance.constraint_matrix.mat.mat_vec(runtime.primal);
+    for (int i = 0; i < runtime.instance.con_count; i++) EXPECT_NEAR(runtime.row_activity[i], rows[i], 1e-12) << i;
+}
+
+// min (x - 1)^2 + (y - 2)^2: on x + y <= 1 at (0, 1), on y <= 1 at (1, 1).
+INSTANTIATE_TEST_SUITE_P(
+    linh_qp, QpOffStartTest,
+    ::testing::Values(OffStartCase{"row_above_its_side",
+                                   {kTwoI, {-2, -4}, {-kInf, -kInf}, {kInf, kInf}, {{1, 1}}, {-kInf}, {1}},
+                                   {0},
+                                   {BasisStatus::kActiveAtUpper},
+                                   {1},
+                                   {0.5, 0.5 + 1e-5},
+                                   {0, 1}},
+                      OffStartCase{"row_below_its_side",
+                                   {kTwoI, {-2, -4}, {-kInf, -kInf}, {kInf, kInf}, {{1, 1}}, {-kInf}, {1}},
+                                   {0},
+                                   {BasisStatus::kActiveAtUpper},
+                                   {1},
+                                   {0.5, 0.5 - 3e-6},
+                                   {0, 1}},
+                      OffStartCase{"column_past_its_bound",
+                                   {kTwoI, {-2, -4}, {-kInf, -kInf}, {kInf, 1}, {{1, 0}}, {-kInf}, {kInf}},
+                                   {2},
+                                   {BasisStatus::kActiveAtUpper},
+                                   {1},
+                                   {0.3, 1 + 1e-5},
+                                   {1, 1}}),
+    [](const ::testing::TestParamInfo<OffStartCase>& p) { return p.param.name; });
 
 TEST(linh_qp, a_second_run_starts_hot_from_the_first_optimum) {
     const DenseQp qp{kTwoI, {-2, -4}, {-kInf, -kInf}, {0.5, kInf}, {{1, 1}}, {-kInf}, {10}};
