@@ -9,7 +9,7 @@ The roads: "linh" (LINH's QP solver on the system's reader) and "scip" (the
 SCIP adapter, when scripts/find_scip_lib.py finds the library); "plps" (PLPS
 in front of LINH, "linh.plps_use" true) on request, which refuses a
 quadratic objective (ERROR with its reason). Each run is a whole process of
-the installed `velmar` command with the road's time limit ("linh.time_limit"
+the `velmar` command of the package this interpreter imports with the road's time limit ("linh.time_limit"
 or "scip_limits/time") at --timeout seconds; the process itself is killed 60 s
 past it, which the table shows as KILLED: a run that outlives its own limit
 that far is a fault of its own. --jobs runs that many processes at once (the
@@ -23,7 +23,7 @@ counted wrong; a file without a reference (empty in the manifest) is not
 checked. At the end: per road the files solved right, wrong, ERROR, TIMEOUT
 and KILLED, and the wall seconds of the slowest runs.
 
-Standard library and the installed velmar command.
+Standard library and the installed velmar package.
 """
 
 import argparse
@@ -91,7 +91,9 @@ def road_arguments(road, timeout, extra, library):
 
 
 def run_one(path, road, timeout, extra, library, folder):
-    command = ["velmar", f"-lp={path}", "-c=(no)", *road_arguments(road, timeout, extra, library)]
+    # The command of the package this interpreter imports.
+    command = [sys.executable, "-P", "-m", "velmar", f"-lp={path}", "-c=(no)",
+               *road_arguments(road, timeout, extra, library)]
     start = time.monotonic()
     try:
         done = subprocess.run(command, cwd=folder, capture_output=True, text=True, timeout=timeout + KILL_GRACE)
@@ -145,8 +147,8 @@ def main():
     if "scip" in roads and not library:
         print("the SCIP library was not found: the scip road is left out", file=sys.stderr)
         roads.remove("scip")
-    if shutil.which("velmar") is None:
-        parser.error("no velmar command on PATH")
+    if importlib.util.find_spec("velmar") is None:
+        parser.error("this interpreter has no velmar package")
     wanted = {name for name in options.only.split(",") if name}
     rows = [(file, reference) for file, reference in manifest(options.bench)
             if not wanted or os.path.basename(file).removeprefix("maros_").split(".")[0] in wanted]

@@ -33,9 +33,11 @@ def run_qp(name: str, folder, *keys: str):
 # Each small and quick. GOULDQP2, PRIMALC8, QBORE3D and QFFFFF80 ended above
 # their optimum while the regularisation stayed in the answer; QSHARE1B and
 # QSCSD6 ended at a point off their rows, or without one, where the start
-# dropped its small values or a factor update lost a direction's curvature.
+# dropped its small values or a factor update lost a direction's curvature;
+# MOSARQP1 ended off its rows by the feasibility LP's tolerance while the
+# iteration kept the start's gaps on its active rows.
 @pytest.mark.parametrize("name", ["HS21", "HS35", "QAFIRO", "CVXQP1_S", "DUAL1", "GOULDQP2", "PRIMALC8", "QBORE3D",
-                                  "QFFFFF80", "QSHARE1B", "QSCSD6"])
+                                  "QFFFFF80", "QSHARE1B", "QSCSD6", "MOSARQP1"])
 def test_the_optimum_is_the_reference(name, tmp_path):
     result = run_qp(name, tmp_path)
     assert result.stdout.splitlines()[0] == "outcome: OPTIMUM (30)", result.stderr

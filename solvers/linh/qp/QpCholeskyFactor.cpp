@@ -31,6 +31,14 @@ void CholeskyFactor::resize(int new_capacity) {
 
 bool CholeskyFactor::recompute() {
     reduce_count = 0;
+    timed_out = false;
+    // The time limit is read every 64 columns of each pass.
+    const auto late = [this](int step) {
+        if ((step & 63) != 63 || !runtime.out_of_time || !runtime.out_of_time()) return false;
+        timed_out = true;
+        valid = false;
+        return true;
+    };
     const int k = basis.numInactiveInBasis();
     const int n = runtime.instance.var_count;
     resize(k);
@@ -43,6 +51,7 @@ bool CholeskyFactor::recompute() {
     QpVector column(n);
     QpVector mapped(std::max(n, k));
     for (int i = 0; i < n; i++) {
+        if (late(i)) return false;
         if (q.columnEmpty(i)) {
             mapped.reset();
             mapped.dim = k;
@@ -57,12 +66,14 @@ bool CholeskyFactor::recompute() {
     std::vector<double> h(sz(k) * sz(k), 0.0);
     QpVector row(n);
     for (int t = 0; t < k; t++) {
+        if (late(t)) return false;
         m.t_mat.extractcol(t, row);
         if (row.num_nz == 0) continue;
         basis.Ztprod(row, mapped);
         for (int e = 0; e < mapped.num_nz; e++) h[sz(t) * sz(k) + sz(mapped.listed(e))] = mapped[mapped.listed(e)];
     }
     for (int j = 0; j < k; j++) {
+        if (late(j)) return false;
         for (int l = 0; l <= j; l++) {
             double sum = 0.0;
             if (l < j) {

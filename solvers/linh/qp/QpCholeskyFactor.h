@@ -29,6 +29,10 @@ public:
     double density() const;
 
     bool valid = false;
+    // Set when the time limit stopped the last recompute part way (the
+    // factor is then not valid): a dense rebuild of a large null space is
+    // the one step of an iteration that can run for many seconds.
+    bool timed_out = false;
     int reduce_count = 0;
     int dim = 0;
     int capacity = 0;

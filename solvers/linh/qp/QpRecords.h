@@ -139,6 +139,8 @@ struct Runtime {
     QpModelStatus status = QpModelStatus::kUndetermined;
     std::vector<BasisStatus> status_var;
     std::vector<BasisStatus> status_con;
+    // Whether the run's time limit has passed (set by the solve; empty: never).
+    std::function<bool()> out_of_time;
 
     Runtime(const Instance& problem, Statistics& stats)
         : instance(problem),

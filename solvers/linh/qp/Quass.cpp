@@ -275,7 +275,7 @@ Pass dropping(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& stat
         // released constraint, the factor takes it. Only a rebuilt factor
         // that still fails shows a reduced Hessian that is not positive
         // definite.
-        if (failed != 0 && !it.factor.recompute()) {
+        if (failed != 0 && !it.factor.recompute() && !it.factor.timed_out) {
             int dimension = basis.numInactiveInBasis();
             runtime.settings.curvature_event.fire(dimension);
             status = QpModelStatus::kUndetermined;
@@ -410,6 +410,38 @@ Pass step(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& status) 
     return Pass::kContinue;
 }
 
+// Moves the point back onto the active constraints of the working set and
+// sets the row activities from it. The start may be off them by the
+// feasibility LP's tolerance, and the steps in the null space keep every
+// active constraint where it is, so without this the final point would stay
+// off its rows by as much; at the end it takes back the rounding. The
+// correction d solves B' d = r, r the gap of each active constraint to its
+// bound and zero for the inactive-in-basis ones, which keep their values.
+void restoreWorkingSet(Runtime& runtime, Basis& basis) {
+    const Instance& instance = runtime.instance;
+    const int n = instance.var_count;
+    const int m = instance.con_count;
+    QpVector& x = runtime.primal;
+    instance.constraint_matrix.mat.mat_vec(x, runtime.row_activity);
+    QpVector gap(n);
+    for (const int c : basis.active_list) {
+        const bool lower = basis.status(c) == BasisStatus::kActiveAtLower;
+        const double bound = c < m ? (lower ? instance.con_lower[sz(c)] : instance.con_upper[sz(c)])
+                                   : (lower ? instance.var_lower[sz(c - m)] : instance.var_upper[sz(c - m)]);
+        const double value = c < m ? runtime.row_activity[c] : x[c - m];
+        const int position = basis.position(c);
+        if (position < 0 || !std::isfinite(bound) || bound == value) continue;
+        gap[position] = bound - value;
+        gap.index[sz(gap.num_nz++)] = position;
+    }
+    if (gap.num_nz == 0) return;
+    const QpVector d = basis.btran(gap);
+    x.drop_zeros();
+    x.add_scaled(1.0, d);
+    x.rebuild_index();
+    instance.constraint_matrix.mat.mat_vec(x, runtime.row_activity);
+}
+
 }  // namespace
 
 void Quass::solve(const QpVector& x0, const QpVector& /*r0*/, Basis& basis, HgTimer& timer) {
@@ -419,8 +451,10 @@ void Quass::solve(const QpVector& x0, const QpVector& /*r0*/, Basis& basis, HgTi
     const int n = instance.var_count;
     statistics.start_time = steadyNow();
     runtime.primal.assign(x0);
+    // The iteration then works on the rows themselves, not on rows shifted
+    // by the start's gaps.
+    restoreWorkingSet(runtime, basis);
     Iteration it(runtime, basis);
-    instance.constraint_matrix.mat.mat_vec(runtime.primal, runtime.row_activity);
     it.pricing = makePricing(runtime, basis, it.reducedcosts);
     if (settings.regularize_in_solver) {
         MatrixBase& q = instance.hessian.mat;
@@ -429,6 +463,13 @@ void Quass::solve(const QpVector& x0, const QpVector& /*r0*/, Basis& basis, HgTi
                 if (q.index[sz(el)] == col) q.value[sz(el)] += settings.regularization_value;
     }
     runtime.ratiotest_instance = ratiotest_relax_instance(runtime);
+    // The process's stop signal (Ctrl-C) ends the solve as its time limit.
+    std::shared_ptr<zb::events::timer> global_timer;
+    if (zb::global_root* root = zb::current_root(); root != nullptr && root->dispatcher() != nullptr)
+        global_timer = root->dispatcher()->find_timer("global_timer");
+    runtime.out_of_time = [&timer, &settings, global_timer] {
+        return timer.read(HgTimer::kRunClock) >= settings.time_limit || (global_timer && global_timer->is_expired());
+    };
     it.stationary = basis.numActive() == n;
     double log_interval = 10.0;
     double last_log_time = 0.0;
@@ -438,16 +479,12 @@ void Quass::solve(const QpVector& x0, const QpVector& /*r0*/, Basis& basis, HgTi
     it.best_iteration = statistics.iteration_count;
     const int stall_limit =
         settings.stall_limit > 0 ? settings.stall_limit : 1000 + 10 * std::min(n + instance.con_count, 100000000);
-    // The process's stop signal (Ctrl-C) ends the solve as its time limit.
-    std::shared_ptr<zb::events::timer> global_timer;
-    if (zb::global_root* root = zb::current_root(); root != nullptr && root->dispatcher() != nullptr)
-        global_timer = root->dispatcher()->find_timer("global_timer");
 
     QpModelStatus status = QpModelStatus::kIterationLimit;
     if (statistics.iteration_count < settings.iteration_limit) {
         while (true) {
             double t = timer.read(HgTimer::kRunClock);
-            if (t >= settings.time_limit || (global_timer && global_timer->is_expired())) {
+            if (runtime.out_of_time()) {
                 status = QpModelStatus::kTimeLimit;
                 break;
             }
@@ -483,6 +520,11 @@ void Quass::solve(const QpVector& x0, const QpVector& /*r0*/, Basis& basis, HgTi
                 pass = dropping(runtime, basis, it, status);
             else
                 newton(runtime, basis, it);
+            // A factor rebuild the time limit cut short leaves no direction.
+            if (it.factor.timed_out) {
+                status = QpModelStatus::kTimeLimit;
+                break;
+            }
             if (pass == Pass::kContinue) pass = step(runtime, basis, it, status);
             if (pass == Pass::kReturn) {
                 runtime.status = status;
@@ -521,7 +563,10 @@ void Quass::solve(const QpVector& x0, const QpVector& /*r0*/, Basis& basis, HgTi
     runtime.dual_var.rebuild_index();
     for (int j = 0; j < n; j++) runtime.status_var[sz(j)] = basis.status(m + j);
     for (int i = 0; i < m; i++) runtime.status_con[sz(i)] = basis.status(i);
-    if (basis.numActive() == n) runtime.primal = basis.recomputex(instance);
+    if (basis.numActive() == n)
+        runtime.primal = basis.recomputex(instance);
+    else
+        restoreWorkingSet(runtime, basis);
     statistics.end_time = steadyNow();
 }
 

@@ -12,6 +12,7 @@
 #include "solvers/linh/qp/QpEntry.h"
 #include "solvers/linh/qp/QpPricing.h"
 #include "solvers/linh/qp/QpRatiotest.h"
+#include "solvers/linh/qp/Quass.h"
 #include "solvers/testing/linh_lp.h"
 
 namespace linh::qp {
@@ -58,10 +59,12 @@ struct Solved {
     double objective;
 };
 
-Solved solve(const DenseQp& qp, bool quiet = true) {
+// A regularisation below 0 leaves the option at its default.
+Solved solve(const DenseQp& qp, bool quiet = true, double regularisation = -1.0) {
     linh_solver solver({.qp = &qpSolverEntry()});
     solver.setOptionValue("output_flag", !quiet);
     solver.setOptionValue("time_limit", 60.0);
+    if (regularisation >= 0.0) solver.setOptionValue("qp_regularization_value", regularisation);
     EXPECT_NE(solver.passModel(makeModel(qp)), HgStatus::kError);
     const HgStatus status = solver.run();
     return {status, solver.getModelStatus(), solver.getSolution().col_value, solver.getInfo().objective_function_value};
@@ -73,13 +76,15 @@ struct QpCase {
     HgModelStatus model_status;
     std::vector<double> x;
     double objective;
+    // "qp_regularization_value" (below 0: its default).
+    double regularisation = -1.0;
 };
 
 class QpSolveTest : public ::testing::TestWithParam<QpCase> {};
 
 TEST_P(QpSolveTest, reaches_the_minimiser) {
     const QpCase& c = GetParam();
-    const Solved solved = solve(c.qp);
+    const Solved solved = solve(c.qp, true, c.regularisation);
     ASSERT_EQ(solved.model_status, c.model_status);
     if (c.model_status != HgModelStatus::kOptimal) return;
     ASSERT_EQ(solved.x.size(), c.x.size());
@@ -139,33 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The regularisation is taken back before the answer: whatever its value,
 // the point returned minimises the model's objective, not the regularised
-// one. Each case has a minimiser that a regularisation of the given size
+// one. Each model has a minimiser that a regularisation of the given size
 // moves visibly (small curvature and a far minimiser, or a flat face).
-struct RegularisedCase {
-    std::string name;
-    DenseQp qp;
-    double regularisation;
-    std::vector<double> x;
-    double objective;
-};
-
-class QpRegularisationTest : public ::testing::TestWithParam<RegularisedCase> {};
-
-TEST_P(QpRegularisationTest, the_answer_is_the_model_optimum) {
-    const RegularisedCase& c = GetParam();
-    linh_solver solver({.qp = &qpSolverEntry()});
-    solver.setOptionValue("output_flag", false);
-    solver.setOptionValue("time_limit", 60.0);
-    solver.setOptionValue("qp_regularization_value", c.regularisation);
-    ASSERT_NE(solver.passModel(makeModel(c.qp)), HgStatus::kError);
-    ASSERT_NE(solver.run(), HgStatus::kError);
-    ASSERT_EQ(solver.getModelStatus(), HgModelStatus::kOptimal);
-    const std::vector<double>& x = solver.getSolution().col_value;
-    ASSERT_EQ(x.size(), c.x.size());
-    for (size_t j = 0; j < c.x.size(); j++) EXPECT_NEAR(x[j], c.x[j], 1e-6 * (1 + std::fabs(c.x[j]))) << "column " << j;
-    EXPECT_NEAR(solver.getInfo().objective_function_value, c.objective, 1e-9 * (1 + std::fabs(c.objective)));
-}
-
 // min 1e-3/2 x^2 - x over x <= 1e4 (a row): the minimiser 1000 sits where
 // the curvature is small; a regularisation r moves it to 1/(1e-3 + r).
 const DenseQp kFarMinimiser{{{1e-3}}, {-1}, {-kInf}, {kInf}, {{1}}, {-kInf}, {1e4}};
@@ -177,13 +157,14 @@ const DenseQp kRidge{{{2, 2}, {2, 2}}, {-4, -4.1}, {0, 0}, {3, 3}, {{1, -1}}, {-
 // minimiser, which a regularisation r moves to 3 / (3 + r) in each column.
 const DenseQp kCoupledNoRows{{{2, 1}, {1, 2}}, {-3, -3}, {-kInf, -kInf}, {kInf, kInf}, {}, {}, {}};
 
-INSTANTIATE_TEST_SUITE_P(linh_qp, QpRegularisationTest,
-                         ::testing::Values(RegularisedCase{"far_minimiser_default", kFarMinimiser, 1e-7, {1000}, -500},
-                                           RegularisedCase{"far_minimiser_large", kFarMinimiser, 1e-3, {1000}, -500},
-                                           RegularisedCase{"ridge_default", kRidge, 1e-7, {0, 2.05}, -4.2025},
-                                           RegularisedCase{"ridge_large", kRidge, 1e-2, {0, 2.05}, -4.2025},
-                                           RegularisedCase{"no_rows_large", kCoupledNoRows, 1e-1, {1, 1}, -3}),
-                         [](const ::testing::TestParamInfo<RegularisedCase>& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    linh_qp_regularised, QpSolveTest,
+    ::testing::Values(QpCase{"far_minimiser_default", kFarMinimiser, HgModelStatus::kOptimal, {1000}, -500, 1e-7},
+                      QpCase{"far_minimiser_large", kFarMinimiser, HgModelStatus::kOptimal, {1000}, -500, 1e-3},
+                      QpCase{"ridge_default", kRidge, HgModelStatus::kOptimal, {0, 2.05}, -4.2025, 1e-7},
+                      QpCase{"ridge_large", kRidge, HgModelStatus::kOptimal, {0, 2.05}, -4.2025, 1e-2},
+                      QpCase{"no_rows_large", kCoupledNoRows, HgModelStatus::kOptimal, {1, 1}, -3, 1e-2}),
+    [](const ::testing::TestParamInfo<QpCase>& p) { return p.param.name; });
 
 // The start from the feasibility LP keeps its small values: a column of
 // 5e-5 that a row of large coefficients needs, dropped, would leave the row
@@ -197,6 +178,66 @@ TEST(linh_qp, a_start_with_small_values_meets_its_rows) {
     EXPECT_NEAR(solved.x[0], 0.5, 1e-9);
     EXPECT_NEAR(solved.x[1], 5e-5, 1e-12);
 }
+
+struct OffStartCase {
+    std::string name;
+    DenseQp qp;
+    // The working set of the start: its active constraints (rows first, then
+    // the columns after them) and the inactive-in-basis ones.
+    std::vector<int> active;
+    std::vector<BasisStatus> status;
+    std::vector<int> inactive;
+    std::vector<double> x0;
+    std::vector<double> x;
+};
+
+class QpOffStartTest : public ::testing::TestWithParam<OffStartCase> {};
+
+// A start off its active constraints by more than rounding (the feasibility
+// LP's tolerance): the steps in the null space keep each active constraint
+// where it is, so the answer meets them only once it is moved back onto them.
+TEST_P(QpOffStartTest, ends_on_its_active_constraints) {
+    const OffStartCase& c = GetParam();
+    Statistics statistics;
+    Runtime runtime(makeInstance(makeModel(c.qp)), statistics);
+    runtime.settings.iteration_limit = 100;
+    Basis basis(runtime, c.active, c.status, c.inactive);
+    QpVector x0(static_cast<int>(c.x0.size()));
+    for (size_t j = 0; j < c.x0.size(); j++) x0[static_cast<int>(j)] = c.x0[j];
+    x0.rebuild_index();
+    HgTimer timer;
+    Quass(runtime).solve(x0, QpVector(0), basis, timer);
+    ASSERT_EQ(runtime.status, QpModelStatus::kOptimal);
+    for (size_t j = 0; j < c.x.size(); j++) EXPECT_NEAR(runtime.primal[static_cast<int>(j)], c.x[j], 1e-12) << j;
+    const QpVector rows = runtime.instance.constraint_matrix.mat.mat_vec(runtime.primal);
+    for (int i = 0; i < runtime.instance.con_count; i++) EXPECT_NEAR(runtime.row_activity[i], rows[i], 1e-12) << i;
+}
+
+// min (x - 1)^2 + (y - 2)^2: on x + y <= 1 at (0, 1), on y <= 1 at (1, 1).
+INSTANTIATE_TEST_SUITE_P(
+    linh_qp, QpOffStartTest,
+    ::testing::Values(OffStartCase{"row_above_its_side",
+                                   {kTwoI, {-2, -4}, {-kInf, -kInf}, {kInf, kInf}, {{1, 1}}, {-kInf}, {1}},
+                                   {0},
+                                   {BasisStatus::kActiveAtUpper},
+                                   {1},
+                                   {0.5, 0.5 + 1e-5},
+                                   {0, 1}},
+                      OffStartCase{"row_below_its_side",
+                                   {kTwoI, {-2, -4}, {-kInf, -kInf}, {kInf, kInf}, {{1, 1}}, {-kInf}, {1}},
+                                   {0},
+                                   {BasisStatus::kActiveAtUpper},
+                                   {1},
+                                   {0.5, 0.5 - 3e-6},
+                                   {0, 1}},
+                      OffStartCase{"column_past_its_bound",
+                                   {kTwoI, {-2, -4}, {-kInf, -kInf}, {kInf, 1}, {{1, 0}}, {-kInf}, {kInf}},
+                                   {2},
+                                   {BasisStatus::kActiveAtUpper},
+                                   {1},
+                                   {0.3, 1 + 1e-5},
+                                   {1, 1}}),
+    [](const ::testing::TestParamInfo<OffStartCase>& p) { return p.param.name; });
 
 TEST(linh_qp, a_second_run_starts_hot_from_the_first_optimum) {
     const DenseQp qp{kTwoI, {-2, -4}, {-kInf, -kInf}, {0.5, kInf}, {{1, 1}}, {-kInf}, {10}};
