@@ -157,6 +157,11 @@ CNF_CASES = [
                   "glcs": Refused(None, r"unexpected char: c")}),
     Case("a_plus_sign", "cnf", "p cnf 2 2\n+1 0\n-2 0\n", Read(values="1 -2"),
          differs={"cdst": Refused(2, r"expected digit"), "ksat": Refused(2, r"exceeded")}),
+    # Text after the 0 that closes a clause: the system's reader names it;
+    # the solvers' own readers read the line up to the 0.
+    Case("text_after_a_clauses_0", "cnf", "p cnf 2 2\n1 0\n-2 0 c trailing\n", Refused(3, r"follows the 0"),
+         differs={"glcs": Read(values="1 -2"), "cdst": Read(values="1 -2"), "ksat": Read(values="1 -2"),
+                  "ziru": Read(values="1 -2")}),
     # A last line without its line feed is named by its own number.
     Case("a_bad_last_line_without_a_line_feed", "cnf", "c a\np cnf 3 3\n1 2 0\n-1 0\nc x\nc y\n1 x 0",
          Refused(7, r"pars|unexpected|expected|exceeded")),
