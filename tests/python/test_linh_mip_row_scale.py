@@ -58,19 +58,10 @@ CASES = [
 ]
 
 
-# The parallel MIP now and then ends at the root worker's answer x = 5.9 with
-# the switch within the integrality tolerance of 0, whose on/off row breaks
-# once the switch is 0.
-TINY_COST_NODE = ("switch_near_zero", {"pmip 2", "pmip 4"})
-
-
 @pytest.mark.parametrize("road", list(ROADS))
 @pytest.mark.parametrize("case", CASES, ids=[case[0].name for case in CASES])
-def test_big_m_and_tiny_rows_reach_the_optimum_over_integral_points(case, road, tmp_path, request):
+def test_big_m_and_tiny_rows_reach_the_optimum_over_integral_points(case, road, tmp_path):
     m, optimum = case
-    if m.name == TINY_COST_NODE[0] and road in TINY_COST_NODE[1]:
-        request.applymarker(pytest.mark.xfail(
-            reason="the root worker ends at a switch within the integrality tolerance of 0", strict=False))
     # The absolute gap closed too: an objective of costs of 1e-7 is below its default.
     fault = answer_fault(m, solve(m, {**SCALED_MIP_KEYS, **ROADS[road]}, str(tmp_path)), optimum)
     assert fault is None, f"{m.name} on {road}: {fault}"

@@ -91,9 +91,12 @@ std::vector<std::tuple<int, int, double>> HgMipSolverData::getInfeasibleRows(con
 bool HgMipSolverData::roundIntegerColumns(const std::vector<double>& point, std::vector<double>& rounded) const {
     const HgLp& model = *mipSolver.model;
     bool changed = false;
-    for (const int col : integerCols) {
-        const auto j = static_cast<std::size_t>(col);
-        if (j >= point.size() || model.integrality_[j] != HgVarType::kInteger) continue;
+    // Every integer column of the model, also one the global domain fixed
+    // (it left integerCols then): an LP point may hold it off its fixed
+    // integer by the LP's tolerance, and the row must hold at the integer.
+    const std::size_t count = std::min(point.size(), model.integrality_.size());
+    for (std::size_t j = 0; j < count; ++j) {
+        if (model.integrality_[j] != HgVarType::kInteger) continue;
         const double value = std::round(point[j]);
         if (value == point[j]) continue;
         if (!changed) rounded = point;
@@ -112,7 +115,9 @@ void HgMipSolverData::integerColumnsBreakingRows(const std::vector<double>& poin
         if (!rowExcess(i, rounded).broken) continue;
         for (auto k = static_cast<std::size_t>(rowStart[i]); k < static_cast<std::size_t>(rowStart[i + 1]); ++k) {
             const auto j = static_cast<std::size_t>(rowIndex[k]);
-            if (rounded[j] != point[j] && std::find(cols.begin(), cols.end(), rowIndex[k]) == cols.end())
+            // A column fixed in the global domain is no branching candidate.
+            if (rounded[j] != point[j] && domain.colLower[j] != domain.colUpper[j] &&
+                std::find(cols.begin(), cols.end(), rowIndex[k]) == cols.end())
                 cols.push_back(rowIndex[k]);
         }
     }

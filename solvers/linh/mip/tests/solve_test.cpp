@@ -321,6 +321,48 @@ TEST(mip_solve, big_m_rows_reach_the_optimum_over_integral_points) {
     }
 }
 
+// min 1e-7 x + 2.3e-6 z + 4e-6 y, x - 1e9 z <= 0, x + y >= 5.9, z binary.
+// An objective cut may fix the switch z at 0 in the global domain (it then
+// leaves the list of integer columns); an LP point may still hold z a little
+// above 0 within the LP's tolerance. Such a point is no solution: z is
+// rounded to its integer and the on/off row breaks there. A column fixed in
+// the global domain is no branching candidate either.
+TEST(mip_solve, a_point_off_a_fixed_integer_column_is_judged_at_its_integer) {
+    const TinyMip m{{1e-7, 2.3e-6, 4e-6},      {0, 0, 0},    {kInf, 1, kInf}, {kCont, kInt, kCont},
+                    {{1, -1e9, 0}, {1, 0, 1}}, {-kInf, 5.9}, {0, kInf}};
+    struct Case {
+        const char* name;
+        std::vector<double> point;
+        bool taken;
+    };
+    const std::vector<Case> cases = {
+        {"the switch within the tolerance of its fixed 0", {5.9, 5.9e-9, 0}, false},
+        {"the switch at its fixed 0, the demand by y", {0, 0, 5.9}, true},
+        {"y a little off, the switch exactly 0", {1e-12, 0, 5.9}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MipFixture f(tinyMip(m));
+        HgDomain& domain = f.domain();
+        domain.changeBound(HgBoundType::kUpper, 1, 0.0, HgDomain::Reason::unspecified());
+        domain.propagate();
+        ASSERT_FALSE(domain.infeasible);
+        f.data().removeFixedIndices();
+        std::vector<int> breaking;
+        f.data().integerColumnsBreakingRows(c.point, breaking);
+        EXPECT_TRUE(breaking.empty());
+        double objective = 0;
+        for (std::size_t j = 0; j < c.point.size(); ++j) objective += m.cost[j] * c.point[j];
+        EXPECT_EQ(f.data().addIncumbent(c.point, objective, kSolutionSourceNone, false), c.taken);
+        if (!c.taken) {
+            EXPECT_TRUE(f.data().incumbent.empty());
+            continue;
+        }
+        ASSERT_EQ(f.data().incumbent.size(), 3U);
+        EXPECT_EQ(f.data().incumbent[1], 0.0);
+    }
+}
+
 // max 2 x1 + x2 over integers in [0, 8] with 1e-7 x1 + 1e-7 x2 <= 5e-7: the
 // optimum is 10 at (5, 0). Judged by an absolute tolerance, the row is
 // forcing at its lower activity 0 (the optimum 0), redundant once x2 is its
