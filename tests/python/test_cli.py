@@ -141,7 +141,7 @@ def test_the_bundled_models_are_solved(tmp_path, args, expected):
                      "+1 x1 +1 x3 = 1 ;\n",
                      ["outcome: OPTIMUM (30)", "objective: -1", "values: -1 2 3",
                       "witness: verified against 2 rows and the objective"], id="objective_and_rows"),
-        pytest.param("* #variable= 3 #constraint= 2\n-1 x1 +1 x2 >= 0 ;\n+1 x2 +1 x3 = 1 ;\n",
+        pytest.param("* #variable= 3 #constraint= 2\n-1 x1 +1 x2 >= 1 ;\n+1 x2 +1 x3 = 1 ;\n",
                      ["outcome: FEASIBLE (10)", "values: -1 2 -3", "witness: verified against 2 rows"],
                      id="rows_only"),
     ],
