@@ -56,7 +56,8 @@ std::shared_ptr<pb_rows> read_pb_rows(const std::string& file) {
     auto model = std::make_shared<pb_rows>();
     model->rows = parser.parseFile(file);
     if (!parser.isOk()) return nullptr;
-    if (parser.hasObjectiveFunction()) model->objective = std::make_shared<PBL::PBConstraint>(parser.getObjConstraint());
+    if (parser.hasObjectiveFunction())
+        model->objective = std::make_shared<PBL::PBConstraint>(parser.getObjConstraint());
     return model;
 }
 

@@ -44,7 +44,7 @@ std::shared_ptr<pb_rows> read_pb_rows(const std::string& file);
 // it and the objective's value at the witness; empty when all hold. A
 // variable the witness leaves unset counts as false. `checked` counts the
 // rows checked.
-std::string find_broken_row(const pb_rows& model, const zb_vector<int>& witness,
-                            std::optional<std::int64_t> objective, std::uint64_t& checked);
+std::string find_broken_row(const pb_rows& model, const zb_vector<int>& witness, std::optional<std::int64_t> objective,
+                            std::uint64_t& checked);
 
 }  // namespace zb
