@@ -24,6 +24,7 @@
 #include "formats/cnf_parser.h"
 #include "module/components.h"
 #include "module/witness_check.h"
+#include "solvers/ziru/param/ziru_param.h"
 
 namespace zb {
 
@@ -380,6 +381,9 @@ std::string base_factory::check_sat_answer(algorithm_type type) {
                                  : params != nullptr ? params->get_string(core_param::input_cnf_file)
                                                      : std::string();
         if (file.empty()) return {};
+        // ZIRU told to read OPB read the file as OPB: check it as such.
+        if (type == algorithm_type::ziru && omsat::ziru_param::get_int(omsat::ziru_param::wbo_formula_type) != 0)
+            return check_pb_answer(file, *data);
         sat::cnf_parser parser;
         parser.cnf_file = file;
         // A file that is no DIMACS text may be an OPB model: its rows.

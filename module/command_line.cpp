@@ -294,6 +294,8 @@ std::shared_ptr<sat::cnf_storage> model_clauses(const base_factory& manager, con
     if (storage && storage->get_input_lit_count() != 0) return storage;
     // The clauses the run checked its answer against, read once.
     if (std::shared_ptr<sat::cnf_storage> checked = manager.get_checked_clauses()) return checked;
+    // Checked against the rows of an OPB model instead: it has no clauses.
+    if (manager.get_checked_rows()) return nullptr;
     auto it = keys.find("cnf");
     if (it == keys.end() || it->second.empty()) return nullptr;
     sat::cnf_parser parser;
