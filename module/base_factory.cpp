@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "core/base/stru.h"
@@ -23,6 +24,7 @@
 #include "formats/cnf_parser.h"
 #include "module/components.h"
 #include "module/witness_check.h"
+#include "solvers/ziru/param/ziru_param.h"
 
 namespace zb {
 
@@ -368,6 +370,7 @@ int base_factory::run_all_solvers() {
 
 std::string base_factory::check_sat_answer(algorithm_type type) {
     m_checked_clauses.reset();
+    m_checked_rows.reset();
     const std::shared_ptr<wit::witness_data> data = get_witness_data(type);
     // A model without variables (only empty soft clauses) has no values.
     if (!data || data->is_empty()) return {};
@@ -378,15 +381,28 @@ std::string base_factory::check_sat_answer(algorithm_type type) {
                                  : params != nullptr ? params->get_string(core_param::input_cnf_file)
                                                      : std::string();
         if (file.empty()) return {};
+        // ZIRU told to read OPB read the file as OPB: check it as such.
+        if (type == algorithm_type::ziru && omsat::ziru_param::get_int(omsat::ziru_param::wbo_formula_type) != 0)
+            return check_pb_answer(file, *data);
         sat::cnf_parser parser;
         parser.cnf_file = file;
-        // A file that is no DIMACS text (OPB) has no clauses to check here.
-        if (!parser.parse_cnf_data() || !parser.storage) return {};
+        // A file that is no DIMACS text may be an OPB model: its rows.
+        if (!parser.parse_cnf_data() || !parser.storage) return check_pb_answer(file, *data);
         clauses = parser.storage;
     }
     m_checked_clauses = clauses;
     std::uint64_t checked = 0;
     return find_broken_clause(*clauses, data->get_witness(), checked);
+}
+
+std::string base_factory::check_pb_answer(const std::string& file, const wit::witness_data& data) {
+    std::shared_ptr<pb_rows> model = read_pb_rows(file);
+    if (!model) return {};
+    m_checked_rows = model;
+    std::optional<std::int64_t> objective;
+    if (data.has_optimum_value()) objective = data.get_optimum_value();
+    std::uint64_t checked = 0;
+    return find_broken_row(*model, data.get_witness(), objective, checked);
 }
 
 bool base_factory::apply_sat_witness_data(result_status status, algorithm_type type) {

@@ -56,6 +56,7 @@ class witness_data;
 namespace lp {
 class lp_solution;
 }
+struct pb_rows;
 
 class base_factory : public application {
 public:
@@ -130,6 +131,8 @@ public:
     // The model's clauses the last run checked its SAT-side answer against
     // (the input storage, or the DIMACS file read again); empty when none.
     std::shared_ptr<sat::cnf_storage> get_checked_clauses() const { return m_checked_clauses; }
+    // The rows of the OPB model it was checked against instead; empty when none.
+    std::shared_ptr<pb_rows> get_checked_rows() const { return m_checked_rows; }
     // Why the last run's answer failed that check (it became ERROR), naming
     // the clause; empty when it passed or was not checked.
     const std::string& get_witness_failure() const { return m_witness_failure; }
@@ -200,11 +203,14 @@ private:
     void apply_interrupt();
 
     bool m_refuse_out_of_range = false;
-    // The witness of the winner of `type` against the model's clauses: the
-    // text naming the first clause it breaks, empty when it breaks none or
-    // there is nothing to check it against.
+    // The witness of the winner of `type` against the model's clauses, or
+    // the rows and objective of an OPB model: the text naming the first
+    // clause or row it breaks, empty when it breaks none or there is nothing
+    // to check it against.
     std::string check_sat_answer(algorithm_type type);
+    std::string check_pb_answer(const std::string& file, const wit::witness_data& data);
     std::shared_ptr<sat::cnf_storage> m_checked_clauses;
+    std::shared_ptr<pb_rows> m_checked_rows;
     std::string m_witness_failure;
     run_outcome m_last_outcome;
     std::vector<algorithm_type> m_last_contenders;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <optional>
 #include <system_error>
 
 #include "core/base/ssb.h"
@@ -294,6 +295,8 @@ std::shared_ptr<sat::cnf_storage> model_clauses(const base_factory& manager, con
     if (storage && storage->get_input_lit_count() != 0) return storage;
     // The clauses the run checked its answer against, read once.
     if (std::shared_ptr<sat::cnf_storage> checked = manager.get_checked_clauses()) return checked;
+    // Checked against the rows of an OPB model instead: it has no clauses.
+    if (manager.get_checked_rows()) return nullptr;
     auto it = keys.find("cnf");
     if (it == keys.end() || it->second.empty()) return nullptr;
     sat::cnf_parser parser;
@@ -353,6 +356,29 @@ const sat::wcnf_storage* weighted_model(const std::shared_ptr<sat::cnf_storage>&
     return weighted != nullptr && weighted->get_soft_clause_count() != 0 ? weighted : nullptr;
 }
 
+// Appends the check of an answer to an OPB model against the rows the run
+// checked it against; false when it breaks one or its objective differs.
+bool add_pb_check(const base_factory& manager, const wit::witness_data& data, command_report& report) {
+    const std::shared_ptr<pb_rows> rows = manager.get_checked_rows();
+    if (!rows) {
+        report.lines.push_back("witness: not checked (the model's clauses are not available)");
+        return true;
+    }
+    std::optional<std::int64_t> objective;
+    if (data.has_optimum_value()) objective = data.get_optimum_value();
+    std::uint64_t checked = 0;
+    const std::string failure = find_broken_row(*rows, data.get_witness(), objective, checked);
+    if (!failure.empty()) {
+        report.exit_code = c_exit_error;
+        report.reason = failure;
+        return false;
+    }
+    report.lines.push_back(ssb("witness: verified against %llu rows%s", static_cast<unsigned long long>(checked),
+                               objective && rows->objective ? " and the objective" : "")
+                               .c_str());
+    return true;
+}
+
 // Appends the winner's objective, witness and its check; false when the
 // witness fails the check (for a WCNF model also its recomputed cost).
 // `clauses` are the model's (empty when they are not available).
@@ -368,10 +394,7 @@ bool add_sat_answer(const base_factory& manager, const std::shared_ptr<sat::cnf_
     std::string values = "values:";
     for (int literal : data->get_witness()) values += ssb(" %d", literal).c_str();
     report.lines.push_back(values);
-    if (!clauses) {
-        report.lines.push_back("witness: not checked (the model's clauses are not available)");
-        return true;
-    }
+    if (!clauses) return add_pb_check(manager, *data, report);
     std::uint64_t checked = 0;
     const std::string failure = find_broken_clause(*clauses, data->get_witness(), checked);
     if (!failure.empty()) {

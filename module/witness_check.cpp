@@ -3,18 +3,94 @@
 #include <vector>
 
 #include "core/base/ssb.h"
+#include "encoder/pb/opb_parser.h"
+#include "encoder/pb/pb_constraint.h"
 #include "model/cnf_storage.h"
 #include "model/wcnf_storage.h"
 
 namespace zb {
 
-std::string find_broken_clause(const sat::cnf_storage& clauses, const zb_vector<int>& witness, std::uint64_t& checked) {
+namespace {
+
+// Sums of up to 2^31 terms of 64-bit coefficients fit in 128 bits.
+__extension__ using wide_sum = __int128;
+
+std::string wide_text(wide_sum value) {
+    const bool negative = value < 0;
+    // The magnitude, as an unsigned value so that the smallest one fits.
+    __extension__ using wide_magnitude = unsigned __int128;
+    wide_magnitude rest = static_cast<wide_magnitude>(value);
+    if (negative) rest = -rest;
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(rest % 10)));
+        rest /= 10;
+    } while (rest != 0);
+    return negative ? "-" + digits : digits;
+}
+
+// The sum of a row's terms at the witness (`value`: 1 true, -1 false, 0 unset).
+wide_sum row_sum(const PBL::PBConstraint& row, const std::vector<std::int8_t>& value) {
+    wide_sum sum = 0;
+    for (const PBL::WeightedLit& term : row.getWeightedLiterals()) {
+        const std::uint64_t var = term.lit < 0 ? -static_cast<std::int64_t>(term.lit) : term.lit;
+        if (var < value.size() && value[var] == (term.lit < 0 ? -1 : 1)) sum += term.weight;
+    }
+    return sum;
+}
+
+std::vector<std::int8_t> witness_values(const zb_vector<int>& witness) {
     std::vector<std::int8_t> value;  // per variable: 1 true, -1 false, 0 unset
     for (int literal : witness) {
         const std::uint64_t var = literal < 0 ? -static_cast<std::int64_t>(literal) : literal;
         if (var >= value.size()) value.resize(var + 1, 0);
         value[var] = literal < 0 ? -1 : 1;
     }
+    return value;
+}
+
+}  // namespace
+
+std::shared_ptr<pb_rows> read_pb_rows(const std::string& file) {
+    PBParser parser;
+    auto model = std::make_shared<pb_rows>();
+    model->rows = parser.parseFile(file);
+    if (!parser.isOk()) return nullptr;
+    if (parser.hasObjectiveFunction())
+        model->objective = std::make_shared<PBL::PBConstraint>(parser.getObjConstraint());
+    return model;
+}
+
+std::string find_broken_row(const pb_rows& model, const zb_vector<int>& witness, std::optional<std::int64_t> objective,
+                            std::uint64_t& checked) {
+    const std::vector<std::int8_t> value = witness_values(witness);
+    checked = 0;
+    for (const PBL::PBConstraint& row : model.rows) {
+        const wide_sum sum = row_sum(row, value);
+        const bool lower = row.getComparator() != PBL::LEQ;
+        const bool upper = row.getComparator() != PBL::GEQ;
+        const unsigned long long index = checked + 1;
+        if (lower && sum < row.getGeq())
+            return ssb("the witness does not satisfy row %llu: its sum %s is %s below its lower bound %lld", index,
+                       wide_text(sum), wide_text(wide_sum(row.getGeq()) - sum), static_cast<long long>(row.getGeq()))
+                .c_str();
+        if (upper && sum > row.getLeq())
+            return ssb("the witness does not satisfy row %llu: its sum %s is %s above its upper bound %lld", index,
+                       wide_text(sum), wide_text(sum - wide_sum(row.getLeq())), static_cast<long long>(row.getLeq()))
+                .c_str();
+        ++checked;
+    }
+    if (!objective || !model.objective) return {};
+    const wide_sum cost = row_sum(*model.objective, value);
+    if (cost != *objective)
+        return ssb("the witness's objective is %s, not the reported %lld", wide_text(cost),
+                   static_cast<long long>(*objective))
+            .c_str();
+    return {};
+}
+
+std::string find_broken_clause(const sat::cnf_storage& clauses, const zb_vector<int>& witness, std::uint64_t& checked) {
+    const std::vector<std::int8_t> value = witness_values(witness);
     const auto holds = [&](int literal) {
         const std::uint64_t var = literal < 0 ? -static_cast<std::int64_t>(literal) : literal;
         return var < value.size() && value[var] == (literal < 0 ? -1 : 1);

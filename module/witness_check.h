@@ -2,15 +2,23 @@
 // The check every SAT, MaxSAT and pseudo-Boolean answer passes before it is
 // given out: the witness must satisfy every hard clause of the model it
 // answers (for a weighted model also its soft clauses at or above the weight
-// limit, which are hard).
+// limit, which are hard), or every row of the pseudo-Boolean model it
+// answers, with the objective it reports.
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/base/zb_vector.h"
 
 namespace zb::sat {
 class cnf_storage;
+}
+
+namespace PBL {
+class PBConstraint;
 }
 
 namespace zb {
@@ -19,5 +27,24 @@ namespace zb {
 // witness does not satisfy clause N", or "... the hard weighted clause N");
 // empty when it satisfies them all. `checked` counts the hard clauses checked.
 std::string find_broken_clause(const sat::cnf_storage& clauses, const zb_vector<int>& witness, std::uint64_t& checked);
+
+// A pseudo-Boolean model as read from its OPB file: its rows in file order
+// and its objective, if it has one.
+struct pb_rows {
+    std::vector<PBL::PBConstraint> rows;
+    std::shared_ptr<PBL::PBConstraint> objective;
+};
+
+// Reads the rows of an OPB file; empty when the file is no OPB text.
+std::shared_ptr<pb_rows> read_pb_rows(const std::string& file);
+
+// The first row of `model` the witness breaks, named by its index (from 1,
+// in file order) with its sum and the amount by which it misses its bound;
+// else, when `objective` holds the reported objective, a difference between
+// it and the objective's value at the witness; empty when all hold. A
+// variable the witness leaves unset counts as false. `checked` counts the
+// rows checked.
+std::string find_broken_row(const pb_rows& model, const zb_vector<int>& witness, std::optional<std::int64_t> objective,
+                            std::uint64_t& checked);
 
 }  // namespace zb

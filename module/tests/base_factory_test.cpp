@@ -5,7 +5,10 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <fstream>
 #include <memory>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -512,6 +515,87 @@ TEST_F(manager, a_sat_side_answer_that_breaks_a_clause_is_an_error) {
             EXPECT_FALSE(m_log.contains_part("fails the witness check"));
         }
     }
+}
+
+// An answer to an OPB model is checked against the model's rows, read from
+// its file again, and against the objective it reports: one that breaks a
+// row or misreports its objective is an ERROR naming the row and by how much.
+TEST_F(manager, a_pb_answer_that_breaks_a_row_is_an_error) {
+    // Objective 2 x1 - x2 + 3 ~x3 over the rows x1 + x2 >= 1 and x1 + x3 = 1.
+    const char* const small =
+        "* #variable= 3 #constraint= 2\nmin: +2 x1 -1 x2 +3 ~x3 ;\n+1 x1 +1 x2 >= 1 ;\n+1 x1 +1 x3 = 1 ;\n";
+    // Its sum at x1 = x2 = 1 needs 65 bits.
+    const char* const wide = "* #variable= 2 #constraint= 1\n+9223372036854775807 x1 +9223372036854775807 x2 = 1 ;\n";
+    const struct {
+        const char* name;
+        const char* model;
+        result_status status;
+        std::vector<int> witness;
+        std::optional<std::int64_t> objective;
+        result_status expected;
+        const char* message;  // "" when the answer passes
+    } cases[] = {
+        {"optimum", small, result_status::optimum, {-1, 2, 3}, -1, result_status::optimum, ""},
+        {"feasible without an objective", small, result_status::sat, {-1, 2, 3}, std::nullopt, result_status::sat, ""},
+        {"short of a lower bound",
+         small,
+         result_status::optimum,
+         {-1, -2, 3},
+         0,
+         result_status::error,
+         "the witness does not satisfy row 1: its sum 0 is 1 below its lower bound 1"},
+        {"over an equality",
+         small,
+         result_status::sat,
+         {1, -2, 3},
+         std::nullopt,
+         result_status::error,
+         "the witness does not satisfy row 2: its sum 2 is 1 above its upper bound 1"},
+        {"under an equality",
+         small,
+         result_status::optimum,
+         {-1, 2, -3},
+         2,
+         result_status::error,
+         "the witness does not satisfy row 2: its sum 0 is 1 below its lower bound 1"},
+        {"a wrong objective",
+         small,
+         result_status::optimum,
+         {-1, 2, 3},
+         0,
+         result_status::error,
+         "the witness's objective is -1, not the reported 0"},
+        {"a sum beyond 64 bits",
+         wide,
+         result_status::sat,
+         {1, 2},
+         std::nullopt,
+         result_status::error,
+         "the witness does not satisfy row 1: its sum 18446744073709551614 is 18446744073709551613 above its upper "
+         "bound 1"},
+    };
+    const std::filesystem::path folder = zb::testing::make_test_folder("velmar_pb_answer_check");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = (folder / "model.opb").string();
+        std::ofstream(file) << c.model;
+        make_manager();
+        auto entry = plan(algorithm_type::ziru, c.status);
+        entry->witness = c.witness;
+        entry->objective = c.objective;
+        ASSERT_TRUE(m_manager->init(keys()));
+        m_manager->set_cnf_file(file);
+        EXPECT_EQ(m_manager->run(), static_cast<int>(c.expected));
+        EXPECT_EQ(m_manager->get_witness_failure(), c.message);
+        ASSERT_NE(m_manager->get_checked_rows(), nullptr) << "the rows read are kept for the report";
+        if (*c.message != '\0') {
+            const std::string line = std::string("The answer of <ziru> fails the witness check: ") + c.message +
+                                     "; result status " + std::to_string(static_cast<int>(c.status)) +
+                                     " becomes ERROR (101).";
+            EXPECT_EQ(m_log.level_of(line), level_type::error) << line;
+        }
+    }
+    std::filesystem::remove_all(folder);
 }
 
 // ---- getters ---------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@ struct script {
     bool init_ok = true;
     result_status status = result_status::unknown;
     std::vector<int> witness;          // witness literals; the count is their number
+    std::optional<std::int64_t> objective;  // the objective reported with the witness
     std::shared_ptr<lp::lp_model> model;  // handed out as the component's LP model
     std::vector<std::string> errors;      // logged at level error during the run, in order
     // The run works until the dispatcher's "global_timer" expires (at most
@@ -59,6 +61,10 @@ public:
             m_witness_data = std::make_shared<wit::witness_data>();
             m_witness_data->variable_count = m_plan->witness.size();
             for (int literal : m_plan->witness) m_witness_data->add_witness_item(literal);
+            if (m_plan->objective) {
+                m_witness_data->optimum_value = *m_plan->objective;
+                m_witness_data->optimum_set = true;
+            }
         }
         m_lp_model = m_plan->model;
         return static_cast<int>(m_plan->status);

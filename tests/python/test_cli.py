@@ -134,6 +134,36 @@ def test_the_bundled_models_are_solved(tmp_path, args, expected):
         assert line in lines
 
 
+@pytest.mark.parametrize(
+    ("text", "expected"),
+    [
+        pytest.param("* #variable= 3 #constraint= 2\nmin: +2 x1 -1 x2 +3 ~x3 ;\n+1 x1 +1 x2 >= 1 ;\n"
+                     "+1 x1 +1 x3 = 1 ;\n",
+                     ["outcome: OPTIMUM (30)", "objective: -1", "values: -1 2 3",
+                      "witness: verified against 2 rows and the objective"], id="objective_and_rows"),
+        pytest.param("* #variable= 3 #constraint= 2\n-1 x1 +1 x2 >= 1 ;\n+1 x2 +1 x3 = 1 ;\n",
+                     ["outcome: FEASIBLE (10)", "values: -1 2 -3", "witness: verified against 2 rows"],
+                     id="rows_only"),
+        # The values are those of x1, x2, x3 even though the file names x3 first
+        # (the one point, by brute force: x1 = 0, x2 = 1, x3 = 1).
+        pytest.param("* #variable= 3 #constraint= 2\n+1 x3 +1 x2 >= 2 ;\n-1 x1 +1 x3 >= 1 ;\n",
+                     ["outcome: FEASIBLE (10)", "values: -1 2 3", "witness: verified against 2 rows"],
+                     id="x3_named_first"),
+    ],
+)
+def test_an_opb_answer_is_checked_against_its_rows(tmp_path, text, expected):
+    (tmp_path / "model.opb").write_text(text)
+    result = velmar(["-cnf=model.opb", "-ziru.algorithm_enable=true", "-ziru.wbo_formula_type=1",
+                     "-ziru.ziru_algorithm_type=0", "-c=(no)", *QUIET], tmp_path)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.splitlines() == expected
+    # The file is read again as OPB only: no reader of another format complains.
+    logged = velmar(["-cnf=model.opb", "-ziru.algorithm_enable=true", "-ziru.wbo_formula_type=1",
+                     "-ziru.ziru_algorithm_type=0", "-c=(no)", "-v"], tmp_path)
+    assert logged.stdout.splitlines() == expected
+    assert "DIMACS" not in logged.stderr
+
+
 def test_an_unsatisfiable_model_is_a_definite_answer(tmp_path):
     (tmp_path / "unsat.cnf").write_text("p cnf 1 2\n1 0\n-1 0\n")
     result = velmar(["-cnf=unsat.cnf", "-glcs.algorithm_enable=true", "-c=(no)", *QUIET], tmp_path)

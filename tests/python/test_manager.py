@@ -4,6 +4,7 @@ parameters by key, the configuration file, and safety without a manager."""
 from __future__ import annotations
 
 import gc
+import itertools
 import math
 import warnings
 
@@ -402,3 +403,29 @@ def test_maxsat_a_soft_clause_without_literals_is_paid_on_every_road(brisel, man
     assert brisel.result_status(manager.run()) == brisel.result_status.optimum
     witness = manager.get_witness_data(brisel.algorithm_type.ziru)
     assert (witness.get_optimum_value(), list(witness.get_witness())) == (7, [1, 2])
+
+
+def _only_point(rows, count):
+    """The one 0/1 point (as signed literals) that meets every `>=` row, by brute force."""
+    points = [values for values in itertools.product((0, 1), repeat=count)
+              if all(sum(c * values[v - 1] for c, v in terms) >= bound for terms, bound in rows)]
+    assert len(points) == 1
+    return [v + 1 if value else -(v + 1) for v, value in enumerate(points[0])]
+
+
+@pytest.mark.parametrize(
+    ("text", "rows"),
+    [
+        pytest.param("* #variable= 3 #constraint= 2\n+1 x3 +1 x2 >= 2 ;\n-1 x1 +1 x3 >= 1 ;\n",
+                     [([(1, 3), (1, 2)], 2), ([(-1, 1), (1, 3)], 1)], id="x3_named_first"),
+        pytest.param("* #variable= 3 #constraint= 2\n+1 x3 >= 1 ;\n+1 x1 -1 x2 >= 1 ;\n",
+                     [([(1, 3)], 1), ([(1, 1), (-1, 2)], 1)], id="numbers_out_of_order"),
+    ],
+)
+def test_ziru_opb_values_belong_to_the_files_variables(brisel, manager, quiet_keys, workdir, text, rows):
+    (workdir / "model.opb").write_text(text)
+    assert manager.init({**quiet_keys, "cnf": "model.opb", "ziru.algorithm_enable": "true",
+                         "ziru.wbo_formula_type": "1", "ziru.ziru_algorithm_type": "0"})
+    assert brisel.result_status(manager.run()) != brisel.result_status.error
+    witness = manager.get_witness_data(brisel.algorithm_type.ziru)
+    assert list(witness.get_witness()) == _only_point(rows, 3)

@@ -156,6 +156,9 @@ public:
     int skip_technique = 0;
     // Variables of the loaded formula; a reconstructed answer covers them.
     std::int64_t loaded_var_count = 0;
+    // OPB input: entry N-1 is the internal index of file variable xN (-1 when
+    // unused); empty when the names are not all of that form.
+    std::vector<std::int32_t> file_order;
     bool model_reconstructed = false;
     weight_t objective_offset = 0;
     std::shared_ptr<zb::wit::witness_data> witness;

@@ -25,6 +25,9 @@ bool MaxSAT::setup_formula() {
     if (global_timer) global_timer->start();
     loaded_softs = maxsat_formula->copySoftsFromFormula();
     loaded_var_count = maxsat_formula->var_count;
+    // Taken before the formula is rebuilt, which keeps no names.
+    file_order = maxsat_formula->format == FORMAT_PB ? maxsat_formula->file_numbering(loaded_var_count)
+                                                     : std::vector<std::int32_t>();
     model_reconstructed = false;
     if (preprocessing && (!maxsat_formula->pb_constraints.empty() || !maxsat_formula->cardinality_constraints.empty())) {
         // The preprocessor reads clauses only: the constraints would be lost.
@@ -195,9 +198,14 @@ bool MaxSAT::print_model(zb::result_status status, bool hard_unsat) {
     w.input_file_name = instance_stem + (hard_unsat ? "_hard_unsat" : "");
     w.res_status = status;
     w.algorithm_name = "ziru";
+    const std::vector<std::int32_t> order = pb_input && w.variable_count > 0 ? file_order : std::vector<std::int32_t>();
+    if (!order.empty()) w.variable_count = order.size();
     for (std::uint64_t i = 0; i < w.variable_count; ++i) {
         const int v = static_cast<int>(i + 1);
-        w.add_witness_item(maxsat_formula->model[i] == glcs::l_True ? v : -v);
+        const std::int64_t index = order.empty() ? static_cast<std::int64_t>(i) : order[i];
+        const bool value = index >= 0 && static_cast<std::uint64_t>(index) < maxsat_formula->model.size() &&
+                           maxsat_formula->model[static_cast<std::size_t>(index)] == glcs::l_True;
+        w.add_witness_item(value ? v : -v);
     }
     if (w.variable_count == 0 || (!w.log_output && !w.file_output)) return false;
     compare_prefatory_and_witness();

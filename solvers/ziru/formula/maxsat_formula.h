@@ -128,6 +128,11 @@ public:
     void addPBConstraint(PB& pb);
     int newVarName(const std::string& name);
     int varID(const std::string& name) const;
+    // For OPB names x<N>: entry N-1 is the internal index of x<N> (-1 for a
+    // number the file does not use), so values are written under the file's
+    // numbers. Empty when a name among the first `count` indexes is no such
+    // name, two names share a number, or the numbers leave too wide a gap.
+    std::vector<std::int32_t> file_numbering(std::int64_t count) const;
     bool convertPBtoMaxSAT();
 
     void init_assumptions();

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "solvers/ziru/formula/cblin_formula.h"
 #include "solvers/ziru/tests/ziru_test_util.h"
 
@@ -101,6 +105,30 @@ TEST(maxsat_formula, assumptions_cores_and_copies) {
     EXPECT_EQ(cb->hard_clauses.size(), 2u);
     EXPECT_TRUE(cb->model.empty());
     EXPECT_EQ(cb->formula_type, omsat::maxsat_formula_type::cblin);
+}
+
+// x<N> names map to their numbers whatever order they first appear in;
+// any other name, a shared number or a huge gap keeps the internal order.
+TEST(maxsat_formula, file_numbering_follows_the_names) {
+    struct row {
+        std::vector<std::string> names;
+        std::int64_t count;
+        std::vector<std::int32_t> order;
+    };
+    const std::vector<row> rows = {
+        {{"x3", "x2", "x1"}, 3, {2, 1, 0}},
+        {{"x3", "x1"}, 2, {1, -1, 0}},
+        {{"x2", "x1", "x9"}, 2, {1, 0}},  // x9 lies beyond the counted names
+        {{"x1", "y"}, 2, {}},
+        {{"x1", "x01"}, 2, {}},
+        {{"x0"}, 1, {}},
+        {{"x9999999"}, 1, {}},
+    };
+    for (const row& r : rows) {
+        auto f = plain();
+        for (const std::string& name : r.names) f->newVarName(name);
+        EXPECT_EQ(f->file_numbering(r.count), r.order) << r.names.front() << " ... " << r.names.back();
+    }
 }
 
 TEST(maxsat_formula, names_and_texts) {
