@@ -40,7 +40,7 @@ HgPresolve::Result HgPresolve::singletonColStuffing(HgPostsolveStack& postsolve,
 
     std::vector<StuffingCandidate> candidates;
     int numFixed = 0;
-    const double tol = inRowScale(primalFeasTol, getMaxAbsRowVal(row));
+    const double tol = tolerance_in_row_scale(primalFeasTol, getMaxAbsRowVal(row));
 
     // Collects the candidates of one side; false when both sums became
     // invalid, which aborts the collection.

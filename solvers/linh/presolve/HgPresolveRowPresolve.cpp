@@ -26,7 +26,7 @@ HgPresolve::Result HgPresolve::rowPresolve(HgPostsolveStack& postsolve, int row)
         const double rowMax = maxAct();
         if (rowMin < lower - tol) return Result::kOk;
         if (rowMax == kHgInf ? upper != kHgInf : rowMax > upper + tol) return Result::kOk;
-        const double rowTol = rowSize[row] == 0 ? tol : inRowScale(tol, getMaxAbsRowVal(row));
+        const double rowTol = rowSize[row] == 0 ? tol : tolerance_in_row_scale(tol, getMaxAbsRowVal(row));
         if (rowMin < lower - rowTol || rowMax > upper + rowTol) return Result::kOk;
         const bool logging = analysis.loggingOn;
         const int rule = rowSize[row] == 0 ? kPresolveRuleEmptyRow : kPresolveRuleRedundantRow;
@@ -133,7 +133,7 @@ HgPresolve::Result HgPresolve::rowPresolve(HgPostsolveStack& postsolve, int row)
                 dynamism = computeDynamism(getRowVector(row));
                 haveDynamism = true;
             }
-            const double forcingTol = inRowScale(double(HgCDouble(tol) / dynamism), getMaxAbsRowVal(row));
+            const double forcingTol = tolerance_in_row_scale(double(HgCDouble(tol) / dynamism), getMaxAbsRowVal(row));
             if (std::fabs(side - bound) > forcingTol) continue;
             bool forcing = true;
             for (const HgSliceEntry& nz : getRowVector(row)) {

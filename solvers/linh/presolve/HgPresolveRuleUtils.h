@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "core/base/row_tolerance.h"
+
 #define HPRESOLVE_CHECKED_CALL(call)                                                            \
     do {                                                                                        \
         const ::linh::presolve::HgPresolve::Result checkedResult_ = (call);                     \
@@ -12,9 +14,7 @@
 
 namespace linh::presolve {
 
-// A tolerance in a row's own scale: a row of coefficients below 1 is broken
-// by whole units of its columns inside an absolute tolerance (1e-7 x <= 5e-7
-// with x <= 7 misses by 2 units of x), so the tolerance shrinks with them.
-inline double inRowScale(double tol, double maxAbsCoef) { return tol * std::min(1.0, maxAbsCoef); }
+// A tolerance in a row's own scale (the one rule of the presolves).
+using zb::tolerance_in_row_scale;
 
 }  // namespace linh::presolve

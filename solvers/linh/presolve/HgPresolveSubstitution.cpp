@@ -42,7 +42,7 @@ HgPresolve::Result HgPresolve::singletonRow(HgPostsolveStack& postsolve, int row
 
     const double lb = colLower(col);
     const double ub = colUpper(col);
-    const double rowTol = inRowScale(tol, std::fabs(a));
+    const double rowTol = tolerance_in_row_scale(tol, std::fabs(a));
     const bool redundant = a > 0 ? (sideUpper + rowTol >= a * ub && a * lb >= sideLower - rowTol)
                                  : (sideUpper + rowTol >= a * lb && a * ub >= sideLower - rowTol);
     if (redundant) {

@@ -1,5 +1,7 @@
 #include "solvers/plps/problem/types.h"
 
+#include "core/base/row_tolerance.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -17,6 +19,6 @@ double max_abs_value(const SparseVectorView& v) {
     return largest;
 }
 
-double Num::row_feastol(double maxAbsCoef) const { return feastol * std::min(1.0, maxAbsCoef); }
+double Num::row_feastol(double maxAbsCoef) const { return zb::tolerance_in_row_scale(feastol, maxAbsCoef); }
 
 }  // namespace plps
