@@ -43,4 +43,13 @@ inline bool is_line_break(const char* text, std::uint64_t p, std::uint64_t size)
     return text[p] == '\n' || (text[p] == '\r' && (p + 1 == size || text[p + 1] != '\n'));
 }
 
+// The length of the line break at `p`: 2 for a CR-LF, 1 for a LF or a lone
+// CR, 0 when the byte at `p` ends no line. A byte-by-byte reader that passes
+// the whole length at once sees every line end as one break.
+inline std::uint64_t line_break_length(const char* text, std::uint64_t p, std::uint64_t size) {
+    if (text[p] == '\n') return 1;
+    if (text[p] != '\r') return 0;
+    return p + 1 < size && text[p + 1] == '\n' ? 2 : 1;
+}
+
 }  // namespace zb::byte_scan

@@ -82,18 +82,17 @@ bool read_dimacs_text(zb::sat::cnf_parser& in, StringBuffer& sb) {
             ZB_LOG_AS(glcs, info, "parse_dimacs", "Parsed header <p cnf %d %u> : variables = %d, clauses = %d ", vars,
                             static_cast<unsigned>(clauses), vars, clauses);
         } else if (ch == 'c') {
-            while (!sb.at_end() && sb.current() != '\n' && sb.current() != StringBuffer::end_marker) sb.advance();
-            if (sb.current() == '\n') {
-                ++in.line_number;
-                sb.advance();
-            }
+            sb.skip_line();
         } else {
             bool open = false;
+            const std::uint64_t clause_line = in.line_number;  // the line the clause begins on
             for (;;) {
                 if (open) {
-                    // A clause the data ends in may have been cut short.
+                    // A clause the data ends in may have been cut short: it
+                    // is named by the line it began on.
                     sb.skip_whitespace();
                     if (sb.at_end() || sb.current() == StringBuffer::end_marker) {
+                        in.line_number = clause_line;
                         in.err_desc = "the last clause has no closing 0";
                         ZB_LOG_AS(glcs, error, "parse_dimacs", "DIMACS format parsing error: %s", in.get_info_block());
                         return false;

@@ -25,6 +25,10 @@ void StringBuffer::skip_whitespace() {
     }
 }
 
+void StringBuffer::skip_line() {
+    while (!at_end() && current() != '\n' && current() != '\r') advance();
+}
+
 bool StringBuffer::number_follows_on_line() {
     while (current() == ' ' || current() == '\t' || current() == '\v') advance();
     const int ch = current();

@@ -39,6 +39,9 @@ public:
     // returns (a LF, a CR-LF or a lone CR counted as one line). Blanks after
     // the line breaks stay.
     void skip_whitespace();
+    // Passes the rest of the line up to its end (a LF or a CR) or the end of
+    // the text; the line break stays for skip_whitespace to count.
+    void skip_line();
     // Skips blanks and tabs, never a line break: true when a number (a digit
     // or a sign) follows on the same line, as a header's counts must.
     bool number_follows_on_line();

@@ -108,6 +108,17 @@ def check_road(case, reader, expected, tmp_path):
 
 # ---- DIMACS CNF and WCNF
 
+# The line ends a file may use: a LF, a CR-LF and a lone CR each end a line.
+LINE_ENDS = {"lf": "\n", "crlf": "\r\n", "cr": "\r"}
+
+
+def line_end_cases(name, format, lines, expected):
+    """The case with each line end, the last line with and without its own."""
+    return [Case(f"{name}_{end_name}{suffix}", format, end.join(lines) + last, expected)
+            for end_name, end in LINE_ENDS.items()
+            for suffix, last in (("", end), ("_without_a_last_line_end", ""))]
+
+
 CNF_CASES = [
     Case("plain", "cnf", "p cnf 2 2\n1 0\n-2 0\n", Read(values="1 -2")),
     # Any run of blanks and TABs separates the header's words.
@@ -140,9 +151,12 @@ CNF_CASES = [
     # ---- A last clause without its closing 0, the header's count met by the
     # clauses before it: refused, never dropped or read as complete.
     Case("the_last_clause_without_its_0", "cnf", "p cnf 3 2\n1 0\n2 0\n-1 -2\n",
-         Refused(None, r"closing 0|terminating '0'")),
+         Refused(4, r"closing 0|terminating '0'")),
     Case("the_last_clause_without_its_0_at_the_end_of_the_file", "cnf",
-         (SHARED_CASES / "cnf_last_clause_without_zero.cnf").read_text(), Refused(None, r"closing 0|terminating '0'")),
+         (SHARED_CASES / "cnf_last_clause_without_zero.cnf").read_text(), Refused(4, r"closing 0|terminating '0'")),
+    # Named by the line the clause begins on, counted as the text is read.
+    *line_end_cases("a_last_clause_over_two_lines_without_its_0", "cnf",
+                    ["c x", "p cnf 3 2", "1 0", "2 0", "-1", "", "-2"], Refused(5, r"closing 0|terminating '0'")),
     # ----
     # Dialects: forms that some readers take and the others refuse.
     Case("a_second_header", "cnf", "p cnf 2 2\n1 0\np cnf 2 2\n-2 0\n", Refused(3, r"pars|expected|exceeded"),
@@ -167,9 +181,15 @@ CNF_CASES = [
          Refused(7, r"pars|unexpected|expected|exceeded")),
     Case("a_bad_last_line_after_crlf_line_ends", "cnf", "c a\r\np cnf 3 3\r\n1 2 0\r\n-1 0\r\nc x\r\nc y\r\n1 x 0",
          Refused(7, r"pars|unexpected|expected|exceeded")),
-    Case("carriage_returns_alone", "cnf", "p cnf 2 2\r1 0\r-2 0\r", Read(values="1 -2"),
-         differs={"cdst": Refused(1, r"new-line"), "ksat": Refused(1, r"new-line"),
-                  "ziru": Refused(None, r"clauses")}),
+    Case("a_bad_last_line_after_lone_carriage_returns", "cnf", "c a\rp cnf 3 3\r1 2 0\r-1 0\rc x\rc y\r1 x 0",
+         Refused(7, r"pars|unexpected|expected|exceeded")),
+    Case("carriage_returns_alone", "cnf", "p cnf 2 2\r1 0\r-2 0\r", Read(values="1 -2")),
+    # Comments, a clause over lines and a bad literal, each with every line end.
+    *line_end_cases("comments_and_a_clause_over_two_lines", "cnf",
+                    ["c made by hand", "", "p cnf 2 2", "c note", "1 0", "c another", "-1", "2 0"],
+                    Read(values="1 2")),
+    *line_end_cases("a_word_for_a_literal_after_comments", "cnf", ["c a", "p cnf 2 2", "c b", "1 0", "-2 x 0"],
+                    Refused(5, r"pars|unexpected|expected")),
 ]
 
 WCNF_CASES = [
@@ -180,6 +200,15 @@ WCNF_CASES = [
     Case("a_fractional_weight", "wcnf", "p wcnf 1 2 10\n10 1 0\n2.5 -1 0\n", Refused(3, r"weight")),
     Case("a_bad_last_line_without_a_line_feed", "wcnf", "p wcnf 2 3 10\n10 1 0\n2 -1 0\nc a\nc b\nc c\nh 1 x 0",
          Refused(7, r"pars|unexpected")),
+    *line_end_cases("comments_and_weights", "wcnf", ["c made by hand", "p wcnf 1 3 10", "c note", "10 1 0", "",
+                                                     "3 -1 0", "h 1 0"], Read("OPTIMUM (30)", objective=3, values="1")),
+    *line_end_cases("a_bad_weight_after_comments", "wcnf", ["c a", "p wcnf 1 2 10", "c b", "10 1 0", "2.5 -1 0"],
+                    Refused(5, r"weight")),
+    # A last clause without its closing 0, hard or soft: refused with its line.
+    *line_end_cases("a_hard_last_clause_without_its_0", "wcnf", ["p wcnf 2 2 10", "10 1 0", "c a", "h 1 2"],
+                    Refused(4, r"closing 0")),
+    *line_end_cases("a_soft_last_clause_without_its_0", "wcnf", ["p wcnf 2 2 10", "h 1 0", "c a", "3 -1"],
+                    Refused(4, r"closing 0")),
 ]
 
 

@@ -8,6 +8,7 @@
 #include "formats/cnf_parser.h"
 #include "model/cnf_storage.h"
 #include "core/services/log.h"
+#include "formats/byte_scan.h"
 #include "solvers/cdst/facade/cd_solver.h"
 
 namespace cdst {
@@ -34,12 +35,16 @@ int Parser::get_char() {
     if (text == nullptr || position >= text->size()) return 0;
     const int ch = static_cast<unsigned char>((*text)[position]);
     if (ch == 0) return 0;
-    ++position;
-    if (ch == '\n') {
-        ++input->line_number;
-        line_start = position;
+    // Every line end (LF, CR-LF, a lone CR) reads as one new-line.
+    const std::uint64_t line_break = zb::byte_scan::line_break_length(text->data(), position, text->size());
+    if (line_break == 0) {
+        ++position;
+        return ch;
     }
-    return ch;
+    position += line_break;
+    ++input->line_number;
+    line_start = position;
+    return '\n';
 }
 
 bool Parser::fail(const std::string& message) {
@@ -126,7 +131,6 @@ bool Parser::parse_lit(int& ch, int& lit, unsigned& bound, std::uint8_t strictne
                             c_max_variable)
                         .c_str());
     }
-    if (ch == '\r') ch = get_char();
     const int signed_value = sign * static_cast<int>(v);
     if (ch != 0 && ch != '\t' && ch != '\n' && ch != ' ' && ch != 'c') {
         return fail(zb::ssb("expected white space after <%d>. Symbol: <%c>", signed_value, ch).c_str());
@@ -205,11 +209,16 @@ bool Parser::parse_dimacs_non_profiled(unsigned& vars, unsigned& clauses) {
     }
     int lit = 0;
     unsigned count = 0;
+    std::uint64_t clause_line = 0;  // where the clause being read began
     for (;;) {
         ch = get_char();
-        if (ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r') continue;
+        if (ch == ' ' || ch == '\t' || ch == '\n') continue;
         if (ch == 0) {
-            if (lit != 0) return fail("last clause without terminating '0'");
+            if (lit != 0) {
+                // Named by the line the clause began on.
+                input->line_number = clause_line;
+                return fail("last clause without terminating '0'");
+            }
             if (count < clauses && strictness != 0) return fail("clause missing");
             break;
         }
@@ -218,10 +227,11 @@ bool Parser::parse_dimacs_non_profiled(unsigned& vars, unsigned& clauses) {
             }
             continue;
         }
+        if (lit == 0) clause_line = input->line_number;
         if (!parse_lit(ch, lit, vars, strictness)) return false;
         if (ch == 'c') {
-            while ((ch = get_char()) != '\n') {
-                if (ch == 0) return fail("unexpected end-of-file in comment");
+            // A comment after a literal runs to the end of its line or of the data.
+            while ((ch = get_char()) != '\n' && ch != 0) {
             }
         }
         storage.add_int(lit);

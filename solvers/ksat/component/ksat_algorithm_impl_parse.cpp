@@ -8,6 +8,7 @@
 #include "core/base/chars.h"
 #include "core/base/time.h"
 #include "core/services/log.h"
+#include "formats/byte_scan.h"
 #include "formats/cnf_parser.h"
 #include "model/cnf_storage.h"
 #include "solvers/ksat/component/ksat_algorithm_impl.h"
@@ -30,16 +31,16 @@ struct scanner {
     std::uint64_t max_var = 0;
     std::uint64_t clauses = 0;
 
+    // The next byte; every line end (LF, CR-LF, a lone CR) reads as one
+    // new-line.
     int next() {
         const std::string& text = parser.cnf_data;
         if (pos >= text.size()) return 0;
-        const auto c = static_cast<unsigned char>(text[pos++]);
-        if (c == '\n') ++line;
-        return c;
-    }
-    int peek() const {
-        const std::string& text = parser.cnf_data;
-        return pos >= text.size() ? 0 : static_cast<unsigned char>(text[pos]);
+        const std::uint64_t line_break = zb::byte_scan::line_break_length(text.data(), pos, text.size());
+        if (line_break == 0) return static_cast<unsigned char>(text[pos++]);
+        pos += line_break;
+        ++line;
+        return '\n';
     }
     // Reads spaces and tabs; the first other byte.
     int skip_blanks() {
@@ -87,22 +88,10 @@ bool scanner::find_header() {
             skipped = true;
             continue;
         }
-        if (c == '\r') {
-            if (next() != '\n') return fail("expected new-line after carriage-return (1)");
-            skipped = true;
-            continue;
-        }
         if (c == 'c') {
             skipped = true;
-            c = skip_blanks();
-            if (c == '\r') {
-                if (next() != '\n') return fail("expected new-line after carriage-return (2)");
-                continue;
-            }
             while (c != '\n') {
                 if (c == 0) return fail("end-of-file in header comment");
-                if (c == '\r' && next() != '\n') return fail("expected new-line after carriage-return (3)");
-                if (c == '\r') break;
                 c = next();
             }
             continue;
@@ -138,10 +127,6 @@ bool scanner::read_header() {
     }
     if (c == 0) return fail("unexpected end-of-file while parsing maximum variable");
     if (c == '\n') return fail("unexpected new-line after maximum variable", c);
-    if (c == '\r') {
-        if (next() == '\n') return fail("unexpected new-line after maximum variable", '\n');
-        return fail("expected new-line after carriage-return (4)");
-    }
     if (c != ' ' && c != '\t') return fail("expected space after maximum variable");
     while (c == ' ' || c == '\t') c = next();
     if (!is_digit(c)) return fail("expected number of clauses after maximum variable", c);
@@ -154,11 +139,7 @@ bool scanner::read_header() {
     if (c == 0) return fail("unexpected end-of-file while parsing number of clauses");
     while (c == ' ' || c == '\t') c = next();
     if (c == 0) return fail("unexpected end-of-file after parsing number of clauses");
-    if (c == '\r') {
-        if (next() != '\n') return fail("expected new-line after carriage-return (5)");
-    } else if (c != '\n') {
-        return fail("expected new-line after parsing number of clauses", c);
-    }
+    if (c != '\n') return fail("expected new-line after parsing number of clauses", c);
     return true;
 }
 
@@ -206,13 +187,7 @@ std::uint64_t scanner::read_number(int& c) {
 
 // The byte after a number: white space, the end, or a comment.
 void scanner::check_after_number(int& c) {
-    if (c == '\r') {
-        const int n = peek();
-        if (n != 0 && n != '\n') {
-            ZB_LOG_AS(ksat, warning, "parse_dimacs_inner", "expected new-line after carriage-return (7). Line: %d",
-                      line_no());
-        }
-    } else if (c == 'c') {
+    if (c == 'c') {
         c = skip_line();
     } else if (c != 0 && c != ' ' && c != '\t' && c != '\n') {
         ZB_LOG_AS(ksat, warning, "parse_dimacs_inner", "expected white space after literal. Line: %d", line_no());
@@ -224,21 +199,15 @@ void scanner::check_after_number(int& c) {
 bool scanner::read_clauses(zb::sat::cnf_storage& storage) {
     std::uint64_t read = 0;
     std::int64_t last = 0;
-    std::uint64_t last_line = 0;  // of the last literal read
+    std::uint64_t clause_line = 0;  // where the clause being read began
     int c = 0;
     while ((c = next()) != 0) {
         if (c == ' ' || c == '\t' || c == '\n') continue;
-        if (c == '\r') {
-            if (peek() != '\n') {
-                ZB_LOG_AS(ksat, warning, "parse_dimacs_inner", "expected new-line after carriage-return (6). Line: %d",
-                          line_no());
-            }
-            continue;
-        }
         if (c == 'c') {
             skip_line();
             continue;
         }
+        if (last == 0) clause_line = line;
         int sign = 0;
         if (!read_sign(c, sign)) return false;
         const std::uint64_t v = read_number(c);
@@ -253,14 +222,13 @@ bool scanner::read_clauses(zb::sat::cnf_storage& storage) {
             last = 0;
         } else {
             last = sign * static_cast<std::int64_t>(v);
-            last_line = c == '\n' && line > 1 ? line - 1 : line;
             storage.add_int(static_cast<int>(last));
         }
     }
     // A clause the data ends in may have been cut short, whatever the
     // header's count says: it is neither read as complete nor dropped.
     if (last != 0) {
-        line = last_line;
+        line = clause_line;
         return fail("the last clause has no closing 0");
     }
     if (read < clauses) {

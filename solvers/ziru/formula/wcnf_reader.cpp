@@ -23,10 +23,6 @@ bool push_digit(weight_t& value, int c) {
     return true;
 }
 
-void skip_line(glcs::StringBuffer& in) {
-    while (!in.at_end() && in.current() != '\n') in.advance();
-}
-
 // The parser's own reading context is the cursor; positions in messages are
 // byte offsets into the file.
 class own_reader {
@@ -56,11 +52,15 @@ private:
 
 bool own_reader::read_literals() {
     m_lits.clear();
+    const std::uint64_t clause_line = m_parser->line_number;  // the line the clause begins on
     for (;;) {
         m_in.skip_whitespace();
         const int c = m_in.current();
         if (c != '-' && c != '+' && !is_digit(c)) {
-            if (m_in.at_end()) return fail("Clause without its closing 0 at the end of the data");
+            if (m_in.at_end()) {
+                m_parser->line_number = clause_line;
+                return fail("Clause without its closing 0 at the end of the data");
+            }
             return fail(zb::ssb("Unexpected char in a clause: <%c>", static_cast<char>(c)).c_str());
         }
         const int lit = m_in.parseInt();
@@ -109,7 +109,7 @@ bool own_reader::read(zb::sat::wcnf_storage& storage) {
         if (m_in.at_end()) break;
         const int c = m_in.current();
         if (c == 'c') {
-            skip_line(m_in);
+            m_in.skip_line();
         } else if (c == 'p') {
             m_in.advance();
             while (m_in.current() == ' ' || m_in.current() == '\t') m_in.advance();
@@ -139,7 +139,7 @@ bool own_reader::read(zb::sat::wcnf_storage& storage) {
             storage.set_clause_count(static_cast<zb::u64>(clauses));
             if (weighted && !read_top()) return false;
             if (m_has_top) storage.set_weight_limit(zb::sat::weight_limit_of_top(m_top));
-            skip_line(m_in);
+            m_in.skip_line();
         } else if (c == 'h') {
             m_in.advance();
             if (!read_literals()) return false;
