@@ -5,10 +5,10 @@
 #include "core/base/chars.h"
 #include "core/base/time.h"
 #include "core/events/timer.h"
+#include "formats/byte_scan.h"
 #include "formats/cnf_parser.h"
 #include "model/cnf_storage.h"
 #include "core/services/log.h"
-#include "formats/byte_scan.h"
 #include "solvers/cdst/facade/cd_solver.h"
 
 namespace cdst {
@@ -230,8 +230,8 @@ bool Parser::parse_dimacs_non_profiled(unsigned& vars, unsigned& clauses) {
         if (lit == 0) clause_line = input->line_number;
         if (!parse_lit(ch, lit, vars, strictness)) return false;
         if (ch == 'c') {
-            // A comment after a literal runs to the end of its line or of the data.
-            while ((ch = get_char()) != '\n' && ch != 0) {
+            while ((ch = get_char()) != '\n') {
+                if (ch == 0) return fail("unexpected end-of-file in comment");
             }
         }
         storage.add_int(lit);

@@ -71,6 +71,9 @@ TEST(cdst_parser, reads_dimacs_text_and_names_every_fault) {
         {"not a cnf header", "p inccnf\n", 1, false, "expected 'c' after 'p '", {}},
         {"comments before the header", "c one\nc two\n\np cnf 1 1\n-1 0\n", 1, true, "", {-1, 0}},
         {"no header", "1 2 0\n", 1, false, "expected <c> or <p>", {}},
+        // A lone CR and a CR-LF end a line as a LF does, at every strictness.
+        {"lone carriage returns", "c one\rp cnf 2 2\r1 -2 0 c note\r2\r0", 1, true, "", {1, -2, 0, 2, 0}},
+        {"carriage returns, exact spacing", "p cnf 2 2\r1 -2 0\r\n2 0\r", 3, true, "", {1, -2, 0, 2, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
