@@ -181,8 +181,6 @@ CNF_CASES = [
          Refused(7, r"pars|unexpected|expected|exceeded")),
     Case("a_bad_last_line_after_crlf_line_ends", "cnf", "c a\r\np cnf 3 3\r\n1 2 0\r\n-1 0\r\nc x\r\nc y\r\n1 x 0",
          Refused(7, r"pars|unexpected|expected|exceeded")),
-    Case("a_bad_last_line_after_lone_carriage_returns", "cnf", "c a\rp cnf 3 3\r1 2 0\r-1 0\rc x\rc y\r1 x 0",
-         Refused(7, r"pars|unexpected|expected|exceeded")),
     Case("carriage_returns_alone", "cnf", "p cnf 2 2\r1 0\r-2 0\r", Read(values="1 -2")),
     # Comments, a clause over lines and a bad literal, each with every line end.
     *line_end_cases("comments_and_a_clause_over_two_lines", "cnf",
