@@ -60,6 +60,23 @@ const char* get_sat_result_status_name(zb::result_status status) {
     return "wrong_status";
 }
 
+std::vector<std::int32_t> x_number_order(const std::vector<std::pair<std::int64_t, std::int32_t>>& numbers) {
+    if (numbers.empty()) return {};
+    std::vector<std::pair<std::int64_t, std::int32_t>> sorted = numbers;
+    std::sort(sorted.begin(), sorted.end());
+    if (sorted.front().first <= 0) return {};
+    // Unused numbers become false values: keep that padding bounded.
+    const std::int64_t largest = sorted.back().first;
+    if (largest > 4 * static_cast<std::int64_t>(sorted.size()) + 4096) return {};
+    std::vector<std::int32_t> order(static_cast<std::size_t>(largest), -1);
+    for (const auto& [number, index] : sorted) {
+        std::int32_t& slot = order[static_cast<std::size_t>(number - 1)];
+        if (slot != -1) return {};
+        slot = index;
+    }
+    return order;
+}
+
 void witness_data::reset_data() {
     log_output = false;
     file_output = false;

@@ -1,5 +1,7 @@
 #include "module/witness_check.h"
 
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/base/ssb.h"
@@ -7,6 +9,7 @@
 #include "encoder/pb/pb_constraint.h"
 #include "model/cnf_storage.h"
 #include "model/wcnf_storage.h"
+#include "model/witness_data.h"
 
 namespace zb {
 
@@ -51,13 +54,36 @@ std::vector<std::int8_t> witness_values(const zb_vector<int>& witness) {
 
 }  // namespace
 
-std::shared_ptr<pb_rows> read_pb_rows(const std::string& file) {
+std::shared_ptr<pb_rows> read_pb_rows(const std::string& file, std::string& error) {
     PBParser parser;
+    parser.setLenient(true);
     auto model = std::make_shared<pb_rows>();
     model->rows = parser.parseFile(file);
-    if (!parser.isOk()) return nullptr;
+    if (!parser.isOk()) {
+        error = parser.getError();
+        return nullptr;
+    }
     if (parser.hasObjectiveFunction())
         model->objective = std::make_shared<PBL::PBConstraint>(parser.getObjConstraint());
+    const std::vector<std::int64_t>& named = parser.getVariablesInOrder();
+    std::vector<std::pair<std::int64_t, std::int32_t>> numbers;
+    for (std::size_t index = 0; index < named.size(); ++index)
+        numbers.emplace_back(named[index], static_cast<std::int32_t>(index));
+    if (!wit::x_number_order(numbers).empty()) return model;
+    // The answer's value k is that of the k-th variable the file names.
+    std::unordered_map<std::int64_t, int> place;
+    for (std::size_t index = 0; index < named.size(); ++index)
+        place.emplace(named[index], static_cast<int>(index + 1));
+    const auto renumber = [&](const PBL::PBConstraint& row) {
+        std::vector<PBL::WeightedLit> terms;
+        for (const PBL::WeightedLit& term : row.getWeightedLiterals()) {
+            const int var = place.at(term.lit < 0 ? -static_cast<std::int64_t>(term.lit) : term.lit);
+            terms.emplace_back(term.lit < 0 ? -var : var, term.weight);
+        }
+        return PBL::PBConstraint(terms, row.getComparator(), row.getLeq(), row.getGeq());
+    };
+    for (PBL::PBConstraint& row : model->rows) row = renumber(row);
+    if (model->objective) *model->objective = renumber(*model->objective);
     return model;
 }
 

@@ -63,7 +63,7 @@ void DefaultCallback::endConstraint() {
 // ---- parser
 
 template <typename Callback>
-SimpleParser<Callback>::SimpleParser(char const* fileName) {
+SimpleParser<Callback>::SimpleParser(char const* fileName, bool lenientReading) : lenient(lenientReading) {
     std::ifstream in(fileName, std::ios::in | std::ios::binary);
     if (!in) {
         PBL::log_e(std::string("error opening input file ") + fileName);
@@ -179,12 +179,23 @@ void SimpleParser<Callback>::readMetaData() {
     std::string word;
     std::int64_t vars = 0, cons = 0;
     if (text.empty()) {
-        fail("c error: the file is empty");
+        // A lenient reading takes an empty file as a model without rows.
+        if (!lenient) fail("c error: the file is empty");
+        atEnd = true;
         return;
     }
     int star = get();
     bool const header = star == '*' && readWord(word) && readInteger(vars) && readWord(word) && readInteger(cons) && vars >= 0 &&
                         vars <= std::numeric_limits<std::int32_t>::max() && cons >= 0 && cons <= std::numeric_limits<std::int32_t>::max();
+    if (!header && lenient) {
+        // Read from the start again: the first line is a comment or a row.
+        pos = 0;
+        atEnd = false;
+        failed = false;
+        hasHeader = false;
+        nbVars = std::numeric_limits<std::int32_t>::max();
+        return;
+    }
     if (!header) {
         fail("c error: the file has no OPB header line with the variable and constraint counts");
         return;
@@ -226,26 +237,41 @@ void SimpleParser<Callback>::readObjective() {
         putBack();
         return;
     }
-    if (get() != 'i' || get() != 'n' || get() != ':') return;
     std::size_t const first_line = lines.line_of(pos);
+    if (get() != 'i' || get() != 'n' || get() != ':') {
+        if (lenient) fail("c error: line " + std::to_string(first_line) + ": a line that begins with 'm' but not with min:");
+        return;
+    }
     cb.hasObjective = true;
     cb.termLits.clear();
     cb.termCoefs.clear();
+    skipSpaces();
+    if (lenient && good() && text[pos] == ';') {
+        // "min: ;": an objective without terms, worth 0.
+        ++pos;
+        cb.endObjective();
+        return;
+    }
     std::vector<int> lits;
     while (good() && cb.ok) {
         std::int64_t coef = 0;
         readTerm(coef, lits);
         if (!cb.ok) return;
+        if (lenient && lits.size() > 1) {
+            fail("c error: line " + std::to_string(lines.line_of(pos)) + ": a product of variables in the objective");
+            return;
+        }
         if (lits.size() == 1 && lits[0] > 0)
             cb.objectiveTerm(coef, lits[0]);
         else
             cb.objectiveProduct(coef, lits);
         skipSpaces();
         int next = get();
-        if (next == ';') {
+        if (next == ';' && !(lenient && objectiveGoesOn())) {
             cb.endObjective();
             return;
         }
+        if (next == ';') continue;
         if (next == '+' || next == '-' || (next >= '0' && next <= '9')) putBack();
         // A relation after the terms: the objective ran into a constraint.
         if (next == '>' || next == '<' || next == '=' || next == 'B') break;
@@ -255,6 +281,20 @@ void SimpleParser<Callback>::readObjective() {
     if (cb.ok)
         fail("c error: line " + std::to_string(first_line) +
              ": the objective has no closing ';' (it may be cut short)");
+}
+
+// Lenient reading, after a ';' of the objective: whether another term
+// follows on the same line (then the ';' only parted two terms).
+template <typename Callback>
+bool SimpleParser<Callback>::objectiveGoesOn() {
+    std::size_t k = pos;
+    while (k < text.size() && (text[k] == ' ' || text[k] == '\t' || text[k] == '\r')) ++k;
+    return k < text.size() && text[k] != '\n' && text[k] != '*';
+}
+
+template <typename Callback>
+void SimpleParser<Callback>::noteVariable(std::int64_t number) {
+    if (lenient && named.insert(number).second) firstNamed.push_back(number);
 }
 
 template <typename Callback>
@@ -270,6 +310,9 @@ void SimpleParser<Callback>::readConstraint() {
         int lit = 0;
         if (lits.size() == 1) {
             lit = lits[0];
+        } else if (lenient) {
+            fail("c error: line " + std::to_string(lines.line_of(pos)) + ": a product of variables");
+            return;
         } else {
             if (cb.maxVarId >= std::numeric_limits<std::int32_t>::max()) {
                 fail("c error: too many variables");
@@ -286,17 +329,24 @@ void SimpleParser<Callback>::readConstraint() {
             putBack();
             continue;
         }
-        if (c == '=' || c == '>' || c == 'B') {
+        // A lenient reading ends the terms at ';' too: a row without a relation.
+        if (c == '=' || c == '>' || c == 'B' || (lenient && (c == '<' || c == ';'))) {
             putBack();
             break;
         }
     }
+    std::size_t const relation_line = lines.line_of(pos);
     std::string op;
     if (readRelOp(op)) {
         if (op == "=" || op == "B")
             cb.comparator = PBL::BOTH;
         else if (op == ">=")
             cb.comparator = PBL::GEQ;
+        else if (op == "<=")
+            cb.comparator = PBL::LEQ;
+    } else if (lenient) {
+        fail("c error: line " + std::to_string(relation_line) + ": a constraint without a relation");
+        return;
     }
     std::int64_t bound = 0;
     if (!readInteger(bound)) {
@@ -340,6 +390,10 @@ bool SimpleParser<Callback>::readRelOp(std::string& op) {
         op = ">=";
         return true;
     }
+    if (lenient && c == '<' && get() == '=') {
+        op = "<=";
+        return true;
+    }
     return false;
 }
 
@@ -351,6 +405,8 @@ void SimpleParser<Callback>::readTerm(std::int64_t& coef, std::vector<int>& lits
         return;
     }
     skipSpaces();
+    // "+2 * x1" in a lenient reading.
+    if (lenient && good() && text[pos] == '*') ++pos;
     while (cb.ok && readIdentifier(lits)) {
     }
     // A coefficient without a variable ("+1.5 x1" stops at the point) would
@@ -385,12 +441,19 @@ bool SimpleParser<Callback>::readIdentifier(std::vector<int>& lits) {
         fail("c error: a variable without a number");
         return false;
     }
-    if (d < 1 || d > nbVars) {
+    // x01 is no x1 to the MaxSAT solver's reader, but a name of its own.
+    if (lenient && digits > 1 && text[pos - digits] == '0') {
+        fail("c error: line " + std::to_string(lines.line_of(pos)) + ": a variable number with a leading zero");
+        return false;
+    }
+    // A lenient reading keeps a number above the header's count.
+    if (d < 1 || (d > nbVars && !lenient) || d > std::numeric_limits<std::int32_t>::max()) {
         PBL::log_e(std::to_string(d));
         fail("c error: a variable number outside the header's variable count");
         return false;
     }
     largestUsed = std::max<std::int64_t>(largestUsed, d);
+    noteVariable(d);
     lits.push_back(negated ? -static_cast<int>(d) : static_cast<int>(d));
     return true;
 }
@@ -409,12 +472,24 @@ void SimpleParser<Callback>::parse() {
     while (good() && cb.ok) {
         skipSpaces();
         if (!good()) break;
+        if (lenient && text[pos] == '*') {
+            // A comment line, maybe indented; rows may follow after blanks.
+            skipComments();
+            continue;
+        }
         if (text[pos] == '*') skipComments();
         if (!good()) break;
+        if (lenient && text[pos] == 'm') {
+            readObjective();
+            continue;
+        }
         readConstraint();
         ++count;
     }
-    if (cb.ok) {
+    if (cb.ok && lenient) {
+        cb.maxVarId = std::max<std::int64_t>(hasHeader ? nbVars : 0, largestUsed);
+        if (hasHeader && count != nbConstraints) PBL::log_e("c warning: number of constraints header dismatch");
+    } else if (cb.ok) {
         if (count != nbConstraints) PBL::log_e("c warning: number of constraints header dismatch");
         // A variable above the header's count is refused; fewer is read as written.
         if (largestUsed != nbVars)
@@ -429,7 +504,7 @@ template class SimpleParser<DefaultCallback>;
 
 std::vector<PBL::PBConstraint> PBParser::parseFile(std::string const& fileName) {
     ok = true;
-    SimpleParser<DefaultCallback> parser(fileName.c_str());
+    SimpleParser<DefaultCallback> parser(fileName.c_str(), lenient);
     parser.parse();
     DefaultCallback& cb = parser.callback();
     ok = cb.ok;
@@ -439,5 +514,6 @@ std::vector<PBL::PBConstraint> PBParser::parseFile(std::string const& fileName) 
     maxVarId = cb.maxVarId;
     hasObjective = cb.hasObjective;
     if (hasObjective) objective = cb.objective;
+    variablesInOrder = std::move(parser.variablesInOrder());
     return std::move(cb.constraints);
 }

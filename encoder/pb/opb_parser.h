@@ -12,9 +12,19 @@
 // missing or unreadable bound and a constraint or objective without its
 // closing ";" (named with its line). Fewer variables used than the header
 // declares is only logged.
+//
+// A lenient reading takes, besides, the forms the MaxSAT solver's own OPB
+// reader takes, so that an answer to such a file can be checked against it:
+// the header line is optional (without it the variables are not bounded,
+// with it a larger number is kept), "<=" rows, "min: ;" without terms, an
+// optional "*" between a coefficient and its variable, the objective on any
+// line (a later one replaces it), ";" between its terms on its line, and
+// comment lines anywhere between rows. Products of variables, which that
+// reader refuses, and rows without a relation are refused.
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/base/stru.h"
@@ -48,9 +58,11 @@ public:
 template <typename Callback>
 class SimpleParser {
 public:
-    explicit SimpleParser(char const* fileName);
+    explicit SimpleParser(char const* fileName, bool lenientReading = false);
     void parse();
     Callback& callback() { return cb; }
+    // Lenient reading: the variable numbers in the order the file first names them.
+    std::vector<std::int64_t>& variablesInOrder() { return firstNamed; }
 
     void readMetaData();
     void skipComments();
@@ -72,7 +84,16 @@ private:
     void skipLine();
     void fail(std::string const& message);
 
+    bool objectiveGoesOn();
+    void noteVariable(std::int64_t number);
+
     Callback cb;
+    bool lenient = false;
+    // Lenient reading: whether the file has its header line, and the
+    // variable numbers in the order the file first names them.
+    bool hasHeader = true;
+    std::vector<std::int64_t> firstNamed;
+    std::unordered_set<std::int64_t> named;
     std::string text;
     std::size_t pos = 0;
     bool atEnd = false;
@@ -91,6 +112,11 @@ private:
 class PBParser {
 public:
     std::vector<PBL::PBConstraint> parseFile(std::string const& fileName);
+    // A lenient reading for the readings that follow (see above).
+    void setLenient(bool on) { lenient = on; }
+    // After a successful lenient reading: the variable numbers in the order
+    // the file first names them (objective and rows together).
+    std::vector<std::int64_t> const& getVariablesInOrder() const { return variablesInOrder; }
     long long getMaxVarID() const { return maxVarId; }
     PBL::PBConstraint getObjConstraint() const { return objective; }
     bool hasObjectiveFunction() const { return hasObjective; }
@@ -102,6 +128,8 @@ public:
 
 private:
     std::string error;
+    bool lenient = false;
+    std::vector<std::int64_t> variablesInOrder;
     bool unreadable = false;
     bool hasObjective = false;
     std::int64_t maxVarId = 0;

@@ -6,6 +6,7 @@
 
 #include "core/base/ssb.h"
 #include "core/services/log.h"
+#include "model/witness_data.h"
 #include "solvers/ziru/formula/cblin_formula.h"
 
 namespace omsat {
@@ -250,22 +251,9 @@ std::vector<std::int32_t> MaxSATFormula::file_numbering(std::int64_t count) cons
     std::vector<std::pair<std::int64_t, std::int32_t>> numbers;
     for (const auto& [index, name] : index_to_name) {
         if (index < 0 || index >= count) continue;
-        const std::int64_t number = x_number(name);
-        if (number == 0) return {};
-        numbers.emplace_back(number, index);
+        numbers.emplace_back(x_number(name), index);
     }
-    if (numbers.empty()) return {};
-    std::sort(numbers.begin(), numbers.end());
-    // Unused numbers become false values: keep that padding bounded.
-    const std::int64_t largest = numbers.back().first;
-    if (largest > 4 * static_cast<std::int64_t>(numbers.size()) + 4096) return {};
-    std::vector<std::int32_t> order(static_cast<std::size_t>(largest), -1);
-    for (const auto& [number, index] : numbers) {
-        std::int32_t& slot = order[static_cast<std::size_t>(number - 1)];
-        if (slot != -1) return {};
-        slot = index;
-    }
-    return order;
+    return zb::wit::x_number_order(numbers);
 }
 
 bool MaxSATFormula::convertPBtoMaxSAT() {
