@@ -60,6 +60,16 @@ const char* get_sat_result_status_name(zb::result_status status) {
     return "wrong_status";
 }
 
+std::int64_t x_name_number(const std::string& name) {
+    if (name.size() < 2 || name.size() > 11 || name[0] != 'x' || name[1] == '0') return 0;
+    std::int64_t number = 0;
+    for (std::size_t k = 1; k < name.size(); ++k) {
+        if (name[k] < '0' || name[k] > '9') return 0;
+        number = number * 10 + (name[k] - '0');
+    }
+    return number;
+}
+
 std::vector<std::int32_t> x_number_order(const std::vector<std::pair<std::int64_t, std::int32_t>>& numbers) {
     if (numbers.empty()) return {};
     std::vector<std::pair<std::int64_t, std::int32_t>> sorted = numbers;

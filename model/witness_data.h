@@ -27,6 +27,10 @@ namespace zb::wit {
 // "wrong_status" for a value no status has.
 const char* get_sat_result_status_name(zb::result_status status);
 
+// N of a variable name x<N> (N > 0, without a leading zero, at most ten
+// digits); 0 for any other name.
+std::int64_t x_name_number(const std::string& name);
+
 // How an answer to an OPB file numbers its values. `numbers` holds, for
 // each variable, its number N when the file names it x<N> (0 for any other
 // name) and its index, the place of its first appearance in the file (from

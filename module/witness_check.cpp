@@ -1,6 +1,5 @@
 #include "module/witness_check.h"
 
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -65,19 +64,18 @@ std::shared_ptr<pb_rows> read_pb_rows(const std::string& file, std::string& erro
     }
     if (parser.hasObjectiveFunction())
         model->objective = std::make_shared<PBL::PBConstraint>(parser.getObjConstraint());
-    const std::vector<std::int64_t>& named = parser.getVariablesInOrder();
+    // The rows number the variables in the order the file first names them;
+    // an answer gives value N to xN when every name has that form.
+    const std::vector<std::string>& named = parser.getVariablesInOrder();
     std::vector<std::pair<std::int64_t, std::int32_t>> numbers;
     for (std::size_t index = 0; index < named.size(); ++index)
-        numbers.emplace_back(named[index], static_cast<std::int32_t>(index));
-    if (!wit::x_number_order(numbers).empty()) return model;
-    // The answer's value k is that of the k-th variable the file names.
-    std::unordered_map<std::int64_t, int> place;
-    for (std::size_t index = 0; index < named.size(); ++index)
-        place.emplace(named[index], static_cast<int>(index + 1));
+        numbers.emplace_back(wit::x_name_number(named[index]), static_cast<std::int32_t>(index));
+    if (wit::x_number_order(numbers).empty()) return model;
     const auto renumber = [&](const PBL::PBConstraint& row) {
         std::vector<PBL::WeightedLit> terms;
         for (const PBL::WeightedLit& term : row.getWeightedLiterals()) {
-            const int var = place.at(term.lit < 0 ? -static_cast<std::int64_t>(term.lit) : term.lit);
+            const std::size_t place = static_cast<std::size_t>(term.lit < 0 ? -term.lit : term.lit) - 1;
+            const auto var = static_cast<int>(numbers[place].first);
             terms.emplace_back(term.lit < 0 ? -var : var, term.weight);
         }
         return PBL::PBConstraint(terms, row.getComparator(), row.getLeq(), row.getGeq());

@@ -31,7 +31,8 @@ std::string find_broken_clause(const sat::cnf_storage& clauses, const zb_vector<
 // A pseudo-Boolean model as read from its OPB file: its rows in file order
 // and its objective, if it has one, over the variables numbered as an answer
 // numbers its values (wit::x_number_order): xN is N, or, when the answer
-// follows the order in which the file first names them, the place in it.
+// follows the order in which the file first names its variables, each
+// variable's place in that order.
 struct pb_rows {
     std::vector<PBL::PBConstraint> rows;
     std::shared_ptr<PBL::PBConstraint> objective;

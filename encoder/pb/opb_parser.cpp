@@ -120,7 +120,14 @@ bool SimpleParser<Callback>::readInteger(std::int64_t& value) {
         return false;
     }
     bool negative = false;
-    if (text[pos] == '+' || text[pos] == '-') {
+    if (lenient) {
+        // Signs, each maybe followed by blanks: "- 3", "-+3".
+        while (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+            negative = negative != (text[pos] == '-');
+            ++pos;
+            while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
+        }
+    } else if (text[pos] == '+' || text[pos] == '-') {
         negative = text[pos] == '-';
         ++pos;
     }
@@ -178,24 +185,18 @@ template <typename Callback>
 void SimpleParser<Callback>::readMetaData() {
     std::string word;
     std::int64_t vars = 0, cons = 0;
+    if (lenient) {
+        // No header: the first line, a comment or not, is read as any other.
+        if (text.empty()) atEnd = true;
+        return;
+    }
     if (text.empty()) {
-        // A lenient reading takes an empty file as a model without rows.
-        if (!lenient) fail("c error: the file is empty");
-        atEnd = true;
+        fail("c error: the file is empty");
         return;
     }
     int star = get();
     bool const header = star == '*' && readWord(word) && readInteger(vars) && readWord(word) && readInteger(cons) && vars >= 0 &&
                         vars <= std::numeric_limits<std::int32_t>::max() && cons >= 0 && cons <= std::numeric_limits<std::int32_t>::max();
-    if (!header && lenient) {
-        // Read from the start again: the first line is a comment or a row.
-        pos = 0;
-        atEnd = false;
-        failed = false;
-        hasHeader = false;
-        nbVars = std::numeric_limits<std::int32_t>::max();
-        return;
-    }
     if (!header) {
         fail("c error: the file has no OPB header line with the variable and constraint counts");
         return;
@@ -257,10 +258,6 @@ void SimpleParser<Callback>::readObjective() {
         std::int64_t coef = 0;
         readTerm(coef, lits);
         if (!cb.ok) return;
-        if (lenient && lits.size() > 1) {
-            fail("c error: line " + std::to_string(lines.line_of(pos)) + ": a product of variables in the objective");
-            return;
-        }
         if (lits.size() == 1 && lits[0] > 0)
             cb.objectiveTerm(coef, lits[0]);
         else
@@ -292,9 +289,34 @@ bool SimpleParser<Callback>::objectiveGoesOn() {
     return k < text.size() && text[k] != '\n' && text[k] != '*';
 }
 
+// Lenient reading: the variable of a term, as the MaxSAT solver's reader
+// takes it: blanks, an optional '*', blanks, then a name up to a blank or a
+// ';'; a leading '~' (before more) negates it.
 template <typename Callback>
-void SimpleParser<Callback>::noteVariable(std::int64_t number) {
-    if (lenient && named.insert(number).second) firstNamed.push_back(number);
+void SimpleParser<Callback>::readName(std::vector<int>& lits) {
+    auto const skipBlanks = [this] {
+        while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
+    };
+    skipBlanks();
+    if (pos < text.size() && text[pos] == '*') ++pos;
+    skipBlanks();
+    std::size_t const start = pos;
+    while (pos < text.size() && text[pos] >= 33 && text[pos] <= 126 && text[pos] != ';') ++pos;
+    if (pos == start) {
+        fail("c error: line " + std::to_string(lines.line_of(pos)) + ": a term without a variable");
+        return;
+    }
+    bool const negated = pos - start > 1 && text[start] == '~';
+    std::string name = text.substr(negated ? start + 1 : start, pos - start - (negated ? 1 : 0));
+    auto const [at, added] = named.emplace(std::move(name), static_cast<int>(firstNamed.size()) + 1);
+    if (added) {
+        if (firstNamed.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() - 1)) {
+            fail("c error: too many variables");
+            return;
+        }
+        firstNamed.push_back(at->first);
+    }
+    lits.push_back(negated ? -at->second : at->second);
 }
 
 template <typename Callback>
@@ -310,9 +332,6 @@ void SimpleParser<Callback>::readConstraint() {
         int lit = 0;
         if (lits.size() == 1) {
             lit = lits[0];
-        } else if (lenient) {
-            fail("c error: line " + std::to_string(lines.line_of(pos)) + ": a product of variables");
-            return;
         } else {
             if (cb.maxVarId >= std::numeric_limits<std::int32_t>::max()) {
                 fail("c error: too many variables");
@@ -328,6 +347,11 @@ void SimpleParser<Callback>::readConstraint() {
         if (c == '+' || c == '-' || (c >= '0' && c <= '9')) {
             putBack();
             continue;
+        }
+        if (lenient && c != '=' && c != '>' && c != '<' && c != ';' && c >= 0) {
+            // Another name after a term's: a product, or a term without its coefficient.
+            fail("c error: line " + std::to_string(lines.line_of(pos)) + ": a term without a coefficient");
+            return;
         }
         // A lenient reading ends the terms at ';' too: a row without a relation.
         if (c == '=' || c == '>' || c == 'B' || (lenient && (c == '<' || c == ';'))) {
@@ -404,9 +428,11 @@ void SimpleParser<Callback>::readTerm(std::int64_t& coef, std::vector<int>& lits
         fail("error after reading 64bit value. Bigger coefficients cannot be handled yet.");
         return;
     }
+    if (lenient) {
+        readName(lits);
+        return;
+    }
     skipSpaces();
-    // "+2 * x1" in a lenient reading.
-    if (lenient && good() && text[pos] == '*') ++pos;
     while (cb.ok && readIdentifier(lits)) {
     }
     // A coefficient without a variable ("+1.5 x1" stops at the point) would
@@ -441,19 +467,12 @@ bool SimpleParser<Callback>::readIdentifier(std::vector<int>& lits) {
         fail("c error: a variable without a number");
         return false;
     }
-    // x01 is no x1 to the MaxSAT solver's reader, but a name of its own.
-    if (lenient && digits > 1 && text[pos - digits] == '0') {
-        fail("c error: line " + std::to_string(lines.line_of(pos)) + ": a variable number with a leading zero");
-        return false;
-    }
-    // A lenient reading keeps a number above the header's count.
-    if (d < 1 || (d > nbVars && !lenient) || d > std::numeric_limits<std::int32_t>::max()) {
+    if (d < 1 || d > nbVars) {
         PBL::log_e(std::to_string(d));
         fail("c error: a variable number outside the header's variable count");
         return false;
     }
     largestUsed = std::max<std::int64_t>(largestUsed, d);
-    noteVariable(d);
     lits.push_back(negated ? -static_cast<int>(d) : static_cast<int>(d));
     return true;
 }
@@ -487,8 +506,7 @@ void SimpleParser<Callback>::parse() {
         ++count;
     }
     if (cb.ok && lenient) {
-        cb.maxVarId = std::max<std::int64_t>(hasHeader ? nbVars : 0, largestUsed);
-        if (hasHeader && count != nbConstraints) PBL::log_e("c warning: number of constraints header dismatch");
+        cb.maxVarId = static_cast<std::int64_t>(firstNamed.size());
     } else if (cb.ok) {
         if (count != nbConstraints) PBL::log_e("c warning: number of constraints header dismatch");
         // A variable above the header's count is refused; fewer is read as written.

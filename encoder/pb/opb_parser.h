@@ -15,16 +15,18 @@
 //
 // A lenient reading takes, besides, the forms the MaxSAT solver's own OPB
 // reader takes, so that an answer to such a file can be checked against it:
-// the header line is optional (without it the variables are not bounded,
-// with it a larger number is kept), "<=" rows, "min: ;" without terms, an
-// optional "*" between a coefficient and its variable, the objective on any
-// line (a later one replaces it), ";" between its terms on its line, and
-// comment lines anywhere between rows. Products of variables, which that
-// reader refuses, and rows without a relation are refused.
+// no header line (every line that begins with "*" is a comment, anywhere
+// between rows), "<=" rows, "min: ;" without terms, signs apart from their
+// digits ("- 3"), an optional "*" between a coefficient and its variable,
+// the objective on any line (a later one replaces it) and ";" between its
+// terms on its line. A variable is any name (a run of printable characters
+// up to a ";"; "~" before it negates it), numbered from 1 in the order the
+// file first names it. Products of variables, which that reader refuses,
+// and rows without a relation are refused.
 
 #include <cstdint>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "core/base/stru.h"
@@ -61,8 +63,8 @@ public:
     explicit SimpleParser(char const* fileName, bool lenientReading = false);
     void parse();
     Callback& callback() { return cb; }
-    // Lenient reading: the variable numbers in the order the file first names them.
-    std::vector<std::int64_t>& variablesInOrder() { return firstNamed; }
+    // Lenient reading: the variable names in the order the file first names them.
+    std::vector<std::string>& variablesInOrder() { return firstNamed; }
 
     void readMetaData();
     void skipComments();
@@ -85,15 +87,14 @@ private:
     void fail(std::string const& message);
 
     bool objectiveGoesOn();
-    void noteVariable(std::int64_t number);
+    void readName(std::vector<int>& lits);
 
     Callback cb;
     bool lenient = false;
-    // Lenient reading: whether the file has its header line, and the
-    // variable numbers in the order the file first names them.
-    bool hasHeader = true;
-    std::vector<std::int64_t> firstNamed;
-    std::unordered_set<std::int64_t> named;
+    // Lenient reading: the variable names in the order the file first
+    // names them, and each one's number.
+    std::vector<std::string> firstNamed;
+    std::unordered_map<std::string, int> named;
     std::string text;
     std::size_t pos = 0;
     bool atEnd = false;
@@ -114,9 +115,10 @@ public:
     std::vector<PBL::PBConstraint> parseFile(std::string const& fileName);
     // A lenient reading for the readings that follow (see above).
     void setLenient(bool on) { lenient = on; }
-    // After a successful lenient reading: the variable numbers in the order
-    // the file first names them (objective and rows together).
-    std::vector<std::int64_t> const& getVariablesInOrder() const { return variablesInOrder; }
+    // After a successful lenient reading: the variable names in the order
+    // the file first names them (objective and rows together); variable k of
+    // the constraints is the k-th.
+    std::vector<std::string> const& getVariablesInOrder() const { return variablesInOrder; }
     long long getMaxVarID() const { return maxVarId; }
     PBL::PBConstraint getObjConstraint() const { return objective; }
     bool hasObjectiveFunction() const { return hasObjective; }
@@ -129,7 +131,7 @@ public:
 private:
     std::string error;
     bool lenient = false;
-    std::vector<std::int64_t> variablesInOrder;
+    std::vector<std::string> variablesInOrder;
     bool unreadable = false;
     bool hasObjective = false;
     std::int64_t maxVarId = 0;

@@ -276,6 +276,7 @@ OPB_CASES = [
     pytest.param(pathlib.Path(SHARED_CASES, "opb_semicolon_after_term.opb").read_text(), id="semicolon_after_term"),
     # Numbers too far apart to pad: the values follow the order of the names.
     pytest.param("min: +2 x7000 +1 x2 ;\n+1 x2 +1 x7000 >= 1 ;\n+1 x7000 -1 x2 <= 0 ;\n", id="sparse_numbers"),
+    pytest.param("min: +2 b +1 a ;\n+1 a +1 b >= 1 ;\n+1 b -1 a <= 0 ;\n", id="names_of_another_form"),
 ]
 
 

@@ -188,52 +188,55 @@ struct LenientCase {
     bool ok;
     std::vector<std::string> constraints;  // to_string2 of each
     char const* objective;                 // to_string2 of the objective, or null for none
-    std::vector<std::int64_t> order;       // the variables in the order the file names them
+    std::vector<std::string> order;        // the variables in the order the file names them
     char const* error;                     // the reading's error, or empty
 };
 
 // A lenient reading takes what the MaxSAT solver's own reader takes; the
-// plain reading of the same files is the table above.
+// plain reading of the same files is the table above. Variable k is the
+// k-th name the file gives.
 TEST_F(OpbFiles, lenient_reading_table) {
     LenientCase const cases[] = {
         {"no_header_and_a_less_or_equal_row",
          "+1 x2 +2 x1 <= 2 ;\n-1 x1 >= -1 ;\n",
          true,
-         {"+x2+2x1 <= 2", "-1x1 >= -1"},
+         {"+x1+2x2 <= 2", "-1x2 >= -1"},
          nullptr,
-         {2, 1},
+         {"x2", "x1"},
          ""},
         {"semicolon_after_a_term_and_text_after_a_row",
          "min: +1 x1 +3 x3;\n+1 x1 +1 x3 >= 1; * why\n+1 x1 >= 0 ; +1 x3 >= 0 ;\n",
          true,
-         {"+x1+x3 >= 1", "+x1 >= 0", "+x3 >= 0"},
-         "+x1+3x3 <= 0",
-         {1, 3},
+         {"+x1+x2 >= 1", "+x1 >= 0", "+x2 >= 0"},
+         "+x1+3x2 <= 0",
+         {"x1", "x3"},
          ""},
-        {"header_kept_and_a_larger_number_read",
+        {"the_header_is_a_comment",
          "* #variable= 2 #constraint= 1\n+1 x5 +1 ~x2 = 1 ;\n",
          true,
-         {"1 <= +x5+x-2 <= 1"},
+         {"1 <= +x1+x-2 <= 1"},
          nullptr,
-         {5, 2},
+         {"x5", "x2"},
          ""},
-        {"objective_without_terms", "min: ;\n+1 x1 >= 1 ;\n", true, {"+x1 >= 1"}, " <= 0", {1}, ""},
+        {"objective_without_terms", "min: ;\n+1 x1 >= 1 ;\n", true, {"+x1 >= 1"}, " <= 0", {"x1"}, ""},
         {"objective_after_a_blank_line_and_indented_comments",
          "* #variable= 2 #constraint= 1\n\n  * c\nmin: +2 * x2 ; +1 x1 ;\n  * c\n+1 x1 +1 x2 >= 1 ;\n",
          true,
-         {"+x1+x2 >= 1"},
-         "+2x2+x1 <= 0",
-         {2, 1},
+         {"+x2+x1 >= 1"},
+         "+2x1+x2 <= 0",
+         {"x2", "x1"},
          ""},
         {"a_later_objective_replaces_the_first",
          "min: +1 x1 ;\n+1 x1 +1 x2 >= 1 ;\nmin: +1 x2 ;\n",
          true,
          {"+x1+x2 >= 1"},
          "+x2 <= 0",
-         {1, 2},
+         {"x1", "x2"},
          ""},
+        {"signs_apart_from_their_digits", "+1 x1 - 3 x2 >= - 2 ;\n", true, {"+x1-3x2 >= -2"}, nullptr, {"x1", "x2"}, ""},
+        {"names_of_any_form", "min: +1 y ;\n+1 ~y +2 x01 >= 1 ;\n", true, {"+x-1+2x2 >= 1"}, "+x1 <= 0", {"y", "x01"}, ""},
         {"empty_file", "", true, {}, nullptr, {}, ""},
-        {"product_refused", "+1 x1 x2 >= 1 ;\n", false, {}, nullptr, {}, "c error: line 1: a product of variables"},
+        {"product_refused", "+1 x1 x2 >= 1 ;\n", false, {}, nullptr, {}, "c error: line 1: a term without a coefficient"},
         {"row_without_a_relation",
          "+1 x1 +1 x2 ;\n",
          false,
@@ -242,8 +245,6 @@ TEST_F(OpbFiles, lenient_reading_table) {
          {},
          "c error: line 1: a constraint without a relation"},
         {"less_without_equal", "+1 x1 < 1 ;\n", false, {}, nullptr, {}, "c error: line 1: a constraint without a relation"},
-        {"leading_zero", "+1 x01 >= 1 ;\n", false, {}, nullptr, {}, "c error: line 1: a variable number with a leading zero"},
-        {"other_name", "min: +1 y ;\n", false, {}, nullptr, {}, "c error: line 1: a term without a variable"},
         {"m_that_is_no_objective",
          "max: +1 x1 ;\n",
          false,
@@ -275,6 +276,7 @@ TEST_F(OpbFiles, lenient_reading_table) {
             EXPECT_EQ(text(parser.getObjConstraint()), c.objective) << c.name;
         }
         EXPECT_EQ(parser.getVariablesInOrder(), c.order) << c.name;
+        EXPECT_EQ(parser.getMaxVarID(), static_cast<long long>(c.order.size())) << c.name;
     }
 }
 

@@ -234,24 +234,11 @@ int MaxSATFormula::varID(const std::string& name) const {
     return it == name_to_index.end() ? -1 : it->second;
 }
 
-namespace {
-// N of a name x<N> with N > 0 (no leading zero); 0 for any other name.
-std::int64_t x_number(const std::string& name) {
-    if (name.size() < 2 || name.size() > 11 || name[0] != 'x' || name[1] == '0') return 0;
-    std::int64_t number = 0;
-    for (std::size_t k = 1; k < name.size(); ++k) {
-        if (name[k] < '0' || name[k] > '9') return 0;
-        number = number * 10 + (name[k] - '0');
-    }
-    return number;
-}
-}  // namespace
-
 std::vector<std::int32_t> MaxSATFormula::file_numbering(std::int64_t count) const {
     std::vector<std::pair<std::int64_t, std::int32_t>> numbers;
     for (const auto& [index, name] : index_to_name) {
         if (index < 0 || index >= count) continue;
-        numbers.emplace_back(x_number(name), index);
+        numbers.emplace_back(zb::wit::x_name_number(name), index);
     }
     return zb::wit::x_number_order(numbers);
 }
