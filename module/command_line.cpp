@@ -362,9 +362,9 @@ bool add_pb_check(const base_factory& manager, const wit::witness_data& data, co
     const std::shared_ptr<pb_rows> rows = manager.get_checked_rows();
     if (!rows) {
         const std::string& reason = manager.get_unchecked_reason();
-        report.lines.push_back(ssb("witness: not checked (%s)",
-                                   reason.empty() ? "the model's clauses are not available" : reason)
-                                   .c_str());
+        report.lines.push_back(
+            ssb("witness: not checked (%s)", reason.empty() ? "the model's clauses are not available" : reason)
+                .c_str());
         return true;
     }
     std::optional<std::int64_t> objective;

@@ -240,7 +240,8 @@ void SimpleParser<Callback>::readObjective() {
     }
     std::size_t const first_line = lines.line_of(pos);
     if (get() != 'i' || get() != 'n' || get() != ':') {
-        if (lenient) fail("c error: line " + std::to_string(first_line) + ": a line that begins with 'm' but not with min:");
+        if (lenient)
+            fail("c error: line " + std::to_string(first_line) + ": a line that begins with 'm' but not with min:");
         return;
     }
     cb.hasObjective = true;
@@ -307,8 +308,9 @@ void SimpleParser<Callback>::readName(std::vector<int>& lits) {
         return;
     }
     bool const negated = pos - start > 1 && text[start] == '~';
-    std::string name = text.substr(negated ? start + 1 : start, pos - start - (negated ? 1 : 0));
-    auto const [at, added] = named.emplace(std::move(name), static_cast<int>(firstNamed.size()) + 1);
+    // A view into the text, which stays as it is while the parser lives.
+    std::string_view const name(text.data() + start + (negated ? 1 : 0), pos - start - (negated ? 1 : 0));
+    auto const [at, added] = named.emplace(name, static_cast<int>(firstNamed.size()) + 1);
     if (added) {
         if (firstNamed.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() - 1)) {
             fail("c error: too many variables");
@@ -532,6 +534,6 @@ std::vector<PBL::PBConstraint> PBParser::parseFile(std::string const& fileName) 
     maxVarId = cb.maxVarId;
     hasObjective = cb.hasObjective;
     if (hasObjective) objective = cb.objective;
-    variablesInOrder = std::move(parser.variablesInOrder());
+    variablesInOrder = parser.variablesInOrder();
     return std::move(cb.constraints);
 }

@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -64,7 +65,7 @@ public:
     void parse();
     Callback& callback() { return cb; }
     // Lenient reading: the variable names in the order the file first names them.
-    std::vector<std::string>& variablesInOrder() { return firstNamed; }
+    std::vector<std::string> variablesInOrder() const { return {firstNamed.begin(), firstNamed.end()}; }
 
     void readMetaData();
     void skipComments();
@@ -93,8 +94,8 @@ private:
     bool lenient = false;
     // Lenient reading: the variable names in the order the file first
     // names them, and each one's number.
-    std::vector<std::string> firstNamed;
-    std::unordered_map<std::string, int> named;
+    std::vector<std::string_view> firstNamed;
+    std::unordered_map<std::string_view, int> named;
     std::string text;
     std::size_t pos = 0;
     bool atEnd = false;

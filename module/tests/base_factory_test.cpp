@@ -581,7 +581,12 @@ TEST_F(manager, a_pb_answer_that_breaks_a_row_is_an_error) {
          result_status::error,
          "the witness does not satisfy row 1: its sum 18446744073709551614 is 18446744073709551613 above its upper "
          "bound 1"},
-        {"a less-or-equal row without the header", loose, result_status::optimum, {1, -2}, 1, result_status::optimum,
+        {"a less-or-equal row without the header",
+         loose,
+         result_status::optimum,
+         {1, -2},
+         1,
+         result_status::optimum,
          ""},
         {"over a less-or-equal row",
          loose,

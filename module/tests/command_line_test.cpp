@@ -203,7 +203,8 @@ TEST_F(command, an_opb_answer_is_checked_against_the_rows_of_its_file) {
         {{1, -2},
          1,
          c_exit_answer,
-         {"outcome: OPTIMUM (30)", "objective: 1", "values: 1 -2", "witness: verified against 2 rows and the objective"},
+         {"outcome: OPTIMUM (30)", "objective: 1", "values: 1 -2",
+          "witness: verified against 2 rows and the objective"},
          ""},
         {{1, 2},
          2,
@@ -217,9 +218,8 @@ TEST_F(command, an_opb_answer_is_checked_against_the_rows_of_its_file) {
         auto ziru = plan(algorithm_type::ziru, result_status::optimum);
         ziru->witness = c.witness;
         ziru->objective = c.objective;
-        const command_report report =
-            run_command(*m_manager, {"velmar", "-c=(no)", "-log_console_enable=false", "-log_file_folder=" + path("logs"),
-                                     "-cnf=" + file});
+        const command_report report = run_command(*m_manager, {"velmar", "-c=(no)", "-log_console_enable=false",
+                                                               "-log_file_folder=" + path("logs"), "-cnf=" + file});
         EXPECT_EQ(report.exit_code, c.exit_code);
         EXPECT_EQ(report.lines, c.lines);
         EXPECT_EQ(report.reason, c.reason);
