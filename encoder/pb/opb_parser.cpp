@@ -247,7 +247,7 @@ void SimpleParser<Callback>::readObjective() {
     cb.hasObjective = true;
     cb.termLits.clear();
     cb.termCoefs.clear();
-    skipSpaces();
+    if (lenient) skipSpaces();
     if (lenient && good() && text[pos] == ';') {
         // "min: ;": an objective without terms, worth 0.
         ++pos;
