@@ -392,7 +392,7 @@ std::string base_factory::check_sat_answer(algorithm_type type) {
         sat::cnf_parser parser;
         parser.cnf_file = file;
         // A file that is no DIMACS text may be an OPB model: its rows.
-        if (!parser.parse_cnf_data() || !parser.storage) return check_pb_answer(file, *data);
+        if (!parser.parse_cnf_data() || !parser.storage) return check_pb_answer(file, *data, "DIMACS (see the log) or ");
         clauses = parser.storage;
     }
     m_checked_clauses = clauses;
@@ -400,11 +400,12 @@ std::string base_factory::check_sat_answer(algorithm_type type) {
     return find_broken_clause(*clauses, data->get_witness(), checked);
 }
 
-std::string base_factory::check_pb_answer(const std::string& file, const wit::witness_data& data) {
+std::string base_factory::check_pb_answer(const std::string& file, const wit::witness_data& data,
+                                          const char* also_tried) {
     std::string error;
     std::shared_ptr<pb_rows> model = read_pb_rows(file, error);
     if (!model) {
-        m_unchecked_reason = ssb("the model file cannot be read again as OPB: %s", error).c_str();
+        m_unchecked_reason = ssb("the model file cannot be read again as %sOPB: %s", also_tried, error).c_str();
         ZB_LOG_TO(fctr, warning, "The answer of the OPB model <%s> is not checked: %s.", file, m_unchecked_reason);
         return {};
     }

@@ -210,7 +210,8 @@ private:
     // clause or row it breaks, empty when it breaks none or there is nothing
     // to check it against.
     std::string check_sat_answer(algorithm_type type);
-    std::string check_pb_answer(const std::string& file, const wit::witness_data& data);
+    // `also_tried` names the other reader that refused the file ("" for none).
+    std::string check_pb_answer(const std::string& file, const wit::witness_data& data, const char* also_tried = "");
     std::shared_ptr<sat::cnf_storage> m_checked_clauses;
     std::shared_ptr<pb_rows> m_checked_rows;
     std::string m_witness_failure;

@@ -658,7 +658,8 @@ TEST_F(manager, a_pb_answer_the_check_cannot_read_says_why) {
     EXPECT_EQ(m_manager->run(), static_cast<int>(result_status::optimum));
     EXPECT_EQ(m_manager->get_checked_rows(), nullptr);
     const std::string reason =
-        "the model file cannot be read again as OPB: c error: line 2: a term without a coefficient";
+        "the model file cannot be read again as DIMACS (see the log) or OPB: c error: line 2: a term without a "
+        "coefficient";
     EXPECT_EQ(m_manager->get_unchecked_reason(), reason);
     EXPECT_EQ(m_log.level_of("The answer of the OPB model <" + file + "> is not checked: " + reason + "."),
               level_type::warning);
