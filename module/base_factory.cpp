@@ -392,7 +392,8 @@ std::string base_factory::check_sat_answer(algorithm_type type) {
         sat::cnf_parser parser;
         parser.cnf_file = file;
         // A file that is no DIMACS text may be an OPB model: its rows.
-        if (!parser.parse_cnf_data() || !parser.storage) return check_pb_answer(file, *data, "DIMACS (see the log) or ");
+        if (!parser.parse_cnf_data() || !parser.storage)
+            return check_pb_answer(file, *data, "DIMACS (see the log) or ");
         clauses = parser.storage;
     }
     m_checked_clauses = clauses;
