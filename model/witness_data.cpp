@@ -60,6 +60,33 @@ const char* get_sat_result_status_name(zb::result_status status) {
     return "wrong_status";
 }
 
+std::int64_t x_name_number(const std::string& name) {
+    if (name.size() < 2 || name.size() > 11 || name[0] != 'x' || name[1] == '0') return 0;
+    std::int64_t number = 0;
+    for (std::size_t k = 1; k < name.size(); ++k) {
+        if (name[k] < '0' || name[k] > '9') return 0;
+        number = number * 10 + (name[k] - '0');
+    }
+    return number;
+}
+
+std::vector<std::int32_t> x_number_order(const std::vector<std::pair<std::int64_t, std::int32_t>>& numbers) {
+    if (numbers.empty()) return {};
+    std::vector<std::pair<std::int64_t, std::int32_t>> sorted = numbers;
+    std::sort(sorted.begin(), sorted.end());
+    if (sorted.front().first <= 0) return {};
+    // Unused numbers become false values: keep that padding bounded.
+    const std::int64_t largest = sorted.back().first;
+    if (largest > 4 * static_cast<std::int64_t>(sorted.size()) + 4096) return {};
+    std::vector<std::int32_t> order(static_cast<std::size_t>(largest), -1);
+    for (const auto& [number, index] : sorted) {
+        std::int32_t& slot = order[static_cast<std::size_t>(number - 1)];
+        if (slot != -1) return {};
+        slot = index;
+    }
+    return order;
+}
+
 void witness_data::reset_data() {
     log_output = false;
     file_output = false;

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/services/algorithm_types.h"
 #include "core/base/zb_vector.h"
@@ -24,6 +26,20 @@ namespace zb::wit {
 // Status word of the answer lines: "SATISFIABLE", "OPTIMUM_FOUND", ...,
 // "wrong_status" for a value no status has.
 const char* get_sat_result_status_name(zb::result_status status);
+
+// N of a variable name x<N> (N > 0, without a leading zero, at most ten
+// digits); 0 for any other name.
+std::int64_t x_name_number(const std::string& name);
+
+// How an answer to an OPB file numbers its values. `numbers` holds, for
+// each variable, its number N when the file names it x<N> (0 for any other
+// name) and its index, the place of its first appearance in the file (from
+// 0). The result gives, for each N from 1 to the largest, the index of
+// x<N>, or -1 for a number the file leaves out: the answer's value N + 1
+// is then that of x<N + 1>. It is empty when the values follow the indexes
+// instead: a name other than x<N>, a number named twice, none at all, or
+// numbers too sparse for the unused ones to be padded.
+std::vector<std::int32_t> x_number_order(const std::vector<std::pair<std::int64_t, std::int32_t>>& numbers);
 
 class witness_data {
 public:

@@ -341,6 +341,7 @@ int base_factory::run_all_solvers() {
     // No SAT, MaxSAT or pseudo-Boolean answer goes out on any road without
     // its witness checked against the model's clauses.
     m_witness_failure.clear();
+    m_unchecked_reason.clear();
     if (is_sat_algorithm_type(type) && (status == result_status::sat || status == result_status::optimum)) {
         std::string broken;
         try {
@@ -358,6 +359,9 @@ int base_factory::run_all_solvers() {
             m_witness_failure = broken;
             return static_cast<int>(result_status::error);
         }
+        if (m_checked_rows || m_checked_clauses)
+            ZB_LOG_TO(fctr, info, "The answer of <%s> passes the witness check against the model's %s.",
+                      get_algorithm_type_name(type), m_checked_rows ? "rows" : "clauses");
     }
     if (!get_core_flag(core_param::witness_interpreter_use)) return static_cast<int>(status);
     if (is_sat_algorithm_type(type)) {
@@ -371,6 +375,7 @@ int base_factory::run_all_solvers() {
 std::string base_factory::check_sat_answer(algorithm_type type) {
     m_checked_clauses.reset();
     m_checked_rows.reset();
+    m_unchecked_reason.clear();
     const std::shared_ptr<wit::witness_data> data = get_witness_data(type);
     // A model without variables (only empty soft clauses) has no values.
     if (!data || data->is_empty()) return {};
@@ -387,7 +392,8 @@ std::string base_factory::check_sat_answer(algorithm_type type) {
         sat::cnf_parser parser;
         parser.cnf_file = file;
         // A file that is no DIMACS text may be an OPB model: its rows.
-        if (!parser.parse_cnf_data() || !parser.storage) return check_pb_answer(file, *data);
+        if (!parser.parse_cnf_data() || !parser.storage)
+            return check_pb_answer(file, *data, "DIMACS (see the log) or ");
         clauses = parser.storage;
     }
     m_checked_clauses = clauses;
@@ -395,9 +401,15 @@ std::string base_factory::check_sat_answer(algorithm_type type) {
     return find_broken_clause(*clauses, data->get_witness(), checked);
 }
 
-std::string base_factory::check_pb_answer(const std::string& file, const wit::witness_data& data) {
-    std::shared_ptr<pb_rows> model = read_pb_rows(file);
-    if (!model) return {};
+std::string base_factory::check_pb_answer(const std::string& file, const wit::witness_data& data,
+                                          const char* also_tried) {
+    std::string error;
+    std::shared_ptr<pb_rows> model = read_pb_rows(file, error);
+    if (!model) {
+        m_unchecked_reason = ssb("the model file cannot be read again as %sOPB: %s", also_tried, error).c_str();
+        ZB_LOG_TO(fctr, warning, "The answer of the OPB model <%s> is not checked: %s.", file, m_unchecked_reason);
+        return {};
+    }
     m_checked_rows = model;
     std::optional<std::int64_t> objective;
     if (data.has_optimum_value()) objective = data.get_optimum_value();

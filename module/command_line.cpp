@@ -361,7 +361,10 @@ const sat::wcnf_storage* weighted_model(const std::shared_ptr<sat::cnf_storage>&
 bool add_pb_check(const base_factory& manager, const wit::witness_data& data, command_report& report) {
     const std::shared_ptr<pb_rows> rows = manager.get_checked_rows();
     if (!rows) {
-        report.lines.push_back("witness: not checked (the model's clauses are not available)");
+        const std::string& reason = manager.get_unchecked_reason();
+        report.lines.push_back(
+            ssb("witness: not checked (%s)", reason.empty() ? "the model's clauses are not available" : reason)
+                .c_str());
         return true;
     }
     std::optional<std::int64_t> objective;

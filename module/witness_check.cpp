@@ -1,5 +1,6 @@
 #include "module/witness_check.h"
 
+#include <utility>
 #include <vector>
 
 #include "core/base/ssb.h"
@@ -7,6 +8,7 @@
 #include "encoder/pb/pb_constraint.h"
 #include "model/cnf_storage.h"
 #include "model/wcnf_storage.h"
+#include "model/witness_data.h"
 
 namespace zb {
 
@@ -51,13 +53,35 @@ std::vector<std::int8_t> witness_values(const zb_vector<int>& witness) {
 
 }  // namespace
 
-std::shared_ptr<pb_rows> read_pb_rows(const std::string& file) {
+std::shared_ptr<pb_rows> read_pb_rows(const std::string& file, std::string& error) {
     PBParser parser;
+    parser.setLenient(true);
     auto model = std::make_shared<pb_rows>();
     model->rows = parser.parseFile(file);
-    if (!parser.isOk()) return nullptr;
+    if (!parser.isOk()) {
+        error = parser.getError();
+        return nullptr;
+    }
     if (parser.hasObjectiveFunction())
         model->objective = std::make_shared<PBL::PBConstraint>(parser.getObjConstraint());
+    // The rows number the variables in the order the file first names them;
+    // an answer gives value N to xN when every name has that form.
+    const std::vector<std::string>& named = parser.getVariablesInOrder();
+    std::vector<std::pair<std::int64_t, std::int32_t>> numbers;
+    for (std::size_t index = 0; index < named.size(); ++index)
+        numbers.emplace_back(wit::x_name_number(named[index]), static_cast<std::int32_t>(index));
+    if (wit::x_number_order(numbers).empty()) return model;
+    const auto renumber = [&](const PBL::PBConstraint& row) {
+        std::vector<PBL::WeightedLit> terms;
+        for (const PBL::WeightedLit& term : row.getWeightedLiterals()) {
+            const std::size_t place = static_cast<std::size_t>(term.lit < 0 ? -term.lit : term.lit) - 1;
+            const auto var = static_cast<int>(numbers[place].first);
+            terms.emplace_back(term.lit < 0 ? -var : var, term.weight);
+        }
+        return PBL::PBConstraint(terms, row.getComparator(), row.getLeq(), row.getGeq());
+    };
+    for (PBL::PBConstraint& row : model->rows) row = renumber(row);
+    if (model->objective) *model->objective = renumber(*model->objective);
     return model;
 }
 

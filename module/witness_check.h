@@ -29,14 +29,19 @@ namespace zb {
 std::string find_broken_clause(const sat::cnf_storage& clauses, const zb_vector<int>& witness, std::uint64_t& checked);
 
 // A pseudo-Boolean model as read from its OPB file: its rows in file order
-// and its objective, if it has one.
+// and its objective, if it has one, over the variables numbered as an answer
+// numbers its values (wit::x_number_order): xN is N, or, when the answer
+// follows the order in which the file first names its variables, each
+// variable's place in that order.
 struct pb_rows {
     std::vector<PBL::PBConstraint> rows;
     std::shared_ptr<PBL::PBConstraint> objective;
 };
 
-// Reads the rows of an OPB file; empty when the file is no OPB text.
-std::shared_ptr<pb_rows> read_pb_rows(const std::string& file);
+// Reads the rows of an OPB file in every form the solvers that answer OPB
+// models read (the header line optional, "<=" rows, ...); empty when the
+// file is no OPB text, with the reader's error in `error`.
+std::shared_ptr<pb_rows> read_pb_rows(const std::string& file, std::string& error);
 
 // The first row of `model` the witness breaks, named by its index (from 1,
 // in file order) with its sum and the amount by which it misses its bound;

@@ -63,7 +63,7 @@ void DefaultCallback::endConstraint() {
 // ---- parser
 
 template <typename Callback>
-SimpleParser<Callback>::SimpleParser(char const* fileName) {
+SimpleParser<Callback>::SimpleParser(char const* fileName, bool lenientReading) : lenient(lenientReading) {
     std::ifstream in(fileName, std::ios::in | std::ios::binary);
     if (!in) {
         PBL::log_e(std::string("error opening input file ") + fileName);
@@ -120,7 +120,14 @@ bool SimpleParser<Callback>::readInteger(std::int64_t& value) {
         return false;
     }
     bool negative = false;
-    if (text[pos] == '+' || text[pos] == '-') {
+    if (lenient) {
+        // Signs, each maybe followed by blanks: "- 3", "-+3".
+        while (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+            negative = negative != (text[pos] == '-');
+            ++pos;
+            while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
+        }
+    } else if (text[pos] == '+' || text[pos] == '-') {
         negative = text[pos] == '-';
         ++pos;
     }
@@ -178,6 +185,11 @@ template <typename Callback>
 void SimpleParser<Callback>::readMetaData() {
     std::string word;
     std::int64_t vars = 0, cons = 0;
+    if (lenient) {
+        // No header: the first line, a comment or not, is read as any other.
+        if (text.empty()) atEnd = true;
+        return;
+    }
     if (text.empty()) {
         fail("c error: the file is empty");
         return;
@@ -226,11 +238,22 @@ void SimpleParser<Callback>::readObjective() {
         putBack();
         return;
     }
-    if (get() != 'i' || get() != 'n' || get() != ':') return;
     std::size_t const first_line = lines.line_of(pos);
+    if (get() != 'i' || get() != 'n' || get() != ':') {
+        if (lenient)
+            fail("c error: line " + std::to_string(first_line) + ": a line that begins with 'm' but not with min:");
+        return;
+    }
     cb.hasObjective = true;
     cb.termLits.clear();
     cb.termCoefs.clear();
+    if (lenient) skipSpaces();
+    if (lenient && good() && text[pos] == ';') {
+        // "min: ;": an objective without terms, worth 0.
+        ++pos;
+        cb.endObjective();
+        return;
+    }
     std::vector<int> lits;
     while (good() && cb.ok) {
         std::int64_t coef = 0;
@@ -242,10 +265,11 @@ void SimpleParser<Callback>::readObjective() {
             cb.objectiveProduct(coef, lits);
         skipSpaces();
         int next = get();
-        if (next == ';') {
+        if (next == ';' && !(lenient && objectiveGoesOn())) {
             cb.endObjective();
             return;
         }
+        if (next == ';') continue;
         if (next == '+' || next == '-' || (next >= '0' && next <= '9')) putBack();
         // A relation after the terms: the objective ran into a constraint.
         if (next == '>' || next == '<' || next == '=' || next == 'B') break;
@@ -255,6 +279,46 @@ void SimpleParser<Callback>::readObjective() {
     if (cb.ok)
         fail("c error: line " + std::to_string(first_line) +
              ": the objective has no closing ';' (it may be cut short)");
+}
+
+// Lenient reading, after a ';' of the objective: whether another term
+// follows on the same line (then the ';' only parted two terms).
+template <typename Callback>
+bool SimpleParser<Callback>::objectiveGoesOn() {
+    std::size_t k = pos;
+    while (k < text.size() && (text[k] == ' ' || text[k] == '\t' || text[k] == '\r')) ++k;
+    return k < text.size() && text[k] != '\n' && text[k] != '*';
+}
+
+// Lenient reading: the variable of a term, as the MaxSAT solver's reader
+// takes it: blanks, an optional '*', blanks, then a name up to a blank or a
+// ';'; a leading '~' (before more) negates it.
+template <typename Callback>
+void SimpleParser<Callback>::readName(std::vector<int>& lits) {
+    auto const skipBlanks = [this] {
+        while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
+    };
+    skipBlanks();
+    if (pos < text.size() && text[pos] == '*') ++pos;
+    skipBlanks();
+    std::size_t const start = pos;
+    while (pos < text.size() && text[pos] >= 33 && text[pos] <= 126 && text[pos] != ';') ++pos;
+    if (pos == start) {
+        fail("c error: line " + std::to_string(lines.line_of(pos)) + ": a term without a variable");
+        return;
+    }
+    bool const negated = pos - start > 1 && text[start] == '~';
+    // A view into the text, which stays as it is while the parser lives.
+    std::string_view const name(text.data() + start + (negated ? 1 : 0), pos - start - (negated ? 1 : 0));
+    auto const [at, added] = named.emplace(name, static_cast<int>(firstNamed.size()) + 1);
+    if (added) {
+        if (firstNamed.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() - 1)) {
+            fail("c error: too many variables");
+            return;
+        }
+        firstNamed.push_back(at->first);
+    }
+    lits.push_back(negated ? -at->second : at->second);
 }
 
 template <typename Callback>
@@ -286,17 +350,29 @@ void SimpleParser<Callback>::readConstraint() {
             putBack();
             continue;
         }
-        if (c == '=' || c == '>' || c == 'B') {
+        if (lenient && c != '=' && c != '>' && c != '<' && c != ';' && c >= 0) {
+            // Another name after a term's: a product, or a term without its coefficient.
+            fail("c error: line " + std::to_string(lines.line_of(pos)) + ": a term without a coefficient");
+            return;
+        }
+        // A lenient reading ends the terms at ';' too: a row without a relation.
+        if (c == '=' || c == '>' || c == 'B' || (lenient && (c == '<' || c == ';'))) {
             putBack();
             break;
         }
     }
+    std::size_t const relation_line = lines.line_of(pos);
     std::string op;
     if (readRelOp(op)) {
         if (op == "=" || op == "B")
             cb.comparator = PBL::BOTH;
         else if (op == ">=")
             cb.comparator = PBL::GEQ;
+        else if (op == "<=")
+            cb.comparator = PBL::LEQ;
+    } else if (lenient) {
+        fail("c error: line " + std::to_string(relation_line) + ": a constraint without a relation");
+        return;
     }
     std::int64_t bound = 0;
     if (!readInteger(bound)) {
@@ -340,6 +416,10 @@ bool SimpleParser<Callback>::readRelOp(std::string& op) {
         op = ">=";
         return true;
     }
+    if (lenient && c == '<' && get() == '=') {
+        op = "<=";
+        return true;
+    }
     return false;
 }
 
@@ -348,6 +428,10 @@ void SimpleParser<Callback>::readTerm(std::int64_t& coef, std::vector<int>& lits
     lits.clear();
     if (!readInteger(coef)) {
         fail("error after reading 64bit value. Bigger coefficients cannot be handled yet.");
+        return;
+    }
+    if (lenient) {
+        readName(lits);
         return;
     }
     skipSpaces();
@@ -409,12 +493,23 @@ void SimpleParser<Callback>::parse() {
     while (good() && cb.ok) {
         skipSpaces();
         if (!good()) break;
+        if (lenient && text[pos] == '*') {
+            // A comment line, maybe indented; rows may follow after blanks.
+            skipComments();
+            continue;
+        }
         if (text[pos] == '*') skipComments();
         if (!good()) break;
+        if (lenient && text[pos] == 'm') {
+            readObjective();
+            continue;
+        }
         readConstraint();
         ++count;
     }
-    if (cb.ok) {
+    if (cb.ok && lenient) {
+        cb.maxVarId = static_cast<std::int64_t>(firstNamed.size());
+    } else if (cb.ok) {
         if (count != nbConstraints) PBL::log_e("c warning: number of constraints header dismatch");
         // A variable above the header's count is refused; fewer is read as written.
         if (largestUsed != nbVars)
@@ -429,7 +524,7 @@ template class SimpleParser<DefaultCallback>;
 
 std::vector<PBL::PBConstraint> PBParser::parseFile(std::string const& fileName) {
     ok = true;
-    SimpleParser<DefaultCallback> parser(fileName.c_str());
+    SimpleParser<DefaultCallback> parser(fileName.c_str(), lenient);
     parser.parse();
     DefaultCallback& cb = parser.callback();
     ok = cb.ok;
@@ -439,5 +534,6 @@ std::vector<PBL::PBConstraint> PBParser::parseFile(std::string const& fileName) 
     maxVarId = cb.maxVarId;
     hasObjective = cb.hasObjective;
     if (hasObjective) objective = cb.objective;
+    variablesInOrder = parser.variablesInOrder();
     return std::move(cb.constraints);
 }

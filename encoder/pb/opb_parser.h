@@ -12,9 +12,22 @@
 // missing or unreadable bound and a constraint or objective without its
 // closing ";" (named with its line). Fewer variables used than the header
 // declares is only logged.
+//
+// A lenient reading takes, besides, the forms the MaxSAT solver's own OPB
+// reader takes, so that an answer to such a file can be checked against it:
+// no header line (every line that begins with "*" is a comment, anywhere
+// between rows), "<=" rows, "min: ;" without terms, signs apart from their
+// digits ("- 3"), an optional "*" between a coefficient and its variable,
+// the objective on any line (a later one replaces it) and ";" between its
+// terms on its line. A variable is any name (a run of printable characters
+// up to a ";"; "~" before it negates it), numbered from 1 in the order the
+// file first names it. Products of variables, which that reader refuses,
+// and rows without a relation are refused.
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/base/stru.h"
@@ -48,9 +61,11 @@ public:
 template <typename Callback>
 class SimpleParser {
 public:
-    explicit SimpleParser(char const* fileName);
+    explicit SimpleParser(char const* fileName, bool lenientReading = false);
     void parse();
     Callback& callback() { return cb; }
+    // Lenient reading: the variable names in the order the file first names them.
+    std::vector<std::string> variablesInOrder() const { return {firstNamed.begin(), firstNamed.end()}; }
 
     void readMetaData();
     void skipComments();
@@ -72,7 +87,15 @@ private:
     void skipLine();
     void fail(std::string const& message);
 
+    bool objectiveGoesOn();
+    void readName(std::vector<int>& lits);
+
     Callback cb;
+    bool lenient = false;
+    // Lenient reading: the variable names in the order the file first
+    // names them, and each one's number.
+    std::vector<std::string_view> firstNamed;
+    std::unordered_map<std::string_view, int> named;
     std::string text;
     std::size_t pos = 0;
     bool atEnd = false;
@@ -91,6 +114,12 @@ private:
 class PBParser {
 public:
     std::vector<PBL::PBConstraint> parseFile(std::string const& fileName);
+    // A lenient reading for the readings that follow (see above).
+    void setLenient(bool on) { lenient = on; }
+    // After a successful lenient reading: the variable names in the order
+    // the file first names them (objective and rows together); variable k of
+    // the constraints is the k-th.
+    std::vector<std::string> const& getVariablesInOrder() const { return variablesInOrder; }
     long long getMaxVarID() const { return maxVarId; }
     PBL::PBConstraint getObjConstraint() const { return objective; }
     bool hasObjectiveFunction() const { return hasObjective; }
@@ -102,6 +131,8 @@ public:
 
 private:
     std::string error;
+    bool lenient = false;
+    std::vector<std::string> variablesInOrder;
     bool unreadable = false;
     bool hasObjective = false;
     std::int64_t maxVarId = 0;

@@ -526,6 +526,14 @@ TEST_F(manager, a_pb_answer_that_breaks_a_row_is_an_error) {
         "* #variable= 3 #constraint= 2\nmin: +2 x1 -1 x2 +3 ~x3 ;\n+1 x1 +1 x2 >= 1 ;\n+1 x1 +1 x3 = 1 ;\n";
     // Its sum at x1 = x2 = 1 needs 65 bits.
     const char* const wide = "* #variable= 2 #constraint= 1\n+9223372036854775807 x1 +9223372036854775807 x2 = 1 ;\n";
+    // Without the header line, with a "<=" row and ';' right after a term.
+    const char* const loose = "min: +1 x1 +1 x2;\n+2 x1 +2 x2 <= 3 ;\n+1 x1 +1 x2 >= 1; * at least one\n";
+    const char* const no_terms = "min: ;\n+1 x1 >= 1 ;\n";
+    // Numbers too far apart to pad: the values follow the order in which
+    // the file names its variables (x9000, then x1).
+    const char* const sparse = "min: +1 x9000 ;\n+1 x9000 +1 x1 >= 1 ;\n+1 x1 <= 0 ;\n";
+    // So do they for names of another form.
+    const char* const named = "min: +1 y +1 z ;\n+1 y +1 z >= 1 ;\n+1 z <= 0 ;\n";
     const struct {
         const char* name;
         const char* model;
@@ -573,6 +581,44 @@ TEST_F(manager, a_pb_answer_that_breaks_a_row_is_an_error) {
          result_status::error,
          "the witness does not satisfy row 1: its sum 18446744073709551614 is 18446744073709551613 above its upper "
          "bound 1"},
+        {"a less-or-equal row without the header",
+         loose,
+         result_status::optimum,
+         {1, -2},
+         1,
+         result_status::optimum,
+         ""},
+        {"over a less-or-equal row",
+         loose,
+         result_status::optimum,
+         {1, 2},
+         2,
+         result_status::error,
+         "the witness does not satisfy row 1: its sum 4 is 1 above its upper bound 3"},
+        {"an objective without terms", no_terms, result_status::optimum, {1}, 0, result_status::optimum, ""},
+        {"an objective without terms reported as 1",
+         no_terms,
+         result_status::optimum,
+         {1},
+         1,
+         result_status::error,
+         "the witness's objective is 0, not the reported 1"},
+        {"values in the order of the names", sparse, result_status::optimum, {1, -2}, 1, result_status::optimum, ""},
+        {"names of another form", named, result_status::optimum, {1, -2}, 1, result_status::optimum, ""},
+        {"names of another form, one row broken",
+         named,
+         result_status::optimum,
+         {-1, 2},
+         1,
+         result_status::error,
+         "the witness does not satisfy row 2: its sum 1 is 1 above its upper bound 0"},
+        {"values in the order of the names, one row broken",
+         sparse,
+         result_status::optimum,
+         {-1, -2},
+         0,
+         result_status::error,
+         "the witness does not satisfy row 1: its sum 0 is 1 below its lower bound 1"},
     };
     const std::filesystem::path folder = zb::testing::make_test_folder("velmar_pb_answer_check");
     for (const auto& c : cases) {
@@ -595,6 +641,28 @@ TEST_F(manager, a_pb_answer_that_breaks_a_row_is_an_error) {
             EXPECT_EQ(m_log.level_of(line), level_type::error) << line;
         }
     }
+    std::filesystem::remove_all(folder);
+}
+
+// A file the check cannot read as OPB (here a product of variables, which
+// no solver reads) leaves the answer unchecked, and says why.
+TEST_F(manager, a_pb_answer_the_check_cannot_read_says_why) {
+    const std::filesystem::path folder = zb::testing::make_test_folder("velmar_pb_answer_unchecked");
+    const std::string file = (folder / "model.opb").string();
+    std::ofstream(file) << "min: +1 x1 ;\n+1 x1 x2 >= 1 ;\n";
+    auto entry = plan(algorithm_type::ziru, result_status::optimum);
+    entry->witness = {-1};
+    entry->objective = 0;
+    ASSERT_TRUE(m_manager->init(keys()));
+    m_manager->set_cnf_file(file);
+    EXPECT_EQ(m_manager->run(), static_cast<int>(result_status::optimum));
+    EXPECT_EQ(m_manager->get_checked_rows(), nullptr);
+    const std::string reason =
+        "the model file cannot be read again as DIMACS (see the log) or OPB: c error: line 2: a term without a "
+        "coefficient";
+    EXPECT_EQ(m_manager->get_unchecked_reason(), reason);
+    EXPECT_EQ(m_log.level_of("The answer of the OPB model <" + file + "> is not checked: " + reason + "."),
+              level_type::warning);
     std::filesystem::remove_all(folder);
 }
 

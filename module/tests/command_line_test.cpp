@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 
 #include "core/base/stru.h"
@@ -186,6 +187,45 @@ TEST_F(command, a_solved_model_shows_the_winners_objective_and_values) {
 
 // For an optimisation model the command prints the best answer of the run,
 // whatever the manager's winner rule puts first, and names its solver.
+// An answer to an OPB file (here without the header line, with a "<=" row;
+// a file that is no DIMACS text) is checked against the file's rows: one
+// that breaks a row is an error that names it.
+TEST_F(command, an_opb_answer_is_checked_against_the_rows_of_its_file) {
+    const std::string file = path("model.opb");
+    std::ofstream(file) << "min: +1 x1 +1 x2;\n+2 x1 +2 x2 <= 3 ;\n+1 x1 +1 x2 >= 1 ;\n";
+    const struct {
+        std::vector<int> witness;
+        std::int64_t objective;
+        int exit_code;
+        std::vector<std::string> lines;
+        const char* reason;
+    } cases[] = {
+        {{1, -2},
+         1,
+         c_exit_answer,
+         {"outcome: OPTIMUM (30)", "objective: 1", "values: 1 -2",
+          "witness: verified against 2 rows and the objective"},
+         ""},
+        {{1, 2},
+         2,
+         c_exit_error,
+         {"outcome: ERROR (101)"},
+         "the witness does not satisfy row 1: its sum 4 is 1 above its upper bound 3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        make_manager();
+        auto ziru = plan(algorithm_type::ziru, result_status::optimum);
+        ziru->witness = c.witness;
+        ziru->objective = c.objective;
+        const command_report report = run_command(*m_manager, {"velmar", "-c=(no)", "-log_console_enable=false",
+                                                               "-log_file_folder=" + path("logs"), "-cnf=" + file});
+        EXPECT_EQ(report.exit_code, c.exit_code);
+        EXPECT_EQ(report.lines, c.lines);
+        EXPECT_EQ(report.reason, c.reason);
+    }
+}
+
 TEST_F(command, the_best_answer_of_a_weighted_model_is_printed) {
     // Soft clauses: -1 (weight 5), -2 (weight 3), -3 (weight 1); hard: 1 or 2.
     auto model = std::make_shared<zb::sat::wcnf_storage>();

@@ -258,7 +258,7 @@ OPB_CASES = [
     pytest.param(pathlib.Path(SHARED_CASES, "opb_linearsu_optimum.opb").read_text(), id="linear_su_optimum"),
     # Rows whose units contradict what is left of another row: the
     # contradiction is met while that row is encoded.
-    pytest.param("+1 x1 +1 x2 >= 2 ;\n+2 x1 +2 x2 <= 3 ;\n", id="rows_without_a_point"),
+    pytest.param(pathlib.Path(SHARED_CASES, "opb_rows_without_a_point.opb").read_text(), id="rows_without_a_point"),
     pytest.param("+2 x1 +2 x2 = 3 ;\n", id="even_equality_with_an_odd_bound"),
     pytest.param("+2 x1 +3 x2 +2 x3 >= 7 ;\n+2 x1 +3 x2 +2 x3 <= 6 ;\n", id="pb_rows_that_contradict"),
     pytest.param("+1 x1 +1 x2 +1 x3 >= 3 ;\n+1 x1 +1 x2 +1 x3 <= 2 ;\n", id="cardinality_rows_that_contradict"),
@@ -272,6 +272,11 @@ OPB_CASES = [
     pytest.param("min: +3 x1 +0 x2 +2 x3 ;\n+0 x1 +1 x2 +1 x3 >= 1 ;\n+2 x1 +0 x2 +2 x3 <= 2 ;\n+1 x1 +1 x3 >= 1 ;\n",
                  id="zero_terms_in_rows"),
     pytest.param("min: +1 x1 +1 x2 ;\n+0 x1 +0 x2 >= 1 ;\n", id="row_of_zero_terms_without_a_point"),
+    # ';' right after the last term, no header line.
+    pytest.param(pathlib.Path(SHARED_CASES, "opb_semicolon_after_term.opb").read_text(), id="semicolon_after_term"),
+    # Numbers too far apart to pad: the values follow the order of the names.
+    pytest.param("min: +2 x7000 +1 x2 ;\n+1 x2 +1 x7000 >= 1 ;\n+1 x7000 -1 x2 <= 0 ;\n", id="sparse_numbers"),
+    pytest.param("min: +2 b +1 a ;\n+1 a +1 b >= 1 ;\n+1 b -1 a <= 0 ;\n", id="names_of_another_form"),
 ]
 
 
@@ -292,6 +297,9 @@ def test_opb_rows_are_answered_as_brute_force_answers_them(tmp_path, search, pre
                         "INFEASIBLE": "outcome: INFEASIBLE (20)"}[status]
     if objective is not None:
         assert lines[1] == f"objective: {objective}"
+    # Every answer with values is checked against the file's rows.
+    if status != "INFEASIBLE":
+        assert any(line.startswith("witness: verified against ") for line in lines), lines
 
 
 @pytest.mark.parametrize(

@@ -6,6 +6,7 @@ from __future__ import annotations
 import gc
 import itertools
 import math
+import pathlib
 import warnings
 
 import pytest
@@ -13,6 +14,8 @@ import pytest
 # How init's warning of a refused value ends.
 NOT_APPLIED = ": it was not applied, the parameter keeps its earlier value"
 PRODUCTION_LP = "max\n obj: 3 x1 + 5 x2\nst\n c1: x1 <= 4\n c2: 2 x2 <= 12\n c3: 3 x1 + 2 x2 <= 18\nend\n"
+
+SHARED_CASES = pathlib.Path(__file__).resolve().parents[3] / "shared" / "cases"
 
 ENABLING_KEYS = [
     "cdst.algorithm_enable", "glcs.algorithm_enable", "ksat.algorithm_enable", "ziru.algorithm_enable",
@@ -429,3 +432,31 @@ def test_ziru_opb_values_belong_to_the_files_variables(brisel, manager, quiet_ke
     assert brisel.result_status(manager.run()) != brisel.result_status.error
     witness = manager.get_witness_data(brisel.algorithm_type.ziru)
     assert list(witness.get_witness()) == _only_point(rows, 3)
+
+
+@pytest.mark.parametrize("search", [{"ziru.ziru_algorithm_type": "0"},
+                                    {"ziru.ziru_algorithm_type": "2", "ziru.use_c_solver": "false"},
+                                    {"ziru.ziru_algorithm_type": "5", "ziru.use_c_solver": "false"},
+                                    {"ziru.ziru_algorithm_type": "6"}], ids=["wbo", "linear_su", "oll", "oll_iter"])
+@pytest.mark.parametrize(
+    ("case", "status", "objective"),
+    [
+        pytest.param("opb_linearsu_optimum.opb", "optimum", -36, id="linear_su_optimum"),
+        pytest.param("opb_rows_without_a_point.opb", "unsat", None, id="rows_without_a_point"),
+        pytest.param("opb_semicolon_after_term.opb", "optimum", 3, id="semicolon_after_term"),
+        pytest.param("opb_zero_objective_coefficient.opb", "optimum", 0, id="zero_objective_coefficient"),
+    ],
+)
+def test_ziru_opb_case_files_are_answered_and_checked_from_python(brisel, manager, quiet_keys, workdir, search, case,
+                                                                    status, objective):
+    assert manager.init({**quiet_keys, "cnf": str(SHARED_CASES / case), "ziru.algorithm_enable": "true",
+                         "ziru.wbo_formula_type": "1", **search})
+    assert brisel.result_status(manager.run()) == getattr(brisel.result_status, status)
+    if objective is not None:
+        assert manager.get_witness_data(brisel.algorithm_type.ziru).get_optimum_value() == objective
+    log = stopped_log(manager, workdir)
+    # An answer was checked against the file's rows, and it passed.
+    if status == "optimum":
+        assert "The answer of <ziru> passes the witness check against the model's rows." in log
+    assert "is not checked" not in log
+    assert "fails the witness check" not in log

@@ -182,6 +182,128 @@ TEST_F(OpbFiles, parsing_table) {
     }
 }
 
+struct LenientCase {
+    char const* name;
+    char const* file;
+    bool ok;
+    std::vector<std::string> constraints;  // to_string2 of each
+    char const* objective;                 // to_string2 of the objective, or null for none
+    std::vector<std::string> order;        // the variables in the order the file names them
+    char const* error;                     // the reading's error, or empty
+};
+
+// A lenient reading takes what the MaxSAT solver's own reader takes; the
+// plain reading of the same files is the table above. Variable k is the
+// k-th name the file gives.
+TEST_F(OpbFiles, lenient_reading_table) {
+    LenientCase const cases[] = {
+        {"no_header_and_a_less_or_equal_row",
+         "+1 x2 +2 x1 <= 2 ;\n-1 x1 >= -1 ;\n",
+         true,
+         {"+x1+2x2 <= 2", "-1x2 >= -1"},
+         nullptr,
+         {"x2", "x1"},
+         ""},
+        {"semicolon_after_a_term_and_text_after_a_row",
+         "min: +1 x1 +3 x3;\n+1 x1 +1 x3 >= 1; * why\n+1 x1 >= 0 ; +1 x3 >= 0 ;\n",
+         true,
+         {"+x1+x2 >= 1", "+x1 >= 0", "+x2 >= 0"},
+         "+x1+3x2 <= 0",
+         {"x1", "x3"},
+         ""},
+        {"the_header_is_a_comment",
+         "* #variable= 2 #constraint= 1\n+1 x5 +1 ~x2 = 1 ;\n",
+         true,
+         {"1 <= +x1+x-2 <= 1"},
+         nullptr,
+         {"x5", "x2"},
+         ""},
+        {"objective_without_terms", "min: ;\n+1 x1 >= 1 ;\n", true, {"+x1 >= 1"}, " <= 0", {"x1"}, ""},
+        {"objective_after_a_blank_line_and_indented_comments",
+         "* #variable= 2 #constraint= 1\n\n  * c\nmin: +2 * x2 ; +1 x1 ;\n  * c\n+1 x1 +1 x2 >= 1 ;\n",
+         true,
+         {"+x2+x1 >= 1"},
+         "+2x1+x2 <= 0",
+         {"x2", "x1"},
+         ""},
+        {"a_later_objective_replaces_the_first",
+         "min: +1 x1 ;\n+1 x1 +1 x2 >= 1 ;\nmin: +1 x2 ;\n",
+         true,
+         {"+x1+x2 >= 1"},
+         "+x2 <= 0",
+         {"x1", "x2"},
+         ""},
+        {"signs_apart_from_their_digits",
+         "+1 x1 - 3 x2 >= - 2 ;\n",
+         true,
+         {"+x1-3x2 >= -2"},
+         nullptr,
+         {"x1", "x2"},
+         ""},
+        {"names_of_any_form",
+         "min: +1 y ;\n+1 ~y +2 x01 >= 1 ;\n",
+         true,
+         {"+x-1+2x2 >= 1"},
+         "+x1 <= 0",
+         {"y", "x01"},
+         ""},
+        {"empty_file", "", true, {}, nullptr, {}, ""},
+        {"product_refused",
+         "+1 x1 x2 >= 1 ;\n",
+         false,
+         {},
+         nullptr,
+         {},
+         "c error: line 1: a term without a coefficient"},
+        {"row_without_a_relation",
+         "+1 x1 +1 x2 ;\n",
+         false,
+         {},
+         nullptr,
+         {},
+         "c error: line 1: a constraint without a relation"},
+        {"less_without_equal",
+         "+1 x1 < 1 ;\n",
+         false,
+         {},
+         nullptr,
+         {},
+         "c error: line 1: a constraint without a relation"},
+        {"m_that_is_no_objective",
+         "max: +1 x1 ;\n",
+         false,
+         {},
+         nullptr,
+         {},
+         "c error: line 1: a line that begins with 'm' but not with min:"},
+        {"row_without_semicolon",
+         "+1 x1 >= 1\n+1 x2 >= 1 ;\n",
+         false,
+         {},
+         nullptr,
+         {},
+         "c error: line 1: the constraint has no closing ';' (it may be cut short)"},
+    };
+    for (auto const& c : cases) {
+        zb::testing::log_capture capture;
+        PBParser parser;
+        parser.setLenient(true);
+        auto result = parser.parseFile(write(c.file));
+        EXPECT_EQ(parser.isOk(), c.ok) << c.name;
+        EXPECT_EQ(parser.getError(), c.error) << c.name;
+        std::vector<std::string> got;
+        for (auto const& r : result) got.push_back(text(r));
+        EXPECT_EQ(got, c.constraints) << c.name;
+        if (!c.ok) continue;
+        EXPECT_EQ(parser.hasObjectiveFunction(), c.objective != nullptr) << c.name;
+        if (c.objective != nullptr) {
+            EXPECT_EQ(text(parser.getObjConstraint()), c.objective) << c.name;
+        }
+        EXPECT_EQ(parser.getVariablesInOrder(), c.order) << c.name;
+        EXPECT_EQ(parser.getMaxVarID(), static_cast<long long>(c.order.size())) << c.name;
+    }
+}
+
 TEST_F(OpbFiles, objective_details) {
     PBParser parser;
     parser.parseFile(write("* #variable= 3 #constraint= 1\nmin: +1 x1 -2 ~x2 +0 x3 ;\n+1 x1 >= 1 ;\n"));
@@ -263,13 +385,18 @@ TEST_F(OpbFiles, mangled_files_end_in_a_clear_result) {
         int const edits = 1 + static_cast<int>(next() % 4);
         for (int e = 0; e < edits; ++e) text[next() % text.size()] = alphabet[next() % alphabet.size()];
         if (round % 5 == 0) text.resize(next() % text.size());
-        PBParser parser;
-        auto result = parser.parseFile(write(text));
-        if (!parser.isOk()) {
-            EXPECT_TRUE(result.empty());
-        } else {
-            for (auto const& c : result)
-                for (auto const& wl : c.getWeightedLiterals()) EXPECT_NE(wl.lit, 0);
+        for (bool const lenient : {false, true}) {
+            // The lenient reading also meets "<" and blanks before comments.
+            if (lenient && round % 3 == 0 && !text.empty()) text[static_cast<std::size_t>(round) % text.size()] = '<';
+            PBParser parser;
+            parser.setLenient(lenient);
+            auto result = parser.parseFile(write(text));
+            if (!parser.isOk()) {
+                EXPECT_TRUE(result.empty());
+            } else {
+                for (auto const& c : result)
+                    for (auto const& wl : c.getWeightedLiterals()) EXPECT_NE(wl.lit, 0);
+            }
         }
     }
 }

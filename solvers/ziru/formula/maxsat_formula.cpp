@@ -6,6 +6,7 @@
 
 #include "core/base/ssb.h"
 #include "core/services/log.h"
+#include "model/witness_data.h"
 #include "solvers/ziru/formula/cblin_formula.h"
 
 namespace omsat {
@@ -233,39 +234,13 @@ int MaxSATFormula::varID(const std::string& name) const {
     return it == name_to_index.end() ? -1 : it->second;
 }
 
-namespace {
-// N of a name x<N> with N > 0 (no leading zero); 0 for any other name.
-std::int64_t x_number(const std::string& name) {
-    if (name.size() < 2 || name.size() > 11 || name[0] != 'x' || name[1] == '0') return 0;
-    std::int64_t number = 0;
-    for (std::size_t k = 1; k < name.size(); ++k) {
-        if (name[k] < '0' || name[k] > '9') return 0;
-        number = number * 10 + (name[k] - '0');
-    }
-    return number;
-}
-}  // namespace
-
 std::vector<std::int32_t> MaxSATFormula::file_numbering(std::int64_t count) const {
     std::vector<std::pair<std::int64_t, std::int32_t>> numbers;
     for (const auto& [index, name] : index_to_name) {
         if (index < 0 || index >= count) continue;
-        const std::int64_t number = x_number(name);
-        if (number == 0) return {};
-        numbers.emplace_back(number, index);
+        numbers.emplace_back(zb::wit::x_name_number(name), index);
     }
-    if (numbers.empty()) return {};
-    std::sort(numbers.begin(), numbers.end());
-    // Unused numbers become false values: keep that padding bounded.
-    const std::int64_t largest = numbers.back().first;
-    if (largest > 4 * static_cast<std::int64_t>(numbers.size()) + 4096) return {};
-    std::vector<std::int32_t> order(static_cast<std::size_t>(largest), -1);
-    for (const auto& [number, index] : numbers) {
-        std::int32_t& slot = order[static_cast<std::size_t>(number - 1)];
-        if (slot != -1) return {};
-        slot = index;
-    }
-    return order;
+    return zb::wit::x_number_order(numbers);
 }
 
 bool MaxSATFormula::convertPBtoMaxSAT() {

@@ -159,6 +159,7 @@ void ParserPB::readUntilEndOfLine() {
 }
 
 bool ParserPB::parseCostFunction() {
+    const std::size_t start = m_pos;
     std::string word;
     while (printable(current())) word.push_back(m_content[m_pos++]);
     if (word.compare(0, 4, "min:") != 0) {
@@ -166,6 +167,8 @@ bool ParserPB::parseCostFunction() {
         ZB_LOG_AS(msat, warning, "parseCostFunction", "s UNKNOWN");
         return false;
     }
+    // A term may follow "min:" without a blank ("min:+1 x1"): it is read, not dropped.
+    m_pos = start + 4;
     skip_spaces();
     while (current() == '\r' || current() == '\n') ++m_pos;
     PBObjFunction objective;

@@ -108,8 +108,9 @@ TEST(opb_reader, malformed_lines_are_rejected) {
 }
 
 // The forms the format allows around a ';': right after a term or a bound,
-// a comment after it, and the next row after it on the same line. Terms of
-// coefficient 0 leave the objective (their variables stay the file's).
+// a comment after it, and the next row after it on the same line; a term
+// right after "min:". Terms of coefficient 0 leave the objective (their
+// variables stay the file's).
 TEST(opb_reader, semicolons_comments_and_zero_terms) {
     struct form {
         const char* name;
@@ -125,6 +126,7 @@ TEST(opb_reader, semicolons_comments_and_zero_terms) {
         {"two rows without a blank", "min: +1 x1 ;\n+1 x1 >= 1;+1 x2 >= 1;\n", {1}, 2},
         {"zero objective term", "min: +2 x1 +0 x2 ;\n+1 x2 >= 1 ;\n", {1}, 1},
         {"zero objective terms only", "min: +0 x1 -0 x2 ;\n+1 x2 >= 1 ;\n", {}, 1},
+        {"a term right after min:", "min:+1 x1 +2 x2 ;\n+1 x1 +1 x2 >= 1 ;\n", {1, 2}, 1},
     };
     for (const form& c : forms) {
         const opb_run r = read(c.text);
