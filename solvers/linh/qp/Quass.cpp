@@ -10,6 +10,7 @@
 #include "core/events/timer.h"
 #include "core/services/global_root.h"
 #include "solvers/linh/qp/QpCholeskyFactor.h"
+#include "solvers/linh/qp/QpConjugateGradient.h"
 #include "solvers/linh/qp/QpGradient.h"
 #include "solvers/linh/qp/QpPricing.h"
 #include "solvers/linh/qp/QpRatiotest.h"
@@ -181,6 +182,10 @@ struct Iteration {
     QpVector a;
     bool stationary = false;
     bool factor_unchanged = false;
+    // Whether the steps are taken by conjugate gradients instead of the
+    // dense factor (see chooseStep), and whether the time limit stopped one.
+    bool iterative = false;
+    bool iterative_timed_out = false;
     double alphamax = 0.0;
     // The objective at the start, its fall since then as the steps add it
     // up, the sum of the steps' changes in size, the largest fall so far and
@@ -200,6 +205,8 @@ constexpr double kProgressRounding = 1e-13;
 // Outcome of one pass: go on, close with the runtime's status, or return.
 enum class Pass { kContinue, kClose, kReturn };
 
+void newton(Runtime& runtime, Basis& basis, Iteration& it);
+
 Pass dropping(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& status) {
     const Instance& instance = runtime.instance;
     const int n = instance.var_count;
@@ -209,6 +216,14 @@ Pass dropping(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& stat
         return Pass::kClose;
     }
     runtime.statistics.iteration_count++;
+    if (it.iterative) {
+        // The step from the enlarged working set: the Newton step on its
+        // null space moves the released constraint off its bound.
+        basis.deactivate(c);
+        it.reducedgradient.valid = false;
+        newton(runtime, basis, it);
+        return Pass::kContinue;
+    }
     QpVector unit(n);
     unit.unit(basis.position(c));
     basis.btran(unit, it.yp, true, c);
@@ -288,18 +303,28 @@ Pass dropping(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& stat
 
 void newton(Runtime& runtime, Basis& basis, Iteration& it) {
     const QpVector& rg = it.reducedgradient.get();
-    QpVector v(rg.dim);
-    for (int e = 0; e < rg.num_nz; e++) {
-        v.index[sz(v.num_nz++)] = rg.listed(e);
-        v[rg.listed(e)] = -rg[rg.listed(e)];
+    it.alphamax = 1.0;
+    if (it.iterative) {
+        const ReducedStep result = conjugateGradientStep(runtime, basis, it.gradient.get(), rg, it.p);
+        it.iterative_timed_out = result == ReducedStep::kTimeLimit;
+        // Along a direction without curvature the objective falls as far as
+        // a bound lets it, if it falls by more than rounding (and not only by
+        // the regularisation's pull); else the point is stationary.
+        if (result == ReducedStep::kCurvature)
+            it.alphamax = unregularisedDescent(runtime, it.p, it.gradient.get()) ? kInf : 0.0;
+    } else {
+        QpVector v(rg.dim);
+        for (int e = 0; e < rg.num_nz; e++) {
+            v.index[sz(v.num_nz++)] = rg.listed(e);
+            v[rg.listed(e)] = -rg[rg.listed(e)];
+        }
+        v.drop_small(1e-14);
+        it.factor.solve(v);
+        v.drop_small(1e-14);
+        basis.Zprod(v, it.p);
     }
-    v.drop_small(1e-14);
-    it.factor.solve(v);
-    v.drop_small(1e-14);
-    basis.Zprod(v, it.p);
     computeRowmove(runtime, basis, it.p, it.rowmove);
     runtime.instance.hessian.mat.mat_vec(it.p, it.qp);
-    it.alphamax = 1.0;
     it.factor_unchanged = false;
     // A Newton step along a descent ray of the unregularised problem is
     // taken as far as a bound allows.
@@ -410,6 +435,22 @@ Pass step(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& status) 
     return Pass::kContinue;
 }
 
+// Above the null-space limit the steps are taken by conjugate gradients and
+// the dense factor is given up; they go back to it once the null space has
+// shrunk to half the limit, so that a working set near the limit does not
+// rebuild a large factor at each exchange.
+void chooseStep(Settings& settings, const Basis& basis, Iteration& it) {
+    const int k = basis.numInactiveInBasis();
+    if (!it.iterative && k > settings.nullspace_limit) {
+        it.iterative = true;
+        it.factor.release();
+        int limit = settings.nullspace_limit;
+        settings.nullspace_limit_event.fire(limit);
+    } else if (it.iterative && k <= settings.nullspace_limit / 2) {
+        it.iterative = false;
+    }
+}
+
 // Moves the point back onto the active constraints of the working set and
 // sets the row activities from it. The start may be off them by the
 // feasibility LP's tolerance, and the steps in the null space keep every
@@ -488,12 +529,7 @@ void Quass::solve(const QpVector& x0, const QpVector& /*r0*/, Basis& basis, HgTi
                 status = QpModelStatus::kTimeLimit;
                 break;
             }
-            if (settings.nullspace_limit < basis.numInactiveInBasis()) {
-                int limit = settings.nullspace_limit;
-                settings.nullspace_limit_event.fire(limit);
-                runtime.status = QpModelStatus::kLargeNullspace;
-                return;
-            }
+            chooseStep(settings, basis, it);
             const int i = statistics.iteration_count;
             if ((i % settings.report_frequency == 0 || t - last_log_time > log_interval) && i > last_logged_iteration) {
                 if (i > 10 * settings.report_frequency) {
@@ -508,7 +544,7 @@ void Quass::solve(const QpVector& x0, const QpVector& /*r0*/, Basis& basis, HgTi
             }
             if (basis.refactor_hint) {
                 basis.rebuild();
-                it.factor.recompute();
+                if (!it.iterative) it.factor.recompute();
                 it.gradient.recompute();
                 it.reducedcosts.valid = false;
                 it.reducedcosts.get();
@@ -521,7 +557,7 @@ void Quass::solve(const QpVector& x0, const QpVector& /*r0*/, Basis& basis, HgTi
             else
                 newton(runtime, basis, it);
             // A factor rebuild the time limit cut short leaves no direction.
-            if (it.factor.timed_out) {
+            if (it.factor.timed_out || it.iterative_timed_out) {
                 status = QpModelStatus::kTimeLimit;
                 break;
             }
