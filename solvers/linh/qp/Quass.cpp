@@ -186,6 +186,8 @@ struct Iteration {
     // dense factor (see chooseStep), and whether the time limit stopped one.
     bool iterative = false;
     bool iterative_timed_out = false;
+    // Whether the first stationary point has been priced (see releaseAll).
+    bool priced = false;
     double alphamax = 0.0;
     // The objective at the start, its fall since then as the steps add it
     // up, the sum of the steps' changes in size, the largest fall so far and
@@ -206,10 +208,47 @@ constexpr double kProgressRounding = 1e-13;
 enum class Pass { kContinue, kClose, kReturn };
 
 void newton(Runtime& runtime, Basis& basis, Iteration& it);
+void chooseStep(Settings& settings, const Basis& basis, Iteration& it);
+
+// At the first stationary point, typically the vertex the feasibility LP
+// ended at, every active constraint whose multiplier has the wrong sign is
+// released at once where that takes the null space past the limit: built up
+// one constraint per iteration, a null space of thousands would take as many
+// iterations of the dense factor, each of a cost that grows with its square.
+// The steps go on by conjugate gradients, and the ratio test takes back the
+// released constraints that the first steps reach. Only this first pricing
+// releases more than one, so the iteration after it is the usual one.
+bool releaseAll(Runtime& runtime, Basis& basis, Iteration& it) {
+    if (it.priced) return false;
+    it.priced = true;
+    const QpVector& lambda = it.reducedcosts.get();
+    const double tolerance = runtime.settings.multiplier_tolerance;
+    std::vector<int> released;
+    for (const int c : basis.active_list) {
+        const int position = basis.position(c);
+        if (position < 0) continue;
+        const double v = lambda[position];
+        const BasisStatus status = basis.status(c);
+        if (std::fabs(v) > tolerance &&
+            ((status == BasisStatus::kActiveAtLower && v < 0) || (status == BasisStatus::kActiveAtUpper && v > 0)))
+            released.push_back(c);
+    }
+    if (released.size() < 2 ||
+        basis.numInactiveInBasis() + static_cast<int>(released.size()) <= runtime.settings.nullspace_limit)
+        return false;
+    for (const int c : released) basis.deactivate(c);
+    runtime.statistics.iteration_count++;
+    it.reducedcosts.valid = false;
+    it.reducedgradient.valid = false;
+    chooseStep(runtime.settings, basis, it);
+    newton(runtime, basis, it);
+    return true;
+}
 
 Pass dropping(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& status) {
     const Instance& instance = runtime.instance;
     const int n = instance.var_count;
+    if (releaseAll(runtime, basis, it)) return Pass::kContinue;
     const int c = it.pricing->price();
     if (c == -1) {
         status = QpModelStatus::kOptimal;
