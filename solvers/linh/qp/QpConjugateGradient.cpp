@@ -79,25 +79,53 @@ struct ReducedHessian {
     QpVector mapped;
 };
 
+// The coordinates of a direction in the null space of the active set: a
+// constraint's normal dotted with Z's column of another inactive-in-basis
+// constraint is 0, with its own 1, so Z v = d for v_i = a_i'd.
+std::vector<double> coordinates(const Runtime& runtime, const Basis& basis, const QpVector& d) {
+    const int m = runtime.instance.con_count;
+    QpVector rows(m);
+    if (m > 0) runtime.instance.constraint_matrix.mat.mat_vec(d, rows);
+    std::vector<double> v;
+    for (const int c : basis.inactive_in_basis_list) v.push_back(c < m ? rows[c] : d[c - m]);
+    return v;
+}
+
 }  // namespace
 
-ReducedStep conjugateGradientStep(Runtime& runtime, Basis& basis, const QpVector& g, const QpVector& rg, QpVector& p) {
+ReducedStep conjugateGradientStep(Runtime& runtime, Basis& basis, const QpVector& g, const QpVector& rg,
+                                  const QpVector& guess, QpVector& p, int cap, int& iterations) {
     const int k = basis.numInactiveInBasis();
     std::vector<double> x(sz(k), 0.0);
-    std::vector<double> r(sz(k), 0.0);
+    std::vector<double> b(sz(k), 0.0);
     for (int e = 0; e < rg.num_nz; e++)
-        if (rg.listed(e) < k) r[sz(rg.listed(e))] = -rg[rg.listed(e)];
-    std::vector<double> d = r;
+        if (rg.listed(e) < k) b[sz(rg.listed(e))] = -rg[rg.listed(e)];
+    std::vector<double> r = b;
     std::vector<double> ad(sz(k), 0.0);
     ReducedHessian hessian(runtime, basis, k);
     double rr = dot(r, r);
+    // The guess, where it leaves a smaller residual than zero does.
+    if (guess.num_nz > 0) {
+        std::vector<double> start = coordinates(runtime, basis, guess);
+        hessian.apply(start, ad);
+        std::vector<double> residual(sz(k));
+        for (size_t i = 0; i < residual.size(); i++) residual[i] = b[i] - ad[i];
+        if (dot(residual, residual) < rr) {
+            x = std::move(start);
+            r = std::move(residual);
+        }
+    }
+    std::vector<double> d = r;
     // Z'g is computed from g with a rounding error of a share of g's size:
     // a residual below it is as good as zero, and one there at the start
     // makes the point stationary (the step is then zero).
     const double floor = kRoundingShare * kRoundingShare * g.norm2();
     const double stop = std::max(kResidualShare * kResidualShare * rr, floor);
-    const int cap = kIterationsPerDimension * k + 10;
-    for (int iteration = 0; iteration < cap && rr > stop; iteration++) {
+    rr = dot(r, r);
+    const int limit = cap > 0 ? std::min(cap, kIterationsPerDimension * k + 10) : kIterationsPerDimension * k + 10;
+    iterations = 0;
+    for (int iteration = 0; iteration < limit && rr > stop; iteration++) {
+        iterations = iteration + 1;
         if (iteration % kTimeCheckInterval == kTimeCheckInterval - 1 && runtime.out_of_time &&
             runtime.out_of_time()) {
             p.reset();
@@ -110,7 +138,7 @@ ReducedStep conjugateGradientStep(Runtime& runtime, Basis& basis, const QpVector
             // without curvature it falls as far as a bound lets it. On a
             // convex Q a later one comes from rounding: the point reached so
             // far lowers the objective, and the next step goes on from it.
-            if (iteration > 0) break;
+            if (iteration > 0 || dot(x, x) > 0.0) break;
             hessian.lift(d, p);
             return ReducedStep::kCurvature;
         }

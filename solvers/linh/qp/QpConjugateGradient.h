@@ -20,9 +20,15 @@ enum class ReducedStep {
 };
 
 // The step p (by variable, in the null space of the active set) from the
-// reduced gradient rg = Z'g: p = Z v with Z'QZ v = -rg. The solve ends when
-// the residual is below a share of rg's size, after at most a few times k
+// reduced gradient rg = Z'g of the gradient g: p = Z v with Z'QZ v = -rg.
+// The solve starts from the coordinates of `guess` (a direction by variable,
+// such as the part of the last step a bound cut off; empty: none) where they
+// leave a smaller residual than zero. It ends when the residual is below a
+// share of rg's size or of rounding in it, after at most a few times k
 // iterations, or at a direction of non-positive curvature.
-ReducedStep conjugateGradientStep(Runtime& runtime, Basis& basis, const QpVector& g, const QpVector& rg, QpVector& p);
+// `cap` (above 0) lowers the iteration cap; `iterations` is set to the
+// iterations taken.
+ReducedStep conjugateGradientStep(Runtime& runtime, Basis& basis, const QpVector& g, const QpVector& rg,
+                                  const QpVector& guess, QpVector& p, int cap, int& iterations);
 
 }  // namespace linh::qp

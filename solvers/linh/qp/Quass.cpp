@@ -188,6 +188,14 @@ struct Iteration {
     bool iterative_timed_out = false;
     // Whether the first stationary point has been priced (see releaseAll).
     bool priced = false;
+    // The length of the last step taken along p, and the part of a Newton
+    // step that a constraint cut off, from which the next one starts.
+    double last_step = 0.0;
+    QpVector guess;
+    // A cap on the iterations of the next conjugate-gradient step (0: its
+    // own), and the iterations the last one took.
+    int step_cap = 0;
+    int step_iterations = 0;
     double alphamax = 0.0;
     // The objective at the start, its fall since then as the steps add it
     // up, the sum of the steps' changes in size, the largest fall so far and
@@ -215,9 +223,19 @@ void chooseStep(Settings& settings, const Basis& basis, Iteration& it);
 // released at once where that takes the null space past the limit: built up
 // one constraint per iteration, a null space of thousands would take as many
 // iterations of the dense factor, each of a cost that grows with its square.
-// The steps go on by conjugate gradients, and the ratio test takes back the
-// released constraints that the first steps reach. Only this first pricing
-// releases more than one, so the iteration after it is the usual one.
+// The steps go on by conjugate gradients. Before the first is taken, the
+// released constraints that it would move off their feasible side come
+// back into the working set at once (each costs no basis change, as it is
+// still in the basis), and the step is computed again, for a few rounds;
+// the ratio test takes back the others the steps reach. Only this first
+// pricing releases more than one, so the iteration after it is the usual
+// one. The release pays where the steps are cheap; where one round's step
+// takes more than a few conjugate-gradient iterations (an optimum near the
+// vertex, or a reduced Hessian of a wide spread), every released
+// constraint comes back, nothing has moved, and the usual pricing goes on.
+constexpr int kReleaseRounds = 20;
+constexpr int kReleaseStepIterations = 50;
+
 bool releaseAll(Runtime& runtime, Basis& basis, Iteration& it) {
     if (it.priced) return false;
     it.priced = true;
@@ -236,12 +254,50 @@ bool releaseAll(Runtime& runtime, Basis& basis, Iteration& it) {
     if (released.size() < 2 ||
         basis.numInactiveInBasis() + static_cast<int>(released.size()) <= runtime.settings.nullspace_limit)
         return false;
-    for (const int c : released) basis.deactivate(c);
+    std::vector<BasisStatus> bound;
+    for (const int c : released) {
+        bound.push_back(basis.status(c));
+        basis.deactivate(c);
+    }
     runtime.statistics.iteration_count++;
+    chooseStep(runtime.settings, basis, it);
+    const int m = runtime.instance.con_count;
+    for (int round = 0; round < kReleaseRounds; round++) {
+        it.reducedcosts.valid = false;
+        it.reducedgradient.valid = false;
+        it.step_cap = kReleaseStepIterations;
+        newton(runtime, basis, it);
+        it.step_cap = 0;
+        if (it.iterative_timed_out || !it.iterative) break;
+        if (it.step_iterations >= kReleaseStepIterations) {
+            for (size_t e = 0; e < released.size(); e++)
+                if (basis.inInactiveList(released[e]))
+                    basis.activate(runtime.settings, released[e], bound[e], released[e], *it.pricing);
+            it.reducedcosts.valid = false;
+            it.reducedgradient.valid = false;
+            chooseStep(runtime.settings, basis, it);
+            return false;
+        }
+        int back = 0;
+        for (size_t e = 0; e < released.size(); e++) {
+            const int c = released[e];
+            if (!basis.inInactiveList(c)) continue;
+            const double move = c < m ? it.rowmove[c] : it.p[c - m];
+            const bool lower = bound[e] == BasisStatus::kActiveAtLower;
+            if (lower ? move >= 0.0 : move <= 0.0) continue;
+            if (basis.activate(runtime.settings, c, bound[e], c, *it.pricing) == 0) back++;
+        }
+        if (back == 0) break;
+        chooseStep(runtime.settings, basis, it);
+        // Back under half the limit the dense factor takes the step.
+        if (!it.iterative) {
+            it.reducedgradient.valid = false;
+            newton(runtime, basis, it);
+            break;
+        }
+    }
     it.reducedcosts.valid = false;
     it.reducedgradient.valid = false;
-    chooseStep(runtime.settings, basis, it);
-    newton(runtime, basis, it);
     return true;
 }
 
@@ -342,9 +398,17 @@ Pass dropping(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& stat
 
 void newton(Runtime& runtime, Basis& basis, Iteration& it) {
     const QpVector& rg = it.reducedgradient.get();
+    if (it.iterative) {
+        it.guess.reset();
+        if (it.alphamax == 1.0 && it.last_step > 0.0 && it.last_step < 1.0) {
+            it.guess.assign(it.p);
+            it.guess.scale(1.0 - it.last_step);
+        }
+    }
     it.alphamax = 1.0;
     if (it.iterative) {
-        const ReducedStep result = conjugateGradientStep(runtime, basis, it.gradient.get(), rg, it.p);
+        const ReducedStep result = conjugateGradientStep(runtime, basis, it.gradient.get(), rg, it.guess, it.p, it.step_cap,
+                                                         it.step_iterations);
         it.iterative_timed_out = result == ReducedStep::kTimeLimit;
         // Along a direction without curvature the objective falls as far as
         // a bound lets it, if it falls by more than rounding (and not only by
@@ -463,6 +527,7 @@ Pass step(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& status) 
         it.stationary = it.stationary && basis.numActive() == n;
     }
     recordFall(runtime, it, ratio.alpha);
+    it.last_step = ratio.alpha;
     runtime.primal.drop_zeros();
     runtime.primal.add_scaled(ratio.alpha, it.p);
     runtime.primal.rebuild_index();

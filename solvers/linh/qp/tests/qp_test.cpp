@@ -266,6 +266,52 @@ TEST(linh_qp, a_null_space_across_the_limit_ends_at_the_projection) {
     }
 }
 
+// min x'Lx/2 + c'x over 0 <= x <= 0.5 (and a slack row) for the chain
+// Laplacian L: its reduced Hessians spread widely, so a conjugate-gradient
+// step takes many iterations. With the limit set low the first pricing
+// releases the wrong-signed bounds at once and, the steps being dear, takes
+// them back; the answer must meet the optimality conditions on every path.
+TEST(linh_qp, a_chain_with_dear_steps_meets_the_optimality_conditions) {
+    const int n = 150;
+    DenseQp qp;
+    qp.q.assign(static_cast<size_t>(n), std::vector<double>(static_cast<size_t>(n), 0.0));
+    for (int j = 0; j < n; j++) {
+        const size_t u = static_cast<size_t>(j);
+        qp.q[u][u] = 2.02;
+        if (j > 0) qp.q[u][u - 1] = qp.q[u - 1][u] = -1.0;
+        qp.c.push_back(-0.2 * std::sin(0.05 * j) - 0.05);
+    }
+    qp.lower.assign(static_cast<size_t>(n), 0.0);
+    qp.upper.assign(static_cast<size_t>(n), 0.5);
+    qp.a.emplace_back(static_cast<size_t>(n), 1.0);
+    qp.row_lower.push_back(-kInf);
+    qp.row_upper.push_back(1000.0);
+    for (const int limit : {-1, 0, 10}) {
+        SCOPED_TRACE(::testing::Message() << "limit " << limit);
+        const Solved solved = solve(qp, true, -1.0, limit);
+        ASSERT_EQ(solved.model_status, HgModelStatus::kOptimal);
+        ASSERT_EQ(solved.x.size(), static_cast<size_t>(n));
+        int interior = 0;
+        for (int j = 0; j < n; j++) {
+            const size_t u = static_cast<size_t>(j);
+            double gradient = qp.c[u];
+            for (int i = 0; i < n; i++) gradient += qp.q[u][static_cast<size_t>(i)] * solved.x[static_cast<size_t>(i)];
+            const double x = solved.x[u];
+            EXPECT_GE(x, -1e-9) << "column " << j;
+            EXPECT_LE(x, 0.5 + 1e-9) << "column " << j;
+            if (x <= 1e-9) {
+                EXPECT_GE(gradient, -1e-7) << "column " << j;
+            } else if (x >= 0.5 - 1e-9) {
+                EXPECT_LE(gradient, 1e-7) << "column " << j;
+            } else {
+                EXPECT_NEAR(gradient, 0.0, 1e-7) << "column " << j;
+                interior++;
+            }
+        }
+        EXPECT_GT(interior, 10);
+    }
+}
+
 // The start from the feasibility LP keeps its small values: a column of
 // 5e-5 that a row of large coefficients needs, dropped, would leave the row
 // violated by 1e-2 at the answer.
