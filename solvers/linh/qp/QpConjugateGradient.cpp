@@ -49,7 +49,11 @@ double toSparse(const std::vector<double>& dense, QpVector& sparse) {
 // The products of the reduced Hessian, with their work vectors.
 struct ReducedHessian {
     ReducedHessian(Runtime& rt, Basis& b, int k)
-        : runtime(rt), basis(b), reduced(k), full(rt.instance.var_count), hessian_product(rt.instance.var_count),
+        : runtime(rt),
+          basis(b),
+          reduced(k),
+          full(rt.instance.var_count),
+          hessian_product(rt.instance.var_count),
           mapped(k) {}
 
     // out = Z'QZ d.
@@ -126,8 +130,7 @@ ReducedStep conjugateGradientStep(Runtime& runtime, Basis& basis, const QpVector
     iterations = 0;
     for (int iteration = 0; iteration < limit && rr > stop; iteration++) {
         iterations = iteration + 1;
-        if (iteration % kTimeCheckInterval == kTimeCheckInterval - 1 && runtime.out_of_time &&
-            runtime.out_of_time()) {
+        if (iteration % kTimeCheckInterval == kTimeCheckInterval - 1 && runtime.out_of_time && runtime.out_of_time()) {
             p.reset();
             return ReducedStep::kTimeLimit;
         }

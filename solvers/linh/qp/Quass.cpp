@@ -407,8 +407,8 @@ void newton(Runtime& runtime, Basis& basis, Iteration& it) {
     }
     it.alphamax = 1.0;
     if (it.iterative) {
-        const ReducedStep result = conjugateGradientStep(runtime, basis, it.gradient.get(), rg, it.guess, it.p, it.step_cap,
-                                                         it.step_iterations);
+        const ReducedStep result = conjugateGradientStep(runtime, basis, it.gradient.get(), rg, it.guess, it.p,
+                                                         it.step_cap, it.step_iterations);
         it.iterative_timed_out = result == ReducedStep::kTimeLimit;
         // Along a direction without curvature the objective falls as far as
         // a bound lets it, if it falls by more than rounding (and not only by

@@ -261,7 +261,8 @@ TEST(linh_qp, a_null_space_across_the_limit_ends_at_the_projection) {
         SCOPED_TRACE(::testing::Message() << "limit " << limit);
         const Solved solved = solve(qp, true, -1.0, limit);
         ASSERT_EQ(solved.model_status, HgModelStatus::kOptimal);
-        for (int j = 0; j < n; j++) EXPECT_NEAR(solved.x[static_cast<size_t>(j)], expected[static_cast<size_t>(j)], 1e-6);
+        for (int j = 0; j < n; j++)
+            EXPECT_NEAR(solved.x[static_cast<size_t>(j)], expected[static_cast<size_t>(j)], 1e-6);
         EXPECT_NEAR(solved.objective, optimum, 1e-6);
     }
 }
@@ -718,14 +719,19 @@ TEST(linh_qp, scaled_low_rank_problems_end_at_their_planted_optimum) {
         double shift;
     };
     const Family families[] = {{3, 1, 0.0}, {3, 2, 0.0}, {3, 1, 1e-4}, {5, 2, 0.0}, {6, 3, 1e-4}, {8, 3, 0.0}};
-    // The dense factor (the default limit), and conjugate gradients (0).
-    for (const int limit : {-1, 0})
-    for (const double scale : {1.0, 1e-3, 1e-4})
+    // Each scale with the dense factor (the default limit) and with
+    // conjugate gradients (a limit of 0).
+    struct Scale {
+        double scale;
+        int limit;
+    };
+    const Scale scales[] = {{1.0, -1}, {1e-3, -1}, {1e-4, -1}, {1.0, 0}, {1e-3, 0}, {1e-4, 0}};
+    for (const auto [scale, limit] : scales)
         for (const Family& family : families)
             for (unsigned seed = 1; seed <= 8; seed++) {
-                SCOPED_TRACE(::testing::Message() << "n " << family.n << " rank " << family.rank << " shift "
-                                                  << family.shift << " scale " << scale << " seed " << seed
-                                                  << " limit " << limit);
+                SCOPED_TRACE(::testing::Message()
+                             << "n " << family.n << " rank " << family.rank << " shift " << family.shift << " scale "
+                             << scale << " seed " << seed << " limit " << limit);
                 const PlantedQp planted = plantedQp(seed, family.n, family.rank, scale, family.shift);
                 const Solved solved = solve(planted.qp, true, -1.0, limit);
                 ASSERT_EQ(solved.model_status, HgModelStatus::kOptimal);
