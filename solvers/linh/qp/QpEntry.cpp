@@ -111,7 +111,11 @@ int solveQpRun(HgQpRun& run) {
                   statistics.logged_iteration.back(), statistics.logged_objective.back(),
                   statistics.logged_nullspace_dim.back(), statistics.logged_primal_infeasibility_count.back());
     });
-    settings.nullspace_limit_event.subscribe([&log_options](int& limit) {
+    // Said once a run, not again in each refinement round.
+    bool past_limit_said = false;
+    settings.nullspace_limit_event.subscribe([&log_options, &past_limit_said](int& limit) {
+        if (past_limit_said) return;
+        past_limit_said = true;
         hgLogUser(log_options, HgLogType::kInfo,
                   "QP solver: the null space of the working set has grown past \"linh.qp_nullspace_limit\"=%d; its "
                   "steps are taken by conjugate gradients until it has shrunk to half of that (a larger value keeps "
