@@ -46,16 +46,17 @@ def test_the_optimum_is_the_reference(name, tmp_path):
     assert abs(objective - expected) <= 1e-6 * abs(expected), (objective, expected)
 
 
-# A refusal ends with 101 and a first error that says why and what to set.
-@pytest.mark.parametrize("name, keys, cause", [
-    pytest.param("DTOC3", [], r"exceeded nullspace limit of 4000: .* \"linh\.qp_nullspace_limit\"=14999 lifts the "
-                 r"limit", id="nullspace_limit"),
-    pytest.param("DTOC3", ["-linh.qp_nullspace_limit=100"], r"exceeded nullspace limit of 100: .*"
-                 r"\"linh\.qp_nullspace_limit\"=14999", id="nullspace_limit_set"),
-])
-def test_a_refusal_names_its_cause_and_key(name, keys, cause, tmp_path):
-    result = run_qp(name, tmp_path, *keys)
-    assert result.stdout.splitlines()[0] == "outcome: ERROR (101)", result.stdout
-    errors = [line for line in result.stderr.splitlines() if line.startswith("velmar: error: ")]
-    assert errors, result.stderr
-    assert re.search(cause, errors[0]), errors[0]
+# A working set whose null space grows past "linh.qp_nullspace_limit" goes on
+# with conjugate-gradient steps instead of the dense factor, and the log says
+# so with the key and its value: AUG2D and AUG2DC (null spaces of 10200) at
+# the default limit, which refused them, and smaller files with a limit set
+# low, whose steps change between the two.
+@pytest.mark.parametrize("name, limit", [("AUG2D", 4000), ("AUG2DC", 4000), ("CVXQP1_S", 5), ("DUAL1", 5),
+                                         ("QSCSD6", 20)])
+def test_a_null_space_past_the_limit_is_solved_by_conjugate_gradients(name, limit, tmp_path):
+    result = run_qp(name, tmp_path, "-v", f"-linh.qp_nullspace_limit={limit}")
+    assert result.stdout.splitlines()[0] == "outcome: OPTIMUM (30)", result.stderr[-3000:]
+    assert f"grown past \"linh.qp_nullspace_limit\"={limit};" in result.stderr
+    objective = float(re.search(r"^objective: (\S+)$", result.stdout, re.M).group(1))
+    expected = reference(name)
+    assert abs(objective - expected) <= 1e-6 * abs(expected), (objective, expected)

@@ -15,8 +15,18 @@ size_t sz(int value) { return static_cast<size_t>(value); }
 
 CholeskyFactor::CholeskyFactor(Runtime& rt, Basis& b) : runtime(rt), basis(b) {
     const int n = runtime.instance.var_count;
-    capacity = std::max(std::min((n + 15) / 16, 1000), basis.numInactiveInBasis());
+    // Never past the null-space limit: above it the iteration works
+    // without this factor.
+    const int k = std::min(basis.numInactiveInBasis(), std::max(runtime.settings.nullspace_limit, 0));
+    capacity = std::max(std::min((n + 15) / 16, 1000), k);
     factor.assign(sz(capacity) * sz(capacity), 0.0);
+}
+
+void CholeskyFactor::release() {
+    valid = false;
+    dim = 0;
+    capacity = 0;
+    std::vector<double>().swap(factor);
 }
 
 void CholeskyFactor::resize(int new_capacity) {

@@ -25,6 +25,8 @@ public:
     void solve_backward(QpVector& b) const;
     void eliminate(int i, int j);
     void resize(int new_capacity);
+    // Gives up the factor and its storage; the next solve rebuilds it.
+    void release();
     // Share of the entries of U above 1e-7 in magnitude.
     double density() const;
 

@@ -111,17 +111,16 @@ int solveQpRun(HgQpRun& run) {
                   statistics.logged_iteration.back(), statistics.logged_objective.back(),
                   statistics.logged_nullspace_dim.back(), statistics.logged_primal_infeasibility_count.back());
     });
-    // The null space has at most one dimension per column.
-    const int columns = run.model.lp_.num_col_;
-    settings.nullspace_limit_event.subscribe([&log_options, columns](int& limit) {
-        // The limit caps the dense reduced-Hessian factor, k x k doubles.
-        const int lift = std::max(limit + 1, columns);
-        const double megabytes = static_cast<double>(lift) * static_cast<double>(lift) * 8.0 / 1e6;
-        hgLogUser(log_options, HgLogType::kError,
-                  "QP solver has exceeded nullspace limit of %d: the null space of the working set has one dimension "
-                  "per column at most, %d on this model; \"linh.qp_nullspace_limit\"=%d lifts the limit (its dense "
-                  "factor then takes up to %.0f MB, and each iteration time in proportion)\n",
-                  limit, columns, lift, megabytes);
+    // Said once a run, not again in each refinement round.
+    bool past_limit_said = false;
+    settings.nullspace_limit_event.subscribe([&log_options, &past_limit_said](int& limit) {
+        if (past_limit_said) return;
+        past_limit_said = true;
+        hgLogUser(log_options, HgLogType::kInfo,
+                  "QP solver: the null space of the working set has grown past \"linh.qp_nullspace_limit\"=%d; its "
+                  "steps are taken by conjugate gradients until it has shrunk to half of that (a larger value keeps "
+                  "the dense reduced-Hessian factor, k x k doubles, up to it)\n",
+                  limit);
     });
     settings.curvature_event.subscribe([&log_options](int& dimension) {
         hgLogUser(log_options, HgLogType::kError,

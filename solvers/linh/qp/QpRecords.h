@@ -86,6 +86,8 @@ struct Settings {
     int report_frequency = 1;
     Eventhandler<Statistics&> iteration_event;
     Eventhandler<QpModelStatus&> status_event;
+    // Fired with the null-space limit when the null space grows past it and
+    // the steps change from the dense factor to conjugate gradients.
     Eventhandler<int&> nullspace_limit_event;
     Eventhandler<std::pair<int, double>&> degeneracy_event;
     // Fired with the number of iterations in which the objective did not

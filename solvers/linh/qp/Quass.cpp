@@ -10,6 +10,7 @@
 #include "core/events/timer.h"
 #include "core/services/global_root.h"
 #include "solvers/linh/qp/QpCholeskyFactor.h"
+#include "solvers/linh/qp/QpConjugateGradient.h"
 #include "solvers/linh/qp/QpGradient.h"
 #include "solvers/linh/qp/QpPricing.h"
 #include "solvers/linh/qp/QpRatiotest.h"
@@ -181,6 +182,20 @@ struct Iteration {
     QpVector a;
     bool stationary = false;
     bool factor_unchanged = false;
+    // Whether the steps are taken by conjugate gradients instead of the
+    // dense factor (see chooseStep), and whether the time limit stopped one.
+    bool iterative = false;
+    bool iterative_timed_out = false;
+    // Whether the first stationary point has been priced (see releaseAll).
+    bool priced = false;
+    // The length of the last step taken along p, and the part of a Newton
+    // step that a constraint cut off, from which the next one starts.
+    double last_step = 0.0;
+    QpVector guess;
+    // A cap on the iterations of the next conjugate-gradient step (0: its
+    // own), and the iterations the last one took.
+    int step_cap = 0;
+    int step_iterations = 0;
     double alphamax = 0.0;
     // The objective at the start, its fall since then as the steps add it
     // up, the sum of the steps' changes in size, the largest fall so far and
@@ -200,15 +215,110 @@ constexpr double kProgressRounding = 1e-13;
 // Outcome of one pass: go on, close with the runtime's status, or return.
 enum class Pass { kContinue, kClose, kReturn };
 
+void newton(Runtime& runtime, Basis& basis, Iteration& it);
+void chooseStep(Settings& settings, const Basis& basis, Iteration& it);
+
+// At the first stationary point, typically the vertex the feasibility LP
+// ended at, every active constraint whose multiplier has the wrong sign is
+// released at once where that takes the null space past the limit: built up
+// one constraint per iteration, a null space of thousands would take as many
+// iterations of the dense factor, each of a cost that grows with its square.
+// The steps go on by conjugate gradients. Before the first is taken, the
+// released constraints that it would move off their feasible side come
+// back into the working set at once (each costs no basis change, as it is
+// still in the basis), and the step is computed again, for a few rounds;
+// the ratio test takes back the others the steps reach. Only this first
+// pricing releases more than one, so the iteration after it is the usual
+// one. The release pays where the steps are cheap; where one round's step
+// takes more than a few conjugate-gradient iterations (an optimum near the
+// vertex, or a reduced Hessian of a wide spread), every released
+// constraint comes back, nothing has moved, and the usual pricing goes on.
+constexpr int kReleaseRounds = 20;
+constexpr int kReleaseStepIterations = 50;
+
+bool releaseAll(Runtime& runtime, Basis& basis, Iteration& it) {
+    if (it.priced) return false;
+    it.priced = true;
+    const QpVector& lambda = it.reducedcosts.get();
+    const double tolerance = runtime.settings.multiplier_tolerance;
+    std::vector<int> released;
+    for (const int c : basis.active_list) {
+        const int position = basis.position(c);
+        if (position < 0) continue;
+        const double v = lambda[position];
+        const BasisStatus status = basis.status(c);
+        if (std::fabs(v) > tolerance &&
+            ((status == BasisStatus::kActiveAtLower && v < 0) || (status == BasisStatus::kActiveAtUpper && v > 0)))
+            released.push_back(c);
+    }
+    if (released.size() < 2 ||
+        basis.numInactiveInBasis() + static_cast<int>(released.size()) <= runtime.settings.nullspace_limit)
+        return false;
+    std::vector<BasisStatus> bound;
+    for (const int c : released) {
+        bound.push_back(basis.status(c));
+        basis.deactivate(c);
+    }
+    runtime.statistics.iteration_count++;
+    chooseStep(runtime.settings, basis, it);
+    const int m = runtime.instance.con_count;
+    for (int round = 0; round < kReleaseRounds; round++) {
+        it.reducedcosts.valid = false;
+        it.reducedgradient.valid = false;
+        it.step_cap = kReleaseStepIterations;
+        newton(runtime, basis, it);
+        it.step_cap = 0;
+        if (it.iterative_timed_out || !it.iterative) break;
+        if (it.step_iterations >= kReleaseStepIterations) {
+            for (size_t e = 0; e < released.size(); e++)
+                if (basis.inInactiveList(released[e]))
+                    basis.activate(runtime.settings, released[e], bound[e], released[e], *it.pricing);
+            it.reducedcosts.valid = false;
+            it.reducedgradient.valid = false;
+            chooseStep(runtime.settings, basis, it);
+            return false;
+        }
+        int back = 0;
+        for (size_t e = 0; e < released.size(); e++) {
+            const int c = released[e];
+            if (!basis.inInactiveList(c)) continue;
+            const double move = c < m ? it.rowmove[c] : it.p[c - m];
+            const bool lower = bound[e] == BasisStatus::kActiveAtLower;
+            if (lower ? move >= 0.0 : move <= 0.0) continue;
+            if (basis.activate(runtime.settings, c, bound[e], c, *it.pricing) == 0) back++;
+        }
+        if (back == 0) break;
+        chooseStep(runtime.settings, basis, it);
+        // Back under half the limit the dense factor takes the step.
+        if (!it.iterative) {
+            it.reducedgradient.valid = false;
+            newton(runtime, basis, it);
+            break;
+        }
+    }
+    it.reducedcosts.valid = false;
+    it.reducedgradient.valid = false;
+    return true;
+}
+
 Pass dropping(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& status) {
     const Instance& instance = runtime.instance;
     const int n = instance.var_count;
+    if (releaseAll(runtime, basis, it)) return Pass::kContinue;
     const int c = it.pricing->price();
     if (c == -1) {
         status = QpModelStatus::kOptimal;
         return Pass::kClose;
     }
     runtime.statistics.iteration_count++;
+    if (it.iterative) {
+        // The step from the enlarged working set: the Newton step on its
+        // null space moves the released constraint off its bound.
+        basis.deactivate(c);
+        it.reducedgradient.valid = false;
+        newton(runtime, basis, it);
+        return Pass::kContinue;
+    }
     QpVector unit(n);
     unit.unit(basis.position(c));
     basis.btran(unit, it.yp, true, c);
@@ -288,18 +398,36 @@ Pass dropping(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& stat
 
 void newton(Runtime& runtime, Basis& basis, Iteration& it) {
     const QpVector& rg = it.reducedgradient.get();
-    QpVector v(rg.dim);
-    for (int e = 0; e < rg.num_nz; e++) {
-        v.index[sz(v.num_nz++)] = rg.listed(e);
-        v[rg.listed(e)] = -rg[rg.listed(e)];
+    if (it.iterative) {
+        it.guess.reset();
+        if (it.alphamax == 1.0 && it.last_step > 0.0 && it.last_step < 1.0) {
+            it.guess.assign(it.p);
+            it.guess.scale(1.0 - it.last_step);
+        }
     }
-    v.drop_small(1e-14);
-    it.factor.solve(v);
-    v.drop_small(1e-14);
-    basis.Zprod(v, it.p);
+    it.alphamax = 1.0;
+    if (it.iterative) {
+        const ReducedStep result = conjugateGradientStep(runtime, basis, it.gradient.get(), rg, it.guess, it.p,
+                                                         it.step_cap, it.step_iterations);
+        it.iterative_timed_out = result == ReducedStep::kTimeLimit;
+        // Along a direction without curvature the objective falls as far as
+        // a bound lets it, if it falls by more than rounding (and not only by
+        // the regularisation's pull); else the point is stationary.
+        if (result == ReducedStep::kCurvature)
+            it.alphamax = unregularisedDescent(runtime, it.p, it.gradient.get()) ? kInf : 0.0;
+    } else {
+        QpVector v(rg.dim);
+        for (int e = 0; e < rg.num_nz; e++) {
+            v.index[sz(v.num_nz++)] = rg.listed(e);
+            v[rg.listed(e)] = -rg[rg.listed(e)];
+        }
+        v.drop_small(1e-14);
+        it.factor.solve(v);
+        v.drop_small(1e-14);
+        basis.Zprod(v, it.p);
+    }
     computeRowmove(runtime, basis, it.p, it.rowmove);
     runtime.instance.hessian.mat.mat_vec(it.p, it.qp);
-    it.alphamax = 1.0;
     it.factor_unchanged = false;
     // A Newton step along a descent ray of the unregularised problem is
     // taken as far as a bound allows.
@@ -399,6 +527,7 @@ Pass step(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& status) 
         it.stationary = it.stationary && basis.numActive() == n;
     }
     recordFall(runtime, it, ratio.alpha);
+    it.last_step = ratio.alpha;
     runtime.primal.drop_zeros();
     runtime.primal.add_scaled(ratio.alpha, it.p);
     runtime.primal.rebuild_index();
@@ -408,6 +537,22 @@ Pass step(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& status) 
     it.gradient.update(it.qp, ratio.alpha);
     it.reducedcosts.valid = false;
     return Pass::kContinue;
+}
+
+// Above the null-space limit the steps are taken by conjugate gradients and
+// the dense factor is given up; they go back to it once the null space has
+// shrunk to half the limit, so that a working set near the limit does not
+// rebuild a large factor at each exchange.
+void chooseStep(Settings& settings, const Basis& basis, Iteration& it) {
+    const int k = basis.numInactiveInBasis();
+    if (!it.iterative && k > settings.nullspace_limit) {
+        it.iterative = true;
+        it.factor.release();
+        int limit = settings.nullspace_limit;
+        settings.nullspace_limit_event.fire(limit);
+    } else if (it.iterative && k <= settings.nullspace_limit / 2) {
+        it.iterative = false;
+    }
 }
 
 // Moves the point back onto the active constraints of the working set and
@@ -488,12 +633,7 @@ void Quass::solve(const QpVector& x0, const QpVector& /*r0*/, Basis& basis, HgTi
                 status = QpModelStatus::kTimeLimit;
                 break;
             }
-            if (settings.nullspace_limit < basis.numInactiveInBasis()) {
-                int limit = settings.nullspace_limit;
-                settings.nullspace_limit_event.fire(limit);
-                runtime.status = QpModelStatus::kLargeNullspace;
-                return;
-            }
+            chooseStep(settings, basis, it);
             const int i = statistics.iteration_count;
             if ((i % settings.report_frequency == 0 || t - last_log_time > log_interval) && i > last_logged_iteration) {
                 if (i > 10 * settings.report_frequency) {
@@ -508,7 +648,7 @@ void Quass::solve(const QpVector& x0, const QpVector& /*r0*/, Basis& basis, HgTi
             }
             if (basis.refactor_hint) {
                 basis.rebuild();
-                it.factor.recompute();
+                if (!it.iterative) it.factor.recompute();
                 it.gradient.recompute();
                 it.reducedcosts.valid = false;
                 it.reducedcosts.get();
@@ -521,7 +661,7 @@ void Quass::solve(const QpVector& x0, const QpVector& /*r0*/, Basis& basis, HgTi
             else
                 newton(runtime, basis, it);
             // A factor rebuild the time limit cut short leaves no direction.
-            if (it.factor.timed_out) {
+            if (it.factor.timed_out || it.iterative_timed_out) {
                 status = QpModelStatus::kTimeLimit;
                 break;
             }

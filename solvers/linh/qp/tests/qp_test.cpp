@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -59,12 +61,14 @@ struct Solved {
     double objective;
 };
 
-// A regularisation below 0 leaves the option at its default.
-Solved solve(const DenseQp& qp, bool quiet = true, double regularisation = -1.0) {
+// A regularisation or null-space limit below 0 leaves the option at its
+// default.
+Solved solve(const DenseQp& qp, bool quiet = true, double regularisation = -1.0, int nullspace_limit = -1) {
     linh_solver solver({.qp = &qpSolverEntry()});
     solver.setOptionValue("output_flag", !quiet);
     solver.setOptionValue("time_limit", 60.0);
     if (regularisation >= 0.0) solver.setOptionValue("qp_regularization_value", regularisation);
+    if (nullspace_limit >= 0) solver.setOptionValue("qp_nullspace_limit", nullspace_limit);
     EXPECT_NE(solver.passModel(makeModel(qp)), HgStatus::kError);
     const HgStatus status = solver.run();
     return {status, solver.getModelStatus(), solver.getSolution().col_value, solver.getInfo().objective_function_value};
@@ -78,13 +82,15 @@ struct QpCase {
     double objective;
     // "qp_regularization_value" (below 0: its default).
     double regularisation = -1.0;
+    // "qp_nullspace_limit" (below 0: its default).
+    int nullspace_limit = -1;
 };
 
 class QpSolveTest : public ::testing::TestWithParam<QpCase> {};
 
 TEST_P(QpSolveTest, reaches_the_minimiser) {
     const QpCase& c = GetParam();
-    const Solved solved = solve(c.qp, true, c.regularisation);
+    const Solved solved = solve(c.qp, true, c.regularisation, c.nullspace_limit);
     ASSERT_EQ(solved.model_status, c.model_status);
     if (c.model_status != HgModelStatus::kOptimal) return;
     ASSERT_EQ(solved.x.size(), c.x.size());
@@ -165,6 +171,147 @@ INSTANTIATE_TEST_SUITE_P(
                       QpCase{"ridge_large", kRidge, HgModelStatus::kOptimal, {0, 2.05}, -4.2025, 1e-2},
                       QpCase{"no_rows_large", kCoupledNoRows, HgModelStatus::kOptimal, {1, 1}, -3, 1e-2}),
     [](const ::testing::TestParamInfo<QpCase>& p) { return p.param.name; });
+
+// The same minimisers with a null-space limit of 0, so that every step is
+// taken by conjugate gradients on the reduced Hessian instead of its dense
+// factor: a free minimiser, one on a bound, on a row and on an equation, a
+// coupled Hessian, and a ridge along which only the regularisation curves
+// the objective.
+INSTANTIATE_TEST_SUITE_P(
+    linh_qp_iterative, QpSolveTest,
+    ::testing::Values(QpCase{"free_with_inactive_row",
+                             {kTwoI, {-2, -4}, {-kInf, -kInf}, {kInf, kInf}, {{1, 1}}, {-kInf}, {10}},
+                             HgModelStatus::kOptimal,
+                             {1, 2},
+                             -5,
+                             -1.0,
+                             0},
+                      QpCase{"upper_bound_active",
+                             {kTwoI, {-2, -4}, {-kInf, -kInf}, {0.5, kInf}, {{1, 1}}, {-kInf}, {10}},
+                             HgModelStatus::kOptimal,
+                             {0.5, 2},
+                             -4.75,
+                             -1.0,
+                             0},
+                      QpCase{"row_active",
+                             {kTwoI, {-2, -4}, {-kInf, -kInf}, {kInf, kInf}, {{1, 1}}, {-kInf}, {1}},
+                             HgModelStatus::kOptimal,
+                             {0, 1},
+                             -3,
+                             -1.0,
+                             0},
+                      QpCase{"equation_row",
+                             {kTwoI, {0, 0}, {-kInf, -kInf}, {kInf, kInf}, {{1, 1}}, {2}, {2}},
+                             HgModelStatus::kOptimal,
+                             {1, 1},
+                             2,
+                             -1.0,
+                             0},
+                      QpCase{"coupled_with_a_slack_row",
+                             {{{2, 1}, {1, 2}}, {-3, -3}, {-kInf, -kInf}, {kInf, kInf}, {{1, -1}}, {-kInf}, {5}},
+                             HgModelStatus::kOptimal,
+                             {1, 1},
+                             -3,
+                             -1.0,
+                             0},
+                      QpCase{"ridge", kRidge, HgModelStatus::kOptimal, {0, 2.05}, -4.2025, 1e-7, 0},
+                      QpCase{"ridge_large", kRidge, HgModelStatus::kOptimal, {0, 2.05}, -4.2025, 1e-2, 0}),
+    [](const ::testing::TestParamInfo<QpCase>& p) { return p.param.name; });
+
+// min sum (x_i - t_i)^2 over 0 <= x <= 1 and sum x = s: the projection of t,
+// x_i = clip(t_i - mu, 0, 1) with mu found by bisection. From the vertex of
+// the feasibility LP the null space grows past the limit as bounds are
+// released and shrinks below half of it as others become active, so the
+// steps change between conjugate gradients and the dense factor.
+TEST(linh_qp, a_null_space_across_the_limit_ends_at_the_projection) {
+    const int n = 120;
+    DenseQp qp;
+    qp.q.assign(static_cast<size_t>(n), std::vector<double>(static_cast<size_t>(n), 0.0));
+    std::vector<double> t;
+    for (int j = 0; j < n; j++) {
+        qp.q[static_cast<size_t>(j)][static_cast<size_t>(j)] = 2.0;
+        t.push_back(1.5 * std::sin(0.37 * j) + 0.3);
+        qp.c.push_back(-2.0 * t.back());
+    }
+    qp.lower.assign(static_cast<size_t>(n), 0.0);
+    qp.upper.assign(static_cast<size_t>(n), 1.0);
+    const double s = 40.0;
+    qp.a.emplace_back(static_cast<size_t>(n), 1.0);
+    qp.row_lower.push_back(s);
+    qp.row_upper.push_back(s);
+    const auto projection = [&](double mu) {
+        std::vector<double> x;
+        for (const double target : t) x.push_back(std::clamp(target - mu, 0.0, 1.0));
+        return x;
+    };
+    double low = -3.0;
+    double high = 3.0;
+    for (int round = 0; round < 200; round++) {
+        const double mu = 0.5 * (low + high);
+        const std::vector<double> x = projection(mu);
+        (std::accumulate(x.begin(), x.end(), 0.0) > s ? low : high) = mu;
+    }
+    const std::vector<double> expected = projection(0.5 * (low + high));
+    double optimum = 0.0;
+    for (int j = 0; j < n; j++) {
+        const double x = expected[static_cast<size_t>(j)];
+        optimum += x * x - 2.0 * t[static_cast<size_t>(j)] * x;
+    }
+    for (const int limit : {4, 20, 60}) {
+        SCOPED_TRACE(::testing::Message() << "limit " << limit);
+        const Solved solved = solve(qp, true, -1.0, limit);
+        ASSERT_EQ(solved.model_status, HgModelStatus::kOptimal);
+        for (int j = 0; j < n; j++)
+            EXPECT_NEAR(solved.x[static_cast<size_t>(j)], expected[static_cast<size_t>(j)], 1e-6);
+        EXPECT_NEAR(solved.objective, optimum, 1e-6);
+    }
+}
+
+// min x'Lx/2 + c'x over 0 <= x <= 0.5 (and a slack row) for the chain
+// Laplacian L: its reduced Hessians spread widely, so a conjugate-gradient
+// step takes many iterations. With the limit set low the first pricing
+// releases the wrong-signed bounds at once and, the steps being dear, takes
+// them back; the answer must meet the optimality conditions on every path.
+TEST(linh_qp, a_chain_with_dear_steps_meets_the_optimality_conditions) {
+    const int n = 150;
+    DenseQp qp;
+    qp.q.assign(static_cast<size_t>(n), std::vector<double>(static_cast<size_t>(n), 0.0));
+    for (int j = 0; j < n; j++) {
+        const size_t u = static_cast<size_t>(j);
+        qp.q[u][u] = 2.02;
+        if (j > 0) qp.q[u][u - 1] = qp.q[u - 1][u] = -1.0;
+        qp.c.push_back(-0.2 * std::sin(0.05 * j) - 0.05);
+    }
+    qp.lower.assign(static_cast<size_t>(n), 0.0);
+    qp.upper.assign(static_cast<size_t>(n), 0.5);
+    qp.a.emplace_back(static_cast<size_t>(n), 1.0);
+    qp.row_lower.push_back(-kInf);
+    qp.row_upper.push_back(1000.0);
+    for (const int limit : {-1, 0, 10}) {
+        SCOPED_TRACE(::testing::Message() << "limit " << limit);
+        const Solved solved = solve(qp, true, -1.0, limit);
+        ASSERT_EQ(solved.model_status, HgModelStatus::kOptimal);
+        ASSERT_EQ(solved.x.size(), static_cast<size_t>(n));
+        int interior = 0;
+        for (int j = 0; j < n; j++) {
+            const size_t u = static_cast<size_t>(j);
+            double gradient = qp.c[u];
+            for (int i = 0; i < n; i++) gradient += qp.q[u][static_cast<size_t>(i)] * solved.x[static_cast<size_t>(i)];
+            const double x = solved.x[u];
+            EXPECT_GE(x, -1e-9) << "column " << j;
+            EXPECT_LE(x, 0.5 + 1e-9) << "column " << j;
+            if (x <= 1e-9) {
+                EXPECT_GE(gradient, -1e-7) << "column " << j;
+            } else if (x >= 0.5 - 1e-9) {
+                EXPECT_LE(gradient, 1e-7) << "column " << j;
+            } else {
+                EXPECT_NEAR(gradient, 0.0, 1e-7) << "column " << j;
+                interior++;
+            }
+        }
+        EXPECT_GT(interior, 10);
+    }
+}
 
 // The start from the feasibility LP keeps its small values: a column of
 // 5e-5 that a row of large coefficients needs, dropped, would leave the row
@@ -572,13 +719,21 @@ TEST(linh_qp, scaled_low_rank_problems_end_at_their_planted_optimum) {
         double shift;
     };
     const Family families[] = {{3, 1, 0.0}, {3, 2, 0.0}, {3, 1, 1e-4}, {5, 2, 0.0}, {6, 3, 1e-4}, {8, 3, 0.0}};
-    for (const double scale : {1.0, 1e-3, 1e-4})
+    // Each scale with the dense factor (the default limit) and with
+    // conjugate gradients (a limit of 0).
+    struct Scale {
+        double scale;
+        int limit;
+    };
+    const Scale scales[] = {{1.0, -1}, {1e-3, -1}, {1e-4, -1}, {1.0, 0}, {1e-3, 0}, {1e-4, 0}};
+    for (const auto [scale, limit] : scales)
         for (const Family& family : families)
             for (unsigned seed = 1; seed <= 8; seed++) {
-                SCOPED_TRACE(::testing::Message() << "n " << family.n << " rank " << family.rank << " shift "
-                                                  << family.shift << " scale " << scale << " seed " << seed);
+                SCOPED_TRACE(::testing::Message()
+                             << "n " << family.n << " rank " << family.rank << " shift " << family.shift << " scale "
+                             << scale << " seed " << seed << " limit " << limit);
                 const PlantedQp planted = plantedQp(seed, family.n, family.rank, scale, family.shift);
-                const Solved solved = solve(planted.qp);
+                const Solved solved = solve(planted.qp, true, -1.0, limit);
                 ASSERT_EQ(solved.model_status, HgModelStatus::kOptimal);
                 EXPECT_NEAR(solved.objective, planted.optimum, 1e-7 * scale);
                 for (size_t j = 0; j < solved.x.size(); j++) {
