@@ -197,8 +197,29 @@ struct Iteration {
 // changed it by.
 constexpr double kProgressRounding = 1e-13;
 
-// Outcome of one pass: go on, close with the runtime's status, or return.
-enum class Pass { kContinue, kClose, kReturn };
+// Outcome of one pass: go on, go on without the step (the direction was
+// dropped), close with the runtime's status, or return.
+enum class Pass { kContinue, kNewDirection, kClose, kReturn };
+
+// Largest entry of Z at a variable outside B that a rebuild on a bounded
+// null-space basis leaves.
+constexpr double kNullSpaceGrowth = 4.0;
+
+// A factor of Z'QZ that fails even rebuilt while Q is positive
+// semidefinite (and regularised) says Z, not Q, is at fault: the entries of
+// an ill-conditioned B^-T are so large that Q's curvature rounds away in
+// Z'QZ. The basis then takes bounds of variables for the constraints that
+// span the null space until Z's entries are bounded, and the factor, the
+// gradient and the multipliers are rebuilt on it. False when no exchange
+// was made or the factor still fails.
+bool refactorOnBoundedNullSpace(Runtime& runtime, Basis& basis, Iteration& it) {
+    if (basis.boundNullSpaceBasis(runtime.settings, *it.pricing, kNullSpaceGrowth) == 0) return false;
+    basis.rebuild();
+    it.gradient.recompute();
+    it.reducedcosts.valid = false;
+    it.reducedgradient.valid = false;
+    return it.factor.recompute();
+}
 
 Pass dropping(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& status) {
     const Instance& instance = runtime.instance;
@@ -276,6 +297,13 @@ Pass dropping(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& stat
         // that still fails shows a reduced Hessian that is not positive
         // definite.
         if (failed != 0 && !it.factor.recompute() && !it.factor.timed_out) {
+            // The point is stationary on the working set before the drop;
+            // on the one without c a Newton step goes on from it.
+            if (refactorOnBoundedNullSpace(runtime, basis, it)) {
+                it.stationary = false;
+                return Pass::kNewDirection;
+            }
+            if (it.factor.timed_out) return Pass::kContinue;
             int dimension = basis.numInactiveInBasis();
             runtime.settings.curvature_event.fire(dimension);
             status = QpModelStatus::kUndetermined;
@@ -526,6 +554,7 @@ void Quass::solve(const QpVector& x0, const QpVector& /*r0*/, Basis& basis, HgTi
                 break;
             }
             if (pass == Pass::kContinue) pass = step(runtime, basis, it, status);
+            if (pass == Pass::kNewDirection) continue;
             if (pass == Pass::kReturn) {
                 runtime.status = status;
                 return;

@@ -20,6 +20,8 @@ namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
+size_t sz(int value) { return static_cast<size_t>(value); }
+
 // A model given densely: the lower triangle of Q is taken, A by rows.
 struct DenseQp {
     std::vector<std::vector<double>> q;
@@ -493,6 +495,78 @@ TEST(linh_qp, working_set_changes_keep_the_basis_consistent) {
     EXPECT_EQ(basis.activate(runtime.settings, 0, BasisStatus::kActiveAtUpper, 0, pricing), 0);
     EXPECT_EQ(basis.inactive_in_basis_list, std::vector<int>{1});
     EXPECT_EQ(basis.position(0), 0);
+}
+
+// Banded rows x_i/6 + 2x_{i+1}/3 + x_{i+2}/6 all active, with the bounds of
+// x0 and x1 spanning the null space: the rows then form a triangle of
+// diagonal 1/6 whose inverse grows fourfold per row, and Z = B^-T at the two
+// spanning positions has entries near 4^n. Exchanged for better bounds,
+// the spanning set keeps the null space (A Z = 0, Z of full rank) with
+// entries of Z bounded by the growth allowed.
+TEST(linh_qp, a_null_space_basis_of_huge_entries_is_exchanged_for_a_bounded_one) {
+    const int n = 30;
+    const int m = n - 2;
+    DenseQp qp;
+    qp.q.assign(sz(n), std::vector<double>(sz(n), 0.0));
+    for (int j = 0; j < n; j++) {
+        qp.q[sz(j)][sz(j)] = 1.0;
+        qp.c.push_back(0.0);
+        qp.lower.push_back(-kInf);
+        qp.upper.push_back(kInf);
+    }
+    std::vector<int> active;
+    std::vector<BasisStatus> statuses;
+    for (int i = 0; i < m; i++) {
+        std::vector<double> row(sz(n), 0.0);
+        row[sz(i)] = 1.0 / 6;
+        row[sz(i + 1)] = 2.0 / 3;
+        row[sz(i + 2)] = 1.0 / 6;
+        qp.a.push_back(row);
+        qp.row_lower.push_back(1.0);
+        qp.row_upper.push_back(1.0);
+        active.push_back(i);
+        statuses.push_back(BasisStatus::kActiveAtLower);
+    }
+    Statistics statistics;
+    Runtime runtime(makeInstance(qp), statistics);
+    Basis basis(runtime, active, statuses, {m, m + 1});
+    Gradient gradient(runtime);
+    ReducedCosts reducedcosts(runtime, basis, gradient);
+    DevexPricing pricing(runtime, basis, reducedcosts);
+    // Largest entry of Z, and the largest |A z| over its columns.
+    const auto measure = [&](double& largest, double& residual) {
+        largest = 0.0;
+        residual = 0.0;
+        for (int e = 0; e < basis.numInactiveInBasis(); e++) {
+            QpVector coordinate(basis.numInactiveInBasis());
+            coordinate.unit(e);
+            QpVector z(n);
+            basis.Zprod(coordinate, z);
+            for (int j = 0; j < n; j++) largest = std::max(largest, std::fabs(z[j]));
+            for (int i = 0; i < m; i++) {
+                double sum = 0.0;
+                for (int j = 0; j < n; j++) sum += qp.a[sz(i)][sz(j)] * z[j];
+                residual = std::max(residual, std::fabs(sum));
+            }
+        }
+    };
+    double largest = 0.0;
+    double residual = 0.0;
+    measure(largest, residual);
+    EXPECT_GT(largest, 1e12);
+    EXPECT_GT(basis.boundNullSpaceBasis(runtime.settings, pricing, 4.0), 0);
+    EXPECT_EQ(basis.numInactiveInBasis(), 2);
+    EXPECT_EQ(basis.numActive(), m);
+    for (const int c : basis.inactive_in_basis_list) {
+        EXPECT_GE(c, m);
+        EXPECT_EQ(basis.status(c), BasisStatus::kInactiveInBasis);
+        EXPECT_GE(basis.position(c), 0);
+    }
+    measure(largest, residual);
+    EXPECT_LE(largest, 4.0 + 1e-9);
+    EXPECT_LE(residual, 1e-12);
+    // Bounded already: nothing more to exchange.
+    EXPECT_EQ(basis.boundNullSpaceBasis(runtime.settings, pricing, 4.0), 0);
 }
 
 // A convex QP built around a planted optimum: Q = scale (G'G + shift I) with
