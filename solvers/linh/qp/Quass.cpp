@@ -224,22 +224,41 @@ bool refactorOnBoundedNullSpace(Runtime& runtime, Basis& basis, Iteration& it) {
 Pass dropping(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& status) {
     const Instance& instance = runtime.instance;
     const int n = instance.var_count;
-    const int c = it.pricing->price();
-    if (c == -1) {
-        status = QpModelStatus::kOptimal;
-        return Pass::kClose;
-    }
-    runtime.statistics.iteration_count++;
+    // The multiplier pricing reads (B^-1 g at c's position) and the slope
+    // g'yp along the released direction are one number computed two ways;
+    // where they differ in sign both are rounding, and the direction (its
+    // side taken from the slope) would leave c's bound on its infeasible
+    // side, the ratio test would stop it at once at c, and c would enter
+    // and be released again without end. Such a constraint is held: its
+    // multiplier counts as zero, and pricing looks for another one.
+    const QpVector& g = it.gradient.get();
+    int c = -1;
+    double s = 0.0;
     QpVector unit(n);
-    unit.unit(basis.position(c));
-    basis.btran(unit, it.yp, true, c);
+    it.pricing->refused.clear();
+    while (true) {
+        c = it.pricing->price();
+        if (c == -1) {
+            it.pricing->refused.clear();
+            status = QpModelStatus::kOptimal;
+            return Pass::kClose;
+        }
+        unit.unit(basis.position(c));
+        basis.btran(unit, it.yp, true, c);
+        s = 0.0;
+        for (int e = 0; e < g.num_nz; e++) s += g[g.listed(e)] * it.yp[g.listed(e)];
+        const bool lower = basis.status(c) == BasisStatus::kActiveAtLower;
+        if ((lower ? -s : s) > runtime.settings.multiplier_tolerance) break;
+        it.pricing->refused.push_back(c);
+    }
+    it.pricing->refused.clear();
+    runtime.statistics.iteration_count++;
     const int k = basis.numInactiveInBasis();
     it.l.reserve(k);
     it.w.reserve(k);
     it.l.dim = k;
     it.w.dim = k;
     instance.hessian.mat.mat_vec(it.yp, it.gyp);
-    const QpVector& g = it.gradient.get();
     if (basis.numActive() < n) {
         basis.Ztprod(it.gyp, it.w);
         it.l.assign(it.w);
@@ -252,16 +271,12 @@ Pass dropping(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& stat
         it.factor.solve_backward(it.w);
         it.w.rebuild_index();
         basis.Zprod(it.w, it.p);
-        double s = 0.0;
-        for (int e = 0; e < g.num_nz; e++) s += g[g.listed(e)] * it.yp[g.listed(e)];
         it.p.negate();
         it.p.drop_zeros();
         it.p.add_scaled(s < 0 ? 1.0 : -1.0, it.yp);
         it.p.rebuild_index();
     } else {
         it.p.assign(it.yp);
-        double s = 0.0;
-        for (int e = 0; e < g.num_nz; e++) s += g[g.listed(e)] * it.yp[g.listed(e)];
         it.p.scale(-s);
     }
     basis.deactivate(c);

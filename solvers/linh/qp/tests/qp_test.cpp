@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -495,6 +496,29 @@ TEST(linh_qp, working_set_changes_keep_the_basis_consistent) {
     EXPECT_EQ(basis.activate(runtime.settings, 0, BasisStatus::kActiveAtUpper, 0, pricing), 0);
     EXPECT_EQ(basis.inactive_in_basis_list, std::vector<int>{1});
     EXPECT_EQ(basis.position(0), 0);
+}
+
+// At the vertex x = 0 with every lower bound active the multipliers are the
+// costs (-1, -2, 3): x1's bound is the best drop under every rule, x0's the
+// next, x2's never. A refused constraint is passed over, whatever its
+// multiplier; with both candidates refused the point counts as optimal.
+TEST(linh_qp, pricing_passes_over_refused_constraints) {
+    const DenseQp qp{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {-1, -2, 3}, {0, 0, 0}, {5, 5, 5}, {}, {}, {}};
+    for (const int kind : {0, 1, 2}) {
+        Statistics statistics;
+        Runtime runtime(makeInstance(qp), statistics);
+        runtime.settings.pricing_kind = kind;
+        const std::vector<BasisStatus> lower(3, BasisStatus::kActiveAtLower);
+        Basis basis(runtime, {0, 1, 2}, lower, {});
+        Gradient gradient(runtime);
+        ReducedCosts reducedcosts(runtime, basis, gradient);
+        const std::unique_ptr<Pricing> pricing = makePricing(runtime, basis, reducedcosts);
+        EXPECT_EQ(pricing->price(), 1) << "rule " << kind;
+        pricing->refused = {1};
+        EXPECT_EQ(pricing->price(), 0) << "rule " << kind;
+        pricing->refused = {1, 0};
+        EXPECT_EQ(pricing->price(), -1) << "rule " << kind;
+    }
 }
 
 // Banded rows x_i/6 + 2x_{i+1}/3 + x_{i+2}/6 all active, with the bounds of
