@@ -181,6 +181,8 @@ struct Iteration {
     QpVector a;
     bool stationary = false;
     bool factor_unchanged = false;
+    // The last step was a whole Newton step that no constraint blocked.
+    bool newton_reached = false;
     double alphamax = 0.0;
     // The objective at the start, its fall since then as the steps add it
     // up, the sum of the steps' changes in size, the largest fall so far and
@@ -368,6 +370,7 @@ void recordFall(const Runtime& runtime, Iteration& it, double alpha) {
 Pass step(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& status) {
     if (it.p.norm2() < runtime.settings.direction_norm_zero || it.alphamax == 0.0) {
         it.stationary = true;
+        it.newton_reached = false;
         return Pass::kContinue;
     }
     runtime.statistics.iteration_count++;
@@ -424,8 +427,17 @@ Pass step(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& status) 
             return Pass::kReturn;
         }
         it.reducedgradient.valid = false;
-        it.stationary = false;
+        // A whole Newton step lands on the minimiser of the working set's
+        // subspace, and the next one only takes back its rounding; a
+        // second whole one in a row thus leaves the point stationary. The
+        // bound direction_norm_zero on the step is absolute, and on a
+        // problem of large values the rounding's steps stay above it, so
+        // that the Newton steps would never end.
+        const bool newton = !it.stationary;
+        it.stationary = newton && it.newton_reached;
+        it.newton_reached = newton && !it.stationary;
     } else {
+        it.newton_reached = false;
         const int c = ratio.limitingconstraint;
         // A walked direction never entered the factor, which therefore does
         // not follow this exchange: it is rebuilt when next needed.

@@ -713,6 +713,44 @@ TEST(linh_qp, a_hessian_of_small_entries_ends_at_its_optimum) {
     EXPECT_NEAR(solved.x[1], 10.0, 1e-6);
 }
 
+// Newton steps that no bound blocks end once a second one in a row takes
+// back only the first one's rounding, even where no step is short enough
+// for direction_norm_zero (0 here: on a problem of large values the
+// rounding's steps stay above any absolute bound, and the steps went on
+// until the iteration gave up as cycling). Table: a minimiser inside the
+// row and box, one on the row, and the small-entry problem of above.
+TEST(linh_qp, whole_newton_steps_end_without_a_step_length_bound) {
+    struct NewtonCase {
+        std::string name;
+        DenseQp qp;
+        double objective;
+    };
+    const NewtonCase cases[] = {
+        {"inside", {kTwoI, {-2, -4}, {-kInf, -kInf}, {kInf, kInf}, {{1, 1}}, {-kInf}, {10}}, -5},
+        {"on_the_row", {kTwoI, {-2, -4}, {-kInf, -kInf}, {kInf, kInf}, {{1, 1}}, {-kInf}, {1}}, -3},
+        {"small_entries", smallEntriesQp(), -0.00785405844155844},
+    };
+    for (const NewtonCase& c : cases) {
+        Instance instance = makeInstance(c.qp);
+        Settings settings;
+        settings.iteration_limit = 100000;
+        settings.direction_norm_zero = 0.0;
+        Statistics statistics;
+        HgModelStatus model_status = HgModelStatus::kNotset;
+        HgBasis basis;
+        HgSolution solution;
+        HgTimer timer;
+        EXPECT_EQ(solveqp(instance, settings, statistics, model_status, basis, solution, timer), 0) << c.name;
+        ASSERT_EQ(model_status, HgModelStatus::kOptimal) << c.name;
+        const Instance original = makeInstance(c.qp);
+        QpVector x(original.var_count);
+        for (int j = 0; j < original.var_count; j++) x[j] = solution.col_value[sz(j)];
+        x.rebuild_index();
+        EXPECT_NEAR(original.objval(x), c.objective, 1e-9) << c.name;
+        EXPECT_LT(statistics.iteration_count, 1000) << c.name;
+    }
+}
+
 // An iteration that stands still ends with its own status and message: every
 // direction taken for flat (curvature_zero 1) walks each step to a bound past
 // the minimiser along it, and the working sets cycle without end.
