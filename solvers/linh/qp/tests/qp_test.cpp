@@ -713,6 +713,23 @@ TEST(linh_qp, a_hessian_of_small_entries_ends_at_its_optimum) {
     EXPECT_NEAR(solved.x[1], 10.0, 1e-6);
 }
 
+// The driver on a fresh instance of qp with the given settings.
+struct DriverRun {
+    int result = 0;
+    HgModelStatus model_status = HgModelStatus::kNotset;
+    HgSolution solution;
+    Statistics statistics;
+};
+
+DriverRun runDriver(const DenseQp& qp, Settings& settings) {
+    Instance instance = makeInstance(qp);
+    DriverRun run;
+    HgBasis basis;
+    HgTimer timer;
+    run.result = solveqp(instance, settings, run.statistics, run.model_status, basis, run.solution, timer);
+    return run;
+}
+
 // Newton steps that no bound blocks end once a second one in a row takes
 // back only the first one's rounding, even where no step is short enough
 // for direction_norm_zero (0 here: on a problem of large values the
@@ -731,23 +748,18 @@ TEST(linh_qp, whole_newton_steps_end_without_a_step_length_bound) {
         {"small_entries", smallEntriesQp(), -0.00785405844155844},
     };
     for (const NewtonCase& c : cases) {
-        Instance instance = makeInstance(c.qp);
         Settings settings;
         settings.iteration_limit = 100000;
         settings.direction_norm_zero = 0.0;
-        Statistics statistics;
-        HgModelStatus model_status = HgModelStatus::kNotset;
-        HgBasis basis;
-        HgSolution solution;
-        HgTimer timer;
-        EXPECT_EQ(solveqp(instance, settings, statistics, model_status, basis, solution, timer), 0) << c.name;
-        ASSERT_EQ(model_status, HgModelStatus::kOptimal) << c.name;
+        const DriverRun run = runDriver(c.qp, settings);
+        EXPECT_EQ(run.result, 0) << c.name;
+        ASSERT_EQ(run.model_status, HgModelStatus::kOptimal) << c.name;
         const Instance original = makeInstance(c.qp);
         QpVector x(original.var_count);
-        for (int j = 0; j < original.var_count; j++) x[j] = solution.col_value[sz(j)];
+        for (int j = 0; j < original.var_count; j++) x[j] = run.solution.col_value[sz(j)];
         x.rebuild_index();
         EXPECT_NEAR(original.objval(x), c.objective, 1e-9) << c.name;
-        EXPECT_LT(statistics.iteration_count, 1000) << c.name;
+        EXPECT_LT(run.statistics.iteration_count, 1000) << c.name;
     }
 }
 
