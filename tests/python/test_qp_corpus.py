@@ -35,9 +35,14 @@ def run_qp(name: str, folder, *keys: str):
 # QSCSD6 ended at a point off their rows, or without one, where the start
 # dropped its small values or a factor update lost a direction's curvature;
 # MOSARQP1 ended off its rows by the feasibility LP's tolerance while the
-# iteration kept the start's gaps on its active rows.
+# iteration kept the start's gaps on its active rows; KSIP and QSCFXM1 gave
+# up on a reduced Hessian whose curvature an ill-conditioned working-set
+# basis rounded away; QSTAIR cycled, releasing a bound on a multiplier of
+# rounding's size whose slope had the other sign; MOSARQP2 and QGROW7 took
+# Newton steps of rounding's size without end.
 @pytest.mark.parametrize("name", ["HS21", "HS35", "QAFIRO", "CVXQP1_S", "DUAL1", "GOULDQP2", "PRIMALC8", "QBORE3D",
-                                  "QFFFFF80", "QSHARE1B", "QSCSD6", "MOSARQP1"])
+                                  "QFFFFF80", "QSHARE1B", "QSCSD6", "MOSARQP1", "KSIP", "QSCFXM1",
+                                  "QSTAIR", "MOSARQP2", "QGROW7"])
 def test_the_optimum_is_the_reference(name, tmp_path):
     result = run_qp(name, tmp_path)
     assert result.stdout.splitlines()[0] == "outcome: OPTIMUM (30)", result.stderr

@@ -1,6 +1,7 @@
 #include "solvers/linh/qp/QpBasis.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -86,6 +87,65 @@ int Basis::activate(const Settings& settings, int c, BasisStatus newstatus, int 
     position_in_factor[sz(leaving)] = -1;
     position_in_factor[sz(c)] = k;
     return 0;
+}
+
+// Column k of Z is row k of B^-1, and exchanging the constraint at position
+// k for the bound of a variable j outside B multiplies det B by entry j of
+// that row. While an entry exceeds `growth` the exchange is made, so at the
+// end every entry of Z at a variable outside B is at most `growth` and its
+// others are those of unit columns (0, or 1 at its own variable). An
+// ill-conditioned B (rows kept in B as they left the working set, a start
+// whose free columns leave a banded system with a small diagonal) has a Z
+// of huge entries, in whose products Z'QZ the curvature of Q rounds away.
+// Each exchange raises |det B|, so the passes end; their number is bounded
+// too. An exchange by a large factor is followed by a fresh factorisation:
+// the rows of B^-1 that chose it are then far from exact.
+int Basis::boundNullSpaceBasis(const Settings& settings, Pricing& pricing, double growth) {
+    constexpr int kPasses = 8;
+    constexpr double kRefactorGrowth = 1e3;
+    const int n = runtime.instance.var_count;
+    const int m = runtime.instance.con_count;
+    QpVector unit(n);
+    QpVector row(n);
+    QpVector column(n);
+    int exchanges = 0;
+    for (int pass = 0; pass < kPasses; pass++) {
+        const int before = exchanges;
+        for (size_t e = 0; e < inactive_in_basis_list.size(); e++) {
+            const int leaving = inactive_in_basis_list[e];
+            const int k = position_in_factor[sz(leaving)];
+            unit.unit(k);
+            btran(unit, row);
+            int best = -1;
+            double largest = growth;
+            for (int t = 0; t < row.num_nz; t++) {
+                const int j = row.listed(t);
+                if (position_in_factor[sz(m + j)] == -1 && std::fabs(row[j]) > largest) {
+                    largest = std::fabs(row[j]);
+                    best = j;
+                }
+            }
+            if (best < 0) continue;
+            const int entering = m + best;
+            status_map[sz(leaving)] = BasisStatus::kInactive;
+            status_map[sz(entering)] = BasisStatus::kInactiveInBasis;
+            inactive_in_basis_list[e] = entering;
+            exchanges++;
+            if (largest > kRefactorGrowth) {
+                build();
+                pricing.recompute();
+                continue;
+            }
+            unit.unit(best);
+            ftran(unit, column, true, entering);
+            basic_index[sz(k)] = entering;
+            updatebasis(settings, entering, leaving, pricing);
+            position_in_factor[sz(leaving)] = -1;
+            position_in_factor[sz(entering)] = k;
+        }
+        if (exchanges == before) break;
+    }
+    return exchanges;
 }
 
 void Basis::updatebasis(const Settings& settings, int c, int leaving, Pricing& pricing) {

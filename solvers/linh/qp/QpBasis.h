@@ -26,6 +26,10 @@ public:
     // 0 done, 2 refused (c already active).
     int activate(const Settings& settings, int c, BasisStatus newstatus, int leaving, Pricing& pricing);
     void deactivate(int c);
+    // Exchanges inactive-in-basis constraints for bounds of variables outside
+    // B while one raises |det B| by more than `growth`; returns how many
+    // were exchanged. The null space stays the same, its basis Z changes.
+    int boundNullSpaceBasis(const Settings& settings, Pricing& pricing, double growth);
 
     // target = B^-1 rhs (rhs by variable, target by position in B).
     QpVector& ftran(const QpVector& rhs, QpVector& target, bool buffer = false, int q = -1);

@@ -1,5 +1,6 @@
 #include "solvers/linh/qp/QpPricing.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "solvers/linh/util/HgIO.h"
@@ -21,13 +22,15 @@ int Pricing::positionInFactor(int c) const {
     return position;
 }
 
+bool Pricing::isRefused(int c) const { return std::find(refused.begin(), refused.end(), c) != refused.end(); }
+
 int Pricing::chooseWeighted(const QpVector& lambda, const std::vector<double>& weights) const {
     const double tolerance = runtime.settings.multiplier_tolerance;
     int best = -1;
     double maxval = 0.0;
     for (const int c : basis.active_list) {
         const int position = positionInFactor(c);
-        if (position < 0) continue;
+        if (position < 0 || isRefused(c)) continue;
         const double v = lambda[position];
         const double score = v * v / weights[sz(position)];
         if (!(score > maxval) || !(std::fabs(v) > tolerance)) continue;
@@ -45,7 +48,7 @@ int DantzigPricing::chooseconstrainttodrop(const QpVector& lambda) {
     double maxval = 0.0;
     for (const int c : basis.active_list) {
         const int position = positionInFactor(c);
-        if (position < 0) continue;
+        if (position < 0 || isRefused(c)) continue;
         const BasisStatus status = basis.status(c);
         if (status == BasisStatus::kActiveAtLower && -lambda[position] > maxval) {
             best = c;

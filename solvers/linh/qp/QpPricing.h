@@ -16,6 +16,10 @@ public:
     Pricing(Runtime& rt, Basis& b, ReducedCosts& rc) : runtime(rt), basis(b), reducedcosts(rc) {}
     virtual ~Pricing() = default;
     int price();
+    // Active constraints that are not to be dropped at this point, however
+    // their multipliers read: the loop fills it while it refuses candidates
+    // and empties it before the next pricing.
+    std::vector<int> refused;
     virtual void update_weights(const QpVector& aq, const QpVector& ep, int p, int q) = 0;
     virtual void recompute() = 0;
 
@@ -26,6 +30,7 @@ protected:
     // The position of an active constraint in the factor; -1 (logged) when
     // it has none.
     int positionInFactor(int c) const;
+    bool isRefused(int c) const;
 
     Runtime& runtime;
     Basis& basis;

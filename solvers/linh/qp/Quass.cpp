@@ -196,6 +196,8 @@ struct Iteration {
     // own), and the iterations the last one took.
     int step_cap = 0;
     int step_iterations = 0;
+    // The last step was a whole Newton step that no constraint blocked.
+    bool newton_reached = false;
     double alphamax = 0.0;
     // The objective at the start, its fall since then as the steps add it
     // up, the sum of the steps' changes in size, the largest fall so far and
@@ -212,8 +214,29 @@ struct Iteration {
 // changed it by.
 constexpr double kProgressRounding = 1e-13;
 
-// Outcome of one pass: go on, close with the runtime's status, or return.
-enum class Pass { kContinue, kClose, kReturn };
+// Outcome of one pass: go on, go on without the step (the direction was
+// dropped), close with the runtime's status, or return.
+enum class Pass { kContinue, kNewDirection, kClose, kReturn };
+
+// Largest entry of Z at a variable outside B that a rebuild on a bounded
+// null-space basis leaves.
+constexpr double kNullSpaceGrowth = 4.0;
+
+// A factor of Z'QZ that fails even rebuilt while Q is positive
+// semidefinite (and regularised) says Z, not Q, is at fault: the entries of
+// an ill-conditioned B^-T are so large that Q's curvature rounds away in
+// Z'QZ. The basis then takes bounds of variables for the constraints that
+// span the null space until Z's entries are bounded, and the factor, the
+// gradient and the multipliers are rebuilt on it. False when no exchange
+// was made or the factor still fails.
+bool refactorOnBoundedNullSpace(Runtime& runtime, Basis& basis, Iteration& it) {
+    if (basis.boundNullSpaceBasis(runtime.settings, *it.pricing, kNullSpaceGrowth) == 0) return false;
+    basis.rebuild();
+    it.gradient.recompute();
+    it.reducedcosts.valid = false;
+    it.reducedgradient.valid = false;
+    return it.factor.recompute();
+}
 
 void newton(Runtime& runtime, Basis& basis, Iteration& it);
 void chooseStep(Settings& settings, const Basis& basis, Iteration& it);
@@ -305,11 +328,34 @@ Pass dropping(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& stat
     const Instance& instance = runtime.instance;
     const int n = instance.var_count;
     if (releaseAll(runtime, basis, it)) return Pass::kContinue;
-    const int c = it.pricing->price();
-    if (c == -1) {
-        status = QpModelStatus::kOptimal;
-        return Pass::kClose;
+    // The multiplier pricing reads (B^-1 g at c's position) and the slope
+    // g'yp along the released direction are one number computed two ways;
+    // where they differ in sign both are rounding, and the direction (its
+    // side taken from the slope) would leave c's bound on its infeasible
+    // side, the ratio test would stop it at once at c, and c would enter
+    // and be released again without end. Such a constraint is held: its
+    // multiplier counts as zero, and pricing looks for another one.
+    const QpVector& g = it.gradient.get();
+    int c = -1;
+    double s = 0.0;
+    QpVector unit(n);
+    it.pricing->refused.clear();
+    while (true) {
+        c = it.pricing->price();
+        if (c == -1) {
+            it.pricing->refused.clear();
+            status = QpModelStatus::kOptimal;
+            return Pass::kClose;
+        }
+        unit.unit(basis.position(c));
+        basis.btran(unit, it.yp, true, c);
+        s = 0.0;
+        for (int e = 0; e < g.num_nz; e++) s += g[g.listed(e)] * it.yp[g.listed(e)];
+        const bool lower = basis.status(c) == BasisStatus::kActiveAtLower;
+        if ((lower ? -s : s) > runtime.settings.multiplier_tolerance) break;
+        it.pricing->refused.push_back(c);
     }
+    it.pricing->refused.clear();
     runtime.statistics.iteration_count++;
     if (it.iterative) {
         // The step from the enlarged working set: the Newton step on its
@@ -319,16 +365,12 @@ Pass dropping(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& stat
         newton(runtime, basis, it);
         return Pass::kContinue;
     }
-    QpVector unit(n);
-    unit.unit(basis.position(c));
-    basis.btran(unit, it.yp, true, c);
     const int k = basis.numInactiveInBasis();
     it.l.reserve(k);
     it.w.reserve(k);
     it.l.dim = k;
     it.w.dim = k;
     instance.hessian.mat.mat_vec(it.yp, it.gyp);
-    const QpVector& g = it.gradient.get();
     if (basis.numActive() < n) {
         basis.Ztprod(it.gyp, it.w);
         it.l.assign(it.w);
@@ -341,16 +383,12 @@ Pass dropping(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& stat
         it.factor.solve_backward(it.w);
         it.w.rebuild_index();
         basis.Zprod(it.w, it.p);
-        double s = 0.0;
-        for (int e = 0; e < g.num_nz; e++) s += g[g.listed(e)] * it.yp[g.listed(e)];
         it.p.negate();
         it.p.drop_zeros();
         it.p.add_scaled(s < 0 ? 1.0 : -1.0, it.yp);
         it.p.rebuild_index();
     } else {
         it.p.assign(it.yp);
-        double s = 0.0;
-        for (int e = 0; e < g.num_nz; e++) s += g[g.listed(e)] * it.yp[g.listed(e)];
         it.p.scale(-s);
     }
     basis.deactivate(c);
@@ -386,6 +424,13 @@ Pass dropping(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& stat
         // that still fails shows a reduced Hessian that is not positive
         // definite.
         if (failed != 0 && !it.factor.recompute() && !it.factor.timed_out) {
+            // The point is stationary on the working set before the drop;
+            // on the one without c a Newton step goes on from it.
+            if (refactorOnBoundedNullSpace(runtime, basis, it)) {
+                it.stationary = false;
+                return Pass::kNewDirection;
+            }
+            if (it.factor.timed_out) return Pass::kContinue;
             int dimension = basis.numInactiveInBasis();
             runtime.settings.curvature_event.fire(dimension);
             status = QpModelStatus::kUndetermined;
@@ -453,6 +498,7 @@ void recordFall(const Runtime& runtime, Iteration& it, double alpha) {
 Pass step(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& status) {
     if (it.p.norm2() < runtime.settings.direction_norm_zero || it.alphamax == 0.0) {
         it.stationary = true;
+        it.newton_reached = false;
         return Pass::kContinue;
     }
     runtime.statistics.iteration_count++;
@@ -509,8 +555,19 @@ Pass step(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& status) 
             return Pass::kReturn;
         }
         it.reducedgradient.valid = false;
-        it.stationary = false;
+        // A whole Newton step lands on the minimiser of the working set's
+        // subspace, and the next one only takes back its rounding; a
+        // second whole one in a row thus leaves the point stationary. The
+        // bound direction_norm_zero on the step is absolute, and on a
+        // problem of large values the rounding's steps stay above it, so
+        // that the Newton steps would never end. A conjugate-gradient step
+        // may end short of the minimiser (its cap), and its own test says
+        // when the point is stationary.
+        const bool newton = !it.stationary && !it.iterative;
+        it.stationary = newton && it.newton_reached;
+        it.newton_reached = newton && !it.stationary;
     } else {
+        it.newton_reached = false;
         const int c = ratio.limitingconstraint;
         // A walked direction never entered the factor, which therefore does
         // not follow this exchange: it is rebuilt when next needed.
@@ -666,6 +723,7 @@ void Quass::solve(const QpVector& x0, const QpVector& /*r0*/, Basis& basis, HgTi
                 break;
             }
             if (pass == Pass::kContinue) pass = step(runtime, basis, it, status);
+            if (pass == Pass::kNewDirection) continue;
             if (pass == Pass::kReturn) {
                 runtime.status = status;
                 return;

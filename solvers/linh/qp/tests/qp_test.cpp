@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <numeric>
 #include <random>
 #include <string>
@@ -21,6 +22,8 @@ namespace linh::qp {
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
+
+size_t sz(int value) { return static_cast<size_t>(value); }
 
 // A model given densely: the lower triangle of Q is taken, A by rows.
 struct DenseQp {
@@ -642,6 +645,101 @@ TEST(linh_qp, working_set_changes_keep_the_basis_consistent) {
     EXPECT_EQ(basis.position(0), 0);
 }
 
+// At the vertex x = 0 with every lower bound active the multipliers are the
+// costs (-1, -2, 3): x1's bound is the best drop under every rule, x0's the
+// next, x2's never. A refused constraint is passed over, whatever its
+// multiplier; with both candidates refused the point counts as optimal.
+TEST(linh_qp, pricing_passes_over_refused_constraints) {
+    const DenseQp qp{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {-1, -2, 3}, {0, 0, 0}, {5, 5, 5}, {}, {}, {}};
+    for (const int kind : {0, 1, 2}) {
+        Statistics statistics;
+        Runtime runtime(makeInstance(qp), statistics);
+        runtime.settings.pricing_kind = kind;
+        const std::vector<BasisStatus> lower(3, BasisStatus::kActiveAtLower);
+        Basis basis(runtime, {0, 1, 2}, lower, {});
+        Gradient gradient(runtime);
+        ReducedCosts reducedcosts(runtime, basis, gradient);
+        const std::unique_ptr<Pricing> pricing = makePricing(runtime, basis, reducedcosts);
+        EXPECT_EQ(pricing->price(), 1) << "rule " << kind;
+        pricing->refused = {1};
+        EXPECT_EQ(pricing->price(), 0) << "rule " << kind;
+        pricing->refused = {1, 0};
+        EXPECT_EQ(pricing->price(), -1) << "rule " << kind;
+    }
+}
+
+// Banded rows x_i/6 + 2x_{i+1}/3 + x_{i+2}/6 all active, with the bounds of
+// x0 and x1 spanning the null space: the rows then form a triangle of
+// diagonal 1/6 whose inverse grows fourfold per row, and Z = B^-T at the two
+// spanning positions has entries near 4^n. Exchanged for better bounds,
+// the spanning set keeps the null space (A Z = 0, Z of full rank) with
+// entries of Z bounded by the growth allowed.
+TEST(linh_qp, a_null_space_basis_of_huge_entries_is_exchanged_for_a_bounded_one) {
+    const int n = 30;
+    const int m = n - 2;
+    DenseQp qp;
+    qp.q.assign(sz(n), std::vector<double>(sz(n), 0.0));
+    for (int j = 0; j < n; j++) {
+        qp.q[sz(j)][sz(j)] = 1.0;
+        qp.c.push_back(0.0);
+        qp.lower.push_back(-kInf);
+        qp.upper.push_back(kInf);
+    }
+    std::vector<int> active;
+    std::vector<BasisStatus> statuses;
+    for (int i = 0; i < m; i++) {
+        std::vector<double> row(sz(n), 0.0);
+        row[sz(i)] = 1.0 / 6;
+        row[sz(i + 1)] = 2.0 / 3;
+        row[sz(i + 2)] = 1.0 / 6;
+        qp.a.push_back(row);
+        qp.row_lower.push_back(1.0);
+        qp.row_upper.push_back(1.0);
+        active.push_back(i);
+        statuses.push_back(BasisStatus::kActiveAtLower);
+    }
+    Statistics statistics;
+    Runtime runtime(makeInstance(qp), statistics);
+    Basis basis(runtime, active, statuses, {m, m + 1});
+    Gradient gradient(runtime);
+    ReducedCosts reducedcosts(runtime, basis, gradient);
+    DevexPricing pricing(runtime, basis, reducedcosts);
+    // Largest entry of Z, and the largest |A z| over its columns.
+    const auto measure = [&](double& largest, double& residual) {
+        largest = 0.0;
+        residual = 0.0;
+        for (int e = 0; e < basis.numInactiveInBasis(); e++) {
+            QpVector coordinate(basis.numInactiveInBasis());
+            coordinate.unit(e);
+            QpVector z(n);
+            basis.Zprod(coordinate, z);
+            for (int j = 0; j < n; j++) largest = std::max(largest, std::fabs(z[j]));
+            for (int i = 0; i < m; i++) {
+                double sum = 0.0;
+                for (int j = 0; j < n; j++) sum += qp.a[sz(i)][sz(j)] * z[j];
+                residual = std::max(residual, std::fabs(sum));
+            }
+        }
+    };
+    double largest = 0.0;
+    double residual = 0.0;
+    measure(largest, residual);
+    EXPECT_GT(largest, 1e12);
+    EXPECT_GT(basis.boundNullSpaceBasis(runtime.settings, pricing, 4.0), 0);
+    EXPECT_EQ(basis.numInactiveInBasis(), 2);
+    EXPECT_EQ(basis.numActive(), m);
+    for (const int c : basis.inactive_in_basis_list) {
+        EXPECT_GE(c, m);
+        EXPECT_EQ(basis.status(c), BasisStatus::kInactiveInBasis);
+        EXPECT_GE(basis.position(c), 0);
+    }
+    measure(largest, residual);
+    EXPECT_LE(largest, 4.0 + 1e-9);
+    EXPECT_LE(residual, 1e-12);
+    // Bounded already: nothing more to exchange.
+    EXPECT_EQ(basis.boundNullSpaceBasis(runtime.settings, pricing, 4.0), 0);
+}
+
 // A convex QP built around a planted optimum: Q = scale (G'G + shift I) with
 // G of fewer rows than columns, box [-10, 10], rows A x <= b, and a point x*
 // whose bounds and rows are active or not as drawn; the costs c = A'y + z - Q x*
@@ -768,6 +866,56 @@ TEST(linh_qp, a_hessian_of_small_entries_ends_at_its_optimum) {
     EXPECT_NEAR(solved.objective, -0.00785405844155844, 1e-10);
     ASSERT_EQ(solved.x.size(), 3u);
     EXPECT_NEAR(solved.x[1], 10.0, 1e-6);
+}
+
+// The driver on a fresh instance of qp with the given settings.
+struct DriverRun {
+    int result = 0;
+    HgModelStatus model_status = HgModelStatus::kNotset;
+    HgSolution solution;
+    Statistics statistics;
+};
+
+DriverRun runDriver(const DenseQp& qp, Settings& settings) {
+    Instance instance = makeInstance(qp);
+    DriverRun run;
+    HgBasis basis;
+    HgTimer timer;
+    run.result = solveqp(instance, settings, run.statistics, run.model_status, basis, run.solution, timer);
+    return run;
+}
+
+// Newton steps that no bound blocks end once a second one in a row takes
+// back only the first one's rounding, even where no step is short enough
+// for direction_norm_zero (0 here: on a problem of large values the
+// rounding's steps stay above any absolute bound, and the steps went on
+// until the iteration gave up as cycling). Table: a minimiser inside the
+// row and box, one on the row, and the small-entry problem of above.
+TEST(linh_qp, whole_newton_steps_end_without_a_step_length_bound) {
+    struct NewtonCase {
+        std::string name;
+        DenseQp qp;
+        double objective;
+    };
+    const NewtonCase cases[] = {
+        {"inside", {kTwoI, {-2, -4}, {-kInf, -kInf}, {kInf, kInf}, {{1, 1}}, {-kInf}, {10}}, -5},
+        {"on_the_row", {kTwoI, {-2, -4}, {-kInf, -kInf}, {kInf, kInf}, {{1, 1}}, {-kInf}, {1}}, -3},
+        {"small_entries", smallEntriesQp(), -0.00785405844155844},
+    };
+    for (const NewtonCase& c : cases) {
+        Settings settings;
+        settings.iteration_limit = 100000;
+        settings.direction_norm_zero = 0.0;
+        const DriverRun run = runDriver(c.qp, settings);
+        EXPECT_EQ(run.result, 0) << c.name;
+        ASSERT_EQ(run.model_status, HgModelStatus::kOptimal) << c.name;
+        const Instance original = makeInstance(c.qp);
+        QpVector x(original.var_count);
+        for (int j = 0; j < original.var_count; j++) x[j] = run.solution.col_value[sz(j)];
+        x.rebuild_index();
+        EXPECT_NEAR(original.objval(x), c.objective, 1e-9) << c.name;
+        EXPECT_LT(run.statistics.iteration_count, 1000) << c.name;
+    }
 }
 
 // An iteration that stands still ends with its own status and message: every
