@@ -230,14 +230,16 @@ bool scip_wrapper::destroy_scip_objects() {
     };
     for (SCIP_Var*& var : vars) release_var(var);
     for (SCIP_Var*& var : helper_vars) release_var(var);
-    release_var(objective_var);
+    for (SCIP_Var*& var : objective_vars) release_var(var);
     vars.clear();
     helper_vars.clear();
+    objective_vars.clear();
     for (SCIP_Cons*& cons : conss) release_cons(cons);
     for (SCIP_Cons*& cons : helper_conss) release_cons(cons);
-    release_cons(objective_cons);
+    for (SCIP_Cons*& cons : objective_conss) release_cons(cons);
     conss.clear();
     helper_conss.clear();
+    objective_conss.clear();
     // The error hook carries this instance's handler: back to the library's
     // own printing before the handler goes with the instance.
     const scip_wrapper* self = this;

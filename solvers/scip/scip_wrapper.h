@@ -115,11 +115,12 @@ public:
     Scip* instance() const { return scip; }
     std::vector<SCIP_Var*>& get_vars() { return vars; }
     std::vector<SCIP_Cons*>& get_conss() { return conss; }
-    // The variable and the row that carry a quadratic objective into the
-    // library; no column or row of the model. Released with the others.
-    void set_objective_var(SCIP_Var* var) { objective_var = var; }
-    void set_objective_cons(SCIP_Cons* cons) { objective_cons = cons; }
-    SCIP_Var* get_objective_var() const { return objective_var; }
+    // The variables and the rows that carry a quadratic objective into the
+    // library, one pair per part of it; no column or row of the model.
+    // Released with the others.
+    void add_objective_var(SCIP_Var* var) { objective_vars.push_back(var); }
+    void add_objective_cons(SCIP_Cons* cons) { objective_conss.push_back(cons); }
+    const std::vector<SCIP_Var*>& get_objective_vars() const { return objective_vars; }
     // Variables and rows that carry a column's meaning the library has no
     // kind for (the switch of a semi-continuous column); no column or row
     // of the model. Released with the others.
@@ -150,8 +151,8 @@ private:
     Scip* scip = nullptr;
     std::vector<SCIP_Var*> vars;
     std::vector<SCIP_Cons*> conss;
-    SCIP_Var* objective_var = nullptr;
-    SCIP_Cons* objective_cons = nullptr;
+    std::vector<SCIP_Var*> objective_vars;
+    std::vector<SCIP_Cons*> objective_conss;
     std::vector<SCIP_Var*> helper_vars;
     std::vector<SCIP_Cons*> helper_conss;
     zb::static_string_t<2042> log_line;
