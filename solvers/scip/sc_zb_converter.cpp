@@ -186,9 +186,9 @@ bool add_quadratic_objective(const zb::lp::lp_model& model, scip_wrapper& wrappe
         if (!quadratic_step(f.SCIPaddVar(scip, epigraph), true, "add the SCIP variable")) return false;
         double minus_one = -1.0;
         SCIP_Cons* row = nullptr;
-        code = f.SCIPcreateConsBasicQuadraticNonlinear(
-            scip, &row, "quadratic_objective", 1, &epigraph, &minus_one, static_cast<int>(part.coefficients.size()),
-            part.first.data(), part.second.data(), part.coefficients.data(), lhs, rhs);
+        code = f.SCIPcreateConsBasicQuadraticNonlinear(scip, &row, "quadratic_objective", 1, &epigraph, &minus_one,
+                                                       static_cast<int>(part.coefficients.size()), part.first.data(),
+                                                       part.second.data(), part.coefficients.data(), lhs, rhs);
         if (!quadratic_step(code, row != nullptr, "create the SCIP constraint")) return false;
         wrapper.add_objective_cons(row);
         if (!quadratic_step(f.SCIPaddCons(scip, row), true, "add the SCIP constraint")) return false;

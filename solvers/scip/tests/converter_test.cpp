@@ -86,8 +86,8 @@ struct quad_cell {
 
 // Columns on [-10, 10] with the costs and quadratic cells given, and one
 // loose row over all of them.
-std::shared_ptr<zb::lp::lp_model> quadratic_model(const std::vector<double>& costs,
-                                                  const std::vector<quad_cell>& cells, bool maximise) {
+std::shared_ptr<zb::lp::lp_model> quadratic_model(const std::vector<double>& costs, const std::vector<quad_cell>& cells,
+                                                  bool maximise) {
     auto storage = std::make_shared<zb::lp::lp_storage>();
     storage->set_model_name("quadratic");
     storage->set_maximization(maximise);
