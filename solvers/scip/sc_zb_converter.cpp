@@ -123,30 +123,44 @@ std::size_t part_root(std::vector<std::size_t>& parent, std::size_t j) {
     return j;
 }
 
-// The cells of a quadratic objective q(x), grouped into the parts that
-// share no column: q is the sum of one form per connected block of its
-// matrix (a diagonal matrix has one part per column), in the order of each
-// part's first cell.
-std::vector<quadratic_part> split_quadratic_objective(const zb::lp::lp_model& model,
-                                                      const std::vector<SCIP_Var*>& vars) {
+// The cells of a quadratic objective q(x), grouped into parts that share no
+// column: q is the sum of one form per connected block of its matrix, and
+// the blocks, in the order of their first cell, fill parts of up to
+// `part_columns` columns (a larger block is a part of its own).
+std::vector<quadratic_part> split_quadratic_objective(const zb::lp::lp_model& model, const std::vector<SCIP_Var*>& vars,
+                                                      std::size_t part_columns) {
     const auto& columns = model.get_objective_quad().get_columns();
     const std::size_t n = std::min(columns.size(), vars.size());
     const auto kept = [&](std::size_t row, double value) { return row < n && value != 0.0; };
     std::vector<std::size_t> parent(n);
+    std::vector<bool> touched(n, false);
     for (std::size_t j = 0; j < n; ++j) parent[j] = j;
-    for (std::size_t c = 0; c < n; ++c)
-        for (const auto& cell : columns[c].cells)
-            if (kept(cell.row, cell.value)) parent[part_root(parent, cell.row)] = part_root(parent, c);
-    constexpr std::size_t c_no_part = std::numeric_limits<std::size_t>::max();
-    std::vector<std::size_t> part_of_root(n, c_no_part);
-    std::vector<quadratic_part> parts;
     for (std::size_t c = 0; c < n; ++c) {
         for (const auto& cell : columns[c].cells) {
             if (!kept(cell.row, cell.value)) continue;
-            std::size_t& index = part_of_root[part_root(parent, c)];
+            touched[c] = touched[cell.row] = true;
+            parent[part_root(parent, cell.row)] = part_root(parent, c);
+        }
+    }
+    std::vector<std::size_t> block_columns(n, 0);
+    for (std::size_t j = 0; j < n; ++j)
+        if (touched[j]) ++block_columns[part_root(parent, j)];
+    constexpr std::size_t c_no_part = std::numeric_limits<std::size_t>::max();
+    std::vector<std::size_t> part_of_root(n, c_no_part);
+    std::vector<quadratic_part> parts;
+    std::size_t open_columns = 0;
+    for (std::size_t c = 0; c < n; ++c) {
+        for (const auto& cell : columns[c].cells) {
+            if (!kept(cell.row, cell.value)) continue;
+            const std::size_t root = part_root(parent, c);
+            std::size_t& index = part_of_root[root];
             if (index == c_no_part) {
-                index = parts.size();
-                parts.emplace_back();
+                if (parts.empty() || open_columns + block_columns[root] > part_columns) {
+                    parts.emplace_back();
+                    open_columns = 0;
+                }
+                index = parts.size() - 1;
+                open_columns += block_columns[root];
             }
             quadratic_part& part = parts[index];
             part.first.push_back(vars[cell.row]);
@@ -162,18 +176,17 @@ std::vector<quadratic_part> split_quadratic_objective(const zb::lp::lp_model& mo
 // part q_k(x) of q by one quadratic row: q_k(x) - t_k <= 0 when minimising
 // (t_k >= q_k(x), and the solve pushes t_k down to q_k(x)), q_k(x) - t_k >= 0
 // when maximising. The optimum of c'x + sum t_k is then that of c'x + q(x).
-// The parts share no column (split_quadratic_objective): the library checks
-// the curvature of each row by a dense decomposition of its matrix before it
-// solves, in a stage it cannot be interrupted in, so one row over all of a
-// large separable q would hold the solve there for minutes, while rows of
-// one block each take it a moment. q(x) is the sum over the model's stored
+// The parts share no column (split_quadratic_objective): one row over all of
+// a large separable q would hold the solve for minutes in the library's
+// curvature check, which takes no interrupt, while rows of a bounded part
+// each take it a moment. q(x) is the sum over the model's stored
 // cells q_rc x_r x_c, the same sum the model evaluates its objective with.
 // The wrapper keeps the t_k and their rows apart from the model's columns
 // and rows, so no solution shows them.
 bool add_quadratic_objective(const zb::lp::lp_model& model, scip_wrapper& wrapper) {
     const scip_function_owner& f = *wrapper.functions();
     Scip* scip = wrapper.instance();
-    std::vector<quadratic_part> parts = split_quadratic_objective(model, wrapper.get_vars());
+    std::vector<quadratic_part> parts = split_quadratic_objective(model, wrapper.get_vars(), wrapper.get_quadratic_part_columns());
     const double infinity = get_infinity_value(f, scip);
     const double lhs = model.get_maximization() ? 0.0 : -infinity;
     const double rhs = model.get_maximization() ? infinity : 0.0;

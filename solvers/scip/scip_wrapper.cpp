@@ -72,6 +72,10 @@ public:
                     if (stage != requested_stage) {
                         requested_stage = stage;
                         functions.SCIPinterruptSolve(scip);
+                        // The solve looks at the request between its steps;
+                        // an LP under way would run on to its own end.
+                        if (stage == c_scip_stage_solving && functions.SCIPinterruptLP != nullptr)
+                            functions.SCIPinterruptLP(scip, 1u);
                     }
                 }
                 wake.wait_for(lock, std::chrono::milliseconds(10));

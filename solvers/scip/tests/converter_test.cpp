@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "formats/lp_parser_system.h"
@@ -92,7 +93,7 @@ std::shared_ptr<zb::lp::lp_model> quadratic_model(const std::vector<double>& cos
     storage->set_model_name("quadratic");
     storage->set_maximization(maximise);
     const auto row = storage->add_row_info(zb::lp::ineq_type::less_equal, "loose");
-    storage->set_row_borders(row, -inf, 100.0);
+    storage->set_row_borders(row, -inf, 1e4);
     for (std::size_t j = 0; j < costs.size(); ++j) {
         storage->add_var(("x" + std::to_string(j)).c_str());
         storage->set_var_bound_info(j, -10.0, 10.0);
@@ -106,10 +107,11 @@ std::shared_ptr<zb::lp::lp_model> quadratic_model(const std::vector<double>& cos
     return model;
 }
 
-// The quadratic objective reaches the library as one row per block of its
-// matrix that shares no column with another: each case names the parts it
-// must split into and the optimum the split form must keep.
-TEST(sc_zb_converter, a_quadratic_objective_travels_in_one_row_per_block_and_keeps_its_optimum) {
+// The quadratic objective reaches the library in rows over parts of its
+// matrix that share no column, each of a bounded number of columns (here 2);
+// a block larger than that stays whole. Each case names the rows it must
+// take and the optimum the split form must keep.
+TEST(sc_zb_converter, a_quadratic_objective_travels_in_rows_of_bounded_parts_and_keeps_its_optimum) {
     SCIP_LIBRARY_OR_SKIP();
     struct quadratic_case {
         const char* name;
@@ -120,27 +122,29 @@ TEST(sc_zb_converter, a_quadratic_objective_travels_in_one_row_per_block_and_kee
         double optimum;
     };
     const quadratic_case cases[] = {
-        // sum (x_j^2 - 2a_j x_j) at x = a = (1, 2, 3); x3 has no square.
-        {"diagonal", {-2.0, -4.0, -6.0, 1.0}, {{0, 0, 1.0}, {1, 1, 1.0}, {2, 2, 1.0}}, false, 3, -14.0 - 10.0},
+        // sum (x_j^2 - 2a_j x_j) at x = a = (1, 2, 3); x3 has no square:
+        // parts {x0, x1} and {x2}.
+        {"squares", {-2.0, -4.0, -6.0, 1.0}, {{0, 0, 1.0}, {1, 1, 1.0}, {2, 2, 1.0}}, false, 2, -14.0 - 10.0},
         // x0^2 + x1^2 + x0 x1 - 3x0 - 3x1 at (1, 1): -3; 2x2^2 - 4x2 at 1: -2.
         {"two blocks", {-3.0, -3.0, -4.0}, {{0, 0, 1.0}, {1, 1, 1.0}, {1, 0, 1.0}, {2, 2, 2.0}}, false, 2, -5.0},
-        // A chain over four columns whose links arrive out of order joins
-        // into one block: sum x_j^2 + (x0x3 + x1x2 + x2x3)/2, minimised at
-        // (1, 1, 1, 1) by costs -2Qx there.
+        // A chain over four columns whose links arrive out of order stays
+        // one block: sum x_j^2 + (x0x3 + x1x2 + x2x3)/2, minimised at
+        // (1, 1, 1, 1).
         {"chain",
          {-2.5, -2.5, -3.0, -3.0},
          {{3, 0, 0.5}, {2, 1, 0.5}, {0, 0, 1.0}, {1, 1, 1.0}, {2, 2, 1.0}, {3, 3, 1.0}, {3, 2, 0.5}},
          false,
          1,
          -5.5},
-        // Concave, maximised: -x0^2 + 2x0 at 1 and -x1^2 + 4x1 at 2.
-        {"maximised", {2.0, 4.0}, {{0, 0, -1.0}, {1, 1, -1.0}}, true, 2, 5.0},
+        // Concave, maximised: -x0^2 + 2x0 at 1, -x1^2 + 4x1 at 2, -x2^2 at 0.
+        {"maximised", {2.0, 4.0, 0.0}, {{0, 0, -1.0}, {1, 1, -1.0}, {2, 2, -1.0}}, true, 2, 5.0},
     };
     for (const quadratic_case& c : cases) {
         SCOPED_TRACE(c.name);
         scip_env env;
         scip_wrapper wrapper;
         ASSERT_TRUE(wrapper.init(env.loader));
+        wrapper.set_quadratic_part_columns(2);
         ASSERT_TRUE(wrapper.load_model(*quadratic_model(c.costs, c.cells, c.maximise)));
         EXPECT_EQ(wrapper.get_objective_vars().size(), c.parts);
         EXPECT_EQ(wrapper.functions()->SCIPgetNOrigVars(wrapper.instance()),
@@ -151,6 +155,19 @@ TEST(sc_zb_converter, a_quadratic_objective_travels_in_one_row_per_block_and_kee
         zb::lp::lp_solution solution;
         ASSERT_TRUE(wrapper.get_solution(solution));
         EXPECT_EQ(solution.get_x_size(), c.costs.size()) << "no column of the objective's parts";
+    }
+    // At the default size: a model of up to that many columns keeps one
+    // row, 300 squares take three.
+    for (const auto& [columns, parts] : {std::pair<std::size_t, std::size_t>{scipa::c_quadratic_part_columns, 1},
+                                         std::pair<std::size_t, std::size_t>{300, 3}}) {
+        SCOPED_TRACE(columns);
+        std::vector<quad_cell> squares;
+        for (std::size_t j = 0; j < columns; ++j) squares.push_back({j, j, 1.0});
+        scip_env env;
+        scip_wrapper wrapper;
+        ASSERT_TRUE(wrapper.init(env.loader));
+        ASSERT_TRUE(wrapper.load_model(*quadratic_model(std::vector<double>(columns, -2.0), squares, false)));
+        EXPECT_EQ(wrapper.get_objective_vars().size(), parts);
     }
 }
 
