@@ -186,7 +186,8 @@ std::vector<quadratic_part> split_quadratic_objective(const zb::lp::lp_model& mo
 bool add_quadratic_objective(const zb::lp::lp_model& model, scip_wrapper& wrapper) {
     const scip_function_owner& f = *wrapper.functions();
     Scip* scip = wrapper.instance();
-    std::vector<quadratic_part> parts = split_quadratic_objective(model, wrapper.get_vars(), wrapper.get_quadratic_part_columns());
+    std::vector<quadratic_part> parts =
+        split_quadratic_objective(model, wrapper.get_vars(), wrapper.get_quadratic_part_columns());
     const double infinity = get_infinity_value(f, scip);
     const double lhs = model.get_maximization() ? 0.0 : -infinity;
     const double rhs = model.get_maximization() ? infinity : 0.0;
