@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/services/log.h"
 #include "model/lp_model.h"
@@ -105,52 +106,108 @@ bool quadratic_step(int code, bool made, const char* what) {
     return false;
 }
 
-// The library's objective is linear, so a quadratic objective part q(x)
-// reaches it through one more column t, free, of cost 1, tied to q(x) by one
-// quadratic row: q(x) - t <= 0 when minimising (t >= q(x), and the solve
-// pushes t down to q(x)), q(x) - t >= 0 when maximising. The optimum of
-// c'x + t is then that of c'x + q(x). q(x) is the sum over the model's
-// stored cells q_rc x_r x_c, the same sum the model evaluates its objective
-// with. The wrapper keeps t and the row apart from the model's columns and
-// rows, so no solution shows t.
-bool add_quadratic_objective(const zb::lp::lp_model& model, scip_wrapper& wrapper) {
-    const scip_function_owner& f = *wrapper.functions();
-    Scip* scip = wrapper.instance();
-    const std::vector<SCIP_Var*>& vars = wrapper.get_vars();
+// The cells q_rc x_r x_c of one part of a quadratic objective, as the
+// library's quadratic row takes them.
+struct quadratic_part {
     std::vector<SCIP_Var*> first;
     std::vector<SCIP_Var*> second;
     std::vector<double> coefficients;
-    first.reserve(model.get_objective_quad_count());
-    second.reserve(model.get_objective_quad_count());
-    coefficients.reserve(model.get_objective_quad_count());
+};
+
+// The root of column j in a forest of columns, halving the paths it walks.
+std::size_t part_root(std::vector<std::size_t>& parent, std::size_t j) {
+    while (parent[j] != j) {
+        parent[j] = parent[parent[j]];
+        j = parent[j];
+    }
+    return j;
+}
+
+// The cells of a quadratic objective q(x), grouped into parts that share no
+// column: q is the sum of one form per connected block of its matrix, and
+// the blocks, in the order of their first cell, fill parts of up to
+// `part_columns` columns (a larger block is a part of its own).
+std::vector<quadratic_part> split_quadratic_objective(const zb::lp::lp_model& model, const std::vector<SCIP_Var*>& vars,
+                                                      std::size_t part_columns) {
     const auto& columns = model.get_objective_quad().get_columns();
-    for (std::size_t c = 0; c < columns.size() && c < vars.size(); ++c) {
+    const std::size_t n = std::min(columns.size(), vars.size());
+    const auto kept = [&](std::size_t row, double value) { return row < n && value != 0.0; };
+    std::vector<std::size_t> parent(n);
+    std::vector<bool> touched(n, false);
+    for (std::size_t j = 0; j < n; ++j) parent[j] = j;
+    for (std::size_t c = 0; c < n; ++c) {
         for (const auto& cell : columns[c].cells) {
-            if (cell.row >= vars.size() || cell.value == 0.0) continue;
-            first.push_back(vars[cell.row]);
-            second.push_back(vars[c]);
-            coefficients.push_back(cell.value);
+            if (!kept(cell.row, cell.value)) continue;
+            touched[c] = touched[cell.row] = true;
+            parent[part_root(parent, cell.row)] = part_root(parent, c);
         }
     }
-    if (coefficients.empty()) return true;
+    std::vector<std::size_t> block_columns(n, 0);
+    for (std::size_t j = 0; j < n; ++j)
+        if (touched[j]) ++block_columns[part_root(parent, j)];
+    constexpr std::size_t c_no_part = std::numeric_limits<std::size_t>::max();
+    std::vector<std::size_t> part_of_root(n, c_no_part);
+    std::vector<quadratic_part> parts;
+    std::size_t open_columns = 0;
+    for (std::size_t c = 0; c < n; ++c) {
+        for (const auto& cell : columns[c].cells) {
+            if (!kept(cell.row, cell.value)) continue;
+            const std::size_t root = part_root(parent, c);
+            std::size_t& index = part_of_root[root];
+            if (index == c_no_part) {
+                if (parts.empty() || open_columns + block_columns[root] > part_columns) {
+                    parts.emplace_back();
+                    open_columns = 0;
+                }
+                index = parts.size() - 1;
+                open_columns += block_columns[root];
+            }
+            quadratic_part& part = parts[index];
+            part.first.push_back(vars[cell.row]);
+            part.second.push_back(vars[c]);
+            part.coefficients.push_back(cell.value);
+        }
+    }
+    return parts;
+}
 
+// The library's objective is linear, so a quadratic objective part q(x)
+// reaches it through more columns t_k, free, of cost 1, each tied to one
+// part q_k(x) of q by one quadratic row: q_k(x) - t_k <= 0 when minimising
+// (t_k >= q_k(x), and the solve pushes t_k down to q_k(x)), q_k(x) - t_k >= 0
+// when maximising. The optimum of c'x + sum t_k is then that of c'x + q(x).
+// The parts share no column (split_quadratic_objective): one row over all of
+// a large separable q would hold the solve for minutes in the library's
+// curvature check, which takes no interrupt, while rows of a bounded part
+// each take it a moment. q(x) is the sum over the model's stored
+// cells q_rc x_r x_c, the same sum the model evaluates its objective with.
+// The wrapper keeps the t_k and their rows apart from the model's columns
+// and rows, so no solution shows them.
+bool add_quadratic_objective(const zb::lp::lp_model& model, scip_wrapper& wrapper) {
+    const scip_function_owner& f = *wrapper.functions();
+    Scip* scip = wrapper.instance();
+    std::vector<quadratic_part> parts =
+        split_quadratic_objective(model, wrapper.get_vars(), wrapper.get_quadratic_part_columns());
     const double infinity = get_infinity_value(f, scip);
-    SCIP_Var* epigraph = nullptr;
-    int code = f.SCIPcreateVarBasic(scip, &epigraph, "quadratic_objective", -infinity, infinity, 1.0,
-                                    static_cast<int>(scip_var_type::continuous));
-    if (!quadratic_step(code, epigraph != nullptr, "create the SCIP variable")) return false;
-    wrapper.set_objective_var(epigraph);
-    if (!quadratic_step(f.SCIPaddVar(scip, epigraph), true, "add the SCIP variable")) return false;
-    double minus_one = -1.0;
     const double lhs = model.get_maximization() ? 0.0 : -infinity;
     const double rhs = model.get_maximization() ? infinity : 0.0;
-    SCIP_Cons* row = nullptr;
-    code = f.SCIPcreateConsBasicQuadraticNonlinear(scip, &row, "quadratic_objective", 1, &epigraph, &minus_one,
-                                                   static_cast<int>(coefficients.size()), first.data(), second.data(),
-                                                   coefficients.data(), lhs, rhs);
-    if (!quadratic_step(code, row != nullptr, "create the SCIP constraint")) return false;
-    wrapper.set_objective_cons(row);
-    return quadratic_step(f.SCIPaddCons(scip, row), true, "add the SCIP constraint");
+    for (quadratic_part& part : parts) {
+        SCIP_Var* epigraph = nullptr;
+        int code = f.SCIPcreateVarBasic(scip, &epigraph, "quadratic_objective", -infinity, infinity, 1.0,
+                                        static_cast<int>(scip_var_type::continuous));
+        if (!quadratic_step(code, epigraph != nullptr, "create the SCIP variable")) return false;
+        wrapper.add_objective_var(epigraph);
+        if (!quadratic_step(f.SCIPaddVar(scip, epigraph), true, "add the SCIP variable")) return false;
+        double minus_one = -1.0;
+        SCIP_Cons* row = nullptr;
+        code = f.SCIPcreateConsBasicQuadraticNonlinear(scip, &row, "quadratic_objective", 1, &epigraph, &minus_one,
+                                                       static_cast<int>(part.coefficients.size()), part.first.data(),
+                                                       part.second.data(), part.coefficients.data(), lhs, rhs);
+        if (!quadratic_step(code, row != nullptr, "create the SCIP constraint")) return false;
+        wrapper.add_objective_cons(row);
+        if (!quadratic_step(f.SCIPaddCons(scip, row), true, "add the SCIP constraint")) return false;
+    }
+    return true;
 }
 
 }  // namespace

@@ -101,6 +101,7 @@ bool scip_function_owner::init_functions(const zb::library_loader& loader) {
     SCIPA_BIND(SCIPconsGetHdlr);
     SCIPA_BIND(SCIPparamGetType);
     SCIPA_BIND(SCIPinterruptSolve);
+    SCIPA_BIND(SCIPinterruptLP);
     SCIPA_BIND(SCIPgetStage);
     SCIPA_BIND(SCIPmessagehdlrRelease);
     SCIPA_BIND(SCIPmessageSetErrorPrintingDefault);

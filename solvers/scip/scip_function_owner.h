@@ -54,6 +54,7 @@ inline constexpr int c_scip_minimize = 1;
 // Solving stages: from the problem stage up to freeing the transformed
 // problem the instance holds an original problem that can be read.
 inline constexpr int c_scip_stage_problem = 1;
+inline constexpr int c_scip_stage_solving = 9;
 inline constexpr int c_scip_stage_freetrans = 12;
 // Parameter types as the library's accessor reports them.
 enum class scip_param_type : int { boolean = 0, integer = 1, longint = 2, real = 3, character = 4, text = 5 };
@@ -143,7 +144,7 @@ inline constexpr std::array<const char*, 70> c_scip_function_names = {
 // that hands a text value to the right typed setter, the calls that release
 // the message handler and detach the error hook, and the quadratic
 // constraint that carries a quadratic objective.
-inline constexpr std::array<const char*, 17> c_scip_accessor_names = {
+inline constexpr std::array<const char*, 18> c_scip_accessor_names = {
     "SCIPinfinity",
     "SCIPgetStatus",
     "SCIPmessagehdlrGetData",
@@ -157,6 +158,7 @@ inline constexpr std::array<const char*, 17> c_scip_accessor_names = {
     "SCIPconsGetHdlr",
     "SCIPparamGetType",
     "SCIPinterruptSolve",
+    "SCIPinterruptLP",
     "SCIPgetStage",
     "SCIPmessagehdlrRelease",
     "SCIPmessageSetErrorPrintingDefault",
@@ -252,6 +254,9 @@ struct scip_function_owner {
     SCIP_Conshdlr* (*SCIPconsGetHdlr)(SCIP_Cons*) = nullptr;
     int (*SCIPparamGetType)(SCIP_Param*) = nullptr;
     SCIP_Retcode (*SCIPinterruptSolve)(Scip*) = nullptr;
+    // Asks the LP solve under way (in the solving stage) to stop; the
+    // library takes it from another thread.
+    SCIP_Retcode (*SCIPinterruptLP)(Scip*, SCIP_Bool) = nullptr;
     int (*SCIPgetStage)(Scip*) = nullptr;
     SCIP_Retcode (*SCIPmessagehdlrRelease)(SCIP_Messagehdlr**) = nullptr;
     void (*SCIPmessageSetErrorPrintingDefault)() = nullptr;

@@ -72,6 +72,10 @@ public:
                     if (stage != requested_stage) {
                         requested_stage = stage;
                         functions.SCIPinterruptSolve(scip);
+                        // The solve looks at the request between its steps;
+                        // an LP under way would run on to its own end.
+                        if (stage == c_scip_stage_solving && functions.SCIPinterruptLP != nullptr)
+                            functions.SCIPinterruptLP(scip, 1u);
                     }
                 }
                 wake.wait_for(lock, std::chrono::milliseconds(10));
@@ -230,14 +234,16 @@ bool scip_wrapper::destroy_scip_objects() {
     };
     for (SCIP_Var*& var : vars) release_var(var);
     for (SCIP_Var*& var : helper_vars) release_var(var);
-    release_var(objective_var);
+    for (SCIP_Var*& var : objective_vars) release_var(var);
     vars.clear();
     helper_vars.clear();
+    objective_vars.clear();
     for (SCIP_Cons*& cons : conss) release_cons(cons);
     for (SCIP_Cons*& cons : helper_conss) release_cons(cons);
-    release_cons(objective_cons);
+    for (SCIP_Cons*& cons : objective_conss) release_cons(cons);
     conss.clear();
     helper_conss.clear();
+    objective_conss.clear();
     // The error hook carries this instance's handler: back to the library's
     // own printing before the handler goes with the instance.
     const scip_wrapper* self = this;

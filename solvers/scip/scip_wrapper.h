@@ -18,6 +18,7 @@
 // so one wrapper is driven by one thread. The loader must outlive the
 // wrapper's instance: the bound functions live in the loaded library.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -37,6 +38,10 @@ class lp_solution;
 }  // namespace zb
 
 namespace scipa {
+
+// The columns of one part of a quadratic objective (see
+// scip_wrapper::get_quadratic_part_columns).
+inline constexpr std::size_t c_quadratic_part_columns = 128;
 
 // The library version and interface number the adapter is made for.
 inline constexpr int c_scip_link_major = 10;
@@ -115,11 +120,22 @@ public:
     Scip* instance() const { return scip; }
     std::vector<SCIP_Var*>& get_vars() { return vars; }
     std::vector<SCIP_Cons*>& get_conss() { return conss; }
-    // The variable and the row that carry a quadratic objective into the
-    // library; no column or row of the model. Released with the others.
-    void set_objective_var(SCIP_Var* var) { objective_var = var; }
-    void set_objective_cons(SCIP_Cons* cons) { objective_cons = cons; }
-    SCIP_Var* get_objective_var() const { return objective_var; }
+    // The variables and the rows that carry a quadratic objective into the
+    // library, one pair per part of it; no column or row of the model.
+    // Released with the others.
+    void add_objective_var(SCIP_Var* var) { objective_vars.push_back(var); }
+    void add_objective_cons(SCIP_Cons* cons) { objective_conss.push_back(cons); }
+    const std::vector<SCIP_Var*>& get_objective_vars() const { return objective_vars; }
+    // How many columns one part of a quadratic objective takes at most. The
+    // library checks the curvature of each quadratic row by a dense
+    // decomposition of its matrix (its cost grows with the cube of the
+    // columns) in a stage of its solve that takes no interrupt, and lets
+    // each row's side slip by its feasibility tolerance: parts of the
+    // default size take that check a moment each, and a model with no more
+    // columns keeps its objective in one row. A block of the matrix larger
+    // than this stays whole.
+    std::size_t get_quadratic_part_columns() const { return quadratic_part_columns; }
+    void set_quadratic_part_columns(std::size_t columns) { quadratic_part_columns = columns; }
     // Variables and rows that carry a column's meaning the library has no
     // kind for (the switch of a semi-continuous column); no column or row
     // of the model. Released with the others.
@@ -150,8 +166,9 @@ private:
     Scip* scip = nullptr;
     std::vector<SCIP_Var*> vars;
     std::vector<SCIP_Cons*> conss;
-    SCIP_Var* objective_var = nullptr;
-    SCIP_Cons* objective_cons = nullptr;
+    std::vector<SCIP_Var*> objective_vars;
+    std::vector<SCIP_Cons*> objective_conss;
+    std::size_t quadratic_part_columns = c_quadratic_part_columns;
     std::vector<SCIP_Var*> helper_vars;
     std::vector<SCIP_Cons*> helper_conss;
     zb::static_string_t<2042> log_line;

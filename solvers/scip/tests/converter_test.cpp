@@ -9,6 +9,8 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "formats/lp_parser_system.h"
 #include "model/lp_model.h"
@@ -66,7 +68,7 @@ TEST(sc_zb_converter, model_to_library_passes_kinds_infinite_bounds_and_the_obje
     EXPECT_GE(scipa::SCIPvarGetUbOriginal1(f, wrapper.get_vars()[3]), scipa::get_infinity_value(f, wrapper.instance()));
     // The quadratic term 2 b^2 travels in a variable of its own, beside the
     // columns: the library holds five, a solution shows four.
-    ASSERT_NE(wrapper.get_objective_var(), nullptr);
+    ASSERT_EQ(wrapper.get_objective_vars().size(), 1u);
     EXPECT_EQ(wrapper.functions()->SCIPgetNOrigVars(wrapper.instance()), 5);
     // Minimising b + 2i + 3s + 4f + 2b^2: zero.
     EXPECT_EQ(wrapper.solve(), zb::result_status::optimum);
@@ -74,6 +76,99 @@ TEST(sc_zb_converter, model_to_library_passes_kinds_infinite_bounds_and_the_obje
     zb::lp::lp_solution solution;
     ASSERT_TRUE(wrapper.get_solution(solution));
     EXPECT_EQ(solution.get_x_size(), 4u);
+}
+
+// One cell q x_r x_c of a quadratic objective (r >= c).
+struct quad_cell {
+    std::size_t row;
+    std::size_t col;
+    double value;
+};
+
+// Columns on [-10, 10] with the costs and quadratic cells given, and one
+// loose row over all of them.
+std::shared_ptr<zb::lp::lp_model> quadratic_model(const std::vector<double>& costs, const std::vector<quad_cell>& cells,
+                                                  bool maximise) {
+    auto storage = std::make_shared<zb::lp::lp_storage>();
+    storage->set_model_name("quadratic");
+    storage->set_maximization(maximise);
+    const auto row = storage->add_row_info(zb::lp::ineq_type::less_equal, "loose");
+    storage->set_row_borders(row, -inf, 1e4);
+    for (std::size_t j = 0; j < costs.size(); ++j) {
+        storage->add_var(("x" + std::to_string(j)).c_str());
+        storage->set_var_bound_info(j, -10.0, 10.0);
+        storage->add_objective_item(j, costs[j]);
+        storage->add_cell(0, j, 1.0);
+    }
+    for (const quad_cell& cell : cells) EXPECT_TRUE(storage->set_objective_quad_item(cell.row, cell.col, cell.value));
+    storage->validate_data();
+    auto model = std::make_shared<zb::lp::lp_model>();
+    EXPECT_TRUE(model->init_from_storage(storage, true));
+    return model;
+}
+
+// The quadratic objective reaches the library in rows over parts of its
+// matrix that share no column, each of a bounded number of columns (here 2);
+// a block larger than that stays whole. Each case names the rows it must
+// take and the optimum the split form must keep.
+TEST(sc_zb_converter, a_quadratic_objective_travels_in_rows_of_bounded_parts_and_keeps_its_optimum) {
+    SCIP_LIBRARY_OR_SKIP();
+    struct quadratic_case {
+        const char* name;
+        std::vector<double> costs;
+        std::vector<quad_cell> cells;
+        bool maximise;
+        std::size_t parts;
+        double optimum;
+    };
+    const quadratic_case cases[] = {
+        // sum (x_j^2 - 2a_j x_j) at x = a = (1, 2, 3); x3 has no square:
+        // parts {x0, x1} and {x2}.
+        {"squares", {-2.0, -4.0, -6.0, 1.0}, {{0, 0, 1.0}, {1, 1, 1.0}, {2, 2, 1.0}}, false, 2, -14.0 - 10.0},
+        // x0^2 + x1^2 + x0 x1 - 3x0 - 3x1 at (1, 1): -3; 2x2^2 - 4x2 at 1: -2.
+        {"two blocks", {-3.0, -3.0, -4.0}, {{0, 0, 1.0}, {1, 1, 1.0}, {1, 0, 1.0}, {2, 2, 2.0}}, false, 2, -5.0},
+        // A chain over four columns whose links arrive out of order stays
+        // one block: sum x_j^2 + (x0x3 + x1x2 + x2x3)/2, minimised at
+        // (1, 1, 1, 1).
+        {"chain",
+         {-2.5, -2.5, -3.0, -3.0},
+         {{3, 0, 0.5}, {2, 1, 0.5}, {0, 0, 1.0}, {1, 1, 1.0}, {2, 2, 1.0}, {3, 3, 1.0}, {3, 2, 0.5}},
+         false,
+         1,
+         -5.5},
+        // Concave, maximised: -x0^2 + 2x0 at 1, -x1^2 + 4x1 at 2, -x2^2 at 0.
+        {"maximised", {2.0, 4.0, 0.0}, {{0, 0, -1.0}, {1, 1, -1.0}, {2, 2, -1.0}}, true, 2, 5.0},
+    };
+    for (const quadratic_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scip_env env;
+        scip_wrapper wrapper;
+        ASSERT_TRUE(wrapper.init(env.loader));
+        wrapper.set_quadratic_part_columns(2);
+        ASSERT_TRUE(wrapper.load_model(*quadratic_model(c.costs, c.cells, c.maximise)));
+        EXPECT_EQ(wrapper.get_objective_vars().size(), c.parts);
+        EXPECT_EQ(wrapper.functions()->SCIPgetNOrigVars(wrapper.instance()),
+                  static_cast<int>(c.costs.size() + c.parts));
+        EXPECT_EQ(wrapper.functions()->SCIPgetNOrigConss(wrapper.instance()), static_cast<int>(1 + c.parts));
+        EXPECT_EQ(wrapper.solve(), zb::result_status::optimum);
+        EXPECT_NEAR(wrapper.get_primal_bound(), c.optimum, 1e-5);
+        zb::lp::lp_solution solution;
+        ASSERT_TRUE(wrapper.get_solution(solution));
+        EXPECT_EQ(solution.get_x_size(), c.costs.size()) << "no column of the objective's parts";
+    }
+    // At the default size: a model of up to that many columns keeps one
+    // row, 300 squares take three.
+    for (const auto& [columns, parts] : {std::pair<std::size_t, std::size_t>{scipa::c_quadratic_part_columns, 1},
+                                         std::pair<std::size_t, std::size_t>{300, 3}}) {
+        SCOPED_TRACE(columns);
+        std::vector<quad_cell> squares;
+        for (std::size_t j = 0; j < columns; ++j) squares.push_back({j, j, 1.0});
+        scip_env env;
+        scip_wrapper wrapper;
+        ASSERT_TRUE(wrapper.init(env.loader));
+        ASSERT_TRUE(wrapper.load_model(*quadratic_model(std::vector<double>(columns, -2.0), squares, false)));
+        EXPECT_EQ(wrapper.get_objective_vars().size(), parts);
+    }
 }
 
 TEST(sc_zb_converter, model_to_library_refuses_bad_cells_and_short_objectives) {
