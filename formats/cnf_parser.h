@@ -37,6 +37,26 @@ extern std::string s_dummy_line;
 
 namespace zb::sat {
 
+// Forms that the solvers' own DIMACS readers take and this reader refuses
+// for its own users (all off by default). The witness check re-reads a model
+// file with the forms of the reader that read it, so that an answer is
+// checked against the clauses that reader made of the text.
+struct cnf_leniency {
+    // A "c" after the 0 that closes a clause ("1 0 c note", "1 0c note")
+    // begins a comment up to the end of the line.
+    bool comment_after_a_clause = false;
+    // A "c" that begins a token inside a clause or follows a literal's
+    // digits ("1 c note", "-2c note") begins a comment up to the end of the
+    // line; the clause goes on on the next line. Without it, in a lenient
+    // read, such a comment (also a comment line inside a clause) is refused
+    // as one where a solver's own reader closes the clause.
+    bool comment_inside_a_clause = false;
+    // A later header line of the kind of the first replaces its counts; one
+    // of another kind or with another top weight is refused (which of them
+    // would hold is not sure).
+    bool later_headers = false;
+};
+
 class cnf_parser : public input_data {
 public:
     cnf_parser();
@@ -108,6 +128,10 @@ public:
     input_sat_format format = input_sat_format::cnf;
     std::uint32_t weight_scale_level = 0;  // handed to every WCNF storage made here
     std::uint8_t strictness = 2;           // read by one solver's own DIMACS reader
+    cnf_leniency leniency;                 // kept by parse_cnf_data
+    // Set when a lenient read refuses a form that a solver's own reader
+    // reads in a way no reading can be sure of (see cnf_leniency): the form.
+    std::string lenient_refusal;
     std::shared_ptr<cnf_storage> storage;
 
 private:
@@ -117,6 +141,10 @@ private:
     bool read_header(std::string_view line, const char* header_text);
     // One clause line of a file whose header state is set.
     bool read_clause_line(std::string_view line);
+    // A header line after the first, under `leniency.later_headers`.
+    bool read_later_header(std::string_view line);
+    // Refuses the text for `form` (err_desc and lenient_refusal), logged.
+    bool refuse_lenient_form(const char* form);
     // m_lits as a hard clause of the WCNF storage.
     void add_wcnf_hard_clause();
     void reset_context();
