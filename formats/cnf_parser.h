@@ -55,6 +55,9 @@ struct cnf_leniency {
     // of another kind or with another top weight is refused (which of them
     // would hold is not sure).
     bool later_headers = false;
+    // A WCNF clause ends at its 0, not with its line: a line may hold more
+    // than one ("10 1 0 3 -1 0" is two) and one may go on over lines.
+    bool weighted_clauses_end_at_their_0 = false;
 };
 
 class cnf_parser : public input_data {
@@ -141,6 +144,8 @@ private:
     bool read_header(std::string_view line, const char* header_text);
     // One clause line of a file whose header state is set.
     bool read_clause_line(std::string_view line);
+    // One weighted clause from `pos_in_line`, closed by the line's last 0.
+    bool read_weighted_clause(std::string_view line);
     // A header line after the first, under `leniency.later_headers`.
     bool read_later_header(std::string_view line);
     // Refuses the text for `form` (err_desc and lenient_refusal), logged.
@@ -169,6 +174,7 @@ private:
     bool refuse_open_clause();
     wcnf_storage* m_wcnf = nullptr;  // `storage` seen as weighted, while parsing WCNF
     zb::zb_vector<int> m_lits;       // literals of one weighted line, reused
+    std::string m_open_weighted;     // a weighted clause's text before its 0, when it goes on over lines
     bool m_top_whole = false;        // the header's top weight is the whole number m_top
     std::uint64_t m_top = 0;
     std::string_view m_line;               // the current line inside cnf_data

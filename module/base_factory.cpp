@@ -388,6 +388,7 @@ sat::cnf_leniency reader_leniency(algorithm_type type) {
     } else if (type == algorithm_type::ziru) {
         own = !omsat::ziru_param::get_bool(omsat::ziru_param::univ_wcnf_parser_use);
         forms.later_headers = own;
+        forms.weighted_clauses_end_at_their_0 = own;
     } else if (type == algorithm_type::cdst) {
         own = !cdst::cdst_param::get_bool(cdst::param_id::univ_cnf_parser_use);
         forms.comment_inside_a_clause = own;

@@ -718,9 +718,10 @@ TEST(dimacs_reader, a_table_of_tiny_files) {
 // reads as those readers do; each refused as before when not told to.
 TEST(dimacs_reader, lenient_forms_read_as_the_solvers_own_readers_read_them) {
     using zb::sat::cnf_leniency;
-    const cnf_leniency after{true, false, false};   // a comment after a clause's 0
-    const cnf_leniency inside{true, true, false};   // also inside a clause
-    const cnf_leniency headers{true, false, true};  // also later headers
+    const cnf_leniency after{true, false, false};          // a comment after a clause's 0
+    const cnf_leniency inside{true, true, false};          // also inside a clause
+    const cnf_leniency headers{true, false, true};         // also later headers
+    const cnf_leniency weighted{true, false, true, true};  // also weighted clauses on a line
     struct lenient_case {
         const char* name;
         const char* file;
@@ -802,6 +803,54 @@ TEST(dimacs_reader, lenient_forms_read_as_the_solvers_own_readers_read_them) {
          {1, 0},
          {{3.0, {-1}}},
          ""},
+        {"weighted clauses on a line",
+         "a.wcnf",
+         "p wcnf 1 3 10\n10 1 0 3 -1 0 h 1 0 c note\n",
+         weighted,
+         true,
+         {1, 0, 1, 0},
+         {{3.0, {-1}}},
+         ""},
+        {"a weighted clause over lines",
+         "a.wcnf",
+         "p wcnf 2 2 10\n10 1\n\n2 0 3\n-1 0\n",
+         weighted,
+         true,
+         {1, 2, 0},
+         {{3.0, {-1}}},
+         ""},
+        {"a weighted clause over lines, not taken",
+         "a.wcnf",
+         "p wcnf 2 2 10\n10 1\n2 0\n",
+         headers,
+         false,
+         {},
+         {},
+         "Clause without its closing 0"},
+        {"a comment line inside a weighted clause",
+         "a.wcnf",
+         "p wcnf 2 1 10\n10 1\nc note\n2 0\n",
+         weighted,
+         false,
+         {},
+         {},
+         "a comment inside a clause"},
+        {"the last weighted clause without its 0",
+         "a.wcnf",
+         "p wcnf 2 1 10\n10 1 0 3 2\n",
+         weighted,
+         false,
+         {},
+         {},
+         "the last weighted clause has no closing 0"},
+        {"a header word after a clause's 0, no comment",
+         "a.cnf",
+         "p cnf 2 2\n1 0 p cnf 2 2\n-2 0\n",
+         headers,
+         false,
+         {},
+         {},
+         "Text <p cnf 2 2> follows the 0"},
         {"a second weighted clause on a line, still refused",
          "a.wcnf",
          "p wcnf 1 2 10\n10 1 0 3 -1 0\n",

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -293,6 +294,11 @@ TEST_F(command, an_answer_to_a_file_read_by_a_solvers_own_reader_is_checked) {
          {1, 2},
          "witness: not checked (the model file cannot be read again as the solver read it: a comment inside a "
          "clause, where the solver's own reader closes the clause that the text does not close)"},
+        {algorithm_type::ziru,
+         "-ziru.univ_wcnf_parser_use=false",
+         "p wcnf 1 2 10\n3 -1 0 10 1 0\n",
+         {-1},
+         "the witness does not satisfy clause 1"},
         // The system's reader refuses these forms for its own users.
         {algorithm_type::glcs,
          "-glcs.univ_cnf_parser_use=true",
@@ -300,9 +306,9 @@ TEST_F(command, an_answer_to_a_file_read_by_a_solvers_own_reader_is_checked) {
          {1, 2},
          "witness: not checked (the model file cannot be read again as DIMACS (see the log) or OPB: "},
     };
-    const std::string file = path("model.cnf");
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.own) + " " + c.text);
+        const std::string file = path(std::strncmp(c.text, "p wcnf", 6) == 0 ? "model.wcnf" : "model.cnf");
         zb::testing::write_bytes(file, c.text);
         make_manager();
         // The solvers' tables, which their real components register.
