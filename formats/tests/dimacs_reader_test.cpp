@@ -721,7 +721,7 @@ TEST(dimacs_reader, lenient_forms_read_as_the_solvers_own_readers_read_them) {
     const cnf_leniency after{true, false, false};          // a comment after a clause's 0
     const cnf_leniency inside{true, true, false};          // also inside a clause
     const cnf_leniency headers{true, false, true};         // also later headers
-    const cnf_leniency weighted{true, false, true, true};  // also weighted clauses on a line
+    const cnf_leniency weighted{true, false, true, true};  // also weighted clauses ending at their 0
     struct lenient_case {
         const char* name;
         const char* file;
