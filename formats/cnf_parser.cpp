@@ -26,6 +26,10 @@ namespace {
 
 constexpr std::int64_t c_max_literal = std::numeric_limits<std::int32_t>::max();
 constexpr std::uint64_t c_line_data_capacity = 100;
+// A comment that a solver's own reader takes as the end of the clause it
+// stands in, though the text does not close the clause there.
+constexpr const char* c_comment_inside_a_clause =
+    "a comment inside a clause, where the solver's own reader closes the clause that the text does not close";
 
 using zb::is_blank;
 
@@ -101,6 +105,41 @@ std::string scan_weight_token(std::string_view token, const char* what, std::uin
     if (!std::isfinite(value)) return zb::ssb("%s <%s> is not a finite number", what, text).c_str();
     if (!(value > 0.0)) return zb::ssb("%s <%s> is not above zero", what, text).c_str();
     return {};
+}
+
+// Where a comment begins in the clause line from `pos` under `leniency`:
+// at a "c" that begins a token, or at one right after a number's digits,
+// when it follows a clause's closing 0 or comments inside a clause are
+// taken; the line's size when there is none. `inside` tells that the "c"
+// follows a literal of a clause that such comments do not go into.
+std::size_t lenient_comment_start(std::string_view line, std::size_t pos, const cnf_leniency& leniency, bool& inside) {
+    const bool taken = leniency.comment_inside_a_clause;
+    bool after_zero = false;
+    bool after_literal = false;
+    inside = false;
+    while (true) {
+        while (pos < line.size() && is_blank(line[pos])) ++pos;
+        if (pos >= line.size()) return line.size();
+        if (line[pos] == 'c') {
+            inside = !taken && !after_zero && after_literal;
+            return taken || after_zero || after_literal ? pos : line.size();
+        }
+        std::size_t digits = pos + (line[pos] == '-' || line[pos] == '+' ? 1 : 0);
+        const std::size_t first_digit = digits;
+        bool zero = true;
+        for (; digits < line.size() && line[digits] >= '0' && line[digits] <= '9'; ++digits)
+            zero = zero && line[digits] == '0';
+        const bool number = digits > first_digit;
+        if (number && digits < line.size() && line[digits] == 'c') {
+            inside = !taken && !zero;
+            return digits;
+        }
+        std::size_t end = digits;
+        while (end < line.size() && !is_blank(line[end])) ++end;
+        after_zero = number && zero && end == digits;
+        after_literal = number && !zero && end == digits;
+        pos = end;
+    }
 }
 
 // The header "p <word>" anywhere in the line, with any run of blanks and TABs
@@ -487,10 +526,54 @@ bool cnf_parser::refuse_open_clause() {
 }
 
 bool cnf_parser::read_clause_line(std::string_view line) {
+    if (leniency.comment_after_a_clause || leniency.comment_inside_a_clause) {
+        bool inside = false;
+        const std::size_t comment = lenient_comment_start(line, pos_in_line, leniency, inside);
+        if (inside) {
+            pos_in_line = comment;
+            return refuse_lenient_form(c_comment_inside_a_clause);
+        }
+        line = line.substr(0, comment);
+    }
     if (format != input_sat_format::wcnf) {
         if (line[pos_in_line] == 'h') pos_in_line += 2;
         return parse_separated_integers(line, pos_in_line);
     }
+    if (!leniency.weighted_clauses_end_at_their_0) return read_weighted_clause(line);
+    // A clause begun on an earlier line goes on with this one.
+    std::string joined;
+    if (!m_open_weighted.empty()) {
+        joined = m_open_weighted + ' ' + std::string(line.substr(pos_in_line));
+        m_open_weighted.clear();
+        line = joined;
+        pos_in_line = 0;
+    }
+    // Each clause ends at the first 0 after its weight (or "h").
+    std::uint64_t from = pos_in_line;
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;
+    while (next_token(line, from, start, end)) {
+        std::uint64_t stop = line.size();
+        bool closed = false;
+        for (std::uint64_t at = end, first = 0, last = 0; next_token(line, at, first, last); at = last) {
+            if (line.substr(first, last - first) == "0") {
+                stop = last;
+                closed = true;
+                break;
+            }
+        }
+        if (!closed) {
+            m_open_weighted = line.substr(start);
+            return true;
+        }
+        pos_in_line = start;
+        if (!read_weighted_clause(line.substr(0, stop))) return false;
+        from = stop;
+    }
+    return true;
+}
+
+bool cnf_parser::read_weighted_clause(std::string_view line) {
     // A WCNF line is one clause closed by its 0: "h" and literals, or a
     // weight and literals.
     m_lits.clear();
@@ -536,6 +619,30 @@ bool cnf_parser::read_clause_line(std::string_view line) {
     return true;
 }
 
+bool cnf_parser::read_later_header(std::string_view line) {
+    const bool weighted = m_state != header_state::cnf;
+    const std::size_t k = find_header_words(line, weighted ? "wcnf" : "cnf");
+    if (m_state == header_state::wcnf_no_header || k == std::string_view::npos)
+        return refuse_lenient_form("a later header of another kind than the first");
+    if (m_open_clause_line != 0)
+        return refuse_lenient_form(
+            "a later header inside a clause, where the solver's own reader closes the clause "
+            "that the text does not close");
+    pos_in_line = k;
+    const double limit = weighted ? m_wcnf->get_weight_limit() : 0.0;
+    if (!read_header(line, weighted ? "p wcnf" : "p cnf")) return false;
+    if (weighted && m_wcnf->get_weight_limit() != limit)
+        return refuse_lenient_form("a later header with another top weight than the first");
+    return true;
+}
+
+bool cnf_parser::refuse_lenient_form(const char* form) {
+    err_desc = form;
+    lenient_refusal = form;
+    ZB_LOG_CORE(error, "DIMACS format parsing error: %s __ Info: %s", err_desc, get_info_block());
+    return false;
+}
+
 void cnf_parser::add_wcnf_hard_clause() {
     // An empty hard clause is kept: no assignment satisfies the formula.
     if (m_lits.empty()) {
@@ -554,6 +661,8 @@ bool cnf_parser::parse_cnf_data() {
     m_wcnf = nullptr;
     m_top_whole = false;
     m_top = 0;
+    lenient_refusal.clear();
+    m_open_weighted.clear();
     if (!load_cnf_data()) return false;
     if (!storage) {
         ZB_LOG_CORE(error, "CNF storage is null when parsing.");
@@ -653,6 +762,9 @@ bool cnf_parser::read_text(std::uint64_t start_time) {
         if (first == '#' || (first == '/' && line.size() > 1 && line[1] == '/')) continue;
         if (first == '%') break;  // end of the data in older benchmark files
         if (first == 'c') {
+            const bool lenient = leniency.comment_after_a_clause || leniency.comment_inside_a_clause;
+            if (lenient && !leniency.comment_inside_a_clause && (m_open_clause_line != 0 || !m_open_weighted.empty()))
+                return refuse_lenient_form(c_comment_inside_a_clause);
             if (line.size() > 4 && line.substr(0, 4) == "c pf") {
                 pos_in_line = 4;
                 if (parse_prefatory_integers(line, 4)) {
@@ -663,6 +775,10 @@ bool cnf_parser::read_text(std::uint64_t start_time) {
             continue;
         }
 
+        if (first == 'p' && leniency.later_headers && m_state != header_state::none) {
+            if (!read_later_header(line)) return false;
+            continue;
+        }
         if (m_state == header_state::none) {
             std::size_t k = find_header_words(line, "cnf");
             if (k != std::string_view::npos) {
@@ -698,6 +814,11 @@ bool cnf_parser::read_text(std::uint64_t start_time) {
         note_open_clause();
     }
     if (refuse_open_clause()) return false;
+    if (!m_open_weighted.empty()) {
+        err_desc = "the last weighted clause has no closing 0";
+        ZB_LOG_CORE(error, "DIMACS format parsing error: %s __ Info: %s", err_desc, get_info_block());
+        return false;
+    }
 
     if (m_state == header_state::wcnf_no_header && storage->get_variable_count() == 0 &&
         storage->get_clause_count() == 0) {

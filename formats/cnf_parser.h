@@ -37,6 +37,29 @@ extern std::string s_dummy_line;
 
 namespace zb::sat {
 
+// Forms that the solvers' own DIMACS readers take and this reader refuses
+// for its own users (all off by default). The witness check re-reads a model
+// file with the forms of the reader that read it, so that an answer is
+// checked against the clauses that reader made of the text.
+struct cnf_leniency {
+    // A "c" after the 0 that closes a clause ("1 0 c note", "1 0c note")
+    // begins a comment up to the end of the line.
+    bool comment_after_a_clause = false;
+    // A "c" that begins a token inside a clause or follows a literal's
+    // digits ("1 c note", "-2c note") begins a comment up to the end of the
+    // line; the clause goes on on the next line. Without it, in a lenient
+    // read, such a comment (also a comment line inside a clause) is refused
+    // as one where a solver's own reader closes the clause.
+    bool comment_inside_a_clause = false;
+    // A later header line of the kind of the first replaces its counts; one
+    // of another kind or with another top weight is refused (which of them
+    // would hold is not sure).
+    bool later_headers = false;
+    // A WCNF clause ends at its 0, not with its line: a line may hold more
+    // than one ("10 1 0 3 -1 0" is two) and one may go on over lines.
+    bool weighted_clauses_end_at_their_0 = false;
+};
+
 class cnf_parser : public input_data {
 public:
     cnf_parser();
@@ -108,6 +131,10 @@ public:
     input_sat_format format = input_sat_format::cnf;
     std::uint32_t weight_scale_level = 0;  // handed to every WCNF storage made here
     std::uint8_t strictness = 2;           // read by one solver's own DIMACS reader
+    cnf_leniency leniency;                 // kept by parse_cnf_data
+    // Set when a lenient read refuses a form that a solver's own reader
+    // reads in a way no reading can be sure of (see cnf_leniency): the form.
+    std::string lenient_refusal;
     std::shared_ptr<cnf_storage> storage;
 
 private:
@@ -117,6 +144,12 @@ private:
     bool read_header(std::string_view line, const char* header_text);
     // One clause line of a file whose header state is set.
     bool read_clause_line(std::string_view line);
+    // One weighted clause from `pos_in_line`, closed by the line's last 0.
+    bool read_weighted_clause(std::string_view line);
+    // A header line after the first, under `leniency.later_headers`.
+    bool read_later_header(std::string_view line);
+    // Refuses the text for `form` (err_desc and lenient_refusal), logged.
+    bool refuse_lenient_form(const char* form);
     // m_lits as a hard clause of the WCNF storage.
     void add_wcnf_hard_clause();
     void reset_context();
@@ -141,6 +174,7 @@ private:
     bool refuse_open_clause();
     wcnf_storage* m_wcnf = nullptr;  // `storage` seen as weighted, while parsing WCNF
     zb::zb_vector<int> m_lits;       // literals of one weighted line, reused
+    std::string m_open_weighted;     // a weighted clause's text before its 0, when it goes on over lines
     bool m_top_whole = false;        // the header's top weight is the whole number m_top
     std::uint64_t m_top = 0;
     std::string_view m_line;               // the current line inside cnf_data

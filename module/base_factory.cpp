@@ -24,6 +24,9 @@
 #include "formats/cnf_parser.h"
 #include "module/components.h"
 #include "module/witness_check.h"
+#include "solvers/cdst/param/cdst_param.h"
+#include "solvers/glcs/glcs_param.h"
+#include "solvers/ksat/param/ksat_param.h"
 #include "solvers/ziru/param/ziru_param.h"
 
 namespace zb {
@@ -372,6 +375,33 @@ int base_factory::run_all_solvers() {
     return static_cast<int>(status);
 }
 
+namespace {
+
+// The forms of the DIMACS reader that read the model file for `type`: a
+// solver told to use its own reader takes some that the system's refuses.
+sat::cnf_leniency reader_leniency(algorithm_type type) {
+    sat::cnf_leniency forms;
+    bool own = false;
+    if (type == algorithm_type::glcs) {
+        own = !glcs::glcs_param::get_bool(glcs::glcs_param::univ_cnf_parser_use);
+        forms.later_headers = own;
+    } else if (type == algorithm_type::ziru) {
+        own = !omsat::ziru_param::get_bool(omsat::ziru_param::univ_wcnf_parser_use);
+        forms.later_headers = own;
+        forms.weighted_clauses_end_at_their_0 = own;
+    } else if (type == algorithm_type::cdst) {
+        own = !cdst::cdst_param::get_bool(cdst::param_id::univ_cnf_parser_use);
+        forms.comment_inside_a_clause = own;
+    } else if (type == algorithm_type::ksat) {
+        own = !kis::ksat_param::get_bool(kis::param_id::univ_cnf_parser_use);
+        forms.comment_inside_a_clause = own;
+    }
+    forms.comment_after_a_clause = own;
+    return forms;
+}
+
+}  // namespace
+
 std::string base_factory::check_sat_answer(algorithm_type type) {
     m_checked_clauses.reset();
     m_checked_rows.reset();
@@ -391,9 +421,18 @@ std::string base_factory::check_sat_answer(algorithm_type type) {
             return check_pb_answer(file, *data);
         sat::cnf_parser parser;
         parser.cnf_file = file;
+        parser.leniency = reader_leniency(type);
+        const bool read = parser.parse_cnf_data() && parser.storage;
+        // A form the solver's own reader reads in a way no reading is sure of.
+        if (!read && !parser.lenient_refusal.empty()) {
+            m_unchecked_reason =
+                ssb("the model file cannot be read again as the solver read it: %s", parser.lenient_refusal).c_str();
+            ZB_LOG_TO(fctr, warning, "The answer of <%s> is not checked: %s.", get_algorithm_type_name(type),
+                      m_unchecked_reason);
+            return {};
+        }
         // A file that is no DIMACS text may be an OPB model: its rows.
-        if (!parser.parse_cnf_data() || !parser.storage)
-            return check_pb_answer(file, *data, "DIMACS (see the log) or ");
+        if (!read) return check_pb_answer(file, *data, "DIMACS (see the log) or ");
         clauses = parser.storage;
     }
     m_checked_clauses = clauses;

@@ -714,6 +714,210 @@ TEST(dimacs_reader, a_table_of_tiny_files) {
     }
 }
 
+// The forms of the solvers' own readers that a reader told to take them
+// reads as those readers do; each refused as before when not told to.
+TEST(dimacs_reader, lenient_forms_read_as_the_solvers_own_readers_read_them) {
+    using zb::sat::cnf_leniency;
+    const cnf_leniency after{true, false, false};          // a comment after a clause's 0
+    const cnf_leniency inside{true, true, false};          // also inside a clause
+    const cnf_leniency headers{true, false, true};         // also later headers
+    const cnf_leniency weighted{true, false, true, true};  // also weighted clauses ending at their 0
+    struct lenient_case {
+        const char* name;
+        const char* file;
+        std::string text;
+        cnf_leniency forms;
+        bool result;
+        std::vector<int> lits;
+        soft_list soft;
+        const char* err_desc;  // its start, when refused
+    };
+    const lenient_case cases[] = {
+        {"text after a clause's 0", "a.cnf", "p cnf 2 2\n1 0\n-2 0 c trailing\n", after, true, {1, 0, -2, 0}, {}, ""},
+        {"a comment right after a clause's 0",
+         "a.cnf",
+         "p cnf 2 2\n1 0c x 0\n-2 0\n",
+         after,
+         true,
+         {1, 0, -2, 0},
+         {},
+         ""},
+        {"two clauses, then the comment", "a.cnf", "p cnf 2 2\n1 0 -2 0 c 2 0\n", after, true, {1, 0, -2, 0}, {}, ""},
+        {"a word after a clause's 0",
+         "a.cnf",
+         "p cnf 2 2\n1 0\n-2 0 x\n",
+         after,
+         false,
+         {},
+         {},
+         "Text <x> follows the 0"},
+        // Where a solver's own reader closes a clause at a comment or a header
+        // inside it, which the text does not say, no reading is sure.
+        {"a comment right after a literal, not taken",
+         "a.cnf",
+         "p cnf 2 2\n1 0\n-2c note\n0\n",
+         after,
+         false,
+         {},
+         {},
+         "a comment inside a clause"},
+        {"a comment token inside a clause, not taken",
+         "a.cnf",
+         "p cnf 2 1\n1 c 3 0\n-2 0\n",
+         headers,
+         false,
+         {},
+         {},
+         "a comment inside a clause"},
+        {"a comment line inside a clause, not taken",
+         "a.cnf",
+         "p cnf 2 1\n1\nc note\n-2 0\n",
+         headers,
+         false,
+         {},
+         {},
+         "a comment inside a clause"},
+        {"a comment line inside a clause", "a.cnf", "p cnf 2 1\n1\nc note\n-2 0\n", inside, true, {1, -2, 0}, {}, ""},
+        {"a header inside a clause",
+         "a.cnf",
+         "p cnf 2 2\n1\np cnf 2 2\n-2 0\n",
+         headers,
+         false,
+         {},
+         {},
+         "a later header inside a clause"},
+        {"a comment right after a literal",
+         "a.cnf",
+         "p cnf 2 2\n1 0\n-2c note\n0\n",
+         inside,
+         true,
+         {1, 0, -2, 0},
+         {},
+         ""},
+        {"a comment token inside a clause", "a.cnf", "p cnf 2 1\n1 c 3 0\n-2 0\n", inside, true, {1, -2, 0}, {}, ""},
+        {"a weighted clause's comment",
+         "a.wcnf",
+         "p wcnf 1 2 10\n10 1 0 c hard\n3 -1 0 c soft\n",
+         after,
+         true,
+         {1, 0},
+         {{3.0, {-1}}},
+         ""},
+        {"weighted clauses on a line",
+         "a.wcnf",
+         "p wcnf 1 3 10\n10 1 0 3 -1 0 h 1 0 c note\n",
+         weighted,
+         true,
+         {1, 0, 1, 0},
+         {{3.0, {-1}}},
+         ""},
+        {"a weighted clause over lines",
+         "a.wcnf",
+         "p wcnf 2 2 10\n10 1\n\n2 0 3\n-1 0\n",
+         weighted,
+         true,
+         {1, 2, 0},
+         {{3.0, {-1}}},
+         ""},
+        {"a weighted clause over lines, not taken",
+         "a.wcnf",
+         "p wcnf 2 2 10\n10 1\n2 0\n",
+         headers,
+         false,
+         {},
+         {},
+         "Clause without its closing 0"},
+        {"a comment line inside a weighted clause",
+         "a.wcnf",
+         "p wcnf 2 1 10\n10 1\nc note\n2 0\n",
+         weighted,
+         false,
+         {},
+         {},
+         "a comment inside a clause"},
+        {"the last weighted clause without its 0",
+         "a.wcnf",
+         "p wcnf 2 1 10\n10 1 0 3 2\n",
+         weighted,
+         false,
+         {},
+         {},
+         "the last weighted clause has no closing 0"},
+        {"a header word after a clause's 0, no comment",
+         "a.cnf",
+         "p cnf 2 2\n1 0 p cnf 2 2\n-2 0\n",
+         headers,
+         false,
+         {},
+         {},
+         "Text <p cnf 2 2> follows the 0"},
+        {"a second weighted clause on a line, still refused",
+         "a.wcnf",
+         "p wcnf 1 2 10\n10 1 0 3 -1 0\n",
+         after,
+         false,
+         {},
+         {},
+         "Text after the closing 0"},
+        {"a second header", "a.cnf", "p cnf 2 2\n1 0\np cnf 2 2\n-2 0\n", headers, true, {1, 0, -2, 0}, {}, ""},
+        {"a second header with the counts that hold",
+         "a.cnf",
+         "p cnf 1 1\n1 0\np cnf 2 2\n-2 0\n",
+         headers,
+         true,
+         {1, 0, -2, 0},
+         {},
+         ""},
+        {"a second header, not taken",
+         "a.cnf",
+         "p cnf 2 2\n1 0\np cnf 2 2\n-2 0\n",
+         inside,
+         false,
+         {},
+         {},
+         "Integer parsing error"},
+        {"a second header of another kind",
+         "a.cnf",
+         "p cnf 2 2\n1 0\np wcnf 2 2\n-2 0\n",
+         headers,
+         false,
+         {},
+         {},
+         "a later header of another kind"},
+        {"a second weighted header",
+         "a.wcnf",
+         "p wcnf 1 2 10\n10 1 0\np wcnf 1 2 10\n3 -1 0\n",
+         headers,
+         true,
+         {1, 0},
+         {{3.0, {-1}}},
+         ""},
+        {"a second header with another top weight",
+         "a.wcnf",
+         "p wcnf 1 2 10\n10 1 0\np wcnf 1 2 4\n3 -1 0\n",
+         headers,
+         false,
+         {},
+         {},
+         "a later header with another top weight"},
+    };
+    for (const lenient_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zb::testing::formats_env env;
+        cnf_parser parser;
+        parser.cnf_file = env.file(c.file, c.text);
+        parser.leniency = c.forms;
+        ASSERT_EQ(parser.parse_cnf_data(), c.result) << parser.err_desc;
+        EXPECT_EQ(parser.err_desc.substr(0, std::strlen(c.err_desc)), c.err_desc);
+        // Only the forms no reading is sure of are named as such.
+        const bool unsure = !parser.lenient_refusal.empty();
+        EXPECT_EQ(unsure, std::strncmp(c.err_desc, "a ", 2) == 0);
+        if (!c.result) continue;
+        EXPECT_EQ(lits_of(*parser.storage), c.lits);
+        EXPECT_EQ(soft_of(*parser.storage), c.soft);
+    }
+}
+
 // A weight that is no positive number a double holds exactly stops the read
 // at its line, saying why; the failure is an error, not a warning.
 TEST(dimacs_reader, bad_weights_are_refused_at_their_line) {

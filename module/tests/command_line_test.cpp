@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -13,6 +14,10 @@
 #include "model/lp_model.h"
 #include "model/wcnf_storage.h"
 #include "module/tests/manager_fixture.h"
+#include "solvers/cdst/param/cdst_param.h"
+#include "solvers/glcs/glcs_param.h"
+#include "solvers/ksat/param/ksat_param.h"
+#include "solvers/ziru/param/ziru_param.h"
 
 namespace {
 
@@ -223,6 +228,110 @@ TEST_F(command, an_opb_answer_is_checked_against_the_rows_of_its_file) {
         EXPECT_EQ(report.exit_code, c.exit_code);
         EXPECT_EQ(report.lines, c.lines);
         EXPECT_EQ(report.reason, c.reason);
+    }
+}
+
+// An answer to a file in a form that a solver's own DIMACS reader takes and
+// the system's reader refuses is checked against the clauses that reader
+// made of it: a point that breaks one is an error that names it. Where that
+// reader closes a clause the text does not close, the answer is left
+// unchecked, with the reason.
+TEST_F(command, an_answer_to_a_file_read_by_a_solvers_own_reader_is_checked) {
+    const char* const comment_after_a_clause = "p cnf 2 2\n1 0\n-2 0 c trailing\n";
+    const char* const second_header = "p cnf 2 2\n1 0\np cnf 2 2\n-2 0\n";
+    const char* const comment_after_a_literal = "p cnf 2 2\n1 0\n-2c note\n0\n";
+    const char* const closed_at_a_comment = "p cnf 2 2\n1 0\n-2c note\n";
+    const struct {
+        algorithm_type type;
+        const char* own;
+        const char* text;
+        std::vector<int> witness;
+        const char* outcome;  // the last line, or the error's reason
+    } cases[] = {
+        {algorithm_type::glcs,
+         "-glcs.univ_cnf_parser_use=false",
+         comment_after_a_clause,
+         {1, -2},
+         "witness: verified against 2 clauses"},
+        {algorithm_type::cdst,
+         "-cdst.univ_cnf_parser_use=false",
+         comment_after_a_clause,
+         {1, 2},
+         "the witness does not satisfy clause 2"},
+        {algorithm_type::ksat,
+         "-ksat.univ_cnf_parser_use=false",
+         comment_after_a_clause,
+         {-1, -2},
+         "the witness does not satisfy clause 1"},
+        {algorithm_type::ziru,
+         "-ziru.univ_wcnf_parser_use=false",
+         comment_after_a_clause,
+         {1, 2},
+         "the witness does not satisfy clause 2"},
+        {algorithm_type::glcs,
+         "-glcs.univ_cnf_parser_use=false",
+         second_header,
+         {1, 2},
+         "the witness does not satisfy clause 2"},
+        {algorithm_type::ziru,
+         "-ziru.univ_wcnf_parser_use=false",
+         second_header,
+         {1, -2},
+         "witness: verified against 2 clauses"},
+        {algorithm_type::cdst,
+         "-cdst.univ_cnf_parser_use=false",
+         comment_after_a_literal,
+         {1, -2},
+         "witness: verified against 2 clauses"},
+        {algorithm_type::ksat,
+         "-ksat.univ_cnf_parser_use=false",
+         comment_after_a_literal,
+         {1, 2},
+         "the witness does not satisfy clause 2"},
+        {algorithm_type::glcs,
+         "-glcs.univ_cnf_parser_use=false",
+         closed_at_a_comment,
+         {1, 2},
+         "witness: not checked (the model file cannot be read again as the solver read it: a comment inside a "
+         "clause, where the solver's own reader closes the clause that the text does not close)"},
+        {algorithm_type::ziru,
+         "-ziru.univ_wcnf_parser_use=false",
+         "p wcnf 1 2 10\n3 -1 0 10 1 0\n",
+         {-1},
+         "the witness does not satisfy clause 1"},
+        // The system's reader refuses these forms for its own users.
+        {algorithm_type::glcs,
+         "-glcs.univ_cnf_parser_use=true",
+         comment_after_a_clause,
+         {1, 2},
+         "witness: not checked (the model file cannot be read again as DIMACS (see the log) or OPB: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.own) + " " + c.text);
+        const std::string file = path(std::strncmp(c.text, "p wcnf", 6) == 0 ? "model.wcnf" : "model.cnf");
+        zb::testing::write_bytes(file, c.text);
+        make_manager();
+        // The solvers' tables, which their real components register.
+        glcs::glcs_param::init_map(params());
+        cdst::cdst_param::init_map(params());
+        kis::ksat_param::init_map(params());
+        omsat::ziru_param::init_map(params());
+        plan(c.type, result_status::sat)->witness = c.witness;
+        const command_report report =
+            run_command(*m_manager, {"velmar", "-c=(no)", "-log_console_enable=false",
+                                     "-log_file_folder=" + path("logs"), "-cnf=" + file, c.own});
+        const std::string outcome = c.outcome;
+        if (outcome.rfind("the witness", 0) == 0) {
+            EXPECT_EQ(report.exit_code, c_exit_error);
+            EXPECT_EQ(report.reason, outcome);
+            // The manager's own answer, as its callers in Python see it.
+            EXPECT_EQ(m_manager->get_last_outcome().status, result_status::error);
+            EXPECT_EQ(m_manager->get_witness_failure(), outcome);
+            continue;
+        }
+        EXPECT_EQ(report.exit_code, c_exit_answer) << report.reason;
+        ASSERT_FALSE(report.lines.empty());
+        EXPECT_EQ(report.lines.back().substr(0, outcome.size()), outcome);
     }
 }
 

@@ -98,6 +98,8 @@ def check_road(case, reader, expected, tmp_path):
         assert f"objective: {expected.objective:g}" in lines, shown
     if expected.values is not None:
         assert f"values: {expected.values}" in lines, shown
+        # Every answer is checked against the model as its solver read it.
+        assert any(line.startswith("witness: verified against ") for line in lines), shown
     unmatched = [line for line in stderr]
     for warning in expected.warnings:
         found = [line for line in unmatched if re.search(warning, line)]
@@ -202,6 +204,11 @@ WCNF_CASES = [
                                                      "3 -1 0", "h 1 0"], Read("OPTIMUM (30)", objective=3, values="1")),
     *line_end_cases("a_bad_weight_after_comments", "wcnf", ["c a", "p wcnf 1 2 10", "c b", "10 1 0", "2.5 -1 0"],
                     Refused(5, r"weight")),
+    # Dialects: ZIRU's own reader ends a clause at its 0, not with its line.
+    Case("a_comment_after_a_weighted_clauses_0", "wcnf", "p wcnf 1 2 10\n10 1 0 c hard\n3 -1 0\n",
+         Refused(2, r"Integer parsing"), differs={"ziru": Read("OPTIMUM (30)", objective=3, values="1")}),
+    Case("weighted_clauses_over_lines_and_on_one_line", "wcnf", "p wcnf 2 3 10\n10 -1\n2 0 3\n1 0 4 -2 0\n",
+         Refused(2, r"closing 0"), differs={"ziru": Read("OPTIMUM (30)", objective=3, values="-1 -2")}),
     # A last clause without its closing 0, hard or soft: refused with its line.
     *line_end_cases("a_hard_last_clause_without_its_0", "wcnf", ["p wcnf 2 2 10", "10 1 0", "c a", "h 1 2"],
                     Refused(4, r"closing 0")),
