@@ -385,6 +385,7 @@ sat::cnf_leniency reader_leniency(algorithm_type type) {
     if (type == algorithm_type::glcs) {
         own = !glcs::glcs_param::get_bool(glcs::glcs_param::univ_cnf_parser_use);
         forms.later_headers = own;
+        forms.comment_inside_a_clause = own;
     } else if (type == algorithm_type::ziru) {
         own = !omsat::ziru_param::get_bool(omsat::ziru_param::univ_wcnf_parser_use);
         forms.later_headers = own;

@@ -233,14 +233,11 @@ TEST_F(command, an_opb_answer_is_checked_against_the_rows_of_its_file) {
 
 // An answer to a file in a form that a solver's own DIMACS reader takes and
 // the system's reader refuses is checked against the clauses that reader
-// made of it: a point that breaks one is an error that names it. Where that
-// reader closes a clause the text does not close, the answer is left
-// unchecked, with the reason.
+// made of it: a point that breaks one is an error that names it.
 TEST_F(command, an_answer_to_a_file_read_by_a_solvers_own_reader_is_checked) {
     const char* const comment_after_a_clause = "p cnf 2 2\n1 0\n-2 0 c trailing\n";
     const char* const second_header = "p cnf 2 2\n1 0\np cnf 2 2\n-2 0\n";
     const char* const comment_after_a_literal = "p cnf 2 2\n1 0\n-2c note\n0\n";
-    const char* const closed_at_a_comment = "p cnf 2 2\n1 0\n-2c note\n";
     const struct {
         algorithm_type type;
         const char* own;
@@ -290,10 +287,9 @@ TEST_F(command, an_answer_to_a_file_read_by_a_solvers_own_reader_is_checked) {
          "the witness does not satisfy clause 2"},
         {algorithm_type::glcs,
          "-glcs.univ_cnf_parser_use=false",
-         closed_at_a_comment,
+         comment_after_a_literal,
          {1, 2},
-         "witness: not checked (the model file cannot be read again as the solver read it: a comment inside a "
-         "clause, where the solver's own reader closes the clause that the text does not close)"},
+         "the witness does not satisfy clause 2"},
         {algorithm_type::ziru,
          "-ziru.univ_wcnf_parser_use=false",
          "p wcnf 1 2 10\n3 -1 0 10 1 0\n",

@@ -97,6 +97,18 @@ bool read_dimacs_text(zb::sat::cnf_parser& in, StringBuffer& sb) {
                         ZB_LOG_AS(glcs, error, "parse_dimacs", "DIMACS format parsing error: %s", in.get_info_block());
                         return false;
                     }
+                    // A comment inside a clause runs to the end of its line
+                    // and the clause goes on after it: closing the clause
+                    // there would make two clauses of one.
+                    if (sb.current() == 'c') {
+                        sb.skip_line();
+                        continue;
+                    }
+                    if (sb.current() == 'p') {
+                        in.err_desc = "a header line inside a clause that its 0 has not closed";
+                        ZB_LOG_AS(glcs, error, "parse_dimacs", "DIMACS format parsing error: %s", in.get_info_block());
+                        return false;
+                    }
                 }
                 if (!integer_follows(in)) {
                     sb.parseInt();  // reports the character that cannot start a literal

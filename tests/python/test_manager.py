@@ -464,31 +464,30 @@ def test_ziru_opb_case_files_are_answered_and_checked_from_python(brisel, manage
 
 # Forms that a solver's own DIMACS reader takes and the system's reader
 # refuses: the answer from Python is checked against the clauses that reader
-# made of the text; where it closes a clause the text does not close, the
-# answer is left unchecked with the reason.
+# made of the text.
 COMMENT_AFTER_A_CLAUSE = "p cnf 2 2\n1 0\n-2 0 c trailing\n"
 SECOND_HEADER = "p cnf 2 2\n1 0\np cnf 2 2\n-2 0\n"
 COMMENT_AFTER_A_LITERAL = "p cnf 2 2\n1 0\n-2c note\n0\n"
 
 
 @pytest.mark.parametrize(
-    ("solver", "own", "text", "checked"),
+    ("solver", "own", "text"),
     [
-        pytest.param("glcs", "univ_cnf_parser_use", COMMENT_AFTER_A_CLAUSE, True, id="glcs_comment_after_a_clause"),
-        pytest.param("cdst", "univ_cnf_parser_use", COMMENT_AFTER_A_CLAUSE, True, id="cdst_comment_after_a_clause"),
-        pytest.param("ksat", "univ_cnf_parser_use", COMMENT_AFTER_A_CLAUSE, True, id="ksat_comment_after_a_clause"),
-        pytest.param("ziru", "univ_wcnf_parser_use", COMMENT_AFTER_A_CLAUSE, True, id="ziru_comment_after_a_clause"),
-        pytest.param("glcs", "univ_cnf_parser_use", SECOND_HEADER, True, id="glcs_second_header"),
-        pytest.param("ziru", "univ_wcnf_parser_use", SECOND_HEADER, True, id="ziru_second_header"),
-        pytest.param("cdst", "univ_cnf_parser_use", COMMENT_AFTER_A_LITERAL, True, id="cdst_comment_after_a_literal"),
-        pytest.param("ksat", "univ_cnf_parser_use", COMMENT_AFTER_A_LITERAL, True, id="ksat_comment_after_a_literal"),
-        pytest.param("glcs", "univ_cnf_parser_use", "p cnf 2 2\n1 0\n-2c note\n", False, id="glcs_clause_closed_unasked"),
-        pytest.param("ziru", "univ_wcnf_parser_use", "p wcnf 2 3 10\n10 1 0 c hard\n3 2 0 4 -2 0 c soft\n", True,
+        pytest.param("glcs", "univ_cnf_parser_use", COMMENT_AFTER_A_CLAUSE, id="glcs_comment_after_a_clause"),
+        pytest.param("cdst", "univ_cnf_parser_use", COMMENT_AFTER_A_CLAUSE, id="cdst_comment_after_a_clause"),
+        pytest.param("ksat", "univ_cnf_parser_use", COMMENT_AFTER_A_CLAUSE, id="ksat_comment_after_a_clause"),
+        pytest.param("ziru", "univ_wcnf_parser_use", COMMENT_AFTER_A_CLAUSE, id="ziru_comment_after_a_clause"),
+        pytest.param("glcs", "univ_cnf_parser_use", SECOND_HEADER, id="glcs_second_header"),
+        pytest.param("ziru", "univ_wcnf_parser_use", SECOND_HEADER, id="ziru_second_header"),
+        pytest.param("cdst", "univ_cnf_parser_use", COMMENT_AFTER_A_LITERAL, id="cdst_comment_after_a_literal"),
+        pytest.param("ksat", "univ_cnf_parser_use", COMMENT_AFTER_A_LITERAL, id="ksat_comment_after_a_literal"),
+        pytest.param("glcs", "univ_cnf_parser_use", COMMENT_AFTER_A_LITERAL, id="glcs_comment_after_a_literal"),
+        pytest.param("ziru", "univ_wcnf_parser_use", "p wcnf 2 3 10\n10 1 0 c hard\n3 2 0 4 -2 0 c soft\n",
                      id="ziru_weighted_clauses_on_a_line"),
     ],
 )
 def test_answers_to_files_read_by_a_solvers_own_reader_are_checked(brisel, manager, quiet_keys, workdir, solver, own,
-                                                                   text, checked):
+                                                                   text):
     name = "model.wcnf" if text.startswith("p wcnf") else "model.cnf"
     (workdir / name).write_text(text)
     assert manager.init({**quiet_keys, "cnf": name, f"{solver}.algorithm_enable": "true",
@@ -498,9 +497,5 @@ def test_answers_to_files_read_by_a_solvers_own_reader_are_checked(brisel, manag
     assert list(manager.get_witness_data(getattr(brisel.algorithm_type, solver)).get_witness()) == [1, -2]
     log = stopped_log(manager, workdir)
     assert "fails the witness check" not in log
-    if checked:
-        assert f"The answer of <{solver}> passes the witness check against the model's clauses." in log
-        assert "is not checked" not in log
-    else:
-        assert (f"The answer of <{solver}> is not checked: the model file cannot be read again as the solver read "
-                "it: a comment inside a clause") in log
+    assert f"The answer of <{solver}> passes the witness check against the model's clauses." in log
+    assert "is not checked" not in log

@@ -169,8 +169,7 @@ CNF_CASES = [
          differs={"system": Read(values="1 -2"), "ziru_system": Read(values="1 -2")}),
     Case("a_comment_right_after_a_literal", "cnf", "p cnf 2 2\n1 0\n-2c note\n0\n",
          Refused(3, r"integer parsing|unexpected char"),
-         differs={"cdst": Read(values="1 -2"), "ksat": Read(values="1 -2"),
-                  "glcs": Refused(None, r"unexpected char: c")}),
+         differs={"cdst": Read(values="1 -2"), "ksat": Read(values="1 -2"), "glcs": Read(values="1 -2")}),
     Case("a_plus_sign", "cnf", "p cnf 2 2\n+1 0\n-2 0\n", Read(values="1 -2"),
          differs={"cdst": Refused(2, r"expected digit"), "ksat": Refused(2, r"exceeded")}),
     # Text after the 0 that closes a clause: the system's reader names it;
@@ -178,6 +177,11 @@ CNF_CASES = [
     Case("text_after_a_clauses_0", "cnf", "p cnf 2 2\n1 0\n-2 0 c trailing\n", Refused(3, r"follows the 0"),
          differs={"glcs": Read(values="1 -2"), "cdst": Read(values="1 -2"), "ksat": Read(values="1 -2"),
                   "ziru": Read(values="1 -2")}),
+    # A comment line inside a clause: the clause goes on after it, so the
+    # text holds two clauses, not the three its header counts.
+    Case("a_comment_line_inside_a_clause", "cnf", "p cnf 2 3\n1 2\nc mid\n-1 0\n-2 0\n",
+         Refused(None, r"number of clauses|clause missing"),
+         differs={"ziru": Refused(3, r"Unexpected char in a clause")}),
     # A last line without its line feed is named by its own number.
     Case("a_bad_last_line_without_a_line_feed", "cnf", "c a\np cnf 3 3\n1 2 0\n-1 0\nc x\nc y\n1 x 0",
          Refused(7, r"pars|unexpected|expected|exceeded")),
