@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <string>
 
@@ -146,6 +147,33 @@ int Basis::boundNullSpaceBasis(const Settings& settings, Pricing& pricing, doubl
         if (exchanges == before) break;
     }
     return exchanges;
+}
+
+double Basis::nullSpaceBasisGrowth() {
+    const int n = runtime.instance.var_count;
+    const int m = runtime.instance.con_count;
+    QpVector mixed(n);
+    // Weights in [0.5, 1.5) by the golden ratio's fractional parts, of
+    // alternating sign.
+    constexpr double kGolden = 0.6180339887498949;
+    for (size_t e = 0; e < inactive_in_basis_list.size(); e++) {
+        const int k = position_in_factor[sz(inactive_in_basis_list[e])];
+        const double weight = 0.5 + std::fmod(static_cast<double>(e + 1) * kGolden, 1.0);
+        mixed[k] = e % 2 == 0 ? weight : -weight;
+        mixed.index[sz(mixed.num_nz++)] = k;
+    }
+    if (mixed.num_nz == 0) return 0.0;
+    QpVector z(n);
+    btran(mixed, z);
+    double largest = 0.0;
+    for (int t = 0; t < z.num_nz; t++) {
+        const int j = z.listed(t);
+        if (position_in_factor[sz(m + j)] != -1) continue;
+        const double entry = std::fabs(z[j]);
+        // A non-finite entry is the largest growth there is.
+        if (!(entry <= largest)) largest = std::isnan(entry) ? std::numeric_limits<double>::infinity() : entry;
+    }
+    return largest;
 }
 
 void Basis::updatebasis(const Settings& settings, int c, int leaving, Pricing& pricing) {

@@ -30,6 +30,10 @@ public:
     // B while one raises |det B| by more than `growth`; returns how many
     // were exchanged. The null space stays the same, its basis Z changes.
     int boundNullSpaceBasis(const Settings& settings, Pricing& pricing, double growth);
+    // An estimate of the largest entry of Z at a variable outside B from
+    // one solve: Z applied to a vector of mixed signs and sizes, whose
+    // entries cancel only by chance. An ill-conditioned B shows here.
+    double nullSpaceBasisGrowth();
 
     // target = B^-1 rhs (rhs by variable, target by position in B).
     QpVector& ftran(const QpVector& rhs, QpVector& target, bool buffer = false, int q = -1);

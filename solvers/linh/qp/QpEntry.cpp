@@ -129,6 +129,12 @@ int solveQpRun(HgQpRun& run) {
                   "rounding); a larger \"linh.qp_regularization_value\" may pass it\n",
                   dimension);
     });
+    settings.conditioning_event.subscribe([&log_options](double& growth) {
+        hgLogUser(log_options, HgLogType::kError,
+                  "QP solver has stopped: its working-set basis is too ill-conditioned to solve with (a step or "
+                  "the start point is not finite; the null-space basis has entries of about %g)\n",
+                  growth);
+    });
     settings.stall_event.subscribe([&log_options](int& iterations) {
         hgLogUser(log_options, HgLogType::kError,
                   "QP solver has stopped: the objective has not fallen in %d iterations, the working sets cycle\n",

@@ -96,6 +96,10 @@ struct Settings {
     // Fired with the null-space dimension when the reduced Hessian, even
     // rebuilt from the working set, has a pivot that is not positive.
     Eventhandler<int&> curvature_event;
+    // Fired with an estimate of the largest entry of the null-space basis
+    // when a step or the start point is not finite: the working-set basis
+    // is too ill-conditioned to solve with.
+    Eventhandler<double&> conditioning_event;
     int nullspace_limit = 4000;
     // Iterations in a row without a fall of the objective after which the
     // iteration gives up as cycling (status Undetermined); 0 sets

@@ -238,6 +238,26 @@ bool refactorOnBoundedNullSpace(Runtime& runtime, Basis& basis, Iteration& it) {
     return it.factor.recompute();
 }
 
+// A null-space basis Z with entries past this (estimated from one solve) at
+// the start is exchanged for a bounded one before the first step.
+constexpr double kStartGrowth = 1e8;
+
+// The start's basis B comes from the feasibility LP, which picks its
+// constraints for feasibility, not for the conditioning of B: a chain of
+// rows whose B^-T grows by a factor at each row gives a Z whose entries
+// overflow, and the first step with it leaves the point at infinity. Such a
+// start takes variable bounds for the constraints that span the null space
+// until Z is bounded; the working set and the point stay the same.
+void boundStartBasis(Runtime& runtime, Basis& basis, Iteration& it) {
+    if (basis.nullSpaceBasisGrowth() <= kStartGrowth) return;
+    if (basis.boundNullSpaceBasis(runtime.settings, *it.pricing, kNullSpaceGrowth) == 0) return;
+    basis.rebuild();
+    it.gradient.valid = false;
+    it.reducedcosts.valid = false;
+    it.reducedgradient.valid = false;
+    it.factor.valid = false;
+}
+
 void newton(Runtime& runtime, Basis& basis, Iteration& it);
 void chooseStep(Settings& settings, const Basis& basis, Iteration& it);
 
@@ -496,7 +516,16 @@ void recordFall(const Runtime& runtime, Iteration& it, double alpha) {
 }
 
 Pass step(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& status) {
-    if (it.p.norm2() < runtime.settings.direction_norm_zero || it.alphamax == 0.0) {
+    const double norm = it.p.norm2();
+    // A step that is not finite comes from a basis too ill-conditioned to
+    // solve with; taken, it would leave the point at infinity.
+    if (!std::isfinite(norm)) {
+        double growth = basis.nullSpaceBasisGrowth();
+        runtime.settings.conditioning_event.fire(growth);
+        status = QpModelStatus::kUndetermined;
+        return Pass::kReturn;
+    }
+    if (norm < runtime.settings.direction_norm_zero || it.alphamax == 0.0) {
         it.stationary = true;
         it.newton_reached = false;
         return Pass::kContinue;
@@ -644,6 +673,53 @@ void restoreWorkingSet(Runtime& runtime, Basis& basis) {
     instance.constraint_matrix.mat.mat_vec(x, runtime.row_activity);
 }
 
+// Whether every value of x is a finite number.
+bool finitePoint(const QpVector& x) {
+    for (int e = 0; e < x.num_nz; e++)
+        if (!std::isfinite(x[x.listed(e)])) return false;
+    return true;
+}
+
+// The value nearest zero in [lower, upper].
+double nearestZero(double lower, double upper) { return std::min(std::max(0.0, lower), upper); }
+
+// The feasibility LP computes its point on its own basis, and an
+// ill-conditioned one (see boundStartBasis) leaves it at infinity. The
+// point is then computed again on the working set's bounded basis: each
+// active constraint at its bound and each inactive-in-basis one at the
+// value of its range nearest zero. False when that point is not finite
+// either or leaves a constraint outside B by more than the ratio test's
+// relaxation: the iteration needs a feasible start.
+bool restartOnBasis(Runtime& runtime, Basis& basis) {
+    const Instance& instance = runtime.instance;
+    const int n = instance.var_count;
+    const int m = instance.con_count;
+    QpVector rhs(n);
+    for (int c = 0; c < n + m; c++) {
+        const int position = basis.position(c);
+        if (position < 0) continue;
+        const double lower = c < m ? instance.con_lower[sz(c)] : instance.var_lower[sz(c - m)];
+        const double upper = c < m ? instance.con_upper[sz(c)] : instance.var_upper[sz(c - m)];
+        const BasisStatus status = basis.status(c);
+        rhs[position] = status == BasisStatus::kActiveAtLower   ? lower
+                        : status == BasisStatus::kActiveAtUpper ? upper
+                                                                : nearestZero(lower, upper);
+        rhs.index[sz(rhs.num_nz++)] = position;
+    }
+    QpVector& x = runtime.primal;
+    x = basis.btran(rhs);
+    if (!finitePoint(x)) return false;
+    instance.constraint_matrix.mat.mat_vec(x, runtime.row_activity);
+    const double slack = runtime.settings.ratiotest_relaxation;
+    for (int c = 0; c < n + m; c++) {
+        const double value = c < m ? runtime.row_activity[c] : x[c - m];
+        const double lower = c < m ? instance.con_lower[sz(c)] : instance.var_lower[sz(c - m)];
+        const double upper = c < m ? instance.con_upper[sz(c)] : instance.var_upper[sz(c - m)];
+        if (value < lower - slack || value > upper + slack) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void Quass::solve(const QpVector& x0, const QpVector& /*r0*/, Basis& basis, HgTimer& timer) {
@@ -653,11 +729,18 @@ void Quass::solve(const QpVector& x0, const QpVector& /*r0*/, Basis& basis, HgTi
     const int n = instance.var_count;
     statistics.start_time = steadyNow();
     runtime.primal.assign(x0);
+    Iteration it(runtime, basis);
+    it.pricing = makePricing(runtime, basis, it.reducedcosts);
+    boundStartBasis(runtime, basis, it);
+    if (!finitePoint(runtime.primal) && !restartOnBasis(runtime, basis)) {
+        double growth = basis.nullSpaceBasisGrowth();
+        settings.conditioning_event.fire(growth);
+        runtime.status = QpModelStatus::kUndetermined;
+        return;
+    }
     // The iteration then works on the rows themselves, not on rows shifted
     // by the start's gaps.
     restoreWorkingSet(runtime, basis);
-    Iteration it(runtime, basis);
-    it.pricing = makePricing(runtime, basis, it.reducedcosts);
     if (settings.regularize_in_solver) {
         MatrixBase& q = instance.hessian.mat;
         for (int col = 0; col < q.num_col; col++)

@@ -668,6 +668,41 @@ TEST(linh_qp, pricing_passes_over_refused_constraints) {
     }
 }
 
+// min |x - x*|^2 / 2 over free columns and the banded rows x_i/6 +
+// 2x_{i+1}/3 + x_{i+2}/6, each in [v + lower, v + upper] around its value v
+// at x*, with every row active at its lower side.
+struct BandedQp {
+    DenseQp qp;
+    std::vector<int> active;
+    std::vector<BasisStatus> statuses;
+};
+
+BandedQp bandedQp(const std::vector<double>& target, double lower, double upper) {
+    const int n = static_cast<int>(target.size());
+    BandedQp banded;
+    DenseQp& qp = banded.qp;
+    qp.q.assign(sz(n), std::vector<double>(sz(n), 0.0));
+    for (int j = 0; j < n; j++) {
+        qp.q[sz(j)][sz(j)] = 1.0;
+        qp.c.push_back(-target[sz(j)]);
+        qp.lower.push_back(-kInf);
+        qp.upper.push_back(kInf);
+    }
+    for (int i = 0; i + 2 < n; i++) {
+        std::vector<double> row(sz(n), 0.0);
+        row[sz(i)] = 1.0 / 6;
+        row[sz(i + 1)] = 2.0 / 3;
+        row[sz(i + 2)] = 1.0 / 6;
+        const double value = (target[sz(i)] + 4 * target[sz(i + 1)] + target[sz(i + 2)]) / 6;
+        qp.a.push_back(row);
+        qp.row_lower.push_back(value + lower);
+        qp.row_upper.push_back(value + upper);
+        banded.active.push_back(i);
+        banded.statuses.push_back(BasisStatus::kActiveAtLower);
+    }
+    return banded;
+}
+
 // Banded rows x_i/6 + 2x_{i+1}/3 + x_{i+2}/6 all active, with the bounds of
 // x0 and x1 spanning the null space: the rows then form a triangle of
 // diagonal 1/6 whose inverse grows fourfold per row, and Z = B^-T at the two
@@ -677,27 +712,10 @@ TEST(linh_qp, pricing_passes_over_refused_constraints) {
 TEST(linh_qp, a_null_space_basis_of_huge_entries_is_exchanged_for_a_bounded_one) {
     const int n = 30;
     const int m = n - 2;
-    DenseQp qp;
-    qp.q.assign(sz(n), std::vector<double>(sz(n), 0.0));
-    for (int j = 0; j < n; j++) {
-        qp.q[sz(j)][sz(j)] = 1.0;
-        qp.c.push_back(0.0);
-        qp.lower.push_back(-kInf);
-        qp.upper.push_back(kInf);
-    }
-    std::vector<int> active;
-    std::vector<BasisStatus> statuses;
-    for (int i = 0; i < m; i++) {
-        std::vector<double> row(sz(n), 0.0);
-        row[sz(i)] = 1.0 / 6;
-        row[sz(i + 1)] = 2.0 / 3;
-        row[sz(i + 2)] = 1.0 / 6;
-        qp.a.push_back(row);
-        qp.row_lower.push_back(1.0);
-        qp.row_upper.push_back(1.0);
-        active.push_back(i);
-        statuses.push_back(BasisStatus::kActiveAtLower);
-    }
+    const BandedQp banded = bandedQp(std::vector<double>(sz(n), 0.0), 1.0, 1.0);
+    const DenseQp& qp = banded.qp;
+    const std::vector<int>& active = banded.active;
+    const std::vector<BasisStatus>& statuses = banded.statuses;
     Statistics statistics;
     Runtime runtime(makeInstance(qp), statistics);
     Basis basis(runtime, active, statuses, {m, m + 1});
@@ -738,6 +756,59 @@ TEST(linh_qp, a_null_space_basis_of_huge_entries_is_exchanged_for_a_bounded_one)
     EXPECT_LE(residual, 1e-12);
     // Bounded already: nothing more to exchange.
     EXPECT_EQ(basis.boundNullSpaceBasis(runtime.settings, pricing, 4.0), 0);
+}
+
+// A start at infinity on an ill-conditioned basis (as a feasibility LP
+// hands over when its own basis overflows): the banded rows of above, each
+// ranged by 1 around A x*, all active at their lower sides with the bounds of
+// x0 and x1 spanning the null space, and min |x - x*|^2 / 2. The solve
+// exchanges the spanning bounds for a bounded Z, computes the point again
+// on it, and ends at x*. A start at infinity whose recomputed point breaks a
+// constraint outside the basis (x0 + x1 >= 5 with x1 in [1, 2] and x0 at
+// zero) ends with the conditioning named, not with an optimum.
+TEST(linh_qp, a_start_at_infinity_is_recomputed_on_a_bounded_basis) {
+    const int n = 30;
+    const int m = n - 2;
+    std::vector<double> target;
+    for (int j = 0; j < n; j++) target.push_back(std::sin(j + 1.0));
+    const BandedQp banded = bandedQp(target, -1.0, 1.0);
+    struct StartCase {
+        std::string name;
+        DenseQp qp;
+        std::vector<int> active;
+        std::vector<BasisStatus> status;
+        std::vector<int> inactive;
+        QpModelStatus outcome;
+        std::vector<double> x;
+    };
+    const StartCase cases[] = {
+        {"banded_rows", banded.qp, banded.active, banded.statuses, {m, m + 1}, QpModelStatus::kOptimal, target},
+        {"infeasible_recomputed_point",
+         {kTwoI, {0, 0}, {-kInf, 1}, {kInf, 2}, {{1, 1}}, {5}, {kInf}},
+         {},
+         {},
+         {1, 2},
+         QpModelStatus::kUndetermined,
+         {}},
+    };
+    for (const StartCase& c : cases) {
+        Statistics statistics;
+        Runtime runtime(makeInstance(c.qp), statistics);
+        runtime.settings.iteration_limit = 1000;
+        bool named = false;
+        runtime.settings.conditioning_event.subscribe([&named](double&) { named = true; });
+        Basis basis(runtime, c.active, c.status, c.inactive);
+        const int vars = runtime.instance.var_count;
+        QpVector x0(vars);
+        for (int j = 0; j < vars; j++) x0[j] = j % 2 == 0 ? kInf : -kInf;
+        x0.rebuild_index();
+        HgTimer timer;
+        Quass(runtime).solve(x0, QpVector(0), basis, timer);
+        ASSERT_EQ(runtime.status, c.outcome) << c.name;
+        EXPECT_EQ(named, c.outcome != QpModelStatus::kOptimal) << c.name;
+        for (size_t j = 0; j < c.x.size(); j++)
+            EXPECT_NEAR(runtime.primal[static_cast<int>(j)], c.x[j], 1e-9) << c.name << " " << j;
+    }
 }
 
 // A convex QP built around a planted optimum: Q = scale (G'G + shift I) with
