@@ -163,6 +163,9 @@ CNF_CASES = [
     # Dialects: forms that some readers take and the others refuse.
     Case("a_second_header", "cnf", "p cnf 2 2\n1 0\np cnf 2 2\n-2 0\n", Refused(3, r"pars|expected|exceeded"),
          differs={"glcs": Read(values="1 -2"), "ziru": Read(values="1 -2")}),
+    # A later header of another kind: which of the two holds is not sure.
+    Case("a_later_header_of_another_kind", "cnf", "p cnf 2 2\n1 0\np wcnf 2 2 10\n-2 0\n",
+         Refused(3, r"pars|expected|exceeded|another kind")),
     Case("a_note_after_hash", "cnf", "p cnf 2 2\n1 0 # note 3 0\n-2 0\n", Refused(2, r"#|exceeded"),
          differs={"system": Read(values="1 -2"), "ziru_system": Read(values="1 -2")}),
     Case("a_percent_line_ends_the_data", "cnf", "p cnf 2 2\n1 0\n-2 0\n%\n0\n", Refused(4, r"%|exceeded"),
@@ -209,6 +212,8 @@ WCNF_CASES = [
     *line_end_cases("a_bad_weight_after_comments", "wcnf", ["c a", "p wcnf 1 2 10", "c b", "10 1 0", "2.5 -1 0"],
                     Refused(5, r"weight")),
     # Dialects: ZIRU's own reader ends a clause at its 0, not with its line.
+    Case("a_later_header_with_another_top_weight", "wcnf", "p wcnf 2 2 10\n10 1 0\np wcnf 2 2 20\n3 -2 0\n",
+         Refused(3, r"pars|expected|exceeded|another top weight")),
     Case("a_comment_after_a_weighted_clauses_0", "wcnf", "p wcnf 1 2 10\n10 1 0 c hard\n3 -1 0\n",
          Refused(2, r"Integer parsing"), differs={"ziru": Read("OPTIMUM (30)", objective=3, values="1")}),
     Case("weighted_clauses_over_lines_and_on_one_line", "wcnf", "p wcnf 2 3 10\n10 -1\n2 0 3\n1 0 4 -2 0\n",

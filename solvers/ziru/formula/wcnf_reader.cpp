@@ -114,10 +114,16 @@ bool own_reader::read(zb::sat::wcnf_storage& storage) {
             m_in.advance();
             while (m_in.current() == ' ' || m_in.current() == '\t') m_in.advance();
             bool weighted = false;
+            const bool later = header_seen;
             header_seen = true;
             if (m_in.eager_match("cnf")) {
+                // The clauses after a later header of another kind would be
+                // read by the first one's rule: which of them holds is not
+                // sure, so the file is refused.
+                if (later && !cnf_mode) return fail("A later header of another kind than the first");
                 cnf_mode = true;
             } else if (m_in.current() == 'w' && m_in.eager_match("wcnf")) {
+                if (later && cnf_mode) return fail("A later header of another kind than the first");
                 weighted = true;
             } else {
                 ZB_LOG_AS(msat, error, "parseMaxSAT_old", "Parse error (MaxSAT)! {p cnf} Unexpected char: <%c>",
@@ -137,7 +143,11 @@ bool own_reader::read(zb::sat::wcnf_storage& storage) {
             if (m_in.out_of_range() || clauses < 0) return fail("Clause count of the header out of range");
             storage.set_variable_count(static_cast<zb::u64>(vars));
             storage.set_clause_count(static_cast<zb::u64>(clauses));
+            const bool had_top = m_has_top;
+            const weight_t top = m_top;
             if (weighted && !read_top()) return false;
+            if (later && weighted && (had_top != m_has_top || top != m_top))
+                return fail("A later header with another top weight than the first");
             if (m_has_top) storage.set_weight_limit(zb::sat::weight_limit_of_top(m_top));
             m_in.skip_line();
         } else if (c == 'h') {
