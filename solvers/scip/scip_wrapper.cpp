@@ -28,6 +28,11 @@ constexpr double c_plus_infinity = std::numeric_limits<double>::infinity();
 // The library's parameter settings for heuristics and presolving.
 constexpr int c_scip_setting_default = 0;
 
+// The frequency of the library's sub-NLP heuristic, and the value at which
+// it never runs.
+constexpr char c_sub_nlp_frequency[] = "heuristics/subnlp/freq";
+constexpr int c_heuristic_never = -1;
+
 // The library's error hook is process-wide: it carries the handler of the
 // wrapper that installed it last. That wrapper detaches it when it frees its
 // instance, so no error text can reach a freed wrapper or handler.
@@ -202,6 +207,8 @@ bool scip_wrapper::init(zb::library_loader& loader) {
     // library's signal handler would swallow the interrupt instead.
     f.SCIPsetBoolParam(scip, "misc/catchctrlc", 0u);
 
+    user_params.clear();
+    sub_nlp_frequency.reset();
     log_line.clear();
     init_scip_log_handler();
     ZB_LOG_TO(scip, info, "%s", get_scip_wrap_version());
@@ -303,7 +310,28 @@ bool scip_wrapper::load_model_from_file(const std::string& path) {
 }
 
 bool scip_wrapper::load_model(const zb::lp::lp_model& model) {
-    return sc_zb_converter().read_sc_model_from_lp_model(model, *this);
+    if (!sc_zb_converter().read_sc_model_from_lp_model(model, *this)) return false;
+    settle_sub_nlp_heuristic(model.get_objective_quad_count() != 0);
+    return true;
+}
+
+void scip_wrapper::settle_sub_nlp_heuristic(bool quadratic_objective) {
+    if (param_set_by_user(c_sub_nlp_frequency)) return;
+    const scip_function_owner& f = *function_owner;
+    if (!quadratic_objective) {
+        if (sub_nlp_frequency) f.SCIPsetIntParam(scip, c_sub_nlp_frequency, *sub_nlp_frequency);
+        sub_nlp_frequency.reset();
+        return;
+    }
+    if (sub_nlp_frequency) return;
+    int frequency = 0;
+    if (f.SCIPgetIntParam(scip, c_sub_nlp_frequency, &frequency) != c_scip_okay) return;
+    if (f.SCIPsetIntParam(scip, c_sub_nlp_frequency, c_heuristic_never) != c_scip_okay) return;
+    sub_nlp_frequency = frequency;
+    ZB_LOG_TO(scip, notice,
+              "SCIP's sub-NLP heuristic is switched off for the quadratic objective (<%s> = %d): the library's NLP "
+              "solver aborts the process on some such models; the key \"scip_%s\" sets the heuristic's frequency.",
+              c_sub_nlp_frequency, c_heuristic_never, c_sub_nlp_frequency);
 }
 
 zb::result_status scip_wrapper::scip_status_to_result_status(int status) {
@@ -401,6 +429,17 @@ bool scip_wrapper::get_solution(zb::lp::lp_solution& solution) const {
 }
 
 int scip_wrapper::set_param_from_text(const std::string& name, const std::string& value) {
+    const int code = scan_and_set_param(name, value);
+    note_user_param(name, code == c_scip_okay);
+    return code;
+}
+
+bool scip_wrapper::note_user_param(const std::string& name, bool set) {
+    if (set) user_params.insert(name);
+    return set;
+}
+
+int scip_wrapper::scan_and_set_param(const std::string& name, const std::string& value) {
     const scip_function_owner& f = *function_owner;
     SCIP_Param* param = f.SCIPgetParam(scip, name.c_str());
     if (param == nullptr) return c_scip_parameter_unknown;
@@ -519,25 +558,31 @@ bool typed_get(Scip* scip, const char* what, Out& value, const Out* on_failure, 
 }  // namespace
 
 bool scip_wrapper::set_bool_param(const std::string& name, bool value) {
-    return typed_set(scip, "bool",
-                     [&] { return function_owner->SCIPsetBoolParam(scip, name.c_str(), value ? 1u : 0u); });
+    return note_user_param(name, typed_set(scip, "bool", [&] {
+                               return function_owner->SCIPsetBoolParam(scip, name.c_str(), value ? 1u : 0u);
+                           }));
 }
 bool scip_wrapper::set_int_param(const std::string& name, int value) {
-    return typed_set(scip, "integer", [&] { return function_owner->SCIPsetIntParam(scip, name.c_str(), value); });
+    return note_user_param(
+        name, typed_set(scip, "integer", [&] { return function_owner->SCIPsetIntParam(scip, name.c_str(), value); }));
 }
 bool scip_wrapper::set_longint_param(const std::string& name, std::int64_t value) {
-    return typed_set(scip, "long integer",
-                     [&] { return function_owner->SCIPsetLongintParam(scip, name.c_str(), value); });
+    return note_user_param(name, typed_set(scip, "long integer", [&] {
+                               return function_owner->SCIPsetLongintParam(scip, name.c_str(), value);
+                           }));
 }
 bool scip_wrapper::set_real_param(const std::string& name, double value) {
-    return typed_set(scip, "double", [&] { return function_owner->SCIPsetRealParam(scip, name.c_str(), value); });
+    return note_user_param(
+        name, typed_set(scip, "double", [&] { return function_owner->SCIPsetRealParam(scip, name.c_str(), value); }));
 }
 bool scip_wrapper::set_char_param(const std::string& name, char value) {
-    return typed_set(scip, "char", [&] { return function_owner->SCIPsetCharParam(scip, name.c_str(), value); });
+    return note_user_param(
+        name, typed_set(scip, "char", [&] { return function_owner->SCIPsetCharParam(scip, name.c_str(), value); }));
 }
 bool scip_wrapper::set_string_param(const std::string& name, const std::string& value) {
-    return typed_set(scip, "string",
-                     [&] { return function_owner->SCIPsetStringParam(scip, name.c_str(), value.c_str()); });
+    return note_user_param(name, typed_set(scip, "string", [&] {
+                               return function_owner->SCIPsetStringParam(scip, name.c_str(), value.c_str());
+                           }));
 }
 
 bool scip_wrapper::get_bool_param(const std::string& name, bool& value) const {

@@ -171,6 +171,45 @@ TEST(sc_zb_converter, a_quadratic_objective_travels_in_rows_of_bounded_parts_and
     }
 }
 
+// The library's sub-NLP heuristic does not run on a model with a quadratic
+// objective unless the user set its frequency; a following model without one
+// gets the frequency back.
+TEST(sc_zb_converter, a_quadratic_objective_switches_the_sub_nlp_heuristic_off_unless_the_user_set_it) {
+    SCIP_LIBRARY_OR_SKIP();
+    const char* key = "heuristics/subnlp/freq";
+    const char* line = "SCIP's sub-NLP heuristic is switched off for the quadratic objective";
+    const std::vector<quad_cell> square = {{0, 0, 1.0}};
+    struct frequency_case {
+        const char* name;
+        const char* user_value;  // nullptr: the user sets nothing
+        int quadratic_frequency;
+    };
+    const frequency_case cases[] = {{"left to the adapter", nullptr, -1}, {"set by the user", "3", 3}};
+    for (const frequency_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scip_env env;
+        scip_wrapper wrapper;
+        ASSERT_TRUE(wrapper.init(env.loader));
+        int library_default = 0;
+        ASSERT_TRUE(wrapper.get_int_param(key, library_default));
+        ASSERT_GE(library_default, 0) << "the heuristic runs by default";
+        if (c.user_value != nullptr) {
+            ASSERT_TRUE(wrapper.set_param(key, c.user_value));
+        }
+        const int after_linear = c.user_value != nullptr ? 3 : library_default;
+        int frequency = 0;
+        ASSERT_TRUE(wrapper.load_model(*quadratic_model({-2.0, 0.0}, square, false)));
+        ASSERT_TRUE(wrapper.get_int_param(key, frequency));
+        EXPECT_EQ(frequency, c.quadratic_frequency);
+        EXPECT_EQ(env.logged_part(line), c.user_value == nullptr);
+        EXPECT_EQ(wrapper.solve(), zb::result_status::optimum);
+        EXPECT_NEAR(wrapper.get_primal_bound(), -1.0, 1e-6);
+        ASSERT_TRUE(wrapper.load_model(*quadratic_model({-2.0, 1.0}, {}, false)));
+        ASSERT_TRUE(wrapper.get_int_param(key, frequency));
+        EXPECT_EQ(frequency, after_linear);
+    }
+}
+
 TEST(sc_zb_converter, model_to_library_refuses_bad_cells_and_short_objectives) {
     SCIP_LIBRARY_OR_SKIP();
     {
