@@ -3,6 +3,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -28,10 +31,24 @@ constexpr double c_plus_infinity = std::numeric_limits<double>::infinity();
 // The library's parameter settings for heuristics and presolving.
 constexpr int c_scip_setting_default = 0;
 
-// The frequency of the library's sub-NLP heuristic, and the value at which
-// it never runs.
-constexpr char c_sub_nlp_frequency[] = "heuristics/subnlp/freq";
-constexpr int c_heuristic_never = -1;
+// The library's parameter naming the options file of its NLP solver, and
+// the option the adapter writes there: the sparse factorization orders its
+// pivots by approximate minimum degree.
+constexpr char c_nlp_options_file[] = "nlpi/ipopt/optfile";
+constexpr char c_nlp_pivot_order_option[] = "mumps_pivot_order 0\n";
+
+// A fresh name in the system's temporary folder for this wrapper's options
+// file.
+std::string nlp_options_path(const void* owner) {
+    static std::atomic<unsigned> made{0};
+    const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
+    const std::string name = "velmar_scip_nlp_" + std::to_string(ticks) + "_" +
+                             std::to_string(reinterpret_cast<std::uintptr_t>(owner)) + "_" +
+                             std::to_string(made.fetch_add(1)) + ".opt";
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    return error ? std::string() : (folder / name).string();
+}
 
 // The library's error hook is process-wide: it carries the handler of the
 // wrapper that installed it last. That wrapper detaches it when it frees its
@@ -208,7 +225,7 @@ bool scip_wrapper::init(zb::library_loader& loader) {
     f.SCIPsetBoolParam(scip, "misc/catchctrlc", 0u);
 
     user_params.clear();
-    sub_nlp_frequency.reset();
+    drop_nlp_options_file();
     log_line.clear();
     init_scip_log_handler();
     ZB_LOG_TO(scip, info, "%s", get_scip_wrap_version());
@@ -218,6 +235,7 @@ bool scip_wrapper::init(zb::library_loader& loader) {
 }
 
 bool scip_wrapper::destroy_scip_objects() {
+    drop_nlp_options_file();
     if (scip == nullptr) return true;
     const scip_function_owner& f = *function_owner;
     bool result = true;
@@ -311,27 +329,47 @@ bool scip_wrapper::load_model_from_file(const std::string& path) {
 
 bool scip_wrapper::load_model(const zb::lp::lp_model& model) {
     if (!sc_zb_converter().read_sc_model_from_lp_model(model, *this)) return false;
-    settle_sub_nlp_heuristic(model.get_objective_quad_count() != 0);
+    settle_nlp_pivot_order(model.get_objective_quad_count() != 0);
     return true;
 }
 
-void scip_wrapper::settle_sub_nlp_heuristic(bool quadratic_objective) {
-    if (param_set_by_user(c_sub_nlp_frequency)) return;
-    const scip_function_owner& f = *function_owner;
+void scip_wrapper::settle_nlp_pivot_order(bool quadratic_objective) {
+    if (param_set_by_user(c_nlp_options_file)) return;
     if (!quadratic_objective) {
-        if (sub_nlp_frequency) f.SCIPsetIntParam(scip, c_sub_nlp_frequency, *sub_nlp_frequency);
-        sub_nlp_frequency.reset();
+        if (!nlp_options_file.empty()) function_owner->SCIPsetStringParam(scip, c_nlp_options_file, "");
+        drop_nlp_options_file();
         return;
     }
-    if (sub_nlp_frequency) return;
-    int frequency = 0;
-    if (f.SCIPgetIntParam(scip, c_sub_nlp_frequency, &frequency) != c_scip_okay) return;
-    if (f.SCIPsetIntParam(scip, c_sub_nlp_frequency, c_heuristic_never) != c_scip_okay) return;
-    sub_nlp_frequency = frequency;
+    if (!nlp_options_file.empty() || !exist_param(c_nlp_options_file)) return;
+    const std::string path = nlp_options_path(this);
+    if (path.empty()) return;
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << c_nlp_pivot_order_option;
+        if (!out.flush()) {
+            ZB_LOG_TO(scip, warning, "Unable to write the options file <%s> of SCIP's NLP solver.", path);
+            std::error_code ignored;
+            std::filesystem::remove(path, ignored);
+            return;
+        }
+    }
+    nlp_options_file = path;
+    if (function_owner->SCIPsetStringParam(scip, c_nlp_options_file, path.c_str()) != c_scip_okay) {
+        drop_nlp_options_file();
+        return;
+    }
     ZB_LOG_TO(scip, notice,
-              "SCIP's sub-NLP heuristic is switched off for the quadratic objective (<%s> = %d): the library's NLP "
-              "solver aborts the process on some such models; the key \"scip_%s\" sets the heuristic's frequency.",
-              c_sub_nlp_frequency, c_heuristic_never, c_sub_nlp_frequency);
+              "SCIP's NLP solver orders the pivots of its sparse factorization by minimum degree for the quadratic "
+              "objective (option <%s> in <%s>): its default ordering corrupts the heap and aborts the process on "
+              "some such models; the key \"scip_%s\" names an options file of the user's own.",
+              "mumps_pivot_order 0", path, c_nlp_options_file);
+}
+
+void scip_wrapper::drop_nlp_options_file() {
+    if (nlp_options_file.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove(nlp_options_file, ignored);
+    nlp_options_file.clear();
 }
 
 zb::result_status scip_wrapper::scip_status_to_result_status(int status) {

@@ -21,7 +21,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -77,8 +76,8 @@ public:
 
     bool load_model_from_file(const std::string& path);
     // Builds the model in the library. With a quadratic objective the
-    // library's sub-NLP heuristic is switched off (see
-    // settle_sub_nlp_heuristic).
+    // library's NLP solver gets an ordering of its own (see
+    // settle_nlp_pivot_order).
     bool load_model(const zb::lp::lp_model& model);
     // Solves the loaded problem. While it runs, an expired "global_timer" of
     // the dispatcher (the process's stop signal) and the library's own time
@@ -173,13 +172,16 @@ private:
     // Records `name` among the user's parameters when `set`; returns `set`.
     bool note_user_param(const std::string& name, bool set);
     void reset_figures();
-    // The library's sub-NLP heuristic hands a model with a quadratic
-    // objective to the library's bundled NLP solver, which corrupts the heap
-    // and aborts the whole process on some of the corpus models (in its
-    // ordering of the sparse factorization). For such a model the heuristic
-    // does not run, unless the user set its frequency; a later model without
-    // a quadratic objective gets the frequency back.
-    void settle_sub_nlp_heuristic(bool quadratic_objective);
+    // The library's heuristics hand a model with a quadratic objective to
+    // its bundled NLP solver, whose sparse factorization, with its default
+    // ordering of the pivots, corrupts the heap and aborts the whole process
+    // on some of the corpus models. For such a model the NLP solver reads an
+    // options file the adapter writes (its pivots ordered by minimum degree),
+    // unless the user named one; a later model without a quadratic objective
+    // gets the library's default back.
+    void settle_nlp_pivot_order(bool quadratic_objective);
+    // Removes the options file settle_nlp_pivot_order wrote, if any.
+    void drop_nlp_options_file();
 
     std::unique_ptr<scip_function_owner> function_owner;
     Scip* scip = nullptr;
@@ -192,9 +194,9 @@ private:
     std::vector<SCIP_Cons*> helper_conss;
     // The library parameters set through set_param_from_text since init.
     std::set<std::string> user_params;
-    // The sub-NLP heuristic's frequency before settle_sub_nlp_heuristic
-    // switched it off; empty while it is not switched off.
-    std::optional<int> sub_nlp_frequency;
+    // The options file of the NLP solver that settle_nlp_pivot_order wrote
+    // and the library reads; empty while there is none.
+    std::string nlp_options_file;
     zb::static_string_t<2042> log_line;
     zb::lp::lp_model main_lp_model;
     zb::result_status result_status = zb::result_status::unknown;
