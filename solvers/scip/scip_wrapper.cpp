@@ -3,6 +3,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -27,6 +30,25 @@ constexpr double c_plus_infinity = std::numeric_limits<double>::infinity();
 
 // The library's parameter settings for heuristics and presolving.
 constexpr int c_scip_setting_default = 0;
+
+// The library's parameter naming the options file of its NLP solver, and
+// the option the adapter writes there: the sparse factorization orders its
+// pivots by approximate minimum degree.
+constexpr char c_nlp_options_file[] = "nlpi/ipopt/optfile";
+constexpr char c_nlp_pivot_order_option[] = "mumps_pivot_order 0\n";
+
+// A fresh name in the system's temporary folder for this wrapper's options
+// file.
+std::string nlp_options_path(const void* owner) {
+    static std::atomic<unsigned> made{0};
+    const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
+    const std::string name = "velmar_scip_nlp_" + std::to_string(ticks) + "_" +
+                             std::to_string(reinterpret_cast<std::uintptr_t>(owner)) + "_" +
+                             std::to_string(made.fetch_add(1)) + ".opt";
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    return error ? std::string() : (folder / name).string();
+}
 
 // The library's error hook is process-wide: it carries the handler of the
 // wrapper that installed it last. That wrapper detaches it when it frees its
@@ -202,6 +224,8 @@ bool scip_wrapper::init(zb::library_loader& loader) {
     // library's signal handler would swallow the interrupt instead.
     f.SCIPsetBoolParam(scip, "misc/catchctrlc", 0u);
 
+    user_params.clear();
+    drop_nlp_options_file();
     log_line.clear();
     init_scip_log_handler();
     ZB_LOG_TO(scip, info, "%s", get_scip_wrap_version());
@@ -211,6 +235,7 @@ bool scip_wrapper::init(zb::library_loader& loader) {
 }
 
 bool scip_wrapper::destroy_scip_objects() {
+    drop_nlp_options_file();
     if (scip == nullptr) return true;
     const scip_function_owner& f = *function_owner;
     bool result = true;
@@ -303,7 +328,48 @@ bool scip_wrapper::load_model_from_file(const std::string& path) {
 }
 
 bool scip_wrapper::load_model(const zb::lp::lp_model& model) {
-    return sc_zb_converter().read_sc_model_from_lp_model(model, *this);
+    if (!sc_zb_converter().read_sc_model_from_lp_model(model, *this)) return false;
+    settle_nlp_pivot_order(model.get_objective_quad_count() != 0);
+    return true;
+}
+
+void scip_wrapper::settle_nlp_pivot_order(bool quadratic_objective) {
+    if (param_set_by_user(c_nlp_options_file)) return;
+    if (!quadratic_objective) {
+        if (!nlp_options_file.empty()) function_owner->SCIPsetStringParam(scip, c_nlp_options_file, "");
+        drop_nlp_options_file();
+        return;
+    }
+    if (!nlp_options_file.empty() || !exist_param(c_nlp_options_file)) return;
+    const std::string path = nlp_options_path(this);
+    if (path.empty()) return;
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << c_nlp_pivot_order_option;
+        if (!out.flush()) {
+            ZB_LOG_TO(scip, warning, "Unable to write the options file <%s> of SCIP's NLP solver.", path);
+            std::error_code ignored;
+            std::filesystem::remove(path, ignored);
+            return;
+        }
+    }
+    nlp_options_file = path;
+    if (function_owner->SCIPsetStringParam(scip, c_nlp_options_file, path.c_str()) != c_scip_okay) {
+        drop_nlp_options_file();
+        return;
+    }
+    ZB_LOG_TO(scip, notice,
+              "SCIP's NLP solver orders the pivots of its sparse factorization by minimum degree for the quadratic "
+              "objective (option <%s> in <%s>): its default ordering corrupts the heap and aborts the process on "
+              "some such models; the key \"scip_%s\" names an options file of the user's own.",
+              "mumps_pivot_order 0", path, c_nlp_options_file);
+}
+
+void scip_wrapper::drop_nlp_options_file() {
+    if (nlp_options_file.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove(nlp_options_file, ignored);
+    nlp_options_file.clear();
 }
 
 zb::result_status scip_wrapper::scip_status_to_result_status(int status) {
@@ -401,6 +467,17 @@ bool scip_wrapper::get_solution(zb::lp::lp_solution& solution) const {
 }
 
 int scip_wrapper::set_param_from_text(const std::string& name, const std::string& value) {
+    const int code = scan_and_set_param(name, value);
+    note_user_param(name, code == c_scip_okay);
+    return code;
+}
+
+bool scip_wrapper::note_user_param(const std::string& name, bool set) {
+    if (set) user_params.insert(name);
+    return set;
+}
+
+int scip_wrapper::scan_and_set_param(const std::string& name, const std::string& value) {
     const scip_function_owner& f = *function_owner;
     SCIP_Param* param = f.SCIPgetParam(scip, name.c_str());
     if (param == nullptr) return c_scip_parameter_unknown;
@@ -519,25 +596,31 @@ bool typed_get(Scip* scip, const char* what, Out& value, const Out* on_failure, 
 }  // namespace
 
 bool scip_wrapper::set_bool_param(const std::string& name, bool value) {
-    return typed_set(scip, "bool",
-                     [&] { return function_owner->SCIPsetBoolParam(scip, name.c_str(), value ? 1u : 0u); });
+    return note_user_param(name, typed_set(scip, "bool", [&] {
+                               return function_owner->SCIPsetBoolParam(scip, name.c_str(), value ? 1u : 0u);
+                           }));
 }
 bool scip_wrapper::set_int_param(const std::string& name, int value) {
-    return typed_set(scip, "integer", [&] { return function_owner->SCIPsetIntParam(scip, name.c_str(), value); });
+    return note_user_param(
+        name, typed_set(scip, "integer", [&] { return function_owner->SCIPsetIntParam(scip, name.c_str(), value); }));
 }
 bool scip_wrapper::set_longint_param(const std::string& name, std::int64_t value) {
-    return typed_set(scip, "long integer",
-                     [&] { return function_owner->SCIPsetLongintParam(scip, name.c_str(), value); });
+    return note_user_param(name, typed_set(scip, "long integer", [&] {
+                               return function_owner->SCIPsetLongintParam(scip, name.c_str(), value);
+                           }));
 }
 bool scip_wrapper::set_real_param(const std::string& name, double value) {
-    return typed_set(scip, "double", [&] { return function_owner->SCIPsetRealParam(scip, name.c_str(), value); });
+    return note_user_param(
+        name, typed_set(scip, "double", [&] { return function_owner->SCIPsetRealParam(scip, name.c_str(), value); }));
 }
 bool scip_wrapper::set_char_param(const std::string& name, char value) {
-    return typed_set(scip, "char", [&] { return function_owner->SCIPsetCharParam(scip, name.c_str(), value); });
+    return note_user_param(
+        name, typed_set(scip, "char", [&] { return function_owner->SCIPsetCharParam(scip, name.c_str(), value); }));
 }
 bool scip_wrapper::set_string_param(const std::string& name, const std::string& value) {
-    return typed_set(scip, "string",
-                     [&] { return function_owner->SCIPsetStringParam(scip, name.c_str(), value.c_str()); });
+    return note_user_param(name, typed_set(scip, "string", [&] {
+                               return function_owner->SCIPsetStringParam(scip, name.c_str(), value.c_str());
+                           }));
 }
 
 bool scip_wrapper::get_bool_param(const std::string& name, bool& value) const {

@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,9 @@ public:
     std::string get_scip_dlib_version() const;
 
     bool load_model_from_file(const std::string& path);
+    // Builds the model in the library. With a quadratic objective the
+    // library's NLP solver gets an ordering of its own (see
+    // settle_nlp_pivot_order).
     bool load_model(const zb::lp::lp_model& model);
     // Solves the loaded problem. While it runs, an expired "global_timer" of
     // the dispatcher (the process's stop signal) and the library's own time
@@ -114,6 +118,9 @@ public:
     bool get_string_param(const std::string& name, std::string& value) const;
 
     bool init_scip_log_handler();
+    // True when the configuration or a caller set the library parameter
+    // `name` (without the "scip_" prefix) since init.
+    bool param_set_by_user(const std::string& name) const { return user_params.count(name) != 0; }
 
     // ---- state read by the conversion and the component
     const scip_function_owner* functions() const { return function_owner.get(); }
@@ -159,8 +166,22 @@ private:
     // SCIP's call for one parameter from its configuration text; the code
     // the library answered, or the adapter's own code for an unknown name or
     // a value that does not scan.
+    // Also records the name among the user's parameters when it is set.
     int set_param_from_text(const std::string& name, const std::string& value);
+    int scan_and_set_param(const std::string& name, const std::string& value);
+    // Records `name` among the user's parameters when `set`; returns `set`.
+    bool note_user_param(const std::string& name, bool set);
     void reset_figures();
+    // The library's heuristics hand a model with a quadratic objective to
+    // its bundled NLP solver, whose sparse factorization, with its default
+    // ordering of the pivots, corrupts the heap and aborts the whole process
+    // on some of the corpus models. For such a model the NLP solver reads an
+    // options file the adapter writes (its pivots ordered by minimum degree),
+    // unless the user named one; a later model without a quadratic objective
+    // gets the library's default back.
+    void settle_nlp_pivot_order(bool quadratic_objective);
+    // Removes the options file settle_nlp_pivot_order wrote, if any.
+    void drop_nlp_options_file();
 
     std::unique_ptr<scip_function_owner> function_owner;
     Scip* scip = nullptr;
@@ -171,6 +192,11 @@ private:
     std::size_t quadratic_part_columns = c_quadratic_part_columns;
     std::vector<SCIP_Var*> helper_vars;
     std::vector<SCIP_Cons*> helper_conss;
+    // The library parameters set through set_param_from_text since init.
+    std::set<std::string> user_params;
+    // The options file of the NLP solver that settle_nlp_pivot_order wrote
+    // and the library reads; empty while there is none.
+    std::string nlp_options_file;
     zb::static_string_t<2042> log_line;
     zb::lp::lp_model main_lp_model;
     zb::result_status result_status = zb::result_status::unknown;

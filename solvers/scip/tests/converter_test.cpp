@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -168,6 +170,46 @@ TEST(sc_zb_converter, a_quadratic_objective_travels_in_rows_of_bounded_parts_and
         ASSERT_TRUE(wrapper.init(env.loader));
         ASSERT_TRUE(wrapper.load_model(*quadratic_model(std::vector<double>(columns, -2.0), squares, false)));
         EXPECT_EQ(wrapper.get_objective_vars().size(), parts);
+    }
+}
+
+// For a model with a quadratic objective the library's NLP solver reads an
+// options file the adapter writes, unless the user named one; a following
+// model without such an objective gets the library's default back, and the
+// file is gone.
+TEST(sc_zb_converter, a_quadratic_objective_gives_the_nlp_solver_its_ordering_unless_the_user_named_options) {
+    SCIP_LIBRARY_OR_SKIP();
+    const char* key = "nlpi/ipopt/optfile";
+    const char* line = "SCIP's NLP solver orders the pivots of its sparse factorization by minimum degree";
+    const std::vector<quad_cell> square = {{0, 0, 1.0}};
+    for (const bool user_file : {false, true}) {
+        SCOPED_TRACE(user_file ? "named by the user" : "left to the adapter");
+        scip_env env;
+        scip_wrapper wrapper;
+        ASSERT_TRUE(wrapper.init(env.loader));
+        const std::string own = env.file("own.opt", "print_level 0\n");
+        if (user_file) {
+            ASSERT_TRUE(wrapper.set_param(key, own));
+        }
+        std::string path;
+        ASSERT_TRUE(wrapper.load_model(*quadratic_model({-2.0, 0.0}, square, false)));
+        ASSERT_TRUE(wrapper.get_string_param(key, path));
+        EXPECT_EQ(env.logged_part(line), !user_file);
+        if (user_file) {
+            EXPECT_EQ(path, own);
+        } else {
+            std::ifstream in(path);
+            std::string option;
+            std::getline(in, option);
+            EXPECT_EQ(option, "mumps_pivot_order 0");
+        }
+        EXPECT_EQ(wrapper.solve(), zb::result_status::optimum);
+        EXPECT_NEAR(wrapper.get_primal_bound(), -1.0, 1e-6);
+        const std::string written = path;
+        ASSERT_TRUE(wrapper.load_model(*quadratic_model({-2.0, 1.0}, {}, false)));
+        ASSERT_TRUE(wrapper.get_string_param(key, path));
+        EXPECT_EQ(path, user_file ? own : std::string());
+        EXPECT_EQ(std::filesystem::exists(written), user_file) << "the adapter's file is removed";
     }
 }
 
