@@ -4,11 +4,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <mutex>
 #include <thread>
+
+#include <unistd.h>
 
 #include "core/base/library_loader.h"
 #include "core/base/stru.h"
@@ -37,17 +40,23 @@ constexpr int c_scip_setting_default = 0;
 constexpr char c_nlp_options_file[] = "nlpi/ipopt/optfile";
 constexpr char c_nlp_pivot_order_option[] = "mumps_pivot_order 0\n";
 
-// A fresh name in the system's temporary folder for this wrapper's options
-// file.
-std::string nlp_options_path(const void* owner) {
-    static std::atomic<unsigned> made{0};
-    const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-    const std::string name = "velmar_scip_nlp_" + std::to_string(ticks) + "_" +
-                             std::to_string(reinterpret_cast<std::uintptr_t>(owner)) + "_" +
-                             std::to_string(made.fetch_add(1)) + ".opt";
+// Creates this wrapper's options file in the system's temporary folder under
+// a fresh name, only if no file of that name exists (the folder is shared:
+// a planted file or link is never written through), readable by the owner
+// alone, and writes `text` into it. The path, or empty on failure.
+std::string write_nlp_options_file(const char* text) {
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-    return error ? std::string() : (folder / name).string();
+    if (error) return {};
+    std::string name = (folder / "velmar_scip_nlp_XXXXXX.opt").string();
+    const int fd = ::mkstemps(name.data(), 4);
+    if (fd < 0) return {};
+    const std::size_t size = std::strlen(text);
+    const bool written = ::write(fd, text, size) == static_cast<ssize_t>(size);
+    const bool closed = ::close(fd) == 0;
+    if (written && closed) return name;
+    ::unlink(name.c_str());
+    return {};
 }
 
 // The library's error hook is process-wide: it carries the handler of the
@@ -341,17 +350,10 @@ void scip_wrapper::settle_nlp_pivot_order(bool quadratic_objective) {
         return;
     }
     if (!nlp_options_file.empty() || !exist_param(c_nlp_options_file)) return;
-    const std::string path = nlp_options_path(this);
-    if (path.empty()) return;
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << c_nlp_pivot_order_option;
-        if (!out.flush()) {
-            ZB_LOG_TO(scip, warning, "Unable to write the options file <%s> of SCIP's NLP solver.", path);
-            std::error_code ignored;
-            std::filesystem::remove(path, ignored);
-            return;
-        }
+    const std::string path = write_nlp_options_file(c_nlp_pivot_order_option);
+    if (path.empty()) {
+        ZB_LOG_TO(scip, warning, "Unable to write an options file of SCIP's NLP solver in the temporary folder.");
+        return;
     }
     nlp_options_file = path;
     if (function_owner->SCIPsetStringParam(scip, c_nlp_options_file, path.c_str()) != c_scip_okay) {
