@@ -269,7 +269,6 @@ QpVector& Basis::Zprod(const QpVector& rhs, QpVector& target) {
 
 QpVector Basis::recomputex(const Instance& instance) {
     const int n = instance.var_count;
-    const int m = instance.con_count;
     QpVector rhs(n);
     for (int i = 0; i < n && i < numActive(); i++) {
         const int c = active_list[sz(i)];
@@ -279,9 +278,7 @@ QpVector Basis::recomputex(const Instance& instance) {
             continue;
         }
         const bool lower = status_map[sz(c)] == BasisStatus::kActiveAtLower;
-        const double v = c < m ? (lower ? instance.con_lower[sz(c)] : instance.con_upper[sz(c)])
-                               : (lower ? instance.var_lower[sz(c - m)] : instance.var_upper[sz(c - m)]);
-        rhs[position] = v;
+        rhs[position] = lower ? instance.lowerBound(c) : instance.upperBound(c);
         rhs.index[sz(rhs.num_nz++)] = position;
     }
     return btran(rhs);

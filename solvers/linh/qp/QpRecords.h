@@ -131,6 +131,14 @@ struct Instance {
 
     // c'x + ½ x'Qx + offset.
     double objval(const QpVector& x) const;
+    // The bounds of constraint c as the working set numbers them: the rows
+    // (0 to con_count - 1), then the variables.
+    double lowerBound(int c) const {
+        return c < con_count ? con_lower[static_cast<size_t>(c)] : var_lower[static_cast<size_t>(c - con_count)];
+    }
+    double upperBound(int c) const {
+        return c < con_count ? con_upper[static_cast<size_t>(c)] : var_upper[static_cast<size_t>(c - con_count)];
+    }
 };
 
 struct Runtime {

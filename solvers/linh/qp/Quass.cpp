@@ -222,20 +222,28 @@ enum class Pass { kContinue, kNewDirection, kClose, kReturn };
 // null-space basis leaves.
 constexpr double kNullSpaceGrowth = 4.0;
 
+// The basis takes bounds of variables for the constraints that span the
+// null space until Z's entries are bounded, and B is factorised afresh; the
+// gradient, the multipliers and the factor of Z'QZ are then computed again
+// when next needed. The working set and the point stay the same. False when
+// no exchange was made.
+bool rebuildOnBoundedNullSpace(Runtime& runtime, Basis& basis, Iteration& it) {
+    if (basis.boundNullSpaceBasis(runtime.settings, *it.pricing, kNullSpaceGrowth) == 0) return false;
+    basis.rebuild();
+    it.gradient.valid = false;
+    it.reducedcosts.valid = false;
+    it.reducedgradient.valid = false;
+    it.factor.valid = false;
+    return true;
+}
+
 // A factor of Z'QZ that fails even rebuilt while Q is positive
 // semidefinite (and regularised) says Z, not Q, is at fault: the entries of
 // an ill-conditioned B^-T are so large that Q's curvature rounds away in
-// Z'QZ. The basis then takes bounds of variables for the constraints that
-// span the null space until Z's entries are bounded, and the factor, the
-// gradient and the multipliers are rebuilt on it. False when no exchange
-// was made or the factor still fails.
+// Z'QZ. The factor is then rebuilt on a bounded null-space basis. False when
+// no exchange was made or the factor still fails.
 bool refactorOnBoundedNullSpace(Runtime& runtime, Basis& basis, Iteration& it) {
-    if (basis.boundNullSpaceBasis(runtime.settings, *it.pricing, kNullSpaceGrowth) == 0) return false;
-    basis.rebuild();
-    it.gradient.recompute();
-    it.reducedcosts.valid = false;
-    it.reducedgradient.valid = false;
-    return it.factor.recompute();
+    return rebuildOnBoundedNullSpace(runtime, basis, it) && it.factor.recompute();
 }
 
 // A null-space basis Z with entries past this (estimated from one solve) at
@@ -246,16 +254,9 @@ constexpr double kStartGrowth = 1e8;
 // constraints for feasibility, not for the conditioning of B: a chain of
 // rows whose B^-T grows by a factor at each row gives a Z whose entries
 // overflow, and the first step with it leaves the point at infinity. Such a
-// start takes variable bounds for the constraints that span the null space
-// until Z is bounded; the working set and the point stay the same.
+// start is rebuilt on a bounded null-space basis.
 void boundStartBasis(Runtime& runtime, Basis& basis, Iteration& it) {
-    if (basis.nullSpaceBasisGrowth() <= kStartGrowth) return;
-    if (basis.boundNullSpaceBasis(runtime.settings, *it.pricing, kNullSpaceGrowth) == 0) return;
-    basis.rebuild();
-    it.gradient.valid = false;
-    it.reducedcosts.valid = false;
-    it.reducedgradient.valid = false;
-    it.factor.valid = false;
+    if (basis.nullSpaceBasisGrowth() > kStartGrowth) rebuildOnBoundedNullSpace(runtime, basis, it);
 }
 
 void newton(Runtime& runtime, Basis& basis, Iteration& it);
@@ -657,8 +658,7 @@ void restoreWorkingSet(Runtime& runtime, Basis& basis) {
     QpVector gap(n);
     for (const int c : basis.active_list) {
         const bool lower = basis.status(c) == BasisStatus::kActiveAtLower;
-        const double bound = c < m ? (lower ? instance.con_lower[sz(c)] : instance.con_upper[sz(c)])
-                                   : (lower ? instance.var_lower[sz(c - m)] : instance.var_upper[sz(c - m)]);
+        const double bound = lower ? instance.lowerBound(c) : instance.upperBound(c);
         const double value = c < m ? runtime.row_activity[c] : x[c - m];
         const int position = basis.position(c);
         if (position < 0 || !std::isfinite(bound) || bound == value) continue;
@@ -698,8 +698,8 @@ bool restartOnBasis(Runtime& runtime, Basis& basis) {
     for (int c = 0; c < n + m; c++) {
         const int position = basis.position(c);
         if (position < 0) continue;
-        const double lower = c < m ? instance.con_lower[sz(c)] : instance.var_lower[sz(c - m)];
-        const double upper = c < m ? instance.con_upper[sz(c)] : instance.var_upper[sz(c - m)];
+        const double lower = instance.lowerBound(c);
+        const double upper = instance.upperBound(c);
         const BasisStatus status = basis.status(c);
         rhs[position] = status == BasisStatus::kActiveAtLower   ? lower
                         : status == BasisStatus::kActiveAtUpper ? upper
@@ -713,8 +713,8 @@ bool restartOnBasis(Runtime& runtime, Basis& basis) {
     const double slack = runtime.settings.ratiotest_relaxation;
     for (int c = 0; c < n + m; c++) {
         const double value = c < m ? runtime.row_activity[c] : x[c - m];
-        const double lower = c < m ? instance.con_lower[sz(c)] : instance.var_lower[sz(c - m)];
-        const double upper = c < m ? instance.con_upper[sz(c)] : instance.var_upper[sz(c - m)];
+        const double lower = instance.lowerBound(c);
+        const double upper = instance.upperBound(c);
         if (value < lower - slack || value > upper + slack) return false;
     }
     return true;
