@@ -26,10 +26,10 @@ namespace {
 
 constexpr std::int64_t c_max_literal = std::numeric_limits<std::int32_t>::max();
 constexpr std::uint64_t c_line_data_capacity = 100;
-// A comment that a solver's own reader takes as the end of the clause it
-// stands in, though the text does not close the clause there.
+// A comment inside a clause, which a reading that takes comments only after
+// a clause's 0 cannot place: the solver's own reader does not read it.
 constexpr const char* c_comment_inside_a_clause =
-    "a comment inside a clause, where the solver's own reader closes the clause that the text does not close";
+    "a comment inside a clause, a form the solver's own reader does not read";
 
 using zb::is_blank;
 
@@ -626,8 +626,7 @@ bool cnf_parser::read_later_header(std::string_view line) {
         return refuse_lenient_form("a later header of another kind than the first");
     if (m_open_clause_line != 0)
         return refuse_lenient_form(
-            "a later header inside a clause, where the solver's own reader closes the clause "
-            "that the text does not close");
+            "a later header inside a clause, a form the solver's own reader does not read");
     pos_in_line = k;
     const double limit = weighted ? m_wcnf->get_weight_limit() : 0.0;
     if (!read_header(line, weighted ? "p wcnf" : "p cnf")) return false;

@@ -49,7 +49,7 @@ struct cnf_leniency {
     // digits ("1 c note", "-2c note") begins a comment up to the end of the
     // line; the clause goes on on the next line. Without it, in a lenient
     // read, such a comment (also a comment line inside a clause) is refused
-    // as one where a solver's own reader closes the clause.
+    // as a form the solver's own reader does not read.
     bool comment_inside_a_clause = false;
     // A later header line of the kind of the first replaces its counts; one
     // of another kind or with another top weight is refused (which of them

@@ -751,8 +751,8 @@ TEST(dimacs_reader, lenient_forms_read_as_the_solvers_own_readers_read_them) {
          {},
          {},
          "Text <x> follows the 0"},
-        // Where a solver's own reader closes a clause at a comment or a header
-        // inside it, which the text does not say, no reading is sure.
+        // A comment or a header inside a clause, where the reader's forms do
+        // not take it, is refused as a form no reading is sure of.
         {"a comment right after a literal, not taken",
          "a.cnf",
          "p cnf 2 2\n1 0\n-2c note\n0\n",
