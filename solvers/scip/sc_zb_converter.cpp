@@ -12,6 +12,7 @@
 #include "model/lp_model.h"
 #include "model/lp_solution.h"
 #include "model/lp_storage.h"
+#include "solvers/scip/sc_quadratic_factor.h"
 #include "solvers/scip/scip_wrapper.h"
 
 namespace scipa {
@@ -23,6 +24,20 @@ constexpr double c_inf = std::numeric_limits<double>::infinity();
 constexpr double c_zero_band = 0x1p-51;
 // Names are kept to the length of a column or row name.
 constexpr std::size_t c_name_length = 250;
+// A block's matrix goes as its sum of squares only where its factor is
+// sparse: at most this many entries per entry of the matrix's upper
+// triangle, and at most this many per column on average (the rows of the
+// linear forms; a dense block would only trade its one dense row for many).
+constexpr std::size_t c_factor_fill_share = 4;
+constexpr std::size_t c_factor_column_entries = 16;
+// A block goes as its sum of squares only where it has more columns than
+// this many parts take. The library's cuts of one row are dense over its
+// columns: with a block of 1002 columns in one row, an LP of such cuts took
+// its factorization over a minute, past the time limit and any interrupt;
+// a block of 349 still solves better in its own row than as squares (its
+// point at a limit of 20 s 1.4e-5 relative above the optimum, against
+// 1.1e-4 as squares).
+constexpr std::size_t c_factor_form_parts = 4;
 
 scip_var_type to_library_type(zb::lp::var_type kind) {
     switch (kind) {
@@ -106,13 +121,24 @@ bool quadratic_step(int code, bool made, const char* what) {
     return false;
 }
 
-// The cells q_rc x_r x_c of one part of a quadratic objective, as the
-// library's quadratic row takes them.
-struct quadratic_part {
-    std::vector<SCIP_Var*> first;
-    std::vector<SCIP_Var*> second;
-    std::vector<double> coefficients;
+// One cell q x_r x_c of a quadratic objective, as the library's quadratic
+// row takes it; a part's row takes its terms by rising `order`.
+struct quadratic_term {
+    SCIP_Var* first;
+    SCIP_Var* second;
+    double coefficient;
+    std::size_t order;
 };
+
+// The cells of one connected block of a quadratic objective's matrix, or of
+// one of its stand-ins, and how many columns they touch.
+struct quadratic_block {
+    std::vector<std::size_t> columns;
+    std::vector<quadratic_term> terms;
+};
+
+// The terms of one part of a quadratic objective, one row in the library.
+using quadratic_part = std::vector<quadratic_term>;
 
 // The root of column j in a forest of columns, halving the paths it walks.
 std::size_t part_root(std::vector<std::size_t>& parent, std::size_t j) {
@@ -123,12 +149,10 @@ std::size_t part_root(std::vector<std::size_t>& parent, std::size_t j) {
     return j;
 }
 
-// The cells of a quadratic objective q(x), grouped into parts that share no
-// column: q is the sum of one form per connected block of its matrix, and
-// the blocks, in the order of their first cell, fill parts of up to
-// `part_columns` columns (a larger block is a part of its own).
-std::vector<quadratic_part> split_quadratic_objective(const zb::lp::lp_model& model, const std::vector<SCIP_Var*>& vars,
-                                                      std::size_t part_columns) {
+// The cells of a quadratic objective q(x), grouped into the connected blocks
+// of its matrix (q is the sum of one form per block), in the order of each
+// block's first cell; each block lists its columns rising.
+std::vector<quadratic_block> quadratic_blocks(const zb::lp::lp_model& model, const std::vector<SCIP_Var*>& vars) {
     const auto& columns = model.get_objective_quad().get_columns();
     const std::size_t n = std::min(columns.size(), vars.size());
     const auto kept = [&](std::size_t row, double value) { return row < n && value != 0.0; };
@@ -142,33 +166,145 @@ std::vector<quadratic_part> split_quadratic_objective(const zb::lp::lp_model& mo
             parent[part_root(parent, cell.row)] = part_root(parent, c);
         }
     }
-    std::vector<std::size_t> block_columns(n, 0);
-    for (std::size_t j = 0; j < n; ++j)
-        if (touched[j]) ++block_columns[part_root(parent, j)];
-    constexpr std::size_t c_no_part = std::numeric_limits<std::size_t>::max();
-    std::vector<std::size_t> part_of_root(n, c_no_part);
-    std::vector<quadratic_part> parts;
-    std::size_t open_columns = 0;
+    constexpr std::size_t c_no_block = std::numeric_limits<std::size_t>::max();
+    std::vector<std::size_t> block_of_root(n, c_no_block);
+    std::vector<quadratic_block> blocks;
+    std::size_t model_terms = 0;
     for (std::size_t c = 0; c < n; ++c) {
         for (const auto& cell : columns[c].cells) {
             if (!kept(cell.row, cell.value)) continue;
-            const std::size_t root = part_root(parent, c);
-            std::size_t& index = part_of_root[root];
-            if (index == c_no_part) {
-                if (parts.empty() || open_columns + block_columns[root] > part_columns) {
-                    parts.emplace_back();
-                    open_columns = 0;
-                }
-                index = parts.size() - 1;
-                open_columns += block_columns[root];
+            std::size_t& index = block_of_root[part_root(parent, c)];
+            if (index == c_no_block) {
+                index = blocks.size();
+                blocks.emplace_back();
             }
-            quadratic_part& part = parts[index];
-            part.first.push_back(vars[cell.row]);
-            part.second.push_back(vars[c]);
-            part.coefficients.push_back(cell.value);
+            blocks[index].terms.push_back({vars[cell.row], vars[c], cell.value, model_terms++});
         }
     }
+    for (std::size_t j = 0; j < n; ++j)
+        if (touched[j]) blocks[block_of_root[part_root(parent, j)]].columns.push_back(j);
+    return blocks;
+}
+
+// The blocks, in their order, fill parts of up to `part_columns` columns; a
+// larger block is a part of its own. Each part keeps its terms in the
+// model's order of its cells.
+std::vector<quadratic_part> fill_quadratic_parts(std::vector<quadratic_block>& blocks, std::size_t part_columns) {
+    std::vector<quadratic_part> parts;
+    std::size_t open_columns = 0;
+    for (quadratic_block& block : blocks) {
+        if (parts.empty() || open_columns + block.columns.size() > part_columns) {
+            parts.emplace_back();
+            open_columns = 0;
+        }
+        open_columns += block.columns.size();
+        parts.back().insert(parts.back().end(), block.terms.begin(), block.terms.end());
+    }
+    for (quadratic_part& part : parts)
+        std::stable_sort(part.begin(), part.end(), [](const auto& a, const auto& b) { return a.order < b.order; });
     return parts;
+}
+
+// The symmetric matrix S of a block's form x'Sx (its stored cells split
+// evenly over both triangles), as the entries S(i, k), i <= k, of each
+// column k, in the block's own numbering of its columns; sign -1 takes -S.
+std::vector<sparse_column> block_upper_matrix(const zb::lp::lp_model& model, const std::vector<std::size_t>& columns,
+                                              double sign) {
+    std::vector<std::size_t> local(model.get_cols(), 0);
+    for (std::size_t k = 0; k < columns.size(); ++k) local[columns[k]] = k;
+    const auto& quad = model.get_objective_quad().get_columns();
+    std::vector<sparse_column> upper(columns.size());
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+        for (const auto& cell : quad[columns[k]].cells) {
+            if (cell.value == 0.0 || cell.row >= local.size()) continue;
+            const std::size_t i = local[cell.row];
+            const double value = i == k ? sign * cell.value : 0.5 * sign * cell.value;
+            upper[std::max(i, k)].emplace_back(std::min(i, k), value);
+        }
+    }
+    for (sparse_column& column : upper) {
+        std::sort(column.begin(), column.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        sparse_column merged;
+        for (const auto& entry : column) {
+            if (!merged.empty() && merged.back().first == entry.first) {
+                merged.back().second += entry.second;
+            } else {
+                merged.push_back(entry);
+            }
+        }
+        column = std::move(merged);
+    }
+    return upper;
+}
+
+// A new column of the library (free, of cost `cost`), kept by the wrapper
+// apart from the model's columns; null after a failure (logged).
+SCIP_Var* add_hidden_var(scip_wrapper& wrapper, const std::string& name, double cost, bool objective) {
+    const scip_function_owner& f = *wrapper.functions();
+    Scip* scip = wrapper.instance();
+    const double infinity = get_infinity_value(f, scip);
+    SCIP_Var* var = nullptr;
+    const int code = f.SCIPcreateVarBasic(scip, &var, name.c_str(), -infinity, infinity, cost,
+                                          static_cast<int>(scip_var_type::continuous));
+    if (!quadratic_step(code, var != nullptr, "create the SCIP variable")) return nullptr;
+    if (objective) {
+        wrapper.add_objective_var(var);
+    } else {
+        wrapper.add_helper_var(var);
+    }
+    return quadratic_step(f.SCIPaddVar(scip, var), true, "add the SCIP variable") ? var : nullptr;
+}
+
+// A block of more columns than a few parts take, written as a sum of
+// weighted squares where its matrix has a sparse factor: x'Sx = sum_k d_k y_k^2 with
+// the new free columns y = L'x, each tied to x by one linear row. Each
+// square is then a block of one column, so the parts stay bounded and the
+// library's cuts of each part are sparse, where the block's own row would
+// give it cuts over all of the block's columns (dense LPs whose
+// factorization takes no interrupt). False leaves the block as it is: its
+// matrix is not semidefinite (or, maximising, its negative), or the factor
+// would fill in far beyond the matrix; `failed` is set after a failure of
+// the library (logged).
+bool add_factor_form(const zb::lp::lp_model& model, scip_wrapper& wrapper, const quadratic_block& block,
+                     std::vector<quadratic_block>& squares, bool& failed) {
+    const double sign = model.get_maximization() ? -1.0 : 1.0;
+    const std::vector<sparse_column> upper = block_upper_matrix(model, block.columns, sign);
+    std::size_t entries = 0;
+    for (const sparse_column& column : upper) entries += column.size();
+    ldl_factor factor;
+    const std::size_t fill_limit =
+        std::min(c_factor_fill_share * entries, c_factor_column_entries * block.columns.size());
+    if (factor_semidefinite(upper, fill_limit, factor) != ldl_outcome::factored) return false;
+    const scip_function_owner& f = *wrapper.functions();
+    Scip* scip = wrapper.instance();
+    const std::vector<SCIP_Var*>& vars = wrapper.get_vars();
+    for (std::size_t k = 0; k < block.columns.size(); ++k) {
+        if (factor.pivots[k] == 0.0) continue;
+        const std::string name = "quadratic_form_" + std::to_string(block.columns[k]);
+        SCIP_Var* y = add_hidden_var(wrapper, name, 0.0, false);
+        if (y == nullptr) return failed = true;
+        // y_k - x_k - sum_i l_ik x_i = 0.
+        scip_linear_constraint row;
+        row.add_var_data(y, 1.0);
+        row.add_var_data(vars[block.columns[k]], -1.0);
+        for (const auto& [i, l] : factor.below[k]) row.add_var_data(vars[block.columns[i]], -l);
+        SCIP_Cons* cons = nullptr;
+        const int code = f.SCIPcreateConsBasicLinear(scip, &cons, name.c_str(), static_cast<int>(row.vars.size()),
+                                                     row.vars.data(), row.values.data(), 0.0, 0.0);
+        if (!quadratic_step(code, cons != nullptr, "create the SCIP constraint")) return failed = true;
+        wrapper.add_helper_cons(cons);
+        if (!quadratic_step(f.SCIPaddCons(scip, cons), true, "add the SCIP constraint")) return failed = true;
+        // After the model's own cells, in the order of the columns.
+        const std::size_t order = model.get_objective_quad_count() + block.columns[k];
+        squares.push_back({{block.columns[k]}, {{y, y, sign * factor.pivots[k], order}}});
+    }
+    std::size_t factor_entries = 0;
+    for (const sparse_column& column : factor.below) factor_entries += column.size();
+    ZB_LOG_TO(scip, info,
+              "A block of %zd columns of the quadratic objective goes to SCIP as a sum of squares of sparse linear "
+              "forms (%zd entries below the factor's diagonal).",
+              block.columns.size(), factor_entries);
+    return true;
 }
 
 // The library's objective is linear, so a quadratic objective part q(x)
@@ -176,38 +312,98 @@ std::vector<quadratic_part> split_quadratic_objective(const zb::lp::lp_model& mo
 // part q_k(x) of q by one quadratic row: q_k(x) - t_k <= 0 when minimising
 // (t_k >= q_k(x), and the solve pushes t_k down to q_k(x)), q_k(x) - t_k >= 0
 // when maximising. The optimum of c'x + sum t_k is then that of c'x + q(x).
-// The parts share no column (split_quadratic_objective): one row over all of
-// a large separable q would hold the solve for minutes in the library's
-// curvature check, which takes no interrupt, while rows of a bounded part
-// each take it a moment. q(x) is the sum over the model's stored
-// cells q_rc x_r x_c, the same sum the model evaluates its objective with.
-// The wrapper keeps the t_k and their rows apart from the model's columns
-// and rows, so no solution shows them.
+// The parts share no column (quadratic_blocks): one row over all of a large
+// separable q would hold the solve for minutes in the library's curvature
+// check, which takes no interrupt, while rows of a bounded part each take
+// it a moment; a block too large for a few parts goes as its sum of
+// squares where it has one (add_factor_form). q(x) is the sum over the model's
+// stored cells q_rc x_r x_c, the same sum the model evaluates its objective
+// with. The wrapper keeps the t_k, the y_k and their rows apart from the
+// model's columns and rows, so no solution shows them.
 bool add_quadratic_objective(const zb::lp::lp_model& model, scip_wrapper& wrapper) {
     const scip_function_owner& f = *wrapper.functions();
     Scip* scip = wrapper.instance();
-    std::vector<quadratic_part> parts =
-        split_quadratic_objective(model, wrapper.get_vars(), wrapper.get_quadratic_part_columns());
+    const std::size_t part_columns = wrapper.get_quadratic_part_columns();
+    std::vector<quadratic_block> blocks;
+    for (quadratic_block& block : quadratic_blocks(model, wrapper.get_vars())) {
+        bool failed = false;
+        if (block.columns.size() <= c_factor_form_parts * part_columns ||
+            !add_factor_form(model, wrapper, block, blocks, failed))
+            blocks.push_back(std::move(block));
+        if (failed) return false;
+    }
     const double infinity = get_infinity_value(f, scip);
     const double lhs = model.get_maximization() ? 0.0 : -infinity;
     const double rhs = model.get_maximization() ? infinity : 0.0;
-    for (quadratic_part& part : parts) {
-        SCIP_Var* epigraph = nullptr;
-        int code = f.SCIPcreateVarBasic(scip, &epigraph, "quadratic_objective", -infinity, infinity, 1.0,
-                                        static_cast<int>(scip_var_type::continuous));
-        if (!quadratic_step(code, epigraph != nullptr, "create the SCIP variable")) return false;
-        wrapper.add_objective_var(epigraph);
-        if (!quadratic_step(f.SCIPaddVar(scip, epigraph), true, "add the SCIP variable")) return false;
+    for (quadratic_part& part : fill_quadratic_parts(blocks, part_columns)) {
+        SCIP_Var* epigraph = add_hidden_var(wrapper, "quadratic_objective", 1.0, true);
+        if (epigraph == nullptr) return false;
+        std::vector<SCIP_Var*> first;
+        std::vector<SCIP_Var*> second;
+        std::vector<double> coefficients;
+        for (const quadratic_term& term : part) {
+            first.push_back(term.first);
+            second.push_back(term.second);
+            coefficients.push_back(term.coefficient);
+        }
         double minus_one = -1.0;
         SCIP_Cons* row = nullptr;
-        code = f.SCIPcreateConsBasicQuadraticNonlinear(scip, &row, "quadratic_objective", 1, &epigraph, &minus_one,
-                                                       static_cast<int>(part.coefficients.size()), part.first.data(),
-                                                       part.second.data(), part.coefficients.data(), lhs, rhs);
+        const int code = f.SCIPcreateConsBasicQuadraticNonlinear(
+            scip, &row, "quadratic_objective", 1, &epigraph, &minus_one, static_cast<int>(coefficients.size()),
+            first.data(), second.data(), coefficients.data(), lhs, rhs);
         if (!quadratic_step(code, row != nullptr, "create the SCIP constraint")) return false;
         wrapper.add_objective_cons(row);
         if (!quadratic_step(f.SCIPaddCons(scip, row), true, "add the SCIP constraint")) return false;
+        for (const quadratic_term& term : part) wrapper.add_objective_term(term.first, term.second, term.coefficient);
     }
     return true;
+}
+
+// The model's own objective at a solution of the library: its linear part
+// and offset as the library has them (c'x + sum t_k, less the t_k), plus
+// q(x) from the cells.
+double own_objective(const scip_wrapper& wrapper, SCIP_Sol* sol) {
+    const scip_function_owner& f = *wrapper.functions();
+    Scip* scip = wrapper.instance();
+    double objective = f.SCIPgetSolOrigObj(scip, sol);
+    for (SCIP_Var* epigraph : wrapper.get_objective_vars()) objective -= f.SCIPgetSolVal(scip, sol, epigraph);
+    for (const auto& term : wrapper.get_objective_terms())
+        objective += term.coefficient * f.SCIPgetSolVal(scip, sol, term.first) * f.SCIPgetSolVal(scip, sol, term.second);
+    return objective;
+}
+
+// The library's best solution, or, for a quadratic objective, the one of
+// its solutions that is best by the model's own objective among those that
+// meet the problem. The library ranks them by c'x + sum t_k, which undercuts
+// the objective by as much as the rows q_k(x) - t_k <= 0 are left violated
+// within its tolerance: a point of its last LP, whose t_k undercut their
+// parts by 6e-7, displaced an exact point of its NLP solver as the best, and
+// the answer went out 2.4e-6 relative above the optimum.
+SCIP_Sol* best_by_own_objective(const scip_wrapper& wrapper) {
+    const scip_function_owner& f = *wrapper.functions();
+    Scip* scip = wrapper.instance();
+    SCIP_Sol* best = f.SCIPgetBestSol(scip);
+    if (best == nullptr || wrapper.get_objective_terms().empty()) return best;
+    double best_objective = own_objective(wrapper, best);
+    const double sense = f.SCIPgetObjsense(scip) == c_scip_maximize ? -1.0 : 1.0;
+    const int count = f.SCIPgetNSols(scip);
+    SCIP_Sol** sols = f.SCIPgetSols(scip);
+    SCIP_Sol* chosen = best;
+    for (int k = 0; k < count && sols != nullptr; ++k) {
+        if (sols[k] == best) continue;
+        const double objective = own_objective(wrapper, sols[k]);
+        if (!std::isfinite(objective) || sense * objective >= sense * best_objective) continue;
+        SCIP_Bool feasible = 0;
+        if (f.SCIPcheckSolOrig(scip, sols[k], &feasible, 0u, 1u) != c_scip_okay || feasible == 0) continue;
+        chosen = sols[k];
+        best_objective = objective;
+    }
+    if (chosen != best)
+        ZB_LOG_TO(scip, info,
+                  "The answer is the solution of SCIP that is best by the model's own objective (%.12g), not the one "
+                  "SCIP ranks best by its epigraph columns.",
+                  best_objective);
+    return chosen;
 }
 
 }  // namespace
@@ -456,7 +652,7 @@ bool sc_zb_converter::convert_to_lp_solution(const scip_wrapper& wrapper, zb::lp
         ZB_LOG_TO(scip, warning, "Unable to load LP model to SCIP wrapper: SCIP variable count = 0");
         return false;
     }
-    SCIP_Sol* best = f.SCIPgetBestSol(scip);
+    SCIP_Sol* best = best_by_own_objective(wrapper);
     if (best == nullptr) {
         ZB_LOG_TO(scip, warning, "No best solution from SCIP solver.");
         return false;
@@ -493,7 +689,10 @@ bool sc_zb_converter::convert_to_lp_solution(const scip_wrapper& wrapper, zb::lp
         SCIP_Var* var = by_column ? columns[i] : vars[i];
         if (var != nullptr) values.set(static_cast<unsigned long long>(i), f.SCIPgetSolVal(scip, chosen, var));
     }
-    const double objective = f.SCIPgetSolOrigObj(scip, chosen);
+    // With a quadratic objective, the point's own value, not the library's
+    // c'x + sum t_k.
+    const double objective =
+        wrapper.get_objective_terms().empty() ? f.SCIPgetSolOrigObj(scip, chosen) : own_objective(wrapper, chosen);
     if (finite != nullptr) {
         code = f.SCIPfreeSol(scip, &finite);
         if (code != c_scip_okay)

@@ -1,10 +1,11 @@
 #pragma once
 // scipa::sc_zb_converter: carries models and solutions between the system's
 // LP types and the problem held by a SCIP library instance. Towards the
-// library a quadratic objective part goes along exactly, through one more
-// variable and a quadratic row that the solution never shows; back from the
-// library only linear data crosses: a constraint of another kind than linear
-// arrives as a free row.
+// library a quadratic objective part goes along exactly, through more
+// variables and rows (an epigraph row per part of it, and for a large block
+// of its matrix the linear forms of its sum of squares) that the solution
+// never shows; back from the library only linear data crosses: a constraint
+// of another kind than linear arrives as a free row.
 //
 //   scipa::sc_zb_converter().read_sc_model_from_lp_model(model, wrapper);   // model -> library
 //   scipa::sc_zb_converter().convert_to_lp_model(wrapper, model);          // library -> model

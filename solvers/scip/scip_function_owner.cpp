@@ -106,6 +106,8 @@ bool scip_function_owner::init_functions(const zb::library_loader& loader) {
     SCIPA_BIND(SCIPmessagehdlrRelease);
     SCIPA_BIND(SCIPmessageSetErrorPrintingDefault);
     SCIPA_BIND(SCIPcreateConsBasicQuadraticNonlinear);
+    SCIPA_BIND(SCIPgetNSols);
+    SCIPA_BIND(SCIPgetSols);
     return true;
 }
 

@@ -142,9 +142,10 @@ inline constexpr std::array<const char*, 70> c_scip_function_names = {
 // Bound beside the 70: the library's accessors for the values the adapter
 // reads from its records, its interrupt call, the parameter-type accessor
 // that hands a text value to the right typed setter, the calls that release
-// the message handler and detach the error hook, and the quadratic
-// constraint that carries a quadratic objective.
-inline constexpr std::array<const char*, 18> c_scip_accessor_names = {
+// the message handler and detach the error hook, the quadratic constraint
+// that carries a quadratic objective, and the calls that list the library's
+// solutions.
+inline constexpr std::array<const char*, 20> c_scip_accessor_names = {
     "SCIPinfinity",
     "SCIPgetStatus",
     "SCIPmessagehdlrGetData",
@@ -163,6 +164,8 @@ inline constexpr std::array<const char*, 18> c_scip_accessor_names = {
     "SCIPmessagehdlrRelease",
     "SCIPmessageSetErrorPrintingDefault",
     "SCIPcreateConsBasicQuadraticNonlinear",
+    "SCIPgetNSols",
+    "SCIPgetSols",
 };
 
 struct scip_function_owner {
@@ -264,6 +267,9 @@ struct scip_function_owner {
     SCIP_Retcode (*SCIPcreateConsBasicQuadraticNonlinear)(Scip*, SCIP_Cons**, const char*, int, SCIP_Var**, SCIP_Real*,
                                                           int, SCIP_Var**, SCIP_Var**, SCIP_Real*, SCIP_Real,
                                                           SCIP_Real) = nullptr;
+    // The solutions the library keeps, best first by its own objective.
+    int (*SCIPgetNSols)(Scip*) = nullptr;
+    SCIP_Sol** (*SCIPgetSols)(Scip*) = nullptr;
 
     // Fills every entry from the loader's map of recorded functions; a name
     // the map lacks leaves its entry empty (the loader warns). Always true.

@@ -35,10 +35,17 @@ constexpr double c_plus_infinity = std::numeric_limits<double>::infinity();
 constexpr int c_scip_setting_default = 0;
 
 // The library's parameter naming the options file of its NLP solver, and
-// the option the adapter writes there: the sparse factorization orders its
-// pivots by approximate minimum degree.
+// the options the adapter writes there: the sparse factorization orders its
+// pivots by approximate minimum degree, and the bounds of the columns are
+// widened by 1e-9 of their size only. With its default widening (1e-8) the
+// NLP solver's points lay outside their bounds by up to 4.4e-7, which the
+// library takes within its own tolerance, and the answer's objective went
+// below the optimum (by 2.9e-6 relative on a small QP of the corpus). On
+// other QPs of the corpus no widening at all left the library's LP failing
+// numerically later in its tree, and 1e-10 left the NLP solver without a
+// point.
 constexpr char c_nlp_options_file[] = "nlpi/ipopt/optfile";
-constexpr char c_nlp_pivot_order_option[] = "mumps_pivot_order 0\n";
+constexpr char c_nlp_options[] = "mumps_pivot_order 0\nbound_relax_factor 1e-9\n";
 
 // Creates this wrapper's options file in the system's temporary folder under
 // a fresh name, only if no file of that name exists (the folder is shared:
@@ -278,6 +285,7 @@ bool scip_wrapper::destroy_scip_objects() {
     conss.clear();
     helper_conss.clear();
     objective_conss.clear();
+    objective_terms.clear();
     // The error hook carries this instance's handler: back to the library's
     // own printing before the handler goes with the instance.
     const scip_wrapper* self = this;
@@ -350,7 +358,7 @@ void scip_wrapper::settle_nlp_pivot_order(bool quadratic_objective) {
         return;
     }
     if (!nlp_options_file.empty() || !exist_param(c_nlp_options_file)) return;
-    const std::string path = write_nlp_options_file(c_nlp_pivot_order_option);
+    const std::string path = write_nlp_options_file(c_nlp_options);
     if (path.empty()) {
         ZB_LOG_TO(scip, warning, "Unable to write an options file of SCIP's NLP solver in the temporary folder.");
         return;
@@ -365,6 +373,10 @@ void scip_wrapper::settle_nlp_pivot_order(bool quadratic_objective) {
               "objective (option <%s> in <%s>): its default ordering corrupts the heap and aborts the process on "
               "some such models; the key \"scip_%s\" names an options file of the user's own.",
               "mumps_pivot_order 0", path, c_nlp_options_file);
+    ZB_LOG_TO(scip, notice,
+              "SCIP's NLP solver widens the bounds of the columns by 1e-9 of their size only (option <%s> in <%s>): "
+              "its points stay inside them.",
+              "bound_relax_factor 1e-9", path);
 }
 
 void scip_wrapper::drop_nlp_options_file() {

@@ -133,6 +133,18 @@ public:
     void add_objective_var(SCIP_Var* var) { objective_vars.push_back(var); }
     void add_objective_cons(SCIP_Cons* cons) { objective_conss.push_back(cons); }
     const std::vector<SCIP_Var*>& get_objective_vars() const { return objective_vars; }
+    // The cells q x_r x_c of the quadratic objective as the library's
+    // variables carry them (of the model's columns, or of the linear forms
+    // of a sum of squares): q(x) at one of its solutions.
+    void add_objective_term(SCIP_Var* first, SCIP_Var* second, double coefficient) {
+        objective_terms.push_back({first, second, coefficient});
+    }
+    struct objective_term {
+        SCIP_Var* first;
+        SCIP_Var* second;
+        double coefficient;
+    };
+    const std::vector<objective_term>& get_objective_terms() const { return objective_terms; }
     // How many columns one part of a quadratic objective takes at most. The
     // library checks the curvature of each quadratic row by a dense
     // decomposition of its matrix (its cost grows with the cube of the
@@ -144,8 +156,9 @@ public:
     std::size_t get_quadratic_part_columns() const { return quadratic_part_columns; }
     void set_quadratic_part_columns(std::size_t columns) { quadratic_part_columns = columns; }
     // Variables and rows that carry a column's meaning the library has no
-    // kind for (the switch of a semi-continuous column); no column or row
-    // of the model. Released with the others.
+    // kind for (the switch of a semi-continuous column), or the linear forms
+    // a quadratic objective is written with as a sum of squares; no column
+    // or row of the model. Released with the others.
     void add_helper_var(SCIP_Var* var) { helper_vars.push_back(var); }
     void add_helper_cons(SCIP_Cons* cons) { helper_conss.push_back(cons); }
     const std::vector<SCIP_Var*>& get_vars() const { return vars; }
@@ -189,6 +202,7 @@ private:
     std::vector<SCIP_Cons*> conss;
     std::vector<SCIP_Var*> objective_vars;
     std::vector<SCIP_Cons*> objective_conss;
+    std::vector<objective_term> objective_terms;
     std::size_t quadratic_part_columns = c_quadratic_part_columns;
     std::vector<SCIP_Var*> helper_vars;
     std::vector<SCIP_Cons*> helper_conss;

@@ -36,3 +36,14 @@ def corpus_file(relative: str) -> Path:
             pytest.fail(reason)
         pytest.skip(reason)
     return path
+
+
+def qp_reference(name: str) -> float:
+    """The manifest's optimum of qp/maros_<name>.qps.gz."""
+    wanted = f"qp/maros_{name}.qps.gz"
+    with open(corpus_dir() / "MANIFEST.tsv", encoding="utf-8") as handle:
+        for line in handle:
+            fields = line.rstrip("\n").split("\t")
+            if fields[0] == wanted:
+                return float(fields[4])
+    raise AssertionError(f"{wanted} has no row in the manifest")

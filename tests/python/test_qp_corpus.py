@@ -10,18 +10,7 @@ import re
 import pytest
 
 from cli_helpers import velmar
-from corpus_helpers import corpus_dir, corpus_file
-
-
-def reference(name: str) -> float:
-    """The manifest's optimum of qp/maros_<name>.qps.gz."""
-    wanted = f"qp/maros_{name}.qps.gz"
-    with open(corpus_dir() / "MANIFEST.tsv", encoding="utf-8") as handle:
-        for line in handle:
-            fields = line.rstrip("\n").split("\t")
-            if fields[0] == wanted:
-                return float(fields[4])
-    raise AssertionError(f"{wanted} has no row in the manifest")
+from corpus_helpers import corpus_file, qp_reference
 
 
 def run_qp(name: str, folder, *keys: str):
@@ -48,7 +37,7 @@ def test_the_optimum_is_the_reference(name, tmp_path):
     result = run_qp(name, tmp_path)
     assert result.stdout.splitlines()[0] == "outcome: OPTIMUM (30)", result.stderr
     objective = float(re.search(r"^objective: (\S+)$", result.stdout, re.M).group(1))
-    expected = reference(name)
+    expected = qp_reference(name)
     assert abs(objective - expected) <= 1e-6 * abs(expected), (objective, expected)
 
 
@@ -64,5 +53,5 @@ def test_a_null_space_past_the_limit_is_solved_by_conjugate_gradients(name, limi
     assert result.stdout.splitlines()[0] == "outcome: OPTIMUM (30)", result.stderr[-3000:]
     assert f"grown past \"linh.qp_nullspace_limit\"={limit};" in result.stderr
     objective = float(re.search(r"^objective: (\S+)$", result.stdout, re.M).group(1))
-    expected = reference(name)
+    expected = qp_reference(name)
     assert abs(objective - expected) <= 1e-6 * abs(expected), (objective, expected)

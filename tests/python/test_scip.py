@@ -9,6 +9,7 @@ import gzip
 import importlib.util
 import os
 import pathlib
+import re
 import signal
 import subprocess
 import sys
@@ -17,7 +18,7 @@ import time
 
 import pytest
 from cli_helpers import command_env, command_line, velmar
-from corpus_helpers import corpus_file
+from corpus_helpers import corpus_file, qp_reference
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 # A MIP of the benchmark corpus that keeps SCIP busy for seconds.
@@ -131,6 +132,23 @@ def test_the_command_solves_a_quadratic_objective_with_scip(tmp_path, scip_lib, 
     shown = dict(line.split(" = ") for line in lines[2:])
     assert shown.keys() == values.keys()
     assert {name: float(value) for name, value in shown.items()} == pytest.approx(values, abs=1e-3)
+
+
+# The smallest convex QPs of the corpus on the SCIP road, each OPTIMUM at the
+# manifest's reference (1e-6 relative) by the point's own objective. HS35
+# ended 2.4e-6 above it while the library ranked its points by its epigraph
+# columns, QAFIRO 2.9e-6 below it at a point of the NLP solver outside its
+# bounds, and KSIP 3.7e-7 above.
+@pytest.mark.parametrize("name", ["HS21", "HS35", "QAFIRO", "CVXQP1_S", "PRIMALC8", "QBORE3D", "KSIP"])
+def test_small_corpus_qps_end_at_their_reference_with_scip(tmp_path, scip_lib, name):
+    path = tmp_path / f"{name}.qps"
+    path.write_bytes(gzip.decompress(corpus_file(f"qp/maros_{name}.qps.gz").read_bytes()))
+    result = velmar([f"-lp={path}", "-scip.algorithm_enable=true", f"-scip.lib_scip_path={scip_lib}",
+                     "-scip_limits/time=60", "-c=(no)"], tmp_path)
+    assert result.stdout.splitlines()[0] == "outcome: OPTIMUM (30)", result.stderr
+    objective = float(re.search(r"^objective: (\S+)$", result.stdout, re.M).group(1))
+    expected = qp_reference(name)
+    assert abs(objective - expected) <= 1e-6 * abs(expected), (objective, expected)
 
 
 def semi_mps(y_up, kind="SC", z_up="5"):

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -110,9 +111,13 @@ std::shared_ptr<zb::lp::lp_model> quadratic_model(const std::vector<double>& cos
 }
 
 // The quadratic objective reaches the library in rows over parts of its
-// matrix that share no column, each of a bounded number of columns (here 2);
-// a block larger than that stays whole. Each case names the rows it must
-// take and the optimum the split form must keep.
+// matrix that share no column, each of a bounded number of columns (here 2).
+// A block larger than four parts (here 8 columns) goes as a sum of squares
+// of sparse linear forms y = L'x where its matrix has such a factor (each
+// square a block of one column, each form a column and a row of its own),
+// else it stays whole. Each case names the squares and rows it must take
+// and the optimum the split form must keep, which the model's own point
+// must meet too.
 TEST(sc_zb_converter, a_quadratic_objective_travels_in_rows_of_bounded_parts_and_keeps_its_optimum) {
     SCIP_LIBRARY_OR_SKIP();
     struct quadratic_case {
@@ -120,15 +125,38 @@ TEST(sc_zb_converter, a_quadratic_objective_travels_in_rows_of_bounded_parts_and
         std::vector<double> costs;
         std::vector<quad_cell> cells;
         bool maximise;
+        std::size_t squares;
         std::size_t parts;
         double optimum;
     };
+    // x'Sx - 2a'Sx for the second difference S of 10 columns (diagonal 2,
+    // next to it -1) and a = (1, ..., 10): Sa = (0, ..., 0, 11), the optimum
+    // -a'Sa = -110 at a. Its factor is as sparse: ten squares, in five parts.
+    std::vector<quad_cell> banded;
+    for (std::size_t j = 0; j < 10; ++j) {
+        banded.push_back({j, j, 2.0});
+        if (j + 1 < 10) banded.push_back({j + 1, j, -2.0});
+    }
+    std::vector<quad_cell> negated = banded;
+    for (quad_cell& cell : negated) cell.value = -cell.value;
+    std::vector<double> banded_costs(10, 0.0);
+    banded_costs[9] = -22.0;
+    std::vector<double> negated_costs(10, 0.0);
+    negated_costs[9] = 22.0;
+    // (x0 + ... + x8)^2 - 6(x0 + ... + x8): one square, -9 where the sum is 3.
+    std::vector<quad_cell> rank_one;
+    for (std::size_t i = 0; i < 9; ++i)
+        for (std::size_t j = 0; j <= i; ++j) rank_one.push_back({i, j, i == j ? 1.0 : 2.0});
+    // 2 x1 (x0 + x2 + ... + x8) is not convex: it stays one row, whose global
+    // minimum on the box is -1600 at x1 = 10 and the others at -10.
+    std::vector<quad_cell> star = {{1, 0, 2.0}};
+    for (std::size_t i = 2; i < 9; ++i) star.push_back({i, 1, 2.0});
     const quadratic_case cases[] = {
         // sum (x_j^2 - 2a_j x_j) at x = a = (1, 2, 3); x3 has no square:
         // parts {x0, x1} and {x2}.
-        {"squares", {-2.0, -4.0, -6.0, 1.0}, {{0, 0, 1.0}, {1, 1, 1.0}, {2, 2, 1.0}}, false, 2, -14.0 - 10.0},
+        {"squares", {-2.0, -4.0, -6.0, 1.0}, {{0, 0, 1.0}, {1, 1, 1.0}, {2, 2, 1.0}}, false, 0, 2, -14.0 - 10.0},
         // x0^2 + x1^2 + x0 x1 - 3x0 - 3x1 at (1, 1): -3; 2x2^2 - 4x2 at 1: -2.
-        {"two blocks", {-3.0, -3.0, -4.0}, {{0, 0, 1.0}, {1, 1, 1.0}, {1, 0, 1.0}, {2, 2, 2.0}}, false, 2, -5.0},
+        {"two blocks", {-3.0, -3.0, -4.0}, {{0, 0, 1.0}, {1, 1, 1.0}, {1, 0, 1.0}, {2, 2, 2.0}}, false, 0, 2, -5.0},
         // A chain over four columns whose links arrive out of order stays
         // one block: sum x_j^2 + (x0x3 + x1x2 + x2x3)/2, minimised at
         // (1, 1, 1, 1).
@@ -136,10 +164,15 @@ TEST(sc_zb_converter, a_quadratic_objective_travels_in_rows_of_bounded_parts_and
          {-2.5, -2.5, -3.0, -3.0},
          {{3, 0, 0.5}, {2, 1, 0.5}, {0, 0, 1.0}, {1, 1, 1.0}, {2, 2, 1.0}, {3, 3, 1.0}, {3, 2, 0.5}},
          false,
+         0,
          1,
          -5.5},
         // Concave, maximised: -x0^2 + 2x0 at 1, -x1^2 + 4x1 at 2, -x2^2 at 0.
-        {"maximised", {2.0, 4.0, 0.0}, {{0, 0, -1.0}, {1, 1, -1.0}, {2, 2, -1.0}}, true, 2, 5.0},
+        {"maximised", {2.0, 4.0, 0.0}, {{0, 0, -1.0}, {1, 1, -1.0}, {2, 2, -1.0}}, true, 0, 2, 5.0},
+        {"banded", banded_costs, banded, false, 10, 5, -110.0},
+        {"banded, maximised", negated_costs, negated, true, 10, 5, 110.0},
+        {"rank one", std::vector<double>(9, -6.0), rank_one, false, 1, 1, -9.0},
+        {"not convex", std::vector<double>(9, 0.0), star, false, 0, 1, -1600.0},
     };
     for (const quadratic_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,16 +180,20 @@ TEST(sc_zb_converter, a_quadratic_objective_travels_in_rows_of_bounded_parts_and
         scip_wrapper wrapper;
         ASSERT_TRUE(wrapper.init(env.loader));
         wrapper.set_quadratic_part_columns(2);
-        ASSERT_TRUE(wrapper.load_model(*quadratic_model(c.costs, c.cells, c.maximise)));
+        const auto model = quadratic_model(c.costs, c.cells, c.maximise);
+        ASSERT_TRUE(wrapper.load_model(*model));
         EXPECT_EQ(wrapper.get_objective_vars().size(), c.parts);
         EXPECT_EQ(wrapper.functions()->SCIPgetNOrigVars(wrapper.instance()),
-                  static_cast<int>(c.costs.size() + c.parts));
-        EXPECT_EQ(wrapper.functions()->SCIPgetNOrigConss(wrapper.instance()), static_cast<int>(1 + c.parts));
+                  static_cast<int>(c.costs.size() + c.squares + c.parts));
+        EXPECT_EQ(wrapper.functions()->SCIPgetNOrigConss(wrapper.instance()),
+                  static_cast<int>(1 + c.squares + c.parts));
+        EXPECT_EQ(env.logged_part("goes to SCIP as a sum of squares"), c.squares != 0);
         EXPECT_EQ(wrapper.solve(), zb::result_status::optimum);
         EXPECT_NEAR(wrapper.get_primal_bound(), c.optimum, 1e-5);
         zb::lp::lp_solution solution;
         ASSERT_TRUE(wrapper.get_solution(solution));
-        EXPECT_EQ(solution.get_x_size(), c.costs.size()) << "no column of the objective's parts";
+        EXPECT_EQ(solution.get_x_size(), c.costs.size()) << "no column of the objective's parts or forms";
+        EXPECT_NEAR(model->calc_objective_value(solution), c.optimum, 1e-5);
     }
     // At the default size: a model of up to that many columns keeps one
     // row, 300 squares take three.
@@ -171,6 +208,44 @@ TEST(sc_zb_converter, a_quadratic_objective_travels_in_rows_of_bounded_parts_and
         ASSERT_TRUE(wrapper.load_model(*quadratic_model(std::vector<double>(columns, -2.0), squares, false)));
         EXPECT_EQ(wrapper.get_objective_vars().size(), parts);
     }
+}
+
+// The library ranks its solutions by c'x + sum t_k, which undercuts q(x) by
+// as much as each epigraph row is left violated within its tolerance; the
+// answer is the one best by the model's own objective. On this QP the
+// library's last LP point, 6e-7 under in t, displaced the NLP solver's exact
+// one: 9 - 8x0 - 6x1 - 4x2 + 2x0^2 + 2x1^2 + x2^2 + 2x0x1 + 2x0x2 subject
+// to x0 + x1 + 2x2 <= 3, x >= 0, has its optimum 1/9 at (4/3, 7/9, 4/9).
+TEST(sc_zb_converter, the_answer_is_the_solution_best_by_the_models_own_objective) {
+    SCIP_LIBRARY_OR_SKIP();
+    auto storage = std::make_shared<zb::lp::lp_storage>();
+    storage->set_model_name("small_qp");
+    const auto row = storage->add_row_info(zb::lp::ineq_type::less_equal, "sum");
+    storage->set_row_borders(row, -inf, 3.0);
+    const double costs[] = {-8.0, -6.0, -4.0};
+    const double weights[] = {1.0, 1.0, 2.0};
+    for (std::size_t j = 0; j < 3; ++j) {
+        storage->add_var(("x" + std::to_string(j)).c_str());
+        storage->set_var_bound_info(j, 0.0, inf);
+        storage->add_objective_item(j, costs[j]);
+        storage->add_cell(0, j, weights[j]);
+    }
+    storage->set_objective_offset(9.0);
+    for (const quad_cell& cell : std::vector<quad_cell>{{0, 0, 2.0}, {1, 0, 2.0}, {2, 0, 2.0}, {1, 1, 2.0}, {2, 2, 1.0}})
+        ASSERT_TRUE(storage->set_objective_quad_item(cell.row, cell.col, cell.value));
+    storage->validate_data();
+    zb::lp::lp_model model;
+    ASSERT_TRUE(model.init_from_storage(storage, true));
+    scip_env env;
+    scip_wrapper wrapper;
+    ASSERT_TRUE(wrapper.init(env.loader));
+    ASSERT_TRUE(wrapper.load_model(model));
+    EXPECT_EQ(wrapper.solve(), zb::result_status::optimum);
+    zb::lp::lp_solution solution;
+    ASSERT_TRUE(wrapper.get_solution(solution));
+    const double optimum = 1.0 / 9.0;
+    EXPECT_NEAR(model.calc_objective_value(solution), optimum, 1e-7 * optimum);
+    EXPECT_NEAR(solution.get_objective_value(), optimum, 1e-7 * optimum) << "the objective of the answer's own point";
 }
 
 // For a model with a quadratic objective the library's NLP solver reads an
@@ -199,9 +274,8 @@ TEST(sc_zb_converter, a_quadratic_objective_gives_the_nlp_solver_its_ordering_un
             EXPECT_EQ(path, own);
         } else {
             std::ifstream in(path);
-            std::string option;
-            std::getline(in, option);
-            EXPECT_EQ(option, "mumps_pivot_order 0");
+            std::string options((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(options, "mumps_pivot_order 0\nbound_relax_factor 1e-9\n");
         }
         EXPECT_EQ(wrapper.solve(), zb::result_status::optimum);
         EXPECT_NEAR(wrapper.get_primal_bound(), -1.0, 1e-6);
