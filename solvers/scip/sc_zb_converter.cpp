@@ -256,17 +256,19 @@ SCIP_Var* add_hidden_var(scip_wrapper& wrapper, const std::string& name, double 
 }
 
 // A block of more columns than a few parts take, written as a sum of
-// weighted squares where its matrix has a sparse factor: x'Sx = sum_k d_k y_k^2 with
-// the new free columns y = L'x, each tied to x by one linear row. Each
-// square is then a block of one column, so the parts stay bounded and the
-// library's cuts of each part are sparse, where the block's own row would
-// give it cuts over all of the block's columns (dense LPs whose
-// factorization takes no interrupt). False leaves the block as it is: its
-// matrix is not semidefinite (or, maximising, its negative), or the factor
-// would fill in far beyond the matrix; `failed` is set after a failure of
-// the library (logged).
-bool add_factor_form(const zb::lp::lp_model& model, scip_wrapper& wrapper, const quadratic_block& block,
-                     std::vector<quadratic_block>& squares, bool& failed) {
+// weighted squares where its matrix has a sparse factor: x'Sx =
+// sum_k d_k y_k^2 with the new free columns y = L'x, each tied to x by one
+// linear row. Each square is then a block of one column, so the parts stay
+// bounded and the library's cuts of each part are sparse, where the block's
+// own row would give it cuts over all of the block's columns (dense LPs
+// whose factorization takes no interrupt). The block stays as it is
+// (not_taken) where its matrix is not semidefinite (or, maximising, its
+// negative) or the factor would fill in far beyond the matrix; failed after
+// a failure of the library (logged).
+enum class factor_form { taken, not_taken, failed };
+
+factor_form add_factor_form(const zb::lp::lp_model& model, scip_wrapper& wrapper, const quadratic_block& block,
+                            std::vector<quadratic_block>& squares) {
     const double sign = model.get_maximization() ? -1.0 : 1.0;
     const std::vector<sparse_column> upper = block_upper_matrix(model, block.columns, sign);
     std::size_t entries = 0;
@@ -274,7 +276,7 @@ bool add_factor_form(const zb::lp::lp_model& model, scip_wrapper& wrapper, const
     ldl_factor factor;
     const std::size_t fill_limit =
         std::min(c_factor_fill_share * entries, c_factor_column_entries * block.columns.size());
-    if (factor_semidefinite(upper, fill_limit, factor) != ldl_outcome::factored) return false;
+    if (factor_semidefinite(upper, fill_limit, factor) != ldl_outcome::factored) return factor_form::not_taken;
     const scip_function_owner& f = *wrapper.functions();
     Scip* scip = wrapper.instance();
     const std::vector<SCIP_Var*>& vars = wrapper.get_vars();
@@ -282,7 +284,7 @@ bool add_factor_form(const zb::lp::lp_model& model, scip_wrapper& wrapper, const
         if (factor.pivots[k] == 0.0) continue;
         const std::string name = "quadratic_form_" + std::to_string(block.columns[k]);
         SCIP_Var* y = add_hidden_var(wrapper, name, 0.0, false);
-        if (y == nullptr) return failed = true;
+        if (y == nullptr) return factor_form::failed;
         // y_k - x_k - sum_i l_ik x_i = 0.
         scip_linear_constraint row;
         row.add_var_data(y, 1.0);
@@ -291,9 +293,9 @@ bool add_factor_form(const zb::lp::lp_model& model, scip_wrapper& wrapper, const
         SCIP_Cons* cons = nullptr;
         const int code = f.SCIPcreateConsBasicLinear(scip, &cons, name.c_str(), static_cast<int>(row.vars.size()),
                                                      row.vars.data(), row.values.data(), 0.0, 0.0);
-        if (!quadratic_step(code, cons != nullptr, "create the SCIP constraint")) return failed = true;
+        if (!quadratic_step(code, cons != nullptr, "create the SCIP constraint")) return factor_form::failed;
         wrapper.add_helper_cons(cons);
-        if (!quadratic_step(f.SCIPaddCons(scip, cons), true, "add the SCIP constraint")) return failed = true;
+        if (!quadratic_step(f.SCIPaddCons(scip, cons), true, "add the SCIP constraint")) return factor_form::failed;
         // After the model's own cells, in the order of the columns.
         const std::size_t order = model.get_objective_quad_count() + block.columns[k];
         squares.push_back({{block.columns[k]}, {{y, y, sign * factor.pivots[k], order}}});
@@ -304,7 +306,7 @@ bool add_factor_form(const zb::lp::lp_model& model, scip_wrapper& wrapper, const
               "A block of %zd columns of the quadratic objective goes to SCIP as a sum of squares of sparse linear "
               "forms (%zd entries below the factor's diagonal).",
               block.columns.size(), factor_entries);
-    return true;
+    return factor_form::taken;
 }
 
 // The library's objective is linear, so a quadratic objective part q(x)
@@ -316,21 +318,21 @@ bool add_factor_form(const zb::lp::lp_model& model, scip_wrapper& wrapper, const
 // separable q would hold the solve for minutes in the library's curvature
 // check, which takes no interrupt, while rows of a bounded part each take
 // it a moment; a block too large for a few parts goes as its sum of
-// squares where it has one (add_factor_form). q(x) is the sum over the model's
-// stored cells q_rc x_r x_c, the same sum the model evaluates its objective
-// with. The wrapper keeps the t_k, the y_k and their rows apart from the
-// model's columns and rows, so no solution shows them.
+// squares where it has one (add_factor_form). q(x) is the sum over the
+// model's stored cells q_rc x_r x_c, the same sum the model evaluates its
+// objective with. The wrapper keeps the t_k, the y_k and their rows apart
+// from the model's columns and rows, so no solution shows them.
 bool add_quadratic_objective(const zb::lp::lp_model& model, scip_wrapper& wrapper) {
     const scip_function_owner& f = *wrapper.functions();
     Scip* scip = wrapper.instance();
     const std::size_t part_columns = wrapper.get_quadratic_part_columns();
     std::vector<quadratic_block> blocks;
     for (quadratic_block& block : quadratic_blocks(model, wrapper.get_vars())) {
-        bool failed = false;
-        if (block.columns.size() <= c_factor_form_parts * part_columns ||
-            !add_factor_form(model, wrapper, block, blocks, failed))
-            blocks.push_back(std::move(block));
-        if (failed) return false;
+        const factor_form form = block.columns.size() <= c_factor_form_parts * part_columns
+                                     ? factor_form::not_taken
+                                     : add_factor_form(model, wrapper, block, blocks);
+        if (form == factor_form::failed) return false;
+        if (form == factor_form::not_taken) blocks.push_back(std::move(block));
     }
     const double infinity = get_infinity_value(f, scip);
     const double lhs = model.get_maximization() ? 0.0 : -infinity;
@@ -368,7 +370,8 @@ double own_objective(const scip_wrapper& wrapper, SCIP_Sol* sol) {
     double objective = f.SCIPgetSolOrigObj(scip, sol);
     for (SCIP_Var* epigraph : wrapper.get_objective_vars()) objective -= f.SCIPgetSolVal(scip, sol, epigraph);
     for (const auto& term : wrapper.get_objective_terms())
-        objective += term.coefficient * f.SCIPgetSolVal(scip, sol, term.first) * f.SCIPgetSolVal(scip, sol, term.second);
+        objective +=
+            term.coefficient * f.SCIPgetSolVal(scip, sol, term.first) * f.SCIPgetSolVal(scip, sol, term.second);
     return objective;
 }
 

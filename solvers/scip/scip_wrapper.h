@@ -152,7 +152,8 @@ public:
     // each row's side slip by its feasibility tolerance: parts of the
     // default size take that check a moment each, and a model with no more
     // columns keeps its objective in one row. A block of the matrix larger
-    // than this stays whole.
+    // than this stays whole, or, past four parts' worth, goes as a sum of
+    // squares of sparse linear forms where its matrix has a sparse factor.
     std::size_t get_quadratic_part_columns() const { return quadratic_part_columns; }
     void set_quadratic_part_columns(std::size_t columns) { quadratic_part_columns = columns; }
     // Variables and rows that carry a column's meaning the library has no

@@ -231,7 +231,8 @@ TEST(sc_zb_converter, the_answer_is_the_solution_best_by_the_models_own_objectiv
         storage->add_cell(0, j, weights[j]);
     }
     storage->set_objective_offset(9.0);
-    for (const quad_cell& cell : std::vector<quad_cell>{{0, 0, 2.0}, {1, 0, 2.0}, {2, 0, 2.0}, {1, 1, 2.0}, {2, 2, 1.0}})
+    for (const quad_cell& cell :
+         std::vector<quad_cell>{{0, 0, 2.0}, {1, 0, 2.0}, {2, 0, 2.0}, {1, 1, 2.0}, {2, 2, 1.0}})
         ASSERT_TRUE(storage->set_objective_quad_item(cell.row, cell.col, cell.value));
     storage->validate_data();
     zb::lp::lp_model model;

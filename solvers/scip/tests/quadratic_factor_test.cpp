@@ -51,10 +51,7 @@ TEST(quadratic_factor, a_semidefinite_matrix_factors_sparsely_and_its_product_re
     };
     const factor_case cases[] = {
         // The second difference: pivots 2, 3/2, 4/3, 5/4, no fill.
-        {"tridiagonal",
-         {{2, -1, 0, 0}, {-1, 2, -1, 0}, {0, -1, 2, -1}, {0, 0, -1, 2}},
-         {2.0, 1.5, 4.0 / 3.0, 1.25},
-         3},
+        {"tridiagonal", {{2, -1, 0, 0}, {-1, 2, -1, 0}, {0, -1, 2, -1}, {0, 0, -1, 2}}, {2.0, 1.5, 4.0 / 3.0, 1.25}, 3},
         // (x0 + x1 + x2)^2: one square, the other pivots zero.
         {"rank one", {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, {1.0, 0.0, 0.0}, 2},
         // A column without any entry spans nothing.
@@ -97,9 +94,7 @@ TEST(quadratic_factor, a_matrix_that_is_not_semidefinite_finite_or_sparse_is_ref
         {"not finite", {{{0, nan}}}, 10, ldl_outcome::not_semidefinite},
         {"entry below the diagonal", {{{1, 1.0}}, {}}, 10, ldl_outcome::not_semidefinite},
         // An arrow whose hub comes first fills the whole lower triangle in.
-        {"arrow, hub first",
-         upper_of({{4, 1, 1, 1}, {1, 4, 0, 0}, {1, 0, 4, 0}, {1, 0, 0, 4}}),
-         5,
+        {"arrow, hub first", upper_of({{4, 1, 1, 1}, {1, 4, 0, 0}, {1, 0, 4, 0}, {1, 0, 0, 4}}), 5,
          ldl_outcome::too_much_fill},
     };
     for (const refused_case& c : cases) {
