@@ -29,10 +29,14 @@ def run_qp(name: str, folder, *keys: str):
 # basis rounded away; QSTAIR cycled, releasing a bound on a multiplier of
 # rounding's size whose slope had the other sign; MOSARQP2 and QGROW7 took
 # Newton steps of rounding's size without end; LASER started at infinity,
-# on the feasibility LP's basis whose null-space basis overflowed.
+# on the feasibility LP's basis whose null-space basis overflowed; QGROW15
+# cycled once its basis factor, worn by a thousand updates, took a
+# constraint that depends on the active ones into the basis on a pivot of
+# rounding's size, and again where the Newton step after a whole step was
+# walked as a descent ray back to the constraint just released.
 @pytest.mark.parametrize("name", ["HS21", "HS35", "QAFIRO", "CVXQP1_S", "DUAL1", "GOULDQP2", "PRIMALC8", "QBORE3D",
                                   "QFFFFF80", "QSHARE1B", "QSCSD6", "MOSARQP1", "KSIP", "QSCFXM1",
-                                  "QSTAIR", "MOSARQP2", "QGROW7", "LASER"])
+                                  "QSTAIR", "MOSARQP2", "QGROW7", "LASER", "QGROW15"])
 def test_the_optimum_is_the_reference(name, tmp_path):
     result = run_qp(name, tmp_path)
     assert result.stdout.splitlines()[0] == "outcome: OPTIMUM (30)", result.stderr

@@ -57,13 +57,44 @@ void Basis::build() {
                  true, kUpdateMethodFt);
     if (!basic_index.empty()) factor.build();
     setPositions();
+    followFactorRepair();
 }
 
-void Basis::rebuild() {
+int Basis::rebuild() {
     updates_since_factor = 0;
     if (!basic_index.empty()) factor.build();
     setPositions();
     refactor_hint = false;
+    return followFactorRepair();
+}
+
+// A build that finds B singular puts unit columns, its logicals, in the
+// places of the dependent ones. The logicals are numbered past the m rows,
+// as the working set numbers the variables' bounds, so each is the bound of
+// a variable. The lists then follow the factor: a constraint it dropped
+// leaves the working set (an active one only relaxes it: the point still
+// meets it) and each bound it took spans the null space. Without this a
+// dropped active constraint would have no multiplier to read, pricing
+// would pass over it, and a point could be taken for optimal that is not.
+int Basis::followFactorRepair() {
+    int dropped = 0;
+    const auto drop = [&](std::vector<int>& list) {
+        for (const int c : list) {
+            if (position_in_factor[sz(c)] >= 0) continue;
+            status_map[sz(c)] = BasisStatus::kInactive;
+            dropped++;
+        }
+        list.erase(std::remove_if(list.begin(), list.end(), [&](int c) { return position_in_factor[sz(c)] < 0; }),
+                   list.end());
+    };
+    drop(active_list);
+    drop(inactive_in_basis_list);
+    for (const int c : basic_index) {
+        if (status_map[sz(c)] != BasisStatus::kInactive) continue;
+        status_map[sz(c)] = BasisStatus::kInactiveInBasis;
+        inactive_in_basis_list.push_back(c);
+    }
+    return dropped;
 }
 
 void Basis::deactivate(int c) {

@@ -22,7 +22,9 @@ public:
     Basis(Runtime& runtime, std::vector<int> active, std::vector<BasisStatus> status, std::vector<int> inactive);
 
     void build();
-    void rebuild();
+    // A fresh factor of B; returns how many constraints the factor dropped
+    // as dependent (see followFactorRepair), each replaced by a bound.
+    int rebuild();
     // 0 done, 2 refused (c already active).
     int activate(const Settings& settings, int c, BasisStatus newstatus, int leaving, Pricing& pricing);
     void deactivate(int c);
@@ -52,6 +54,8 @@ public:
     int numActive() const { return static_cast<int>(active_list.size()); }
     int numInactiveInBasis() const { return static_cast<int>(inactive_in_basis_list.size()); }
     bool inInactiveList(int c) const { return status(c) == BasisStatus::kInactiveInBasis; }
+    // Basis changes applied to the factor as updates since it was last built.
+    int updatesSinceBuild() const { return updates_since_factor; }
 
     std::vector<int> active_list;
     std::vector<int> inactive_in_basis_list;
@@ -65,6 +69,7 @@ private:
     void solve(const QpVector& rhs, QpVector& target, bool forward, bool buffer, int q);
     static QpVector hvec2vec(const HgVectorBase<double>& vector);
     void setPositions();
+    int followFactorRepair();
 
     HgVectorBase<double> work_vector;
     QpVector ztprod_buffer;

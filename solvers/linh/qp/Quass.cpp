@@ -259,6 +259,18 @@ void boundStartBasis(Runtime& runtime, Basis& basis, Iteration& it) {
     if (basis.nullSpaceBasisGrowth() > kStartGrowth) rebuildOnBoundedNullSpace(runtime, basis, it);
 }
 
+// A fresh factor that found B singular has dropped constraints from the
+// working set (see Basis::rebuild): the null space has grown, so the point
+// need not be stationary on it, and the factor of Z'QZ and the reduced
+// gradient are computed again.
+void forgetWorkingSet(Iteration& it) {
+    it.factor.valid = false;
+    it.reducedgradient.valid = false;
+    it.reducedcosts.valid = false;
+    it.stationary = false;
+    it.newton_reached = false;
+}
+
 void newton(Runtime& runtime, Basis& basis, Iteration& it);
 void chooseStep(Settings& settings, const Basis& basis, Iteration& it);
 
@@ -496,8 +508,10 @@ void newton(Runtime& runtime, Basis& basis, Iteration& it) {
     runtime.instance.hessian.mat.mat_vec(it.p, it.qp);
     it.factor_unchanged = false;
     // A Newton step along a descent ray of the unregularised problem is
-    // taken as far as a bound allows.
-    if (flatDirection(runtime, it.p) && unregularisedDescent(runtime, it.p, it.gradient.get())) it.alphamax = kInf;
+    // taken as far as a bound allows, unless it follows a whole step (see
+    // step): it then only takes back that step's rounding.
+    if (!it.newton_reached && flatDirection(runtime, it.p) && unregularisedDescent(runtime, it.p, it.gradient.get()))
+        it.alphamax = kInf;
 }
 
 // Adds the fall of the objective along the step alpha p to the running one:
@@ -515,6 +529,32 @@ void recordFall(const Runtime& runtime, Iteration& it, double alpha) {
         it.best_iteration = runtime.statistics.iteration_count;
     }
 }
+
+// The position of the entry of v largest in magnitude (0 when v is empty).
+int largestEntry(const QpVector& v) {
+    int largest = 0;
+    for (int e = 0; e < v.num_nz; e++)
+        if (std::fabs(v[v.listed(e)]) > std::fabs(v[largest])) largest = v.listed(e);
+    return largest;
+}
+
+// The largest magnitude of the entries of a.
+double largestMagnitude(const QpVector& a) {
+    double largest = 0.0;
+    for (int e = 0; e < a.num_nz; e++) largest = std::max(largest, std::fabs(a[a.listed(e)]));
+    return largest;
+}
+
+// An exchange pivot (the entry of Z'a at the leaving constraint) below this
+// share of the entering constraint's largest coefficient is read again from
+// a fresh factor of B before it is taken. A constraint that depends on the
+// active ones has the pivot 0, but a factor worn by many updates gives it a
+// small nonzero one (1e-14 to 1e-6 seen), and taking it into the basis
+// leaves B near singular: the multipliers and directions solved with it
+// are noise, and a released constraint blocks its own step at once and is
+// released again without end. A genuine small pivot reads the same from
+// the fresh factor.
+constexpr double kDoubtfulPivot = 1e-3;
 
 Pass step(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& status) {
     const double norm = it.p.norm2();
@@ -539,10 +579,11 @@ Pass step(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& status) 
     int leaving = ratio.limitingconstraint;
     bool in_null_space = false;
     // A blocking constraint whose normal has no part in the null space
-    // (Z'a = 0 up to pivot_zero) is a combination of the active ones: along
-    // any null-space direction it does not move, and only rounding in its
-    // A p made it block. Its movement is taken as the zero it is and the
-    // ratio test asked again; each constraint is set aside once at most.
+    // (Z'a = 0 up to pivot_zero times a's largest coefficient) is a
+    // combination of the active ones: along any null-space direction it does
+    // not move, and only rounding in its A p made it block. Its movement is
+    // taken as the zero it is and the ratio test asked again; each
+    // constraint is set aside once at most.
     for (int set_aside = 0; ratio.limitingconstraint != -1; set_aside++) {
         const int c = ratio.limitingconstraint;
         in_null_space = basis.inInactiveList(c);
@@ -561,10 +602,19 @@ Pass step(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& status) 
         runtime.instance.constraint_matrix.rows().extractcol(c, it.a);
         it.aq.reserve(basis.numInactiveInBasis());
         basis.Ztprod(it.a, it.aq, true, c);
-        for (int e = 0; e < it.aq.num_nz; e++)
-            if (std::fabs(it.aq[it.aq.listed(e)]) > std::fabs(it.aq[coordinate])) coordinate = it.aq.listed(e);
+        coordinate = largestEntry(it.aq);
         leaving = basis.inactive_in_basis_list[sz(coordinate)];
-        if (std::fabs(it.aq[coordinate]) >= runtime.settings.pivot_zero) break;
+        const double size = largestMagnitude(it.a);
+        if (std::fabs(it.aq[coordinate]) < kDoubtfulPivot * size && basis.updatesSinceBuild() > 0) {
+            if (basis.rebuild() > 0) {
+                forgetWorkingSet(it);
+                return Pass::kNewDirection;
+            }
+            basis.Ztprod(it.a, it.aq, true, c);
+            coordinate = largestEntry(it.aq);
+            leaving = basis.inactive_in_basis_list[sz(coordinate)];
+        }
+        if (std::fabs(it.aq[coordinate]) >= size * runtime.settings.pivot_zero) break;
         if (set_aside >= n + m) {
             std::pair<int, double> degeneracy(coordinate, std::log10(std::fabs(it.aq[coordinate])));
             runtime.settings.degeneracy_event.fire(degeneracy);
@@ -592,10 +642,18 @@ Pass step(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& status) 
         // problem of large values the rounding's steps stay above it, so
         // that the Newton steps would never end. A conjugate-gradient step
         // may end short of the minimiser (its cap), and its own test says
-        // when the point is stationary.
+        // when the point is stationary. The whole step along a released
+        // constraint's direction (its length the minimiser along it) lands
+        // on the minimiser of the larger subspace alike. The Newton step
+        // after such a landing is rounding and is never walked as a descent
+        // ray: the rounding's direction, flat, can point where the
+        // unregularised objective falls (the regularisation balanced that
+        // fall at the minimiser), and walked to a bound it led back to the
+        // released constraint, which was released again without end.
         const bool newton = !it.stationary && !it.iterative;
+        const bool released = it.stationary && !it.iterative;
         it.stationary = newton && it.newton_reached;
-        it.newton_reached = newton && !it.stationary;
+        it.newton_reached = (newton && !it.stationary) || released;
     } else {
         it.newton_reached = false;
         const int c = ratio.limitingconstraint;
@@ -787,7 +845,7 @@ void Quass::solve(const QpVector& x0, const QpVector& /*r0*/, Basis& basis, HgTi
                 if (10 * log_interval < t) log_interval *= 2;
             }
             if (basis.refactor_hint) {
-                basis.rebuild();
+                if (basis.rebuild() > 0) forgetWorkingSet(it);
                 if (!it.iterative) it.factor.recompute();
                 it.gradient.recompute();
                 it.reducedcosts.valid = false;

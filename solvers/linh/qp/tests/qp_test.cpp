@@ -758,6 +758,64 @@ TEST(linh_qp, a_null_space_basis_of_huge_entries_is_exchanged_for_a_bounded_one)
     EXPECT_EQ(basis.boundNullSpaceBasis(runtime.settings, pricing, 4.0), 0);
 }
 
+// The rows x0 + x1 and 2 x0 + 2 x1 (the second a multiple of the first) with
+// x2 free: a basis holding both is singular, and its factor puts the bound
+// of a variable in the place of one of them. The working set follows: that
+// row leaves it (the point still meets it), the bound spans the null space,
+// and every constraint of the lists has its place in the factor, so that no
+// active constraint goes without a multiplier. Table: both rows active from
+// the start (the first build), and the second row entering on a zero pivot
+// in the place of x1's bound (the factor update, then a fresh build).
+TEST(linh_qp, a_singular_basis_gives_up_its_dependent_rows) {
+    const DenseQp qp{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+                     {0, 0, 0},
+                     {-1, -1, -kInf},
+                     {1, 1, kInf},
+                     {{1, 1, 0}, {2, 2, 0}},
+                     {0, 0},
+                     {0, 0}};
+    const int m = 2;
+    const BasisStatus lower = BasisStatus::kActiveAtLower;
+    for (const bool entering : {false, true}) {
+        SCOPED_TRACE(entering ? "entering" : "from the start");
+        Statistics statistics;
+        Runtime runtime(makeInstance(qp), statistics);
+        const std::vector<int> active = entering ? std::vector<int>{0} : std::vector<int>{0, 1};
+        const std::vector<int> inactive = entering ? std::vector<int>{m + 1, m + 2} : std::vector<int>{m + 2};
+        Basis basis(runtime, active, std::vector<BasisStatus>(active.size(), lower), inactive);
+        if (entering) {
+            Gradient gradient(runtime);
+            ReducedCosts reducedcosts(runtime, basis, gradient);
+            DantzigPricing pricing(runtime, basis, reducedcosts);
+            QpVector a(3);
+            a[0] = 2.0;
+            a[1] = 2.0;
+            a.rebuild_index();
+            QpVector aq(3);
+            basis.Ztprod(a, aq, true, 1);
+            ASSERT_EQ(basis.activate(runtime.settings, 1, lower, m + 1, pricing), 0);
+            EXPECT_EQ(basis.rebuild(), 1);
+        }
+        EXPECT_EQ(basis.numActive(), 1);
+        EXPECT_EQ(basis.numActive() + basis.numInactiveInBasis(), 3);
+        std::vector<int> positions;
+        for (const std::vector<int>* list : {&basis.active_list, &basis.inactive_in_basis_list})
+            for (const int c : *list) {
+                EXPECT_GE(basis.position(c), 0) << "constraint " << c;
+                positions.push_back(basis.position(c));
+            }
+        std::sort(positions.begin(), positions.end());
+        EXPECT_EQ(positions, (std::vector<int>{0, 1, 2}));
+        const int kept = basis.active_list.empty() ? -1 : basis.active_list[0];
+        ASSERT_TRUE(kept == 0 || kept == 1);
+        EXPECT_EQ(basis.status(1 - kept), BasisStatus::kInactive);
+        EXPECT_EQ(basis.position(1 - kept), -1);
+        EXPECT_TRUE(basis.inInactiveList(m) || basis.inInactiveList(m + 1));
+        // The repaired basis is regular: a fresh build drops nothing more.
+        EXPECT_EQ(basis.rebuild(), 0);
+    }
+}
+
 // A start at infinity on an ill-conditioned basis (as a feasibility LP
 // hands over when its own basis overflows): the banded rows of above, each
 // ranged by 1 around A x*, all active at their lower sides with the bounds of
