@@ -47,6 +47,17 @@ constexpr int c_scip_setting_default = 0;
 constexpr char c_nlp_options_file[] = "nlpi/ipopt/optfile";
 constexpr char c_nlp_options[] = "mumps_pivot_order 0\nbound_relax_factor 1e-9\n";
 
+// The library's parameter of the rounds its linear rows are presolved in
+// (-1: no limit, its default; 0: none). Its presolve scales each linear row
+// (a row of coefficients 2000 and 4000 by 1/2000), and its NLP solver widens
+// the sides of the rows it is given, the scaled ones, by 1e-9: a point that
+// far outside a scaled row was 1.9e-6 outside the model's, which the library
+// took as its optimum, 1.9e-6 relative below the model's. For a model with a
+// quadratic objective the rows go unpresolved, so the NLP solver widens the
+// model's own sides by 1e-9.
+constexpr char c_linear_presolve_rounds[] = "constraints/linear/maxprerounds";
+constexpr int c_linear_presolve_default = -1;
+
 // Creates this wrapper's options file in the system's temporary folder under
 // a fresh name, only if no file of that name exists (the folder is shared:
 // a planted file or link is never written through), readable by the owner
@@ -347,7 +358,20 @@ bool scip_wrapper::load_model_from_file(const std::string& path) {
 bool scip_wrapper::load_model(const zb::lp::lp_model& model) {
     if (!sc_zb_converter().read_sc_model_from_lp_model(model, *this)) return false;
     settle_nlp_pivot_order(model.get_objective_quad_count() != 0);
+    settle_linear_presolve(model.get_objective_quad_count() != 0);
     return true;
+}
+
+void scip_wrapper::settle_linear_presolve(bool quadratic_objective) {
+    if (param_set_by_user(c_linear_presolve_rounds) || !exist_param(c_linear_presolve_rounds)) return;
+    const int rounds = quadratic_objective ? 0 : c_linear_presolve_default;
+    if (function_owner->SCIPsetIntParam(scip, c_linear_presolve_rounds, rounds) != c_scip_okay) return;
+    if (quadratic_objective)
+        ZB_LOG_TO(scip, notice,
+                  "SCIP presolves no linear row of a model with a quadratic objective (\"scip_%s\" = 0): its presolve "
+                  "scales the rows, and its NLP solver's points, which may lie 1e-9 outside the sides of the rows it "
+                  "is given, would lie that far outside the scaled rows, not the model's.",
+                  c_linear_presolve_rounds);
 }
 
 void scip_wrapper::settle_nlp_pivot_order(bool quadratic_objective) {

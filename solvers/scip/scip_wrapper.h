@@ -194,6 +194,11 @@ private:
     // unless the user named one; a later model without a quadratic objective
     // gets the library's default back.
     void settle_nlp_pivot_order(bool quadratic_objective);
+    // For a model with a quadratic objective the library presolves no linear
+    // row (it scales them, and its NLP solver's points keep the scaled rows
+    // to 1e-9 only), unless the user set that parameter; a later model
+    // without one gets the library's default back.
+    void settle_linear_presolve(bool quadratic_objective);
     // Removes the options file settle_nlp_pivot_order wrote, if any.
     void drop_nlp_options_file();
 

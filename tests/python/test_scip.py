@@ -151,6 +151,49 @@ def test_small_corpus_qps_end_at_their_reference_with_scip(tmp_path, scip_lib, n
     assert abs(objective - expected) <= 1e-6 * abs(expected), (objective, expected)
 
 
+def convex_fit_qps(n=20):
+    """min sum c_j x_j + 0.00025 x_j^2 (j >= 2) over a convex sequence x_1..x_n
+    of slopes within 0.012: rows -2000 x_i + 2000 x_(i+1) in [-24, 24] and
+    -2000 x_(i-1) + 4000 x_i - 2000 x_(i+1) <= 0, c_j = 0.01 ((7 j) mod 5 - 2).
+    The optimum: every slope from x_2 on at its limit, x_j = 0.012 (j - 11)
+    for j >= 2 (the c_j sum to 0, so the line does not shift; x_1, outside
+    the objective, anywhere in [-0.12, -0.096]), objective -0.00237948
+    exactly (LINH's answer too)."""
+    rows = [(f"s{i}", {i: -2000, i + 1: 2000}, 24, 48) for i in range(1, n)]
+    rows += [(f"k{i}", {i - 1: -2000, i: 4000, i + 1: -2000}, 0, None) for i in range(2, n)]
+    lines = ["NAME fit", "ROWS", " N obj"] + [f" L {name}" for name, *_ in rows] + ["COLUMNS"]
+    for j in range(1, n + 1):
+        if j >= 2:
+            lines.append(f" x{j} obj {0.01 * ((7 * j) % 5 - 2):.2f}")
+        lines += [f" x{j} {name} {cells[j]}" for name, cells, *_ in rows if j in cells]
+    lines += ["RHS"] + [f" rhs {name} {side}" for name, _, side, _ in rows if side]
+    lines += ["RANGES"] + [f" rng {name} {width}" for name, _, _, width in rows if width]
+    lines += ["BOUNDS"] + [f" FR bnd x{j}" for j in range(1, n + 1)]
+    lines += ["QUADOBJ"] + [f" x{j} x{j} 0.0005" for j in range(2, n + 1)] + ["ENDATA"]
+    return "\n".join(lines) + "\n", rows
+
+
+# The library's NLP solver widens the sides of the rows it is given by 1e-9;
+# given the rows as the library's presolve scales them (by 1/2000 here), its
+# point lay 1.8e-6 outside the model's rows of coefficients 4000, the library
+# took it as its optimum, and the answer went out 3.2e-8 relative below the
+# optimum (on a corpus QP of 4000 such rows, 1.9e-6). The answer meets every
+# row to the library's tolerance (1e-6) and is the optimum.
+def test_a_scip_optimum_of_a_qp_meets_the_models_rows_and_is_not_below_the_optimum(tmp_path, scip_lib):
+    text, rows = convex_fit_qps()
+    lines = _scip_answer(tmp_path, scip_lib, "fit.qps", text)
+    assert lines[0] == "outcome: OPTIMUM (30)"
+    # The zero values are left out.
+    values = dict(line.split(" = ") for line in lines[2:] if " = " in line)
+    x = {j: float(values.get(f"x{j}", 0.0)) for j in range(1, 21)}
+    for name, cells, side, width in rows:
+        activity = sum(coefficient * x[j] for j, coefficient in cells.items())
+        low = side - width if width else -float("inf")
+        assert low - 1e-6 <= activity <= side + 1e-6, (name, activity)
+    optimum = -0.00237948
+    assert abs(float(lines[1].removeprefix("objective: ")) - optimum) <= 1e-9 * abs(optimum), lines[1]
+
+
 def semi_mps(y_up, kind="SC", z_up="5"):
     """min x + 2 y + 5 z with x + y + z >= 1.2, x <= 0, y <= y_up and z 0 or
     in [2, z_up]."""

@@ -250,13 +250,15 @@ TEST(sc_zb_converter, the_answer_is_the_solution_best_by_the_models_own_objectiv
 }
 
 // For a model with a quadratic objective the library's NLP solver reads an
-// options file the adapter writes, unless the user named one; a following
-// model without such an objective gets the library's default back, and the
-// file is gone.
-TEST(sc_zb_converter, a_quadratic_objective_gives_the_nlp_solver_its_ordering_unless_the_user_named_options) {
+// options file the adapter writes, and the library presolves no linear row,
+// unless the user set these; a following model without such an objective
+// gets the library's defaults back, and the file is gone.
+TEST(sc_zb_converter, a_quadratic_objective_sets_the_nlp_options_and_unscaled_rows_unless_the_user_set_them) {
     SCIP_LIBRARY_OR_SKIP();
     const char* key = "nlpi/ipopt/optfile";
+    const char* rounds_key = "constraints/linear/maxprerounds";
     const char* line = "SCIP's NLP solver orders the pivots of its sparse factorization by minimum degree";
+    const char* rounds_line = "SCIP presolves no linear row of a model with a quadratic objective";
     const std::vector<quad_cell> square = {{0, 0, 1.0}};
     for (const bool user_file : {false, true}) {
         SCOPED_TRACE(user_file ? "named by the user" : "left to the adapter");
@@ -266,11 +268,16 @@ TEST(sc_zb_converter, a_quadratic_objective_gives_the_nlp_solver_its_ordering_un
         const std::string own = env.file("own.opt", "print_level 0\n");
         if (user_file) {
             ASSERT_TRUE(wrapper.set_param(key, own));
+            ASSERT_TRUE(wrapper.set_param(rounds_key, "3"));
         }
         std::string path;
+        int rounds = 0;
         ASSERT_TRUE(wrapper.load_model(*quadratic_model({-2.0, 0.0}, square, false)));
         ASSERT_TRUE(wrapper.get_string_param(key, path));
+        ASSERT_TRUE(wrapper.get_int_param(rounds_key, rounds));
+        EXPECT_EQ(rounds, user_file ? 3 : 0);
         EXPECT_EQ(env.logged_part(line), !user_file);
+        EXPECT_EQ(env.logged_part(rounds_line), !user_file);
         if (user_file) {
             EXPECT_EQ(path, own);
         } else {
@@ -283,7 +290,9 @@ TEST(sc_zb_converter, a_quadratic_objective_gives_the_nlp_solver_its_ordering_un
         const std::string written = path;
         ASSERT_TRUE(wrapper.load_model(*quadratic_model({-2.0, 1.0}, {}, false)));
         ASSERT_TRUE(wrapper.get_string_param(key, path));
+        ASSERT_TRUE(wrapper.get_int_param(rounds_key, rounds));
         EXPECT_EQ(path, user_file ? own : std::string());
+        EXPECT_EQ(rounds, user_file ? 3 : -1);
         EXPECT_EQ(std::filesystem::exists(written), user_file) << "the adapter's file is removed";
     }
 }
