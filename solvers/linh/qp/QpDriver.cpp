@@ -229,6 +229,58 @@ void solveqp_actual(Instance& instance, Settings& settings, QpHotstartInformatio
     qp_solution.dual_con = runtime.dual_con;
 }
 
+// The working set and point a solve ended at, as the start of another.
+QpHotstartInformation workingSetStart(const QpSolution& qp_solution, int n, int m) {
+    QpHotstartInformation start(n, m);
+    for (int c = 0; c < m + n; c++) {
+        const BasisStatus status = c < m ? qp_solution.status_con[sz(c)] : qp_solution.status_var[sz(c - m)];
+        if (status == BasisStatus::kActiveAtLower || status == BasisStatus::kActiveAtUpper) {
+            start.active.push_back(c);
+            start.status.push_back(status);
+        } else if (status == BasisStatus::kInactiveInBasis) {
+            start.inactive.push_back(c);
+        }
+    }
+    // A start at the unconstrained minimiser has no working set: every
+    // bound then spans the null space.
+    if (start.active.empty() && start.inactive.empty())
+        for (int j = 0; j < n; j++) start.inactive.push_back(m + j);
+    start.primal.assign(qp_solution.primal);
+    return start;
+}
+
+// Where Q is flat along directions the regularisation curves, each round
+// moves the point only by a share of its distance to the model's minimiser
+// along them, and rounds that have stopped moving can still be far from it
+// (on a control problem of free states the regularisation's pull on states
+// of 1e3 outweighs the model's objective). The rounds end with a solve of
+// the model itself, without the regularisation, from the working set they
+// reached; its answer is taken where it is optimal and no worse.
+void solveUnregularised(Instance& instance, const Settings& settings, Statistics& statistics, QpSolution& qp_solution,
+                        HgTimer& timer) {
+    const int n = instance.var_count;
+    const int m = instance.con_count;
+    QpHotstartInformation start = workingSetStart(qp_solution, n, m);
+    if (start.active.size() + start.inactive.size() != sz(n)) return;
+    MatrixBase& q = instance.hessian.mat;
+    const auto shiftDiagonal = [&](double by) {
+        for (int col = 0; col < q.num_col; col++)
+            for (int el = q.start[sz(col)]; el < q.start[sz(col) + 1]; el++)
+                if (q.index[sz(el)] == col) q.value[sz(el)] += by;
+    };
+    Settings plain = settings;
+    plain.regularization_value = 0.0;
+    plain.regularize_in_solver = false;
+    shiftDiagonal(-settings.regularization_value);
+    QpModelStatus status = QpModelStatus::kUndetermined;
+    QpSolution unregularised(instance);
+    solveqp_actual(instance, plain, start, statistics, status, unregularised, timer);
+    const bool better = status == QpModelStatus::kOptimal &&
+                        instance.objval(unregularised.primal) <= instance.objval(qp_solution.primal);
+    shiftDiagonal(settings.regularization_value);
+    if (better) qp_solution = std::move(unregularised);
+}
+
 // The regularisation moves the minimiser: the regularised solve returns
 // the minimiser of f(x) + rho/2 |x|^2 (over the columns with a stored
 // diagonal), not of the model's f. Refinement rounds take it back: each
@@ -257,23 +309,9 @@ void takeBackRegularisation(Instance& instance, Settings& settings, Statistics& 
         costs[sz(instance.costs.listed(e))] = instance.costs[instance.costs.listed(e)];
     const QpVector original_costs = instance.costs;
     for (int round = 0; round < kRefinementRounds; round++) {
-        QpHotstartInformation start(n, m);
-        for (int c = 0; c < m + n; c++) {
-            const BasisStatus status = c < m ? qp_solution.status_con[sz(c)] : qp_solution.status_var[sz(c - m)];
-            if (status == BasisStatus::kActiveAtLower || status == BasisStatus::kActiveAtUpper) {
-                start.active.push_back(c);
-                start.status.push_back(status);
-            } else if (status == BasisStatus::kInactiveInBasis) {
-                start.inactive.push_back(c);
-            }
-        }
-        // A start at the unconstrained minimiser has no working set: every
-        // bound then spans the null space.
-        if (start.active.empty() && start.inactive.empty())
-            for (int j = 0; j < n; j++) start.inactive.push_back(m + j);
+        QpHotstartInformation start = workingSetStart(qp_solution, n, m);
         if (start.active.size() + start.inactive.size() != sz(n)) break;
         const QpVector& x = qp_solution.primal;
-        start.primal.assign(x);
         instance.regularisation_centre.assign(sz(n), 0.0);
         double largest = 1.0;
         for (int j = 0; j < n; j++) {
@@ -294,6 +332,7 @@ void takeBackRegularisation(Instance& instance, Settings& settings, Statistics& 
     }
     instance.costs = original_costs;
     instance.regularisation_centre.clear();
+    solveUnregularised(instance, settings, statistics, qp_solution, timer);
 }
 
 HgBasisStatus toHgBasisStatus(BasisStatus status) {
