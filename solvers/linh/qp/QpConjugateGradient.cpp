@@ -23,6 +23,9 @@ constexpr int kIterationsPerDimension = 2;
 // The share of the objective's size below which r'M^-1 r ends a
 // preconditioned solve.
 constexpr double kGapShare = 1e-12;
+// A solve without the preconditioner still under way after this many
+// iterations takes it up.
+constexpr int kPlainIterations = 10;
 // A preconditioned solve still under way after this many iterations
 // factorises its preconditioner afresh.
 constexpr int kRefreshIterations = 20;
@@ -107,6 +110,9 @@ std::vector<double> coordinates(const Runtime& runtime, const Basis& basis, cons
 constexpr double kDiagonalFloor = 1e-6;
 // S is not formed where that takes more multiplications than this.
 constexpr double kProductLimit = 2e8;
+// Steps a factor of S is to serve before a change of the active rows
+// factorises it afresh.
+constexpr int kStepsPerFactor = 10;
 // Rank-one terms kept before S is factorised afresh.
 constexpr size_t kMaxUpdates = 64;
 // A capacitance pivot below this share of its column's size is singular.
@@ -155,18 +161,29 @@ private:
 
 }  // namespace
 
+bool WorkingSetPreconditioner::rowsCurrent(const Runtime& runtime, const Basis& basis) const {
+    if (!ready) return false;
+    const int m = runtime.instance.con_count;
+    size_t active_rows = 0;
+    for (const int c : basis.active_list) {
+        if (c >= m) continue;
+        active_rows++;
+        if (local[sz(c)] < 0) return false;
+    }
+    return active_rows == rows.size();
+}
+
 bool WorkingSetPreconditioner::prepare(Runtime& runtime, const Basis& basis) {
     if (refused) return false;
     const int n = runtime.instance.var_count;
     const int m = runtime.instance.con_count;
-    if (ready) {
-        size_t active_rows = 0;
-        for (const int c : basis.active_list) {
-            if (c >= m) continue;
-            active_rows++;
-            if (local[sz(c)] < 0) ready = false;
-        }
-        if (active_rows != rows.size()) ready = false;
+    steps++;
+    // Active rows that change every few steps would factorise S at each:
+    // such steps go without the preconditioner until a factor has served
+    // a few steps' worth of them.
+    if (!rowsCurrent(runtime, basis)) {
+        if (factored_at >= 0 && steps - factored_at < kStepsPerFactor) return false;
+        ready = false;
     }
     bool changed = false;
     for (int j = 0; ready && j < n; j++) {
@@ -176,7 +193,10 @@ bool WorkingSetPreconditioner::prepare(Runtime& runtime, const Basis& basis) {
         if (!addUpdate(runtime, j, now)) ready = false;
     }
     if (ready && changed && !factorCapacitance()) ready = false;
-    if (!ready) ready = build(runtime, basis);
+    if (!ready) {
+        ready = build(runtime, basis);
+        factored_at = steps;
+    }
     return ready;
 }
 
@@ -423,7 +443,10 @@ ReducedStep conjugateGradientStep(Runtime& runtime, Basis& basis, const QpVector
             r = std::move(residual);
         }
     }
-    const bool preconditioned = preconditioner != nullptr && preconditioner->prepare(runtime, basis);
+    // A change of the active rows factorises S afresh: the step then tries
+    // plain iterations first.
+    bool preconditioned = preconditioner != nullptr && preconditioner->wanted &&
+                          preconditioner->rowsCurrent(runtime, basis) && preconditioner->prepare(runtime, basis);
     std::vector<double> z(sz(k), 0.0);
     // z = M^-1 r (r itself without the preconditioner).
     auto precondition = [&] {
@@ -476,6 +499,21 @@ ReducedStep conjugateGradientStep(Runtime& runtime, Basis& basis, const QpVector
         }
         rr = dot(r, r);
         if (!preconditioned && !(rr > stop)) break;
+        // A solve without the preconditioner still under way after a few
+        // iterations takes it up, and the later steps start with it: where
+        // plain steps end at once (a reduced Hessian of a narrow spread)
+        // factorising S, afresh at each change of the active rows, does not
+        // pay.
+        if (!preconditioned && preconditioner != nullptr && iterations == kPlainIterations &&
+            preconditioner->prepare(runtime, basis)) {
+            preconditioned = true;
+            preconditioner->wanted = true;
+            stagnation.restart(rr, iterations);
+            precondition();
+            rz = dot(r, z);
+            d = z;
+            continue;
+        }
         if (preconditioned && stagnation.stalled(rr, iterations)) break;
         precondition();
         double next = dot(r, z);

@@ -21,7 +21,10 @@ namespace linh::qp {
 // S = A_RF D_F^-1 A_RF', positive definite as the active normals are
 // independent. Where Q is diagonal and positive on F, M is Z'QZ itself and
 // conjugate gradients end in one iteration; each entry of D raised to the
-// floor adds at most one more. The sparse factor of S is kept from step to
+// floor adds at most one more. A step takes it up only once plain
+// iterations have not ended it within a few, and starts with it while the
+// active rows are those S was factorised on; a change of them factorises S
+// afresh at most every few steps. The sparse factor of S is kept from step to
 // step: a bound entering or leaving the working set changes S by one
 // rank-one term, which a small dense capacitance matrix takes up until there
 // are too many of them or the active rows change, when S is factorised
@@ -32,9 +35,15 @@ public:
     // there is none (Q has no positive diagonal entry on F, or S is too
     // dense to factor or singular to rounding).
     bool prepare(Runtime& runtime, const Basis& basis);
+    // Whether S was factorised on the basis's active rows (a change of them
+    // needs a fresh factor, a change of the bounds only terms).
+    bool rowsCurrent(const Runtime& runtime, const Basis& basis) const;
     // Factorises S afresh without the terms taken up since; false where
     // there were none (or there is no preconditioner).
     bool refresh(Runtime& runtime, const Basis& basis);
+    // Whether the steps start with the preconditioner: set once a step
+    // without it took more than a few iterations.
+    bool wanted = false;
     // u = M^-1 r, both by inactive-in-basis constraint in list order.
     void apply(Runtime& runtime, const Basis& basis, const std::vector<double>& r, std::vector<double>& u);
 
@@ -47,6 +56,9 @@ private:
     bool factorCapacitance();
 
     bool ready = false;
+    // The steps prepared, and the step of the last factorisation.
+    int steps = 0;
+    int factored_at = -1;
     // A model whose S is too dense is not tried again.
     bool refused = false;
     std::vector<double> diagonal;

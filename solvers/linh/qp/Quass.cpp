@@ -186,8 +186,10 @@ struct Iteration {
     // dense factor (see chooseStep), and whether the time limit stopped one.
     bool iterative = false;
     bool iterative_timed_out = false;
-    // Whether a stationary point has been priced (see releaseAll).
+    // Whether a stationary point has been priced, and the iteration of the
+    // last release of many constraints at once (see releaseAll).
     bool priced = false;
+    int released_at = -1;
     // The length of the last step taken along p, and the part of a Newton
     // step that a constraint cut off, from which the next one starts.
     double last_step = 0.0;
@@ -296,7 +298,11 @@ constexpr int kReleaseRounds = 20;
 constexpr int kReleaseStepIterations = 50;
 
 bool releaseAll(Runtime& runtime, Basis& basis, Iteration& it) {
-    if (it.priced && !it.iterative) return false;
+    // A later release is made only where the objective has fallen since
+    // the last one: at a degenerate optimum the released constraints come
+    // back one after another at steps of 0, and each release would cost
+    // its rounds of steps again.
+    if (it.priced && (!it.iterative || it.best_iteration <= it.released_at)) return false;
     it.priced = true;
     const QpVector& lambda = it.reducedcosts.get();
     const double tolerance = runtime.settings.multiplier_tolerance;
@@ -314,6 +320,7 @@ bool releaseAll(Runtime& runtime, Basis& basis, Iteration& it) {
     if (released.size() < 2 ||
         basis.numInactiveInBasis() + static_cast<int>(released.size()) <= runtime.settings.nullspace_limit)
         return false;
+    it.released_at = runtime.statistics.iteration_count;
     std::vector<BasisStatus> bound;
     for (const int c : released) {
         bound.push_back(basis.status(c));
@@ -338,10 +345,6 @@ bool releaseAll(Runtime& runtime, Basis& basis, Iteration& it) {
             chooseStep(runtime.settings, basis, it);
             return false;
         }
-        // The last round's step is taken as it is: a constraint brought
-        // back after it would leave it moving an active constraint. The
-        // ratio test stops it at those it moves off their feasible side.
-        if (round + 1 == kReleaseRounds) break;
         int back = 0;
         for (size_t e = 0; e < released.size(); e++) {
             const int c = released[e];
@@ -353,9 +356,13 @@ bool releaseAll(Runtime& runtime, Basis& basis, Iteration& it) {
         }
         if (back == 0) break;
         chooseStep(runtime.settings, basis, it);
-        // Back under half the limit the dense factor takes the step.
-        if (!it.iterative) {
+        // Back under half the limit the dense factor takes the step; after
+        // the last round the step is computed once more, so that it moves
+        // no constraint brought back (the ratio test stops it at the others
+        // it moves off their feasible side).
+        if (!it.iterative || round + 1 == kReleaseRounds) {
             it.reducedgradient.valid = false;
+            it.reducedcosts.valid = false;
             newton(runtime, basis, it);
             break;
         }

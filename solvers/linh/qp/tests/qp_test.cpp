@@ -796,6 +796,9 @@ void expectNewtonStep(Runtime& runtime, Basis& basis, const std::vector<double>&
     g.rebuild_index();
     QpVector rg(n);
     basis.Ztprod(g, rg);
+    // Brought to the working set here: a step itself starts without it
+    // after a change of the active rows.
+    ASSERT_TRUE(preconditioner.prepare(runtime, basis));
     QpVector p(n);
     int iterations = 0;
     const ReducedStep result =
@@ -815,7 +818,8 @@ void expectNewtonStep(Runtime& runtime, Basis& basis, const std::vector<double>&
 
 // Rows x0 + ... + x4 and x0 - x1 + 2 x4 over five columns, the working set
 // changed a constraint at a time: a bound enters, one leaves, a row enters
-// (S grows by a row and is factorised afresh). The diagonal Q keeps every
+// (S grows by a row and is factorised afresh once the factor has served
+// its steps). The diagonal Q keeps every
 // step to one iteration, the one with a 0 on it to two.
 TEST(linh_qp, the_working_set_preconditioner_gives_newton_steps_at_once) {
     const std::vector<double> gradient{1, -2, 3, 0.5, -1};
@@ -838,11 +842,14 @@ TEST(linh_qp, the_working_set_preconditioner_gives_newton_steps_at_once) {
         ReducedCosts reducedcosts(runtime, basis, g);
         DantzigPricing pricing(runtime, basis, reducedcosts);
         WorkingSetPreconditioner preconditioner;
+        preconditioner.wanted = true;
         expectNewtonStep(runtime, basis, gradient, preconditioner, most);
         ASSERT_EQ(basis.activate(runtime.settings, 3, BasisStatus::kActiveAtLower, 3, pricing), 0);
         expectNewtonStep(runtime, basis, gradient, preconditioner, most);
+        // A factor serves ten steps before a change of the active rows
+        // factorises it afresh.
         basis.deactivate(4);
-        expectNewtonStep(runtime, basis, gradient, preconditioner, most);
+        for (int repeat = 0; repeat < 10; repeat++) expectNewtonStep(runtime, basis, gradient, preconditioner, most);
         ASSERT_EQ(basis.activate(runtime.settings, 1, BasisStatus::kActiveAtUpper, 1, pricing), 0);
         expectNewtonStep(runtime, basis, gradient, preconditioner, most);
     }
@@ -875,6 +882,7 @@ TEST(linh_qp, the_working_set_preconditioner_follows_many_bounds_entering) {
     ReducedCosts reducedcosts(runtime, basis, g);
     DantzigPricing pricing(runtime, basis, reducedcosts);
     WorkingSetPreconditioner preconditioner;
+    preconditioner.wanted = true;
     for (int j = 1; j + 1 < n; j++) {
         SCOPED_TRACE(::testing::Message() << "bounds entered " << j - 1);
         expectNewtonStep(runtime, basis, gradient, preconditioner, 1);
