@@ -113,6 +113,10 @@ constexpr double kProductLimit = 2e8;
 // Steps a factor of S is to serve before a change of the active rows
 // factorises it afresh.
 constexpr int kStepsPerFactor = 10;
+// The L D L' factor of S is used where L has at most this many entries a
+// row more than S, and where every pivot keeps this share of its diagonal.
+constexpr int64_t kLdlFillPerRow = 200;
+constexpr double kLdlPivotShare = 1e-12;
 // Rank-one terms kept before S is factorised afresh.
 constexpr size_t kMaxUpdates = 64;
 // A capacitance pivot below this share of its column's size is singular.
@@ -237,7 +241,7 @@ bool WorkingSetPreconditioner::build(Runtime& runtime, const Basis& basis) {
 }
 
 // S column by column (an active row against the active rows that share its
-// free variables), then its sparse LU factor.
+// free variables), then its sparse factor.
 bool WorkingSetPreconditioner::factorSchur(Runtime& runtime) {
     Instance& instance = runtime.instance;
     const MatrixBase& a = instance.constraint_matrix.rows();
@@ -279,16 +283,32 @@ bool WorkingSetPreconditioner::factorSchur(Runtime& runtime) {
         touched.clear();
         start.push_back(static_cast<int>(index.size()));
     }
+    const int dimension = static_cast<int>(size);
+    // S is positive definite: its L D L' factor in the rows' own order
+    // (rows of a chain or grid give a banded S), where that stays sparse;
+    // else the LU factor, which orders its pivots for sparsity.
+    std::vector<double> pivots_wanted(size, 0.0);
+    for (size_t t = 0; t < size; t++)
+        for (int e = start[t]; e < start[t + 1]; e++)
+            if (index[sz(e)] == static_cast<int>(t)) pivots_wanted[t] = value[sz(e)];
+    const int64_t fill_limit = kLdlFillPerRow * static_cast<int64_t>(size) + static_cast<int64_t>(index.size());
+    use_ldl = ldl.analyse(dimension, start, index, value, fill_limit) &&
+              ldl.factor(start, index, value, pivots_wanted,
+                         [&](int k, double pivot) { return pivot > kLdlPivotShare * pivots_wanted[sz(k)]; });
+    if (use_ldl) return true;
     basic.resize(size);
     for (size_t t = 0; t < size; t++) basic[t] = static_cast<int>(t);
-    const int dimension = static_cast<int>(size);
     schur = HgFactor();
     schur.setup(dimension, dimension, start.data(), index.data(), value.data(), basic.data());
     return schur.build() == 0;
 }
 
 void WorkingSetPreconditioner::solveSchur(std::vector<double>& rhs) const {
-    // The factor orders its solution by the column it pivoted at each
+    if (use_ldl) {
+        ldl.solve(rhs);
+        return;
+    }
+    // The LU factor orders its solution by the column it pivoted at each
     // position, which the factorisation permuted.
     work = rhs;
     schur.ftranCall(work);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "solvers/linh/la/HgFactor.h"
+#include "solvers/linh/lp/HgSparseLdl.h"
 #include "solvers/linh/qp/QpBasis.h"
 
 namespace linh::qp {
@@ -69,6 +70,8 @@ private:
     std::vector<int> start;
     std::vector<int> index;
     std::vector<double> value;
+    bool use_ldl = false;
+    HgSparseLdl ldl;
     std::vector<int> basic;
     HgFactor schur;
     // The rank-one terms sigma w w' since the factor: their variables, w's
