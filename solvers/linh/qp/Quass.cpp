@@ -313,8 +313,7 @@ bool releaseAll(Runtime& runtime, Basis& basis, Iteration& it) {
         const double v = lambda[position];
         const BasisStatus status = basis.status(c);
         if (std::fabs(v) > tolerance &&
-            ((status == BasisStatus::kActiveAtLower && v < 0) || (status == BasisStatus::kActiveAtUpper && v > 0)) &&
-            !holdFromTheOtherSide(runtime, basis, c))
+            ((status == BasisStatus::kActiveAtLower && v < 0) || (status == BasisStatus::kActiveAtUpper && v > 0)))
             released.push_back(c);
     }
     if (released.size() < 2 ||
