@@ -48,10 +48,12 @@ def test_the_optimum_is_the_reference(name, tmp_path):
 # A working set whose null space grows past "linh.qp_nullspace_limit" goes on
 # with conjugate-gradient steps instead of the dense factor, and the log says
 # so with the key and its value: AUG2D and AUG2DC (null spaces of 10200) at
-# the default limit, which refused them, and smaller files with a limit set
-# low, whose steps change between the two.
-@pytest.mark.parametrize("name, limit", [("AUG2D", 4000), ("AUG2DC", 4000), ("CVXQP1_S", 5), ("DUAL1", 5),
-                                         ("QSCSD6", 20)])
+# the default limit, which refused them, DTOC3 (a null space of 5000 whose
+# reduced Hessian is so ill-conditioned that unpreconditioned steps took
+# thousands of iterations and never ended the solve), and smaller files with
+# a limit set low, whose steps change between the two.
+@pytest.mark.parametrize("name, limit", [("AUG2D", 4000), ("AUG2DC", 4000), ("DTOC3", 4000), ("CVXQP1_S", 5),
+                                         ("DUAL1", 5), ("QSCSD6", 20)])
 def test_a_null_space_past_the_limit_is_solved_by_conjugate_gradients(name, limit, tmp_path):
     result = run_qp(name, tmp_path, "-v", f"-linh.qp_nullspace_limit={limit}")
     assert result.stdout.splitlines()[0] == "outcome: OPTIMUM (30)", result.stderr[-3000:]

@@ -229,6 +229,59 @@ void solveqp_actual(Instance& instance, Settings& settings, QpHotstartInformatio
     qp_solution.dual_con = runtime.dual_con;
 }
 
+// The working set and point a solve ended at, as the start of another.
+QpHotstartInformation workingSetStart(const QpSolution& qp_solution, int n, int m) {
+    QpHotstartInformation start(n, m);
+    for (int c = 0; c < m + n; c++) {
+        const BasisStatus status = c < m ? qp_solution.status_con[sz(c)] : qp_solution.status_var[sz(c - m)];
+        if (status == BasisStatus::kActiveAtLower || status == BasisStatus::kActiveAtUpper) {
+            start.active.push_back(c);
+            start.status.push_back(status);
+        } else if (status == BasisStatus::kInactiveInBasis) {
+            start.inactive.push_back(c);
+        }
+    }
+    // A start at the unconstrained minimiser has no working set: every
+    // bound then spans the null space.
+    if (start.active.empty() && start.inactive.empty())
+        for (int j = 0; j < n; j++) start.inactive.push_back(m + j);
+    start.primal.assign(qp_solution.primal);
+    return start;
+}
+
+// Where Q is flat along directions the regularisation curves, each round
+// moves the point only by a share of its distance to the model's minimiser
+// along them, and rounds that have stopped moving can still be far from it
+// (on a control problem of free states the regularisation's pull on states
+// of 1e3 outweighs the model's objective). The rounds end with a solve of
+// the model itself, without the regularisation, from the working set they
+// reached; its answer is taken where it is optimal and no worse.
+QpModelStatus solveUnregularised(Instance& instance, const Settings& settings, Statistics& statistics,
+                                 QpSolution& qp_solution, HgTimer& timer) {
+    const int n = instance.var_count;
+    const int m = instance.con_count;
+    QpHotstartInformation start = workingSetStart(qp_solution, n, m);
+    if (start.active.size() + start.inactive.size() != sz(n)) return QpModelStatus::kOptimal;
+    MatrixBase& q = instance.hessian.mat;
+    const auto shiftDiagonal = [&](double by) {
+        for (int col = 0; col < q.num_col; col++)
+            for (int el = q.start[sz(col)]; el < q.start[sz(col) + 1]; el++)
+                if (q.index[sz(el)] == col) q.value[sz(el)] += by;
+    };
+    Settings plain = settings;
+    plain.regularization_value = 0.0;
+    plain.regularize_in_solver = false;
+    shiftDiagonal(-settings.regularization_value);
+    QpModelStatus status = QpModelStatus::kUndetermined;
+    QpSolution unregularised(instance);
+    solveqp_actual(instance, plain, start, statistics, status, unregularised, timer);
+    const bool better = status == QpModelStatus::kOptimal &&
+                        instance.objval(unregularised.primal) <= instance.objval(qp_solution.primal);
+    shiftDiagonal(settings.regularization_value);
+    if (better) qp_solution = std::move(unregularised);
+    return status == QpModelStatus::kTimeLimit ? status : QpModelStatus::kOptimal;
+}
+
 // The regularisation moves the minimiser: the regularised solve returns
 // the minimiser of f(x) + rho/2 |x|^2 (over the columns with a stored
 // diagonal), not of the model's f. Refinement rounds take it back: each
@@ -237,16 +290,18 @@ void solveqp_actual(Instance& instance, Settings& settings, QpHotstartInformatio
 // round ended at. A round's minimiser is nearer f's minimisers than x_k (the
 // proximal step), and at a fixed point x = x_k the shift cancels the
 // regularisation: x minimises f itself. Usually one or two rounds settle it;
-// a round that ends other than optimal (a limit) keeps the last optimum.
+// a round that ends other than optimal keeps the last optimum, and where
+// the time limit ended it the solve ends as timed out with that point (it
+// is the regularised problem's optimum, not the model's).
 constexpr int kRefinementRounds = 50;
 constexpr double kRefinementSettled = 1e-12;
 
-void takeBackRegularisation(Instance& instance, Settings& settings, Statistics& statistics, QpSolution& qp_solution,
-                            HgTimer& timer) {
+QpModelStatus takeBackRegularisation(Instance& instance, Settings& settings, Statistics& statistics,
+                                     QpSolution& qp_solution, HgTimer& timer) {
     const int n = instance.var_count;
     const int m = instance.con_count;
     const double rho = settings.regularization_value * (settings.regularize_in_solver ? 2.0 : 1.0);
-    if (!(rho > 0.0) || n == 0) return;
+    if (!(rho > 0.0) || n == 0) return QpModelStatus::kOptimal;
     const MatrixBase& q = instance.hessian.mat;
     std::vector<bool> regularised(sz(n), false);
     for (int col = 0; col < n; col++)
@@ -256,24 +311,11 @@ void takeBackRegularisation(Instance& instance, Settings& settings, Statistics& 
     for (int e = 0; e < instance.costs.num_nz; e++)
         costs[sz(instance.costs.listed(e))] = instance.costs[instance.costs.listed(e)];
     const QpVector original_costs = instance.costs;
+    bool timed_out = false;
     for (int round = 0; round < kRefinementRounds; round++) {
-        QpHotstartInformation start(n, m);
-        for (int c = 0; c < m + n; c++) {
-            const BasisStatus status = c < m ? qp_solution.status_con[sz(c)] : qp_solution.status_var[sz(c - m)];
-            if (status == BasisStatus::kActiveAtLower || status == BasisStatus::kActiveAtUpper) {
-                start.active.push_back(c);
-                start.status.push_back(status);
-            } else if (status == BasisStatus::kInactiveInBasis) {
-                start.inactive.push_back(c);
-            }
-        }
-        // A start at the unconstrained minimiser has no working set: every
-        // bound then spans the null space.
-        if (start.active.empty() && start.inactive.empty())
-            for (int j = 0; j < n; j++) start.inactive.push_back(m + j);
+        QpHotstartInformation start = workingSetStart(qp_solution, n, m);
         if (start.active.size() + start.inactive.size() != sz(n)) break;
         const QpVector& x = qp_solution.primal;
-        start.primal.assign(x);
         instance.regularisation_centre.assign(sz(n), 0.0);
         double largest = 1.0;
         for (int j = 0; j < n; j++) {
@@ -286,6 +328,7 @@ void takeBackRegularisation(Instance& instance, Settings& settings, Statistics& 
         QpModelStatus status = QpModelStatus::kUndetermined;
         QpSolution refined(instance);
         solveqp_actual(instance, settings, start, statistics, status, refined, timer);
+        if (status == QpModelStatus::kTimeLimit) timed_out = true;
         if (status != QpModelStatus::kOptimal) break;
         double moved = 0.0;
         for (int j = 0; j < n; j++) moved = std::max(moved, std::fabs(refined.primal[j] - x[j]));
@@ -294,6 +337,8 @@ void takeBackRegularisation(Instance& instance, Settings& settings, Statistics& 
     }
     instance.costs = original_costs;
     instance.regularisation_centre.clear();
+    if (timed_out) return QpModelStatus::kTimeLimit;
+    return solveUnregularised(instance, settings, statistics, qp_solution, timer);
 }
 
 HgBasisStatus toHgBasisStatus(BasisStatus status) {
@@ -405,11 +450,11 @@ int solveqp(Instance& instance, Settings& settings, Statistics& statistics, HgMo
     if (!bounded) status = constrainedStart(instance, settings, statistics, basis, solution, timer, start);
     if (status == QpModelStatus::kOptimal) {
         qp_solution.primal = start.primal;
-        takeBackRegularisation(instance, settings, statistics, qp_solution, timer);
+        status = takeBackRegularisation(instance, settings, statistics, qp_solution, timer);
     } else if ((bounded && status == QpModelStatus::kUndetermined) || (!bounded && status == QpModelStatus::kNotSet)) {
         solveqp_actual(instance, settings, start, statistics, status, qp_solution, timer);
         if (status == QpModelStatus::kOptimal)
-            takeBackRegularisation(instance, settings, statistics, qp_solution, timer);
+            status = takeBackRegularisation(instance, settings, statistics, qp_solution, timer);
     }
     return quass_to_hg(instance, settings, status, qp_solution, model_status, basis, solution);
 }

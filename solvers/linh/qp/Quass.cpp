@@ -186,8 +186,10 @@ struct Iteration {
     // dense factor (see chooseStep), and whether the time limit stopped one.
     bool iterative = false;
     bool iterative_timed_out = false;
-    // Whether the first stationary point has been priced (see releaseAll).
+    // Whether a stationary point has been priced, and the iteration of the
+    // last release of many constraints at once (see releaseAll).
     bool priced = false;
+    int released_at = -1;
     // The length of the last step taken along p, and the part of a Newton
     // step that a constraint cut off, from which the next one starts.
     double last_step = 0.0;
@@ -196,6 +198,7 @@ struct Iteration {
     // own), and the iterations the last one took.
     int step_cap = 0;
     int step_iterations = 0;
+    WorkingSetPreconditioner preconditioner;
     // The last step was a whole Newton step that no constraint blocked.
     bool newton_reached = false;
     double alphamax = 0.0;
@@ -271,6 +274,18 @@ void forgetWorkingSet(Iteration& it) {
     it.newton_reached = false;
 }
 
+// An equation holds at both its bounds alike: a multiplier of the wrong
+// sign for the side it is listed at says only that it holds from the other
+// side. Its side is changed instead of releasing it, which would move the
+// point off it for the ratio test to stop the step at once at its other
+// bound, and bring it back, in two iterations.
+bool holdFromTheOtherSide(const Runtime& runtime, Basis& basis, int c) {
+    if (runtime.instance.lowerBound(c) != runtime.instance.upperBound(c)) return false;
+    BasisStatus& status = basis.status_map[sz(c)];
+    status = status == BasisStatus::kActiveAtLower ? BasisStatus::kActiveAtUpper : BasisStatus::kActiveAtLower;
+    return true;
+}
+
 void newton(Runtime& runtime, Basis& basis, Iteration& it);
 void chooseStep(Settings& settings, const Basis& basis, Iteration& it);
 
@@ -283,9 +298,11 @@ void chooseStep(Settings& settings, const Basis& basis, Iteration& it);
 // released constraints that it would move off their feasible side come
 // back into the working set at once (each costs no basis change, as it is
 // still in the basis), and the step is computed again, for a few rounds;
-// the ratio test takes back the others the steps reach. Only this first
-// pricing releases more than one, so the iteration after it is the usual
-// one. The release pays where the steps are cheap; where one round's step
+// the ratio test takes back the others the steps reach. With the dense
+// factor only this first pricing releases more than one, so the iteration
+// after it is the usual one; with conjugate-gradient steps every pricing
+// does, as the steps, preconditioned, cost about as much however many
+// constraints they free. The release pays where the steps are cheap; where one round's step
 // takes more than a few conjugate-gradient iterations (an optimum near the
 // vertex, or a reduced Hessian of a wide spread), every released
 // constraint comes back, nothing has moved, and the usual pricing goes on.
@@ -293,7 +310,11 @@ constexpr int kReleaseRounds = 20;
 constexpr int kReleaseStepIterations = 50;
 
 bool releaseAll(Runtime& runtime, Basis& basis, Iteration& it) {
-    if (it.priced) return false;
+    // A later release is made only where the objective has fallen since
+    // the last one: at a degenerate optimum the released constraints come
+    // back one after another at steps of 0, and each release would cost
+    // its rounds of steps again.
+    if (it.priced && (!it.iterative || it.best_iteration <= it.released_at)) return false;
     it.priced = true;
     const QpVector& lambda = it.reducedcosts.get();
     const double tolerance = runtime.settings.multiplier_tolerance;
@@ -310,6 +331,7 @@ bool releaseAll(Runtime& runtime, Basis& basis, Iteration& it) {
     if (released.size() < 2 ||
         basis.numInactiveInBasis() + static_cast<int>(released.size()) <= runtime.settings.nullspace_limit)
         return false;
+    it.released_at = runtime.statistics.iteration_count;
     std::vector<BasisStatus> bound;
     for (const int c : released) {
         bound.push_back(basis.status(c));
@@ -345,9 +367,13 @@ bool releaseAll(Runtime& runtime, Basis& basis, Iteration& it) {
         }
         if (back == 0) break;
         chooseStep(runtime.settings, basis, it);
-        // Back under half the limit the dense factor takes the step.
-        if (!it.iterative) {
+        // Back under half the limit the dense factor takes the step; after
+        // the last round the step is computed once more, so that it moves
+        // no constraint brought back (the ratio test stops it at the others
+        // it moves off their feasible side).
+        if (!it.iterative || round + 1 == kReleaseRounds) {
             it.reducedgradient.valid = false;
+            it.reducedcosts.valid = false;
             newton(runtime, basis, it);
             break;
         }
@@ -380,6 +406,7 @@ Pass dropping(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& stat
             status = QpModelStatus::kOptimal;
             return Pass::kClose;
         }
+        if (holdFromTheOtherSide(runtime, basis, c)) continue;
         unit.unit(basis.position(c));
         basis.btran(unit, it.yp, true, c);
         s = 0.0;
@@ -485,8 +512,8 @@ void newton(Runtime& runtime, Basis& basis, Iteration& it) {
     }
     it.alphamax = 1.0;
     if (it.iterative) {
-        const ReducedStep result = conjugateGradientStep(runtime, basis, it.gradient.get(), rg, it.guess, it.p,
-                                                         it.step_cap, it.step_iterations);
+        const ReducedStep result = conjugateGradientStep(runtime, basis, it.gradient.get(), rg, it.guess,
+                                                         &it.preconditioner, it.p, it.step_cap, it.step_iterations);
         it.iterative_timed_out = result == ReducedStep::kTimeLimit;
         // Along a direction without curvature the objective falls as far as
         // a bound lets it, if it falls by more than rounding (and not only by

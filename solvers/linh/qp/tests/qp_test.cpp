@@ -11,6 +11,7 @@
 
 #include "solvers/linh/facade/linh_solver.h"
 #include "solvers/linh/qp/QpCholeskyFactor.h"
+#include "solvers/linh/qp/QpConjugateGradient.h"
 #include "solvers/linh/qp/QpDriver.h"
 #include "solvers/linh/qp/QpEntry.h"
 #include "solvers/linh/qp/QpPricing.h"
@@ -128,6 +129,13 @@ INSTANTIATE_TEST_SUITE_P(
                HgModelStatus::kOptimal,
                {1, 1},
                2},
+        // (x - 1)^2 + (y - 1)^2 on x + y = -4: the equation's multiplier has
+        // the other sign, and it holds from its other side.
+        QpCase{"equation_row_pulled_down",
+               {kTwoI, {-2, -2}, {-kInf, -kInf}, {kInf, kInf}, {{1, 1}}, {-4}, {-4}},
+               HgModelStatus::kOptimal,
+               {-2, -2},
+               16},
         // x^2 + xy + y^2 - 3x - 3y: a halved or doubled off-diagonal moves it.
         QpCase{"coupled_without_rows",
                {{{2, 1}, {1, 2}}, {-3, -3}, {-kInf, -kInf}, {kInf, kInf}, {}, {}, {}},
@@ -162,17 +170,25 @@ const DenseQp kFarMinimiser{{{1e-3}}, {-1}, {-kInf}, {kInf}, {{1}}, {-kInf}, {1e
 // singular (a ridge along x + y); the small cost of y holds x at its bound
 // and puts y at 2.05, which a regularisation r pulls to 4.1 / (2 + r).
 const DenseQp kRidge{{{2, 2}, {2, 2}}, {-4, -4.1}, {0, 0}, {3, 3}, {{1, -1}}, {-kInf}, {1}};
+// min x^2/2 + 1e-6 y^2/2 - x - 1e-3 y below a far row: the minimiser
+// (1, 1000) lies along y, whose curvature is 1e-4 of a regularisation of
+// 1e-2; each round of taking it back moves y by that share of its distance,
+// and the rounds stop far from 1000.
+const DenseQp kFlatDirection{{{1, 0}, {0, 1e-6}}, {-1, -1e-3}, {-kInf, -kInf}, {kInf, kInf}, {{1, 1}}, {-kInf}, {1e6}};
 // x^2 + xy + y^2 - 3x - 3y without rows: the start at the unconstrained
 // minimiser, which a regularisation r moves to 3 / (3 + r) in each column.
 const DenseQp kCoupledNoRows{{{2, 1}, {1, 2}}, {-3, -3}, {-kInf, -kInf}, {kInf, kInf}, {}, {}, {}};
 
 INSTANTIATE_TEST_SUITE_P(
     linh_qp_regularised, QpSolveTest,
-    ::testing::Values(QpCase{"far_minimiser_default", kFarMinimiser, HgModelStatus::kOptimal, {1000}, -500, 1e-7},
-                      QpCase{"far_minimiser_large", kFarMinimiser, HgModelStatus::kOptimal, {1000}, -500, 1e-3},
-                      QpCase{"ridge_default", kRidge, HgModelStatus::kOptimal, {0, 2.05}, -4.2025, 1e-7},
-                      QpCase{"ridge_large", kRidge, HgModelStatus::kOptimal, {0, 2.05}, -4.2025, 1e-2},
-                      QpCase{"no_rows_large", kCoupledNoRows, HgModelStatus::kOptimal, {1, 1}, -3, 1e-2}),
+    ::testing::Values(
+        QpCase{"far_minimiser_default", kFarMinimiser, HgModelStatus::kOptimal, {1000}, -500, 1e-7},
+        QpCase{"far_minimiser_large", kFarMinimiser, HgModelStatus::kOptimal, {1000}, -500, 1e-3},
+        QpCase{"ridge_default", kRidge, HgModelStatus::kOptimal, {0, 2.05}, -4.2025, 1e-7},
+        QpCase{"ridge_large", kRidge, HgModelStatus::kOptimal, {0, 2.05}, -4.2025, 1e-2},
+        QpCase{"no_rows_large", kCoupledNoRows, HgModelStatus::kOptimal, {1, 1}, -3, 1e-2},
+        QpCase{"flat_direction_large", kFlatDirection, HgModelStatus::kOptimal, {1, 1000}, -1, 1e-2},
+        QpCase{"flat_direction_large_iterative", kFlatDirection, HgModelStatus::kOptimal, {1, 1000}, -1, 1e-2, 0}),
     [](const ::testing::TestParamInfo<QpCase>& p) { return p.param.name; });
 
 // The same minimisers with a null-space limit of 0, so that every step is
@@ -210,6 +226,13 @@ INSTANTIATE_TEST_SUITE_P(
                              2,
                              -1.0,
                              0},
+                      QpCase{"equation_row_pulled_down",
+                             {kTwoI, {-2, -2}, {-kInf, -kInf}, {kInf, kInf}, {{1, 1}}, {-4}, {-4}},
+                             HgModelStatus::kOptimal,
+                             {-2, -2},
+                             16,
+                             -1.0,
+                             0},
                       QpCase{"coupled_with_a_slack_row",
                              {{{2, 1}, {1, 2}}, {-3, -3}, {-kInf, -kInf}, {kInf, kInf}, {{1, -1}}, {-kInf}, {5}},
                              HgModelStatus::kOptimal,
@@ -225,7 +248,8 @@ INSTANTIATE_TEST_SUITE_P(
 // x_i = clip(t_i - mu, 0, 1) with mu found by bisection. From the vertex of
 // the feasibility LP the null space grows past the limit as bounds are
 // released and shrinks below half of it as others become active, so the
-// steps change between conjugate gradients and the dense factor.
+// steps change between conjugate gradients and the dense factor; at a limit
+// of 0 every pricing releases its wrong-signed bounds at once.
 TEST(linh_qp, a_null_space_across_the_limit_ends_at_the_projection) {
     const int n = 120;
     DenseQp qp;
@@ -260,7 +284,7 @@ TEST(linh_qp, a_null_space_across_the_limit_ends_at_the_projection) {
         const double x = expected[static_cast<size_t>(j)];
         optimum += x * x - 2.0 * t[static_cast<size_t>(j)] * x;
     }
-    for (const int limit : {4, 20, 60}) {
+    for (const int limit : {0, 4, 20, 60}) {
         SCOPED_TRACE(::testing::Message() << "limit " << limit);
         const Solved solved = solve(qp, true, -1.0, limit);
         ASSERT_EQ(solved.model_status, HgModelStatus::kOptimal);
@@ -813,6 +837,114 @@ TEST(linh_qp, a_singular_basis_gives_up_its_dependent_rows) {
         EXPECT_TRUE(basis.inInactiveList(m) || basis.inInactiveList(m + 1));
         // The repaired basis is regular: a fresh build drops nothing more.
         EXPECT_EQ(basis.rebuild(), 0);
+    }
+}
+
+// The conjugate-gradient step on the working set of `basis` from the
+// gradient g must be its Newton step: p moves no active constraint and the
+// reduced gradient Z'(Qp + g) at the end of it is zero. With the
+// working-set preconditioner a diagonal Q takes one iteration, and each
+// diagonal entry of 0 at most one more.
+void expectNewtonStep(Runtime& runtime, Basis& basis, const std::vector<double>& gradient,
+                      WorkingSetPreconditioner& preconditioner, int most) {
+    const int n = runtime.instance.var_count;
+    const int m = runtime.instance.con_count;
+    QpVector g(n);
+    for (int j = 0; j < n; j++) g[j] = gradient[sz(j)];
+    g.rebuild_index();
+    QpVector rg(n);
+    basis.Ztprod(g, rg);
+    // Brought to the working set here: a step itself starts without it
+    // after a change of the active rows.
+    ASSERT_TRUE(preconditioner.prepare(runtime, basis));
+    QpVector p(n);
+    int iterations = 0;
+    const ReducedStep result =
+        conjugateGradientStep(runtime, basis, g, rg, QpVector(n), &preconditioner, p, 0, iterations);
+    ASSERT_EQ(result, ReducedStep::kNewton);
+    EXPECT_GE(iterations, 1);
+    EXPECT_LE(iterations, most);
+    const QpVector moves = runtime.instance.constraint_matrix.mat.mat_vec(p);
+    for (const int c : basis.active_list) EXPECT_NEAR(c < m ? moves[c] : p[c - m], 0.0, 1e-12) << "constraint " << c;
+    QpVector residual = runtime.instance.hessian.mat.mat_vec(p);
+    residual.add_scaled(1.0, g);
+    residual.rebuild_index();
+    QpVector reduced(n);
+    basis.Ztprod(residual, reduced);
+    for (int e = 0; e < reduced.dim; e++) EXPECT_NEAR(reduced[e], 0.0, 1e-9) << "coordinate " << e;
+}
+
+// Rows x0 + ... + x4 and x0 - x1 + 2 x4 over five columns, the working set
+// changed a constraint at a time: a bound enters, one leaves, a row enters
+// (S grows by a row and is factorised afresh once the factor has served
+// its steps). The diagonal Q keeps every
+// step to one iteration, the one with a 0 on it to two.
+TEST(linh_qp, the_working_set_preconditioner_gives_newton_steps_at_once) {
+    const std::vector<double> gradient{1, -2, 3, 0.5, -1};
+    for (const double q3 : {3.0, 0.0}) {
+        SCOPED_TRACE(::testing::Message() << "q3 " << q3);
+        DenseQp qp{{{1, 0, 0, 0, 0}, {0, 2, 0, 0, 0}, {0, 0, 4, 0, 0}, {0, 0, 0, q3, 0}, {0, 0, 0, 0, 5}},
+                   std::vector<double>(5, 0.0),
+                   std::vector<double>(5, -10.0),
+                   std::vector<double>(5, 10.0),
+                   {{1, 1, 1, 1, 1}, {1, -1, 0, 0, 2}},
+                   {-kInf, -kInf},
+                   {kInf, kInf}};
+        const int most = q3 > 0 ? 1 : 2;
+        Statistics statistics;
+        Runtime runtime(makeInstance(qp), statistics);
+        // Row 0 and x2's bound (constraint 4) active; row 1, x0's and x1's
+        // bounds span the null space.
+        Basis basis(runtime, {0, 4}, {BasisStatus::kActiveAtLower, BasisStatus::kActiveAtLower}, {1, 2, 3});
+        Gradient g(runtime);
+        ReducedCosts reducedcosts(runtime, basis, g);
+        DantzigPricing pricing(runtime, basis, reducedcosts);
+        WorkingSetPreconditioner preconditioner;
+        preconditioner.wanted = true;
+        expectNewtonStep(runtime, basis, gradient, preconditioner, most);
+        ASSERT_EQ(basis.activate(runtime.settings, 3, BasisStatus::kActiveAtLower, 3, pricing), 0);
+        expectNewtonStep(runtime, basis, gradient, preconditioner, most);
+        // A factor serves ten steps before a change of the active rows
+        // factorises it afresh.
+        basis.deactivate(4);
+        for (int repeat = 0; repeat < 10; repeat++) expectNewtonStep(runtime, basis, gradient, preconditioner, most);
+        ASSERT_EQ(basis.activate(runtime.settings, 1, BasisStatus::kActiveAtUpper, 1, pricing), 0);
+        expectNewtonStep(runtime, basis, gradient, preconditioner, most);
+    }
+}
+
+// One row over 80 columns of Q = diag(1 + j mod 7) and the bounds entering
+// one at a time: past the number of rank-one terms the factor of S takes up
+// it is factorised afresh, and every step stays a one-iteration Newton step.
+TEST(linh_qp, the_working_set_preconditioner_follows_many_bounds_entering) {
+    const int n = 80;
+    DenseQp qp;
+    qp.q.assign(sz(n), std::vector<double>(sz(n), 0.0));
+    std::vector<double> gradient;
+    std::vector<int> inactive;
+    for (int j = 0; j < n; j++) {
+        qp.q[sz(j)][sz(j)] = 1.0 + j % 7;
+        qp.c.push_back(0.0);
+        qp.lower.push_back(-1.0);
+        qp.upper.push_back(1.0);
+        gradient.push_back(std::sin(0.7 * j));
+        if (j > 0) inactive.push_back(1 + j);
+    }
+    qp.a.emplace_back(sz(n), 1.0);
+    qp.row_lower.push_back(0.0);
+    qp.row_upper.push_back(0.0);
+    Statistics statistics;
+    Runtime runtime(makeInstance(qp), statistics);
+    Basis basis(runtime, {0}, {BasisStatus::kActiveAtLower}, inactive);
+    Gradient g(runtime);
+    ReducedCosts reducedcosts(runtime, basis, g);
+    DantzigPricing pricing(runtime, basis, reducedcosts);
+    WorkingSetPreconditioner preconditioner;
+    preconditioner.wanted = true;
+    for (int j = 1; j + 1 < n; j++) {
+        SCOPED_TRACE(::testing::Message() << "bounds entered " << j - 1);
+        expectNewtonStep(runtime, basis, gradient, preconditioner, 1);
+        ASSERT_EQ(basis.activate(runtime.settings, 1 + j, BasisStatus::kActiveAtLower, 1 + j, pricing), 0);
     }
 }
 
