@@ -33,10 +33,13 @@ def run_qp(name: str, folder, *keys: str):
 # cycled once its basis factor, worn by a thousand updates, took a
 # constraint that depends on the active ones into the basis on a pivot of
 # rounding's size, and again where the Newton step after a whole step was
-# walked as a descent ray back to the constraint just released.
+# walked as a descent ray back to the constraint just released; QPILOTNO
+# cycled where the point after a release's whole step was taken as the
+# minimiser of the larger subspace, so that the next Newton step ended it
+# as stationary.
 @pytest.mark.parametrize("name", ["HS21", "HS35", "QAFIRO", "CVXQP1_S", "DUAL1", "GOULDQP2", "PRIMALC8", "QBORE3D",
                                   "QFFFFF80", "QSHARE1B", "QSCSD6", "MOSARQP1", "KSIP", "QSCFXM1",
-                                  "QSTAIR", "MOSARQP2", "QGROW7", "LASER", "QGROW15"])
+                                  "QSTAIR", "MOSARQP2", "QGROW7", "LASER", "QGROW15", "QPILOTNO"])
 def test_the_optimum_is_the_reference(name, tmp_path):
     result = run_qp(name, tmp_path)
     assert result.stdout.splitlines()[0] == "outcome: OPTIMUM (30)", result.stderr

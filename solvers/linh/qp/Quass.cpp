@@ -535,8 +535,9 @@ void newton(Runtime& runtime, Basis& basis, Iteration& it) {
     runtime.instance.hessian.mat.mat_vec(it.p, it.qp);
     it.factor_unchanged = false;
     // A Newton step along a descent ray of the unregularised problem is
-    // taken as far as a bound allows, unless it follows a whole step (see
-    // step): it then only takes back that step's rounding.
+    // taken as far as a bound allows, unless it follows a whole Newton step
+    // (see step): it then only takes back that step's rounding, and walked
+    // to a bound it can lead back to a constraint just released.
     if (!it.newton_reached && flatDirection(runtime, it.p) && unregularisedDescent(runtime, it.p, it.gradient.get()))
         it.alphamax = kInf;
 }
@@ -670,17 +671,14 @@ Pass step(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& status) 
         // that the Newton steps would never end. A conjugate-gradient step
         // may end short of the minimiser (its cap), and its own test says
         // when the point is stationary. The whole step along a released
-        // constraint's direction (its length the minimiser along it) lands
-        // on the minimiser of the larger subspace alike. The Newton step
-        // after such a landing is rounding and is never walked as a descent
-        // ray: the rounding's direction, flat, can point where the
-        // unregularised objective falls (the regularisation balanced that
-        // fall at the minimiser), and walked to a bound it led back to the
-        // released constraint, which was released again without end.
+        // constraint's direction does not count as such a landing: that
+        // direction is not the Newton step of the larger subspace to
+        // rounding, and taking the point after it as that subspace's
+        // minimiser ended the next Newton step as stationary too early, from
+        // where the pricing went round the same working sets.
         const bool newton = !it.stationary && !it.iterative;
-        const bool released = it.stationary && !it.iterative;
         it.stationary = newton && it.newton_reached;
-        it.newton_reached = (newton && !it.stationary) || released;
+        it.newton_reached = newton && !it.stationary;
     } else {
         it.newton_reached = false;
         const int c = ratio.limitingconstraint;
