@@ -205,7 +205,7 @@ bool WorkingSetPreconditioner::prepare(Runtime& runtime, const Basis& basis) {
 }
 
 bool WorkingSetPreconditioner::refresh(Runtime& runtime, const Basis& basis) {
-    if (!ready || update_var.empty()) return false;
+    if (!ready || terms.empty()) return false;
     ready = build(runtime, basis);
     return ready;
 }
@@ -215,10 +215,7 @@ bool WorkingSetPreconditioner::build(Runtime& runtime, const Basis& basis) {
     const int n = instance.var_count;
     const int m = instance.con_count;
     const MatrixBase& q = instance.hessian.mat;
-    update_var.clear();
-    update_w.clear();
-    update_v.clear();
-    update_sigma.clear();
+    terms.clear();
     diagonal.assign(sz(n), 0.0);
     fixed.assign(sz(n), 0);
     double largest = 0.0;
@@ -321,15 +318,12 @@ void WorkingSetPreconditioner::solveSchur(std::vector<double>& rhs) const {
 // rounding).
 bool WorkingSetPreconditioner::addUpdate(Runtime& runtime, int j, bool fixing) {
     fixed[sz(j)] = fixing ? 1 : 0;
-    for (size_t e = 0; e < update_var.size(); e++) {
-        if (update_var[e] != j) continue;
-        update_var.erase(update_var.begin() + static_cast<std::ptrdiff_t>(e));
-        update_w.erase(update_w.begin() + static_cast<std::ptrdiff_t>(e));
-        update_v.erase(update_v.begin() + static_cast<std::ptrdiff_t>(e));
-        update_sigma.erase(update_sigma.begin() + static_cast<std::ptrdiff_t>(e));
+    for (size_t e = 0; e < terms.size(); e++) {
+        if (terms[e].var != j) continue;
+        terms.erase(terms.begin() + static_cast<std::ptrdiff_t>(e));
         return true;
     }
-    if (update_var.size() >= kMaxUpdates) return false;
+    if (terms.size() >= kMaxUpdates) return false;
     const MatrixBase& columns = runtime.instance.constraint_matrix.mat;
     std::vector<std::pair<int, double>> w;
     std::vector<double> v(rows.size(), 0.0);
@@ -342,22 +336,19 @@ bool WorkingSetPreconditioner::addUpdate(Runtime& runtime, int j, bool fixing) {
     // A variable in no active row leaves S as it is.
     if (w.empty()) return true;
     solveSchur(v);
-    update_var.push_back(j);
-    update_w.push_back(std::move(w));
-    update_v.push_back(std::move(v));
-    update_sigma.push_back((fixing ? -1.0 : 1.0) / diagonal[sz(j)]);
+    terms.push_back({j, std::move(w), std::move(v), (fixing ? -1.0 : 1.0) / diagonal[sz(j)]});
     return true;
 }
 
 // C^-1 + W'S^-1 W by Gaussian elimination with row exchanges.
 bool WorkingSetPreconditioner::factorCapacitance() {
-    const size_t r = update_w.size();
+    const size_t r = terms.size();
     capacitance.assign(r * r, 0.0);
     pivots.assign(r, 0);
     for (size_t a = 0; a < r; a++)
         for (size_t b = 0; b < r; b++) {
-            double sum = a == b ? 1.0 / update_sigma[a] : 0.0;
-            for (const auto& [t, entry] : update_w[a]) sum += entry * update_v[b][sz(t)];
+            double sum = a == b ? 1.0 / terms[a].sigma : 0.0;
+            for (const auto& [t, entry] : terms[a].w) sum += entry * terms[b].v[sz(t)];
             capacitance[a * r + b] = sum;
         }
     for (size_t col = 0; col < r; col++) {
@@ -411,11 +402,11 @@ void WorkingSetPreconditioner::apply(Runtime& runtime, const Basis& basis, const
         solveSchur(y);
         // The terms since the factor, by the Sherman-Morrison-Woodbury
         // formula: y -= S^-1 W (C^-1 + W'S^-1 W)^-1 W'y.
-        const size_t count = update_w.size();
+        const size_t count = terms.size();
         if (count > 0) {
             std::vector<double> h(count, 0.0);
             for (size_t e = 0; e < count; e++)
-                for (const auto& [t, entry] : update_w[e]) h[e] += entry * y[sz(t)];
+                for (const auto& [t, entry] : terms[e].w) h[e] += entry * y[sz(t)];
             // The row exchanges first: the factor exchanged whole rows.
             for (size_t col = 0; col < count; col++) std::swap(h[col], h[sz(pivots[col])]);
             for (size_t col = 0; col < count; col++)
@@ -425,7 +416,7 @@ void WorkingSetPreconditioner::apply(Runtime& runtime, const Basis& basis, const
                 h[row] /= capacitance[row * count + row];
             }
             for (size_t e = 0; e < count; e++)
-                for (size_t t = 0; t < rows.size(); t++) y[t] -= update_v[e][t] * h[e];
+                for (size_t t = 0; t < rows.size(); t++) y[t] -= terms[e].v[t] * h[e];
         }
         for (size_t t = 0; t < rows.size(); t++)
             for (int el = a.start[sz(rows[t])]; el < a.start[sz(rows[t]) + 1]; el++) {

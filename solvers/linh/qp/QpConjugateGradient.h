@@ -74,14 +74,16 @@ private:
     HgSparseLdl ldl;
     std::vector<int> basic;
     HgFactor schur;
-    // The rank-one terms sigma w w' since the factor: their variables, w's
-    // entries by row,
-    // S^-1 w dense, and the LU factor of C^-1 + W'S^-1 W (row-major, with
-    // its row exchanges).
-    std::vector<int> update_var;
-    std::vector<std::vector<std::pair<int, double>>> update_w;
-    std::vector<std::vector<double>> update_v;
-    std::vector<double> update_sigma;
+    // A rank-one term sigma w w' taken up since the factor: its variable,
+    // w's entries by row, and S^-1 w dense.
+    struct RankOneTerm {
+        int var;
+        std::vector<std::pair<int, double>> w;
+        std::vector<double> v;
+        double sigma;
+    };
+    std::vector<RankOneTerm> terms;
+    // The LU factor of C^-1 + W'S^-1 W (row-major, with its row exchanges).
     std::vector<double> capacitance;
     std::vector<int> pivots;
     mutable std::vector<double> work;

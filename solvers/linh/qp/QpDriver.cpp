@@ -263,21 +263,16 @@ QpModelStatus solveUnregularised(Instance& instance, const Settings& settings, S
     QpHotstartInformation start = workingSetStart(qp_solution, n, m);
     if (start.active.size() + start.inactive.size() != sz(n)) return QpModelStatus::kOptimal;
     MatrixBase& q = instance.hessian.mat;
-    const auto shiftDiagonal = [&](double by) {
-        for (int col = 0; col < q.num_col; col++)
-            for (int el = q.start[sz(col)]; el < q.start[sz(col) + 1]; el++)
-                if (q.index[sz(el)] == col) q.value[sz(el)] += by;
-    };
     Settings plain = settings;
     plain.regularization_value = 0.0;
     plain.regularize_in_solver = false;
-    shiftDiagonal(-settings.regularization_value);
+    q.addToStoredDiagonal(-settings.regularization_value);
     QpModelStatus status = QpModelStatus::kUndetermined;
     QpSolution unregularised(instance);
     solveqp_actual(instance, plain, start, statistics, status, unregularised, timer);
     const bool better = status == QpModelStatus::kOptimal &&
                         instance.objval(unregularised.primal) <= instance.objval(qp_solution.primal);
-    shiftDiagonal(settings.regularization_value);
+    q.addToStoredDiagonal(settings.regularization_value);
     if (better) qp_solution = std::move(unregularised);
     return status == QpModelStatus::kTimeLimit ? status : QpModelStatus::kOptimal;
 }
@@ -436,9 +431,7 @@ int solveqp(Instance& instance, Settings& settings, Statistics& statistics, HgMo
     QpModelStatus status = QpModelStatus::kUndetermined;
     MatrixBase& q = instance.hessian.mat;
     settings.regularization_value *= regularisationScale(q);
-    for (int col = 0; col < q.num_col; col++)
-        for (int el = q.start[sz(col)]; el < q.start[sz(col) + 1]; el++)
-            if (q.index[sz(el)] == col) q.value[sz(el)] += settings.regularization_value;
+    q.addToStoredDiagonal(settings.regularization_value);
     QpHotstartInformation start(instance.var_count, instance.con_count);
     bool bounded = instance.con_count == 0 && instance.var_count <= kBoundedStartMaxVars;
     if (bounded) {

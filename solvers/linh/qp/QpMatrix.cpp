@@ -8,6 +8,12 @@ size_t sz(int value) { return static_cast<size_t>(value); }
 
 }  // namespace
 
+void MatrixBase::addToStoredDiagonal(double by) {
+    for (int col = 0; col < num_col; col++)
+        for (int el = start[sz(col)]; el < start[sz(col) + 1]; el++)
+            if (index[sz(el)] == col) value[sz(el)] += by;
+}
+
 void MatrixBase::mat_vec(const QpVector& x, QpVector& target) const {
     target.reset();
     for (int k = 0; k < x.num_nz; k++) {

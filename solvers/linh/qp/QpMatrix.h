@@ -25,6 +25,9 @@ struct MatrixBase {
     // Column c, or for c >= num_col the unit vector at c - num_col.
     QpVector extractcol(int c) const;
     void extractcol(int c, QpVector& target) const;
+    // Adds `by` to every stored diagonal entry (a column without one keeps
+    // its 0 there).
+    void addToStoredDiagonal(double by);
     bool columnEmpty(int c) const { return start[static_cast<size_t>(c)] == start[static_cast<size_t>(c) + 1]; }
 };
 

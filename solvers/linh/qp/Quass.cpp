@@ -824,12 +824,7 @@ void Quass::solve(const QpVector& x0, const QpVector& /*r0*/, Basis& basis, HgTi
     // The iteration then works on the rows themselves, not on rows shifted
     // by the start's gaps.
     restoreWorkingSet(runtime, basis);
-    if (settings.regularize_in_solver) {
-        MatrixBase& q = instance.hessian.mat;
-        for (int col = 0; col < q.num_col; col++)
-            for (int el = q.start[sz(col)]; el < q.start[sz(col) + 1]; el++)
-                if (q.index[sz(el)] == col) q.value[sz(el)] += settings.regularization_value;
-    }
+    if (settings.regularize_in_solver) instance.hessian.mat.addToStoredDiagonal(settings.regularization_value);
     runtime.ratiotest_instance = ratiotest_relax_instance(runtime);
     // The process's stop signal (Ctrl-C) ends the solve as its time limit.
     std::shared_ptr<zb::events::timer> global_timer;
