@@ -327,7 +327,16 @@ bool add_quadratic_objective(const zb::lp::lp_model& model, scip_wrapper& wrappe
     Scip* scip = wrapper.instance();
     const std::size_t part_columns = wrapper.get_quadratic_part_columns();
     std::vector<quadratic_block> blocks;
-    for (quadratic_block& block : quadratic_blocks(model, wrapper.get_vars())) {
+    std::vector<quadratic_block> model_blocks = quadratic_blocks(model, wrapper.get_vars());
+    // The model's own cells, in its order, whatever form a block goes in:
+    // the objective of an answer is then q at the answer's point, not at
+    // the linear forms of a sum of squares, which meet x only within the
+    // library's tolerance.
+    std::vector<quadratic_term> cells;
+    for (const quadratic_block& block : model_blocks) cells.insert(cells.end(), block.terms.begin(), block.terms.end());
+    std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.order < b.order; });
+    for (const quadratic_term& cell : cells) wrapper.add_objective_term(cell.first, cell.second, cell.coefficient);
+    for (quadratic_block& block : model_blocks) {
         const factor_form form = block.columns.size() <= c_factor_form_parts * part_columns
                                      ? factor_form::not_taken
                                      : add_factor_form(model, wrapper, block, blocks);
@@ -356,7 +365,6 @@ bool add_quadratic_objective(const zb::lp::lp_model& model, scip_wrapper& wrappe
         if (!quadratic_step(code, row != nullptr, "create the SCIP constraint")) return false;
         wrapper.add_objective_cons(row);
         if (!quadratic_step(f.SCIPaddCons(scip, row), true, "add the SCIP constraint")) return false;
-        for (const quadratic_term& term : part) wrapper.add_objective_term(term.first, term.second, term.coefficient);
     }
     return true;
 }

@@ -133,9 +133,8 @@ public:
     void add_objective_var(SCIP_Var* var) { objective_vars.push_back(var); }
     void add_objective_cons(SCIP_Cons* cons) { objective_conss.push_back(cons); }
     const std::vector<SCIP_Var*>& get_objective_vars() const { return objective_vars; }
-    // The cells q x_r x_c of the quadratic objective as the library's
-    // variables carry them (of the model's columns, or of the linear forms
-    // of a sum of squares): q(x) at one of its solutions.
+    // The model's cells q x_r x_c of the quadratic objective, over the
+    // library's variables of its columns: q(x) at one of its solutions.
     void add_objective_term(SCIP_Var* first, SCIP_Var* second, double coefficient) {
         objective_terms.push_back({first, second, coefficient});
     }

@@ -194,6 +194,9 @@ TEST(sc_zb_converter, a_quadratic_objective_travels_in_rows_of_bounded_parts_and
         ASSERT_TRUE(wrapper.get_solution(solution));
         EXPECT_EQ(solution.get_x_size(), c.costs.size()) << "no column of the objective's parts or forms";
         EXPECT_NEAR(model->calc_objective_value(solution), c.optimum, 1e-5);
+        EXPECT_NEAR(solution.get_objective_value(), model->calc_objective_value(solution),
+                    1e-9 * (1.0 + std::fabs(c.optimum)))
+            << "the objective given is the model's at the answer's point";
     }
     // At the default size: a model of up to that many columns keeps one
     // row, 300 squares take three.
