@@ -250,7 +250,7 @@ def main():
                         help="run the velmar command with LINH under this Python (python -m velmar), "
                              "the --set linh.* settings given to it")
     parser.add_argument("--bench", default=corpus_dir(),
-                        help="benchmark folder with lp/ and MANIFEST.tsv (default: $VELMAR_CORPUS_DIR, else ../shared/bench)")
+                        help="benchmark folder with lp/ and MANIFEST.tsv (default: $VELMAR_CORPUS_DIR, else tests/data/corpus)")
     parser.add_argument("--timeout", type=float, default=60.0, help="time limit per instance and solver (s)")
     parser.add_argument("--shift", type=float, default=1.0, help="shift of the geometric mean (s)")
     parser.add_argument("--only", default="", help="comma-separated instance names (e.g. afiro,sc50a)")

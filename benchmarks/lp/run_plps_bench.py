@@ -123,7 +123,7 @@ def main():
     parser.add_argument("--velmar", default=shutil.which("velmar") or "velmar", help="the velmar command")
     parser.add_argument("--bench", default=corpus_dir(),
                         help="benchmark folder with lp/ and MANIFEST.tsv (default: $VELMAR_CORPUS_DIR, else "
-                             "../shared/bench)")
+                             "tests/data/corpus)")
     parser.add_argument("--repeat", type=int, default=3, help="runs of each kind per instance (median taken)")
     parser.add_argument("--timeout", type=float, default=120.0, help="time limit per run (s)")
     parser.add_argument("--only", default="", help="comma-separated instance names (e.g. dfl001,pilot87)")

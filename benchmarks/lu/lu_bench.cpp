@@ -13,7 +13,7 @@
 //            column (LINH also the BTRAN of the pivot row it needs) and the
 //            factor update, from a fresh factor.
 // Both run their Forrest-Tomlin update. Model files are read with the
-// tree's MPS reader from ../shared/bench/lp (or $VELMAR_CORPUS_DIR).
+// tree's MPS reader from tests/data/corpus/lp (or $VELMAR_CORPUS_DIR).
 //
 // The interior point's sparse LU kernel factorises the same basis
 // (build/ipt) and a basis of random structural columns only (bump/ipt),

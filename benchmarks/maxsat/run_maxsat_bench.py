@@ -5,14 +5,14 @@
                         [--type N] [--unweighted] [--no-cbc] [--set KEY=VALUE ...]
 
 For every *.wcnf file of DIR (default: maxsat/ of the benchmark corpus,
-$VELMAR_CORPUS_DIR or ../shared/bench beside the repository) the script runs, one after the other and single-threaded:
+$VELMAR_CORPUS_DIR or tests/data/corpus of the repository) the script runs, one after the other and single-threaded:
 
 - ZIRU through the installed `velmar` command (`python -m velmar -cnf=FILE
   -ziru.algorithm_enable=true`, on CDST, or on GLCS with --glcs), which
   checks the witness against the hard clauses and recomputes its cost from
   the soft clauses (exit code 1 on a failed check);
 - Debian's `cbc` (when installed) on the 0/1 ILP that `wcnf_to_lp` of
-  ../shared/bench/run_peers.py writes; its cost is the objective plus the
+  tests/data/corpus/run_peers.py writes; its cost is the objective plus the
   encoding's constant offset.
 
 --type N runs "ziru.ziru_algorithm_type" N (0 WBO, 1 CBLIN, 2 LinearSU,

@@ -7,7 +7,7 @@
 GLCS_CNF, CDST_CNF and KSAT_CNF are the glcs_cnf, cdst_cnf and ksat_cnf tools of
 this folder (built with -DVELMAR_BUILD_BENCHMARKS=ON); any may be left out. For every
 *.cnf / *.cnf.gz file of DIR (default: sat/ of the benchmark corpus,
-$VELMAR_CORPUS_DIR or ../shared/bench beside the repository) the script runs each of them and, when the Debian packages are
+$VELMAR_CORPUS_DIR or tests/data/corpus of the repository) the script runs each of them and, when the Debian packages are
 installed, `minisat -verb=0` and `cryptominisat5 --verb 0 --threads 1`, each as
 a whole process, one after the other, with the same wall-clock limit.
 Compressed files are unpacked into a temporary folder before any clock starts.

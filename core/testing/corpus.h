@@ -2,7 +2,7 @@
 // The public benchmark corpus (netlib, MIPLIB, SAT and MaxSAT files) that
 // some tests read. Its folder is $VELMAR_CORPUS_DIR when that is set, else
 // the folder the build was configured with (the CMake cache path
-// VELMAR_CORPUS_DIR, by default shared/bench beside the source tree).
+// VELMAR_CORPUS_DIR, by default tests/data/corpus of the source tree).
 //
 // A test that reads it starts with ZB_REQUIRE_CORPUS("lp"): where the folder
 // is missing the test is skipped, except under CI=true, where it fails with
@@ -24,11 +24,10 @@ std::string corpus_dir();
 // The corpus folder joined with a relative name ("lp", "sat/x.cnf").
 std::string corpus_path(const std::string& relative);
 
-// Why the corpus folder `relative` cannot be read ("" when it can), and
-// whether its absence must fail the test rather than skip it.
+// Why the corpus folder `relative` cannot be read ("" when it can). The
+// corpus lives in the repository, so a missing folder fails the test.
 struct corpus_state {
     std::string missing;
-    bool required = false;
 };
 corpus_state check_corpus(const std::string& relative);
 
@@ -60,8 +59,5 @@ std::map<std::string, double> manifest_optima(const std::string& file_class = ""
         const std::string zb_corpus_label_fault = ::zb::testing::corpus_label_fault();             \
         if (!zb_corpus_label_fault.empty()) FAIL() << zb_corpus_label_fault;                       \
         const ::zb::testing::corpus_state zb_corpus_state = ::zb::testing::check_corpus(relative); \
-        if (!zb_corpus_state.missing.empty()) {                                                    \
-            if (zb_corpus_state.required) FAIL() << zb_corpus_state.missing;                       \
-            GTEST_SKIP() << zb_corpus_state.missing;                                               \
-        }                                                                                          \
+        if (!zb_corpus_state.missing.empty()) FAIL() << zb_corpus_state.missing;                   \
     } while (false)

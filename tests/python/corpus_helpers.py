@@ -1,9 +1,8 @@
 """The benchmark corpus for the Python tests: $VELMAR_CORPUS_DIR when set,
-else shared/bench beside the source tree, the folder the C++ tests read by
-default. A test that needs a corpus file gets it through corpus_file: where
-the file is missing the test is skipped, except under CI=true, where it
-fails with the reason, so a run that should read the corpus never passes
-without it."""
+else tests/data/corpus of the source tree, the folder the C++ tests read by
+default. A test that needs a corpus file gets it through corpus_file: the
+corpus lives in the repository, so where the file is missing the test fails
+with the reason."""
 
 from __future__ import annotations
 
@@ -18,23 +17,15 @@ SOURCE_ROOT = Path(__file__).resolve().parents[2]
 def corpus_dir() -> Path:
     """The corpus folder."""
     chosen = os.environ.get("VELMAR_CORPUS_DIR")
-    return Path(chosen) if chosen else SOURCE_ROOT.parent / "shared" / "bench"
-
-
-def corpus_required() -> bool:
-    """Whether a missing corpus fails the tests rather than skipping them."""
-    return os.environ.get("CI", "").lower() in ("true", "1")
+    return Path(chosen) if chosen else SOURCE_ROOT / "tests" / "data" / "corpus"
 
 
 def corpus_file(relative: str) -> Path:
-    """The corpus file `relative` ("lp/netlib_afiro.mps.gz"); skips the
-    calling test where it is missing, or fails it under CI=true."""
+    """The corpus file `relative` ("lp/netlib_afiro.mps.gz"); fails the
+    calling test where it is missing."""
     path = corpus_dir() / relative
     if not path.is_file():
-        reason = f"no benchmark corpus file {path} (set VELMAR_CORPUS_DIR to the corpus folder)"
-        if corpus_required():
-            pytest.fail(reason)
-        pytest.skip(reason)
+        pytest.fail(f"no benchmark corpus file {path} (set VELMAR_CORPUS_DIR to the corpus folder)")
     return path
 
 

@@ -13,7 +13,7 @@ import re
 import pytest
 from cli_helpers import interrupted, velmar
 
-SHARED_CASES = os.path.join(os.path.dirname(__file__), os.pardir, os.pardir, os.pardir, "shared", "cases")
+from case_files import CASES
 
 # Hard: not both x1 and x2; soft: x1 (weight 2), x2 (weight 3).
 WEIGHTED = "p wcnf 2 3 6\n6 -1 -2 0\n2 1 0\n3 2 0\n"
@@ -255,17 +255,17 @@ OPB_CASES = [
     pytest.param("min: +1 x1 +1 x2 ;\n+3 x1 +2 x2 = 2 ;\n", id="equality_with_one_solution"),
     pytest.param("min: +2 x1 -3 x2 +1 x3 ;\n+3 x1 +2 x2 +2 x3 >= 4 ;\n+1 x1 +1 x2 <= 1 ;\n", id="mixed_rows"),
     pytest.param("min: -1 x1 -1 x2 ;\n+5 x1 +4 x2 +3 x3 <= 6 ;\n+1 x3 >= 1 ;\n", id="knapsack_row"),
-    pytest.param(pathlib.Path(SHARED_CASES, "opb_linearsu_optimum.opb").read_text(), id="linear_su_optimum"),
+    pytest.param(pathlib.Path(CASES, "opb_linearsu_optimum.opb").read_text(), id="linear_su_optimum"),
     # Rows whose units contradict what is left of another row: the
     # contradiction is met while that row is encoded.
-    pytest.param(pathlib.Path(SHARED_CASES, "opb_rows_without_a_point.opb").read_text(), id="rows_without_a_point"),
+    pytest.param(pathlib.Path(CASES, "opb_rows_without_a_point.opb").read_text(), id="rows_without_a_point"),
     pytest.param("+2 x1 +2 x2 = 3 ;\n", id="even_equality_with_an_odd_bound"),
     pytest.param("+2 x1 +3 x2 +2 x3 >= 7 ;\n+2 x1 +3 x2 +2 x3 <= 6 ;\n", id="pb_rows_that_contradict"),
     pytest.param("+1 x1 +1 x2 +1 x3 >= 3 ;\n+1 x1 +1 x2 +1 x3 <= 2 ;\n", id="cardinality_rows_that_contradict"),
     pytest.param("min: +1 x1 +1 x2 ;\n+1 x1 >= 1 ;\n+2 x1 +3 x2 +2 x3 <= 4 ;\n+1 x3 >= 1 ;\n",
                  id="units_that_tighten_a_pb_row"),
     # Terms of coefficient 0, in the objective and in rows.
-    pytest.param(pathlib.Path(SHARED_CASES, "opb_zero_objective_coefficient.opb").read_text(),
+    pytest.param(pathlib.Path(CASES, "opb_zero_objective_coefficient.opb").read_text(),
                  id="zero_objective_coefficient"),
     pytest.param("min: -2 x1 +0 x2 ;\n+1 x1 +1 x2 >= 1 ;\n", id="zero_term_beside_a_negative_one"),
     pytest.param("min: +0 x1 +0 x2 ;\n+1 x1 +1 x2 >= 1 ;\n", id="objective_of_zero_terms_only"),
@@ -273,7 +273,7 @@ OPB_CASES = [
                  id="zero_terms_in_rows"),
     pytest.param("min: +1 x1 +1 x2 ;\n+0 x1 +0 x2 >= 1 ;\n", id="row_of_zero_terms_without_a_point"),
     # ';' right after the last term, no header line.
-    pytest.param(pathlib.Path(SHARED_CASES, "opb_semicolon_after_term.opb").read_text(), id="semicolon_after_term"),
+    pytest.param(pathlib.Path(CASES, "opb_semicolon_after_term.opb").read_text(), id="semicolon_after_term"),
     # Numbers too far apart to pad: the values follow the order of the names.
     pytest.param("min: +2 x7000 +1 x2 ;\n+1 x2 +1 x7000 >= 1 ;\n+1 x7000 -1 x2 <= 0 ;\n", id="sparse_numbers"),
     pytest.param("min: +2 b +1 a ;\n+1 a +1 b >= 1 ;\n+1 b -1 a <= 0 ;\n", id="names_of_another_form"),

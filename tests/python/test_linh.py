@@ -16,6 +16,7 @@ import textwrap
 import numpy as np
 import pytest
 
+from case_files import case_file
 from cli_helpers import command_env, command_line, market_split, velmar
 from corpus_helpers import corpus_file
 from fennox.linear_parser.linear_model import LinearModel
@@ -74,8 +75,7 @@ def test_the_interior_point_solver_is_chosen_from_manager_init(brisel, manager, 
 
 
 # An LP whose unbounded ray is a pair of columns with opposite coefficients in every row.
-UNBOUNDED_PAIR = os.path.join(os.path.dirname(__file__), "..", "..", "..", "shared", "cases",
-                              "lp_unbounded_column_pair.lp")
+UNBOUNDED_PAIR = str(case_file("lp_unbounded_column_pair.lp"))
 
 
 @pytest.mark.parametrize("keys", [

@@ -12,7 +12,7 @@ import pytest
 
 from cli_helpers import command_env, command_line, velmar
 
-CASES = os.path.join(os.path.dirname(__file__), "..", "..", "..", "shared", "cases")
+from case_files import CASES
 
 LP_ROADS = {
     "default": [],

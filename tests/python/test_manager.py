@@ -15,7 +15,7 @@ import pytest
 NOT_APPLIED = ": it was not applied, the parameter keeps its earlier value"
 PRODUCTION_LP = "max\n obj: 3 x1 + 5 x2\nst\n c1: x1 <= 4\n c2: 2 x2 <= 12\n c3: 3 x1 + 2 x2 <= 18\nend\n"
 
-SHARED_CASES = pathlib.Path(__file__).resolve().parents[3] / "shared" / "cases"
+from case_files import CASES
 
 ENABLING_KEYS = [
     "cdst.algorithm_enable", "glcs.algorithm_enable", "ksat.algorithm_enable", "ziru.algorithm_enable",
@@ -449,7 +449,7 @@ def test_ziru_opb_values_belong_to_the_files_variables(brisel, manager, quiet_ke
 )
 def test_ziru_opb_case_files_are_answered_and_checked_from_python(brisel, manager, quiet_keys, workdir, search, case,
                                                                     status, objective):
-    assert manager.init({**quiet_keys, "cnf": str(SHARED_CASES / case), "ziru.algorithm_enable": "true",
+    assert manager.init({**quiet_keys, "cnf": str(CASES / case), "ziru.algorithm_enable": "true",
                          "ziru.wbo_formula_type": "1", **search})
     assert brisel.result_status(manager.run()) == getattr(brisel.result_status, status)
     if objective is not None:

@@ -26,7 +26,7 @@ import pytest
 from cli_helpers import velmar
 from reader_table import Case, Refused, check_refused, first_line_number, reader_params
 
-SHARED_CASES = Path(__file__).resolve().parents[3] / "shared" / "cases"
+from case_files import CASES
 OWN = "univ_cnf_parser_use=false"
 ZIRU = ["-ziru.algorithm_enable=true"]
 # ZIRU's WBO search takes every kind of pseudo-Boolean row.
@@ -155,7 +155,7 @@ CNF_CASES = [
     Case("the_last_clause_without_its_0", "cnf", "p cnf 3 2\n1 0\n2 0\n-1 -2\n",
          Refused(4, r"closing 0|terminating '0'")),
     Case("the_last_clause_without_its_0_at_the_end_of_the_file", "cnf",
-         (SHARED_CASES / "cnf_last_clause_without_zero.cnf").read_text(), Refused(4, r"closing 0|terminating '0'")),
+         (CASES / "cnf_last_clause_without_zero.cnf").read_text(), Refused(4, r"closing 0|terminating '0'")),
     # Named by the line the clause begins on, counted as the text is read.
     *line_end_cases("a_last_clause_over_two_lines_without_its_0", "cnf",
                     ["c x", "p cnf 3 2", "1 0", "2 0", "-1", "", "-2"], Refused(5, r"closing 0|terminating '0'")),

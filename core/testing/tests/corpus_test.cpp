@@ -1,5 +1,5 @@
-// Where the tests find the benchmark corpus, and whether its absence skips
-// or fails them.
+// Where the tests find the benchmark corpus, and that its absence fails
+// them (the corpus lives in the repository).
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -42,22 +42,20 @@ struct corpus_case {
     const char* name;
     bool folder_exists;
     std::optional<std::string> ci;
-    bool missing;
-    bool required;
 };
 
+// CI's variable changes nothing: a missing folder is reported either way.
 const corpus_case c_cases[] = {
-    {"present_outside_ci", true, std::nullopt, false, false},
-    {"present_under_ci", true, "true", false, true},
-    {"missing_outside_ci_skips", false, std::nullopt, true, false},
-    {"missing_with_ci_false_skips", false, "false", true, false},
-    {"missing_under_ci_fails", false, "true", true, true},
-    {"missing_under_ci_in_capitals_fails", false, "TRUE", true, true},
+    {"present_outside_ci", true, std::nullopt},
+    {"present_under_ci", true, "true"},
+    {"missing_outside_ci", false, std::nullopt},
+    {"missing_with_ci_false", false, "false"},
+    {"missing_under_ci", false, "true"},
 };
 
 class corpus_table : public ::testing::TestWithParam<corpus_case> {};
 
-TEST_P(corpus_table, reports_the_missing_folder_and_whether_it_must_fail) {
+TEST_P(corpus_table, reports_the_missing_folder) {
     const corpus_case& c = GetParam();
     zb::testing::temp_dir dir("velmar_corpus");
     if (c.folder_exists) std::filesystem::create_directory(dir.path() + "/lp");
@@ -66,8 +64,7 @@ TEST_P(corpus_table, reports_the_missing_folder_and_whether_it_must_fail) {
     EXPECT_EQ(zb::testing::corpus_dir(), dir.path());
     EXPECT_EQ(zb::testing::corpus_path("lp"), dir.path() + "/lp");
     const zb::testing::corpus_state state = zb::testing::check_corpus("lp");
-    EXPECT_EQ(state.required, c.required);
-    if (c.missing) {
+    if (!c.folder_exists) {
         EXPECT_NE(state.missing.find("no benchmark corpus at " + dir.path() + "/lp"), std::string::npos)
             << state.missing;
         EXPECT_NE(state.missing.find("VELMAR_CORPUS_DIR"), std::string::npos) << state.missing;
@@ -126,6 +123,15 @@ TEST(corpus, the_macro_fails_a_test_labelled_unit) {
     const scoped_env corpus("VELMAR_CORPUS_DIR", dir.path());
     const scoped_env label("VELMAR_TEST_LABEL", std::string("unit"));
     EXPECT_FATAL_FAILURE(ZB_REQUIRE_CORPUS("lp"), "labels it unit");
+}
+
+// A missing corpus fails the test, outside CI too: it is never skipped.
+TEST(corpus, the_macro_fails_a_test_whose_corpus_is_missing) {
+    zb::testing::temp_dir dir("velmar_corpus");
+    const scoped_env corpus("VELMAR_CORPUS_DIR", dir.path());
+    const scoped_env ci("CI", std::nullopt);
+    const scoped_env label("VELMAR_TEST_LABEL", std::nullopt);
+    EXPECT_FATAL_FAILURE(ZB_REQUIRE_CORPUS("lp"), "no benchmark corpus at");
 }
 
 }  // namespace
