@@ -46,10 +46,8 @@ struct corpus_case {
 
 // CI's variable changes nothing: a missing folder is reported either way.
 const corpus_case c_cases[] = {
-    {"present_outside_ci", true, std::nullopt},
-    {"present_under_ci", true, "true"},
-    {"missing_outside_ci", false, std::nullopt},
-    {"missing_with_ci_false", false, "false"},
+    {"present_outside_ci", true, std::nullopt},  {"present_under_ci", true, "true"},
+    {"missing_outside_ci", false, std::nullopt}, {"missing_with_ci_false", false, "false"},
     {"missing_under_ci", false, "true"},
 };
 
