@@ -47,9 +47,11 @@ def test_the_command_answers_an_error_when_memory_runs_out(tmp_path, solver):
 
 # Through Python the run returns 101 and the process goes on to its normal
 # end: the solver's teardown after the failed allocation frees what it
-# holds. KSAT needs less memory per variable than the others: it gets a
-# lower cap.
-@pytest.mark.parametrize(("solver", "limit"), [("cdst", GIB), ("ziru", GIB), ("glcs", GIB), ("ksat", GIB // 4)])
+# holds. KSAT needs less memory per variable than the others: it gets lower
+# caps, one where the search itself runs out and ones where only the
+# witness of its answer does (that allocation once escaped as an exception).
+@pytest.mark.parametrize(("solver", "limit"), [("cdst", GIB), ("ziru", GIB), ("glcs", GIB), ("ksat", GIB // 4),
+                                               ("ksat", 3 * GIB // 8), ("ksat", GIB // 2)])
 def test_a_python_run_returns_an_error_and_the_process_ends_cleanly(tmp_path, solver, limit):
     script = textwrap.dedent(f"""
         from velmar import brisel

@@ -334,13 +334,15 @@ std::uint8_t ksat_algorithm_impl::waiting_for_result() {
             }
         }
     }
-    abort_all_solvers_except_best(best_id);
+    // A satisfiable answer whose witness cannot be written is no answer.
+    if (!abort_all_solvers_except_best(best_id)) result = static_cast<std::uint8_t>(zb::result_status::error);
     return result;
 }
 
-void ksat_algorithm_impl::abort_all_solvers_except_best(std::uint32_t best_id) {
+bool ksat_algorithm_impl::abort_all_solvers_except_best(std::uint32_t best_id) {
     std::shared_ptr<zb::sat::cnf_storage> storage = m_cnf_reader ? m_cnf_reader->storage : nullptr;
-    if (!storage) return;
+    if (!storage) return true;
+    bool written = true;
     for (auto& instance : m_solvers) {
         if (!instance) continue;
         if (instance->id() != best_id) {
@@ -354,8 +356,19 @@ void ksat_algorithm_impl::abort_all_solvers_except_best(std::uint32_t best_id) {
             std::uint64_t count = storage->get_variable_count();
             if (count > static_cast<std::uint64_t>(zb::sat::c_max_variable))
                 count = storage->get_received_variable_max_value();
-            instance->print_witness(zb::result_status::sat, static_cast<int>(count));
-            m_witness_data = instance->witness();
+            try {
+                instance->print_witness(zb::result_status::sat, static_cast<int>(count));
+                m_witness_data = instance->witness();
+            } catch (const std::bad_alloc&) {
+                // The values of a huge model need memory of their own, after
+                // the search: the run ends as out of memory, not with an
+                // exception through the manager's caller.
+                ZB_LOG_AS(ksat, error, "abort_all_solvers_except_best",
+                          "Memory allocation error while writing the witness of %llu variables.",
+                          static_cast<unsigned long long>(count));
+                m_witness_data.reset();
+                written = false;
+            }
         }
     }
     for (auto& instance : m_solvers) {
@@ -363,6 +376,7 @@ void ksat_algorithm_impl::abort_all_solvers_except_best(std::uint32_t best_id) {
         ZB_LOG_AS(ksat, info, "abort_all_solvers_except_best", "Solver (id = %d)%s finished (after abort) with result = %d",
                   instance->id(), instance->id() == best_id ? "{best}" : "", instance->status());
     }
+    return written;
 }
 
 void ksat_algorithm_impl::destroy() {

@@ -60,7 +60,9 @@ private:
     // the input's clauses are still there to load again.
     bool all_out_of_memory() const;
     std::uint8_t waiting_for_result();
-    void abort_all_solvers_except_best(std::uint32_t best_id);
+    // Stops every instance but the best and writes the best one's witness;
+    // false where that witness could not be written (memory ran out).
+    bool abort_all_solvers_except_best(std::uint32_t best_id);
     void release_instances();
 
     std::vector<std::shared_ptr<ksat_instance>> m_solvers;
