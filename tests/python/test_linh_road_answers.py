@@ -7,6 +7,7 @@ from __future__ import annotations
 
 import os
 import subprocess
+import time
 
 import pytest
 
@@ -198,11 +199,17 @@ def test_an_unbounded_mip_is_unbounded_on_every_road(tmp_path, model, keys):
 def test_the_time_limit_stops_a_search_with_gap_zero(tmp_path, keys):
     """Five integer columns with terms of 1e11: the search dives deep, and
     handing the path's open nodes to the queue took three times the limit.
-    The bound on the whole run is generous: it leaves room for start-up."""
+    The run must stop as timed out, soon after its limit (the bound leaves
+    room for start-up), with a point no better than the floor; which
+    incumbent it holds by then depends on the machine's speed."""
     args = [f"-lp={case('mip_time_limit_gap_zero.lp')}", "-linh.algorithm_enable=true", "-c=(no)",
             "-linh.mip_rel_gap=0", "-linh.time_limit=5", *keys]
-    done = subprocess.run(command_line(args), cwd=tmp_path, capture_output=True, text=True, timeout=13,
+    started = time.monotonic()
+    done = subprocess.run(command_line(args), cwd=tmp_path, capture_output=True, text=True, timeout=60,
                           env=command_env(tmp_path / ".cache"))
+    elapsed = time.monotonic() - started
     lines = done.stdout.splitlines()
     assert lines[:1] == ["outcome: TIMEOUT (102)"], done.stderr
-    assert float(lines[1].removeprefix("objective: ")) == pytest.approx(188874000000, rel=1e-9)
+    assert elapsed < 5 + 8, f"the run stopped {elapsed:.1f} s after its start, on a limit of 5 s"
+    objective = [line for line in lines if line.startswith("objective: ")]
+    assert objective and float(objective[0].removeprefix("objective: ")) >= 188874000000 * (1 - 1e-9), lines

@@ -48,19 +48,13 @@ REASONS = {
     "kova big-M infeasible": "KOVA answers INFEASIBLE on a feasible LP with on/off rows of M = 1e6..1e9",
 }
 
-# The parallel MIP's runs differ: a case marked so may pass, and is then not
-# an unexpected pass.
-VARYING = "varying"
-
 MIP_ROADS = set(ROADS)
 LP_ROAD_NAMES = set(LP_ROADS)
 
-# The cases answered wrongly now: (family, seed, roads, reason[, VARYING]).
-# Each is an expected failure that must fail (strict, unless VARYING), so
-# that a fix shows up as a pass and its line here is then removed.
-WRONG_NOW: list[tuple] = [
-    ("tiny_rows", 17, {"pmip 2", "pmip 4"}, "tiny rows worse", VARYING),
-]
+# The cases answered wrongly now: (family, seed, roads, reason). Each is an
+# expected failure that must fail (strict), so that a fix shows up as a pass
+# and its line here is then removed.
+WRONG_NOW: list[tuple] = []
 
 
 @functools.cache
@@ -71,10 +65,10 @@ def _exact(family: str, seed: int):
 
 def _cases():
     wrong = {}
-    for family, seed, roads, why, *varying in WRONG_NOW:
+    for family, seed, roads, why in WRONG_NOW:
         for road in roads:
             assert (family, seed, road) not in wrong, (family, seed, road)
-            wrong[(family, seed, road)] = pytest.mark.xfail(strict=not varying, reason=REASONS[why])
+            wrong[(family, seed, road)] = pytest.mark.xfail(strict=True, reason=REASONS[why])
     cases = []
     for families, roads in ((MIP_FAMILIES, ROADS), (LP_FAMILIES, LP_ROADS)):
         for family in families:
