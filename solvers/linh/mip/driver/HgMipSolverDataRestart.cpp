@@ -159,8 +159,8 @@ double HgMipSolverData::transformNewIntegerFeasibleSolution(const std::vector<do
     double rowViolation = 0;
     HgCDouble objective = 0;
     for (;;) {
-        feasible = mipSolver.solutionFeasible(&origModel, solution.col_value, &solution.row_value, boundViolation,
-                                              rowViolation, integralityViolation, objective);
+        feasible = mipSolver.solutionFeasible(&origModel, solution.col_value, boundViolation, rowViolation,
+                                              integralityViolation, objective);
         if (feasible || !allowRepair) break;
         // Repair: fix the integer columns at their rounded values and solve
         // the LP over the others. A value rounds to the nearest integer

@@ -147,8 +147,7 @@ TEST(mip_incumbent, a_point_at_the_tolerance_edge_is_judged_by_its_difference) {
         SCOPED_TRACE(c.name);
         double bound = 0, row = 0, integrality = 0;
         HgCDouble objective = 0;
-        EXPECT_EQ(fx.solver->solutionFeasible(&fx.lp, {0, c.y, c.z}, nullptr, bound, row, integrality, objective),
-                  c.feasible);
+        EXPECT_EQ(fx.solver->solutionFeasible(&fx.lp, {0, c.y, c.z}, bound, row, integrality, objective), c.feasible);
         EXPECT_EQ(std::max(bound, row) > tol, !c.feasible);
     }
 }
