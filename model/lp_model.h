@@ -40,6 +40,7 @@
 
 #include "core/services/algorithm_types.h"
 #include "core/base/zb_vector.h"
+#include "math/row_rule.h"
 #include "math/sparse_matrix.h"
 #include "math/sparse_vector.h"
 #include "math/vec.h"
@@ -361,9 +362,9 @@ public:
     // matrix is released; objective rows skipped) and, with
     // point_demands::mip, integrality and semi-continuity, each by its
     // difference: a column's fault is a difference above |tolerance|, a
-    // row's a difference above |tolerance| times the row's size (the
-    // largest of 1, |side| and its largest term |a_ij x_j|), as a solver
-    // judges its own residuals. Logs nothing.
+    // row's is a row broken by the one row rule (math/row_rule.h) with the
+    // columns fixed by their limits and, with point_demands::mip, the
+    // integer columns at their nearest integers settled. Logs nothing.
     point_check_result check_point(const vec_type& x, double tolerance, point_demands demands) const;
 
     // ---- reports and files (lp_model_reports.cpp)
@@ -413,6 +414,9 @@ private:
     // `largest_term`, also each row's largest |a_ij x_j| (0 for a row
     // without cells).
     std::vector<double> row_activities(const vec_type& x, std::vector<double>* largest_term = nullptr) const;
+    // Each row's terms at x for the row rule, the columns whose `settled`
+    // entry is true moved to the side.
+    std::vector<zb::math::row_sum> row_sums(const vec_type& x, const std::vector<bool>& settled) const;
     // The constraint matrix for `reader`; throws released_matrix_error
     // (naming the reader and the model) once it is released.
     const sp_mat_type& held_matrix(const char* reader) const;

@@ -18,28 +18,13 @@ namespace zb::lp {
 namespace {
 
 constexpr double c_not_finite_excess = std::numeric_limits<double>::infinity();
-// A difference of two values is itself rounded: a few units in the last
-// place of the larger value are allowed beyond the tolerance, so that a
-// point the solver put on the tolerance's edge (a side of -24 and an
-// activity of -24 + 1e-6, both rounded to binary) is not failed by the
-// rounding alone.
-constexpr double c_round_off = 4.0 * std::numeric_limits<double>::epsilon();
+// A bound's difference is itself rounded: the row rule's few units in the
+// last place of the larger value are allowed beyond the tolerance.
+constexpr double c_round_off = zb::math::c_row_round_off;
 
 double round_off(double a, double b) {
     // An infinite side bounds nothing; an infinite allowance would hide a side of the wrong sign.
     return std::isfinite(b) ? c_round_off * std::max(std::fabs(a), std::fabs(b)) : 0.0;
-}
-
-// A row's difference is judged against the row's size, as a solver judges
-// its own residuals: the side and the largest term |a_ij x_j| (a row of
-// terms of 1e11 summed to 0 keeps a round-off far above an absolute
-// tolerance), and at least 1, so that a row of small terms is held to the
-// tolerance itself. Beyond the tolerance, a few units in the last place of
-// a sum that large are allowed. A row whose side is infinite bounds nothing.
-double row_limit(double tolerance, double activity, double side, double largest_term) {
-    if (!std::isfinite(side)) return 0.0;
-    const double size = std::max({1.0, std::fabs(side), largest_term});
-    return tolerance * size + c_round_off * std::max(size, std::fabs(activity));
 }
 
 bool is_integral_type(var_type t) { return t == var_type::integer || t == var_type::binary || t == var_type::semi_int; }
@@ -55,8 +40,6 @@ public:
     // True when `excess` is a fault: above the tolerance (and `allowance`,
     // the rounding of a difference), or not a number.
     bool is_fault(double excess, double allowance = 0.0) const { return !(excess <= tol + allowance); }
-    // The same against a row's limit (row_limit).
-    static bool exceeds(double excess, double limit) { return !(excess <= limit); }
 
     void add(point_fault fault, bool row, std::size_t index, double value, double excess) {
         ++result.faults;
@@ -195,24 +178,28 @@ point_check_result lp_model::check_point(const vec_type& x, double tolerance, po
     const bool finite = record.result.fault != point_fault::not_finite;
     // Activities of a point with a value that is no number say nothing more.
     if (finite) {
-        std::vector<double> largest;
-        const std::vector<double> activity = row_activities(x, &largest);
+        // The row rule: an answer's integer columns at their integers and the
+        // columns fixed by their limits move their terms to the side.
+        vec_type settled_x = x;
+        std::vector<bool> settled(cols, false);
+        for (std::size_t j = 0; j < cols; ++j) {
+            const bool integral = demands == point_demands::mip && is_integral_type(get_var_type(j));
+            if (integral) settled_x.set(j, std::round(x.get(j)));
+            settled[j] = integral || get_lower_limit(j) == get_upper_limit(j);
+        }
+        const std::vector<zb::math::row_sum> sums = row_sums(settled_x, settled);
         for (std::size_t i = 0; i < rows; ++i) {
             if (storage && i < storage->get_row_count() && storage->get_ineq_type(i) == ineq_type::objective) continue;
-            const double a = activity[i];
-            if (!std::isfinite(a)) {
+            const zb::math::row_judgement j =
+                zb::math::judge_row(sums[i], get_left_border(i), get_right_border(i), tol);
+            if (!j.broken) continue;
+            const double a = sums[i].activity();
+            if (!std::isfinite(a))
                 record.add(point_fault::not_finite, true, i, a, c_not_finite_excess);
-                continue;
-            }
-            // An infinite side bounds nothing: its difference is -inf.
-            const double left = get_left_border(i);
-            const double right = get_right_border(i);
-            const double below = left - a;
-            const double above = a - right;
-            if (fault_record::exceeds(below, row_limit(tol, a, left, largest[i])) && below >= above)
-                record.add(point_fault::left_border, true, i, a, below);
-            else if (fault_record::exceeds(above, row_limit(tol, a, right, largest[i])))
-                record.add(point_fault::right_border, true, i, a, above);
+            else if (j.excess < 0)
+                record.add(point_fault::left_border, true, i, a, -j.excess);
+            else
+                record.add(point_fault::right_border, true, i, a, j.excess);
         }
     }
     point_check_result r = record.result;

@@ -183,6 +183,26 @@ std::vector<double> lp_model::row_activities(const vec_type& x, std::vector<doub
     return activity;
 }
 
+std::vector<zb::math::row_sum> lp_model::row_sums(const vec_type& x, const std::vector<bool>& settled) const {
+    const std::size_t rows = get_rows();
+    const std::size_t cols = std::min<std::size_t>({get_cols(), x.size(), settled.size()});
+    std::vector<zb::math::row_sum> sums(rows);
+    if (matrix_released) {
+        for (const auto& cell : storage->get_cells())
+            if (cell.row < rows && cell.col < cols) sums[cell.row].add(cell.value, x.get(cell.col), settled[cell.col]);
+        return sums;
+    }
+    const auto& columns = constraint_matrix.get_columns();
+    const std::size_t walked = std::min<std::size_t>(cols, columns.size());
+    for (std::size_t j = 0; j < walked; ++j) {
+        const double xj = x.get(j);
+        const bool moved = settled[j];
+        for (const auto& cell : columns[j].cells)
+            if (cell.row < rows) sums[cell.row].add(cell.value, xj, moved);
+    }
+    return sums;
+}
+
 bool lp_model::solution_verification(bool show, double in_eps) const {
     const double eps = std::fabs(in_eps);
     if (!storage) {

@@ -283,3 +283,81 @@ TEST(answer_verdict, settling_logs_one_line_and_drops_an_unclaimed_point) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two planted answers that the old row test (tolerance times the largest of
+// 1, |side| and the largest term) passed and the row rule fails:
+// - "big-M": s0 - s2 + 1e8 y <= 99999985 with y integer, at y = 1,
+//   s0 = 16.2, s2 = 3.3 (27.9 off; the old allowance was 100);
+// - "fixed": 1e9 w + x <= 1e9 with w fixed at 1, at x = 500 (the old
+//   allowance was 1000).
+std::shared_ptr<lp_storage> planted_storage(bool fixed) {
+    auto st = std::make_shared<lp_storage>();
+    st->set_model_name(fixed ? "fixed" : "big-M");
+    st->add_row_info(ineq_type::less_equal, "a");
+    if (fixed) {
+        st->add_var("w");
+        st->add_var("x");
+        st->set_var_bound_info(0, 1.0, 1.0);
+        st->set_var_bound_info(1, 0.0, 1000.0);
+        st->set_row_borders(0, -inf, 1e9);
+        st->add_cell(0, 0, 1e9);
+        st->add_cell(0, 1, 1.0);
+    } else {
+        st->add_var("s0");
+        st->add_var("s2");
+        st->add_var("y");
+        st->set_var_bound_info(0, 16.2, inf);
+        st->set_var_bound_info(1, 3.3, inf);
+        st->set_var_bound_info(2, 0.0, 1.0);
+        st->set_var_as_integer(2);
+        st->set_row_borders(0, -inf, 99999985);
+        st->add_cell(0, 0, 1.0);
+        st->add_cell(0, 1, -1.0);
+        st->add_cell(0, 2, 1e8);
+    }
+    st->add_objective_item(0, 1.0);
+    return st;
+}
+
+TEST(answer_verdict, a_point_the_row_rule_breaks_is_an_error_on_every_road) {
+    // The claims of the roads that call the verdict, at their defaults.
+    struct road_claim {
+        const char* road;
+        answer_claim claim;
+    };
+    const road_claim roads[] = {
+        {"LINH, PLPS, the parallel MIP", {1e-6, 1e-4, false, zb::logs::module_type::linh}},
+        {"SCIP", {1e-6, 1e-6, false, zb::logs::module_type::scip}},
+        {"KOVA (the relaxation)", {1e-6, 1e-6, true, zb::logs::module_type::kova}},
+    };
+    const struct {
+        bool fixed;
+        std::vector<double> wrong;
+        std::vector<double> right;
+    } points[] = {
+        {false, {16.2, 3.3, 1}, {16.2, 31.2, 1}},
+        {true, {1, 500}, {1, 0}},
+    };
+    for (const road_claim& r : roads) {
+        SCOPED_TRACE(r.road);
+        for (const auto& p : points) {
+            SCOPED_TRACE(p.fixed ? "fixed" : "big-M");
+            // A relaxation reads y as a continuous column: its term of 1e8
+            // is the row's own scale there.
+            if (r.claim.relaxation && !p.fixed) continue;
+            lp_model m;
+            ASSERT_TRUE(m.init_from_storage(planted_storage(p.fixed), false));
+            const answer_verdict wrong =
+                zb::lp::judge_answer(m, result_status::optimum, verdict_point(p.wrong), r.claim);
+            EXPECT_EQ(wrong.status, result_status::error);
+            EXPECT_EQ(wrong.check.fault, point_fault::right_border);
+            EXPECT_NE(wrong.text.find("row <a>"), std::string::npos) << wrong.text;
+            EXPECT_EQ(zb::lp::judge_answer(m, result_status::optimum, verdict_point(p.right), r.claim).status,
+                      result_status::optimum);
+        }
+    }
+}
+
+}  // namespace

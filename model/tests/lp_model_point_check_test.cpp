@@ -105,6 +105,7 @@ TEST(lp_model_point_check, names_the_worst_fault_of_a_point_by_its_difference) {
          0.1,
          1,
          "below its lower bound 0.3"},
+        // The rows are judged with b at its nearest integer, 1: a row breaks there too.
         {"binary at one half",
          {1, 0.5, 2.5, 0, 1.0},
          point_demands::mip,
@@ -112,7 +113,7 @@ TEST(lp_model_point_check, names_the_worst_fault_of_a_point_by_its_difference) {
          false,
          1,
          0.5,
-         1,
+         2,
          "column <b> (1)"},
         {"semi-continuous between 0 and its lower limit",
          {1, 1, 1.5, 0, 0.5},
@@ -393,3 +394,107 @@ TEST(lp_model_point_check, readers_of_a_released_matrix_throw) {
 }
 
 }  // namespace
+
+namespace {
+
+struct settled_column {
+    const char* name;
+    double lower;
+    double upper;
+    bool integer;
+};
+
+struct settled_row {
+    std::vector<double> coefficients;
+    double left;
+    double right;
+};
+
+std::shared_ptr<lp_storage> make_settled_storage(const std::vector<settled_column>& cols,
+                                                 const std::vector<settled_row>& rows) {
+    auto st = std::make_shared<lp_storage>();
+    for (std::size_t j = 0; j < cols.size(); ++j) {
+        st->add_var(cols[j].name);
+        st->set_var_bound_info(j, cols[j].lower, cols[j].upper);
+        if (cols[j].integer) st->set_var_as_integer(j);
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        st->add_row_info(ineq_type::less_equal, "r" + std::to_string(i));
+        st->set_row_borders(i, rows[i].left, rows[i].right);
+    }
+    for (std::size_t j = 0; j < cols.size(); ++j)
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].coefficients[j] != 0.0) st->add_cell(i, j, rows[i].coefficients[j]);
+    st->add_objective_item(0, 1.0);
+    return st;
+}
+
+}  // namespace
+
+// The row rule: an answer's integer columns at their integers and the
+// columns fixed by their bounds move their terms to the side, and the rest
+// is judged in its own scale. The printed points of the models users write
+// (a big-M disjunction, a fixed column whose big term cancels the side, an
+// equality over integers, integral rows with large sides) fail where the
+// row misses its side; the right answers pass, also with terms of 1e11.
+TEST(lp_model_point_check, settled_columns_move_their_terms_to_the_side) {
+    const struct {
+        const char* name;
+        std::vector<settled_column> cols;
+        std::vector<settled_row> rows;
+        std::vector<double> x;
+        point_fault fault;
+    } cases[] = {
+        {"big-M on, 27.9 off",
+         {{"s0", 16.2, inf, false}, {"s2", 3.3, inf, false}, {"y", 0, 1, true}},
+         {{{1, -1, 1e8}, -inf, 99999985}, {{-1, 1, -1e8}, -inf, -20.19}},
+         {16.2, 3.3, 1},
+         point_fault::right_border},
+        {"big-M on, y 2.79e-7 off its integer",
+         {{"s0", 16.2, inf, false}, {"s2", 3.3, inf, false}, {"y", 0, 1, true}},
+         {{{1, -1, 1e8}, -inf, 99999985}, {{-1, 1, -1e8}, -inf, -20.19}},
+         {16.2, 3.3, 1 - 2.79e-7},
+         point_fault::right_border},
+        {"big-M off, the right answer",
+         {{"s0", 16.2, inf, false}, {"s2", 3.3, inf, false}, {"y", 0, 1, true}},
+         {{{1, -1, 1e8}, -inf, 99999985}, {{-1, 1, -1e8}, -inf, -20.19}},
+         {23.49, 3.3, 0},
+         point_fault::none},
+        {"switch at 0 beside a continuous column",
+         {{"x", 0, inf, false}, {"y", 0, 1, true}},
+         {{{1, -1e9}, -inf, 0}},
+         {441.462, 0},
+         point_fault::right_border},
+        {"a fixed big term cancels the side",
+         {{"w", 1, 1, true}, {"x", 0, 1000, false}, {"y", 0, 1, true}},
+         {{{1e9, 1, -1e10}, -inf, 1e9}},
+         {1, 1000, 0},
+         point_fault::right_border},
+        {"an equality over integers",
+         {{"x", 0, 1e6, true}, {"y", 0, 1e6, true}},
+         {{{2, -2}, 1, 1}},
+         {1e6, 1e6},
+         point_fault::left_border},
+        {"integral rows with large sides, 1 off",
+         {{"x", -inf, inf, true}, {"y", -inf, inf, true}},
+         {{{2, 3}, -inf, 54000001}, {{4, 1}, -inf, 40000003}},
+         {6600001, 13600000},
+         point_fault::right_border},
+        {"integral rows with large sides, on them",
+         {{"x", -inf, inf, true}, {"y", -inf, inf, true}},
+         {{{2, 3}, -inf, 54000001}, {{4, 1}, -inf, 40000003}},
+         {6600001, 13599999},
+         point_fault::none},
+        {"exact integral terms of 1e11",
+         {{"x", 0, 1e12, true}, {"y", 0, 1e12, true}, {"z", 0, 10, false}},
+         {{{1e11, -1e11, 1}, 5, 5}},
+         {7, 7, 5},
+         point_fault::none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        lp_model m;
+        ASSERT_TRUE(m.init_from_storage(make_settled_storage(c.cols, c.rows), false));
+        EXPECT_EQ(m.check_point(as_vec(c.x), 1e-6, point_demands::mip).fault, c.fault);
+    }
+}

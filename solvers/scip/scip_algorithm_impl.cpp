@@ -1,5 +1,7 @@
 #include "solvers/scip/scip_algorithm_impl.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <new>
 #include <utility>
@@ -222,6 +224,7 @@ zb::result_status scip_algorithm_impl::solve_and_collect() {
     zb::lp::lp_solution solution;
     if (wrapper->get_solution(solution)) {
         m_lp_model->set_solution(solution, true);
+        if (repair_point(status, wrapper->get_dual_bound())) solution = m_lp_model->get_solution();
         status = settle_answer(status);
         zb::lp::lp_solution_info& info = m_lp_model->solution_info();
         info.result_status = status;
@@ -260,15 +263,66 @@ zb::result_status scip_algorithm_impl::solve_and_collect() {
     return status;
 }
 
-zb::result_status scip_algorithm_impl::settle_answer(zb::result_status status) {
+zb::lp::answer_claim scip_algorithm_impl::claim() const {
     // SCIP's own feasibility tolerance, its default where the library does not give it.
     double tolerance = c_default_feasibility_tolerance;
     if (!wrapper->get_real_param("numerics/feastol", tolerance)) tolerance = c_default_feasibility_tolerance;
-    zb::lp::answer_claim claim;
-    claim.mip_tolerance = tolerance;
-    claim.lp_tolerance = tolerance;
-    claim.module = zb::logs::module_type::scip;
-    return zb::lp::settle_answer(*m_lp_model, status, claim);
+    zb::lp::answer_claim c;
+    c.mip_tolerance = tolerance;
+    c.lp_tolerance = tolerance;
+    c.module = zb::logs::module_type::scip;
+    return c;
+}
+
+zb::result_status scip_algorithm_impl::settle_answer(zb::result_status status) {
+    return zb::lp::settle_answer(*m_lp_model, status, claim());
+}
+
+bool scip_algorithm_impl::repair_point(zb::result_status& status, double dual_bound) {
+    const std::shared_ptr<zb::lp::lp_storage>& storage = m_lp_model->get_storage();
+    if (!storage || !m_lp_model->is_solution_valid()) return false;
+    const zb::lp::lp_model::vec_type x = m_lp_model->get_solution().get_full_x();
+    const zb::lp::answer_verdict verdict = zb::lp::judge_answer(*m_lp_model, status, x, claim());
+    if (verdict.reading != zb::lp::answer_reading::mip || verdict.check.passed() || !verdict.check.row ||
+        verdict.status != zb::result_status::error)
+        return false;
+    // The integer columns at their printed integers, as continuous columns
+    // fixed there: the library's presolve moves their terms to the sides and
+    // solves the rest in its own scale.
+    auto fixed = std::make_shared<zb::lp::lp_storage>(*storage);
+    bool continuous = false;
+    for (std::size_t j = 0; j < m_lp_model->get_cols() && j < x.size(); ++j) {
+        const zb::lp::var_type t = m_lp_model->get_var_type(j);
+        if (t != zb::lp::var_type::integer && t != zb::lp::var_type::binary && t != zb::lp::var_type::semi_int) {
+            continuous = continuous || m_lp_model->get_lower_limit(j) != m_lp_model->get_upper_limit(j);
+            continue;
+        }
+        const double value = std::round(x.get(j));
+        fixed->set_spec_var_type(j, zb::lp::var_type::floating);
+        fixed->set_var_bound_info(j, value, value);
+    }
+    if (!continuous) return false;
+    zb::lp::lp_model repaired;
+    if (!repaired.init_from_storage(fixed, true)) return false;
+    ZB_LOG_TO(scip, notice,
+              "The library's point breaks the row rule (%s): it is solved again with the integer columns fixed at "
+              "their printed values.",
+              verdict.check.text);
+    zb::lp::lp_solution solution;
+    if (!wrapper->load_model(repaired) || wrapper->solve() != zb::result_status::optimum ||
+        !wrapper->get_solution(solution)) {
+        ZB_LOG_TO(scip, warning, "The library gives no optimum with the integer columns fixed: the point is kept.");
+        return false;
+    }
+    m_lp_model->set_solution(solution, true);
+    // The point is optimal when it meets the first solve's dual bound.
+    const double objective = solution.get_objective_value();
+    const bool meets =
+        std::fabs(objective - dual_bound) <= c_default_feasibility_tolerance * std::max(1.0, std::fabs(dual_bound));
+    if (status == zb::result_status::optimum && !meets) status = zb::result_status::feasible;
+    ZB_LOG_TO(scip, notice, "The repaired point has the objective %.12g (dual bound %.12g): result status %s.",
+              objective, dual_bound, zb::get_result_status_name(status));
+    return true;
 }
 
 bool scip_algorithm_impl::save_scip_statistics() {

@@ -15,6 +15,7 @@
 
 #include "app/algorithm_general.h"
 #include "core/base/library_loader.h"
+#include "model/answer_verdict.h"
 
 namespace scipa {
 
@@ -59,6 +60,16 @@ private:
     // feasibility tolerance: a claimed point that fails the check makes the
     // status an error, an unclaimed one is dropped. The status that stands.
     zb::result_status settle_answer(zb::result_status status);
+    // SCIP's claim on its answers: its feasibility tolerance for both readings.
+    zb::lp::answer_claim claim() const;
+    // A claimed point of a model with integer columns that breaks the row
+    // rule is solved again by the library with the integer columns fixed at
+    // their printed integers and the continuous rest free: true when the
+    // model now holds the point of that solve (OPTIMUM when it meets the
+    // first solve's dual bound, else FEASIBLE, in `status`). False, the
+    // point untouched, when it holds (nothing to do), has no continuous
+    // column to move, or the second solve gives no optimum.
+    bool repair_point(zb::result_status& status, double dual_bound);
     // The input figures of the storage, for the statistics file.
     void record_input_statistics();
 

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/services/log.h"
+#include "math/row_rule.h"
 #include "solvers/kova/lu/basis_representation.h"
 #include "solvers/kova/model/dual_model.h"
 #include "solvers/kova/model/var_types.h"
@@ -303,14 +304,12 @@ double variable_values::compute_maximum_relative_primal_residual() const {
     const double* s = model->logical_values.get_data();
     double largest = -DBL_MAX;
     for (u64 i = 0; i < m; ++i) {
-        double sum = 0.0;
-        double size = std::max(1.0, std::fabs(s[i]));
-        for (const auto& item : mesh[i].items) {
-            const double term = columns[item.column].cells[item.position].value * x[item.column];
-            sum = sum + term;
-            size = std::max(size, std::fabs(term));
-        }
-        largest = std::max(largest, std::fabs(sum + s[i]) / size);
+        // The row rule (math/row_rule.h) on A x = -s: the residual beyond its
+        // round-off, in the scale of the row's side and terms.
+        zb::math::row_sum sum;
+        for (const auto& item : mesh[i].items)
+            sum.add(columns[item.column].cells[item.position].value, x[item.column], false);
+        largest = std::max(largest, zb::math::judge_row(sum, -s[i], -s[i], 0.0).relative_excess());
     }
     return largest;
 }

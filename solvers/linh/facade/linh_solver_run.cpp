@@ -255,9 +255,8 @@ HgStatus linh_solver::callSolveMip() {
     options_.primal_feasibility_tolerance = options_.mip_feasibility_tolerance;
     if (solution_.value_valid) {
         getKktFailures(options_, false, lp, lp.col_cost_, solution_, info_, false);
-        // The point's rows are judged by their size, as the search judged it.
-        countMipPrimalInfeasibilities(lp, solution_.col_value, solution_.row_value, options_.mip_feasibility_tolerance,
-                                      info_);
+        // The point's rows are judged by the row rule, as the search judged it.
+        countMipPrimalInfeasibilities(lp, solution_.col_value, options_.mip_feasibility_tolerance, info_);
     }
     info_.mip_node_count = outcome.node_count;
     info_.mip_dual_bound = outcome.dual_bound;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "math/row_rule.h"
 #include "solvers/linh/lp/HgLpSolverObject.h"
 #include "solvers/linh/util/HgCDouble.h"
 #include "solvers/linh/util/HgUtils.h"
@@ -58,12 +59,20 @@ HgStatus calculateRowValuesQuad(const HgLp& lp, HgSolution& solution, int report
     return calculateRowValuesQuad(lp, solution.col_value, solution.row_value, report_row);
 }
 
-void calculateRowSizes(const HgLp& lp, const std::vector<double>& col_value, std::vector<double>& row_size) {
+void calculateRowSums(const HgLp& lp, const std::vector<double>& col_value, std::vector<zb::math::row_sum>& sums) {
     const auto rows = static_cast<std::size_t>(lp.num_row_);
-    row_size.assign(rows, 1.0);
-    for (std::size_t i = 0; i < rows; ++i) {
-        if (std::isfinite(lp.row_lower_[i])) row_size[i] = std::max(row_size[i], std::fabs(lp.row_lower_[i]));
-        if (std::isfinite(lp.row_upper_[i])) row_size[i] = std::max(row_size[i], std::fabs(lp.row_upper_[i]));
+    sums.assign(rows, zb::math::row_sum());
+    const auto cols = static_cast<std::size_t>(lp.num_col_);
+    const bool typed = lp.integrality_.size() == cols;
+    // The settled columns: integer ones at their nearest integers, and the
+    // columns fixed by their bounds.
+    std::vector<double> value(col_value.begin(),
+                              col_value.begin() + static_cast<std::ptrdiff_t>(std::min(cols, col_value.size())));
+    std::vector<bool> settled(value.size(), false);
+    for (std::size_t j = 0; j < value.size(); ++j) {
+        const bool integral = typed && isIntegerLike(lp.integrality_[j]);
+        if (integral) value[j] = std::round(value[j]);
+        settled[j] = integral || lp.col_lower_[j] == lp.col_upper_[j];
     }
     const HgSparseMatrix& matrix = lp.a_matrix_;
     const bool colwise = matrix.isColwise();
@@ -75,14 +84,14 @@ void calculateRowSizes(const HgLp& lp, const std::vector<double>& col_value, std
             const auto other = static_cast<std::size_t>(matrix.index_[uk]);
             const std::size_t row = colwise ? other : uv;
             const std::size_t col = colwise ? uv : other;
-            if (col >= col_value.size()) continue;
-            row_size[row] = std::max(row_size[row], std::fabs(matrix.value_[uk] * col_value[col]));
+            if (col >= value.size()) continue;
+            sums[row].add(matrix.value_[uk], value[col], settled[col]);
         }
     }
 }
 
-void countMipPrimalInfeasibilities(const HgLp& lp, const std::vector<double>& col_value,
-                                   const std::vector<double>& row_value, double tolerance, HgInfo& info) {
+void countMipPrimalInfeasibilities(const HgLp& lp, const std::vector<double>& col_value, double tolerance,
+                                   HgInfo& info) {
     info.num_primal_infeasibilities = 0;
     info.max_primal_infeasibility = 0;
     info.sum_primal_infeasibilities = 0;
@@ -100,10 +109,12 @@ void countMipPrimalInfeasibilities(const HgLp& lp, const std::vector<double>& co
         if (semi && std::fabs(value) <= tolerance) continue;
         record(std::max(lp.col_lower_[j] - value, value - lp.col_upper_[j]), tolerance);
     }
-    std::vector<double> size;
-    calculateRowSizes(lp, col_value, size);
-    for (std::size_t i = 0; i < static_cast<std::size_t>(lp.num_row_) && i < row_value.size(); ++i)
-        record(std::max(lp.row_lower_[i] - row_value[i], row_value[i] - lp.row_upper_[i]), tolerance * size[i]);
+    std::vector<zb::math::row_sum> sums;
+    calculateRowSums(lp, col_value, sums);
+    for (std::size_t i = 0; i < sums.size(); ++i) {
+        const zb::math::row_judgement j = zb::math::judge_row(sums[i], lp.row_lower_[i], lp.row_upper_[i], tolerance);
+        if (j.broken) record(std::isnan(j.excess) ? kHgInf : std::fabs(j.excess), 0.0);
+    }
     info.primal_solution_status =
         info.num_primal_infeasibilities == 0 ? kSolutionStatusFeasible : kSolutionStatusInfeasible;
 }
@@ -197,18 +208,20 @@ HgStatus assessLpPrimalSolution(const std::string& message, const HgOptions& opt
     }
     std::vector<double> row_value;
     if (calculateRowValuesQuad(lp, solution.col_value, row_value) != HgStatus::kOk) return HgStatus::kError;
+    // The rows are judged by the row rule at the point's columns (a MIP's
+    // integer columns at their integers), not at the row values it states:
+    // those are held to the computed ones by the residual count below.
+    std::vector<zb::math::row_sum> sums;
+    calculateRowSums(lp, solution.col_value, sums);
     for (int row = 0; row < lp.num_row_; row++) {
         const auto urow = static_cast<std::size_t>(row);
         const double value = solution.row_value[urow];
         const double lower = lp.row_lower_[urow];
         const double upper = lp.row_upper_[urow];
-        double row_infeasibility = 0;
-        if (value < lower - tolerance)
-            row_infeasibility = lower - value;
-        else if (value > upper + tolerance)
-            row_infeasibility = value - upper;
+        const zb::math::row_judgement judged = zb::math::judge_row(sums[urow], lower, upper, tolerance);
+        double row_infeasibility = std::isnan(judged.excess) ? kHgInf : std::fabs(judged.excess);
         if (row_infeasibility > 0) {
-            if (row_infeasibility > tolerance) {
+            if (judged.broken) {
                 if (row_infeasibility > 2 * row_tally.max)
                     hgLogUser(log_options, HgLogType::kWarning,
                               "Row %6d%s has         infeasibility of %.4f from [lower, value, upper] = [%15.8g; "

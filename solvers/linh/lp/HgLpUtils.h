@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "math/row_rule.h"
 #include "solvers/linh/lp/HgBasis.h"
 #include "solvers/linh/lp/HgInfo.h"
 #include "solvers/linh/lp/HgLp.h"
@@ -76,19 +77,17 @@ void unscaleSolution(HgSolution& solution, const HgScale& scale);
 HgStatus calculateRowValuesQuad(const HgLp& lp, const std::vector<double>& col_value, std::vector<double>& row_value,
                                 int report_row = -1);
 HgStatus calculateRowValuesQuad(const HgLp& lp, HgSolution& solution, int report_row = -1);
-// The size each row's difference at col_value is judged against: the
-// largest of 1, its finite sides and its largest term |a_ij x_j|. A row of
-// terms of 1e11 summed to 0 keeps a round-off far above an absolute
-// tolerance; a row of small terms is held to the tolerance itself.
-void calculateRowSizes(const HgLp& lp, const std::vector<double>& col_value, std::vector<double>& row_size);
+// Each row's terms at col_value for the one row rule (math/row_rule.h):
+// the integer and semi-integer columns at their nearest integers and the
+// columns fixed by their bounds settled (their terms moved to the side).
+void calculateRowSums(const HgLp& lp, const std::vector<double>& col_value, std::vector<zb::math::row_sum>& sums);
 // The primal infeasibilities of a MIP's point as its search judges an
 // incumbent: a column beyond a bound by more than `tolerance` (a
-// semi-continuous one also within it of 0 is none), a row beyond a side by
-// more than `tolerance` times its size (calculateRowSizes). Sets the counts,
-// maximum and sum of the primal infeasibilities in `info` and the primal
-// solution status.
-void countMipPrimalInfeasibilities(const HgLp& lp, const std::vector<double>& col_value,
-                                   const std::vector<double>& row_value, double tolerance, HgInfo& info);
+// semi-continuous one also within it of 0 is none), a row broken by the row
+// rule at `tolerance` (calculateRowSums). Sets the counts, maximum and sum
+// of the primal infeasibilities in `info` and the primal solution status.
+void countMipPrimalInfeasibilities(const HgLp& lp, const std::vector<double>& col_value, double tolerance,
+                                   HgInfo& info);
 HgStatus calculateColDualsQuad(const HgLp& lp, HgSolution& solution);
 void assessColPrimalSolution(const HgOptions& options, double value, double lower, double upper, HgVarType type,
                              double& col_infeasibility, double& integer_infeasibility);

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "core/services/log.h"
+#include "math/row_rule.h"
 #include "solvers/plps/presolve/compensated_sum.h"
 
 namespace plps {
@@ -104,19 +106,32 @@ bool PrimalDualSolValidation::checkPrimalConstraintAndUpdateSlack(Solution& solu
     const ConstraintMatrix& matrix = problem.matrix;
     for (int i = 0; i < problem.getNRows(); ++i) {
         if (redundant(problem, i)) continue;
+        // The row rule (math/row_rule.h): the integer columns at their
+        // integers and the fixed ones move their terms to the side, the rest
+        // is judged in its own scale.
         const SparseVectorView row = matrix.getRowCoefficients(i);
-        double activity = 0.0;
-        for (int k = 0; k < row.length; ++k)
-            if (!inactive(problem, row.indices[k]))
-                activity += row.values[k] * solution.primal_values[at(row.indices[k])];
+        zb::math::row_sum sum;
+        for (int k = 0; k < row.length; ++k) {
+            const int j = row.indices[k];
+            if (inactive(problem, j)) continue;
+            const bool integral = problem.domains.flags[at(j)].test(ColFlag::kIntegerCol);
+            const double value = solution.primal_values[at(j)];
+            const bool fixed = lb_finite(problem, j) && ub_finite(problem, j) &&
+                               problem.domains.lower_bounds[at(j)] == problem.domains.upper_bounds[at(j)];
+            sum.add(row.values[k], integral ? std::round(value) : value, integral || fixed);
+        }
+        const double activity = sum.activity();
         const double lhs = matrix.leftSides[at(i)];
         const double rhs = matrix.rightSides[at(i)];
-        if (lhs_finite(problem, i) && diff(activity, lhs) < -tol) {
+        const double inf = std::numeric_limits<double>::infinity();
+        const zb::math::row_judgement judged =
+            zb::math::judge_row(sum, lhs_finite(problem, i) ? lhs : -inf, rhs_finite(problem, i) ? rhs : inf, tol);
+        if (judged.broken && !(judged.excess > 0)) {
             ZB_LOG_TO(plps, warning, "Row <%d>(%s) violates row left bounds: %f < {%f}", i, row_name(problem, i), lhs,
                       activity);
             return true;
         }
-        if (rhs_finite(problem, i) && diff(activity, rhs) > tol) {
+        if (judged.broken) {
             ZB_LOG_TO(plps, warning, "Row <%d>(%s) violates row right bounds: {%f} < %f", i, row_name(problem, i),
                       activity, rhs);
             return true;

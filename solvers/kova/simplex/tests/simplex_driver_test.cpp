@@ -244,21 +244,24 @@ TEST(simplex_driver, residuals_above_the_tolerance_are_never_reported_optimal) {
 
 TEST(simplex_driver, final_residual_above_the_tolerance_is_refined_before_it_is_judged) {
     kova_env env;
-    // One solve with the final factors leaves a primal residual of a few
-    // 1e-16 of the rows' terms on these LPs: correction steps bring the
-    // first below the tolerance, which then gets an optimum; the second
-    // stays above it and is still refused.
+    // The final residual is judged by the row rule: beyond a round-off of
+    // four units in the last place of the row's terms, in the row's scale.
+    // One solve with the final factors leaves the first LP within that
+    // round-off (an optimum, nothing to refine); the second beyond it, and
+    // correction steps do not bring it below the tolerance: still refused.
     struct refinement_case {
         unsigned rows, cols;
         zb::result_status outcome;
+        std::size_t refined;
     };
-    for (const refinement_case& c : {refinement_case{10, 15, zb::result_status::optimum}, refinement_case{20, 27, zb::result_status::error}}) {
+    for (const refinement_case& c : {refinement_case{10, 15, zb::result_status::optimum, 0},
+                                     refinement_case{20, 27, zb::result_status::error, 1}}) {
         SCOPED_TRACE(c.rows);
         env.set({{"kova.solut_feasib_tolerance", "5e-16"}});
         const std::size_t before = env.lines_with("Final primal residual refined from").size();
         simplex_solver solver;
         const solve_result r = solve_lp(dense_lp(c.rows, c.cols), &solver);
-        EXPECT_EQ(env.lines_with("Final primal residual refined from").size(), before + 1);
+        EXPECT_EQ(env.lines_with("Final primal residual refined from").size(), before + c.refined);
         EXPECT_EQ(r.outcome, c.outcome);
         EXPECT_EQ(r.valid, c.outcome == zb::result_status::optimum);
         if (c.outcome == zb::result_status::optimum) {

@@ -40,42 +40,43 @@ TEST(linh_solution_utils, row_values_and_column_duals_are_summed_without_cancell
     EXPECT_EQ(calculateColDualsQuad(dual_lp, solution), HgStatus::kError);
 }
 
-// A MIP point's rows are judged against their size (the largest of 1, the
-// finite sides and the largest term |a_ij x_j|): terms of 4.5e10 summed to
-// a round-off of 1.5e-5 hold, a break beyond the tolerance times the size
-// does not; a row of small terms keeps the tolerance itself; a
-// semi-continuous column at 0 meets its limits.
-TEST(linh_solution_utils, mip_primal_infeasibilities_judge_a_row_by_its_size) {
+// A MIP point's rows are judged by the row rule: the integer column at its
+// integer moves its term to the side, the continuous rest is held within the
+// tolerance times its own scale (1, the remaining side, its largest term):
+// terms of 4.5e10 summed to a round-off of 1.5e-5 hold, a break beyond the
+// tolerance times the size does not; a row of integers alone is held to its
+// side; a semi-continuous column at 0 meets its limits.
+TEST(linh_solution_utils, mip_primal_infeasibilities_judge_a_row_by_the_row_rule) {
     const std::vector<HgVarType> types = {HgVarType::kInteger, HgVarType::kContinuous};
-    struct size_case {
+    struct rule_case {
         const char* name;
         std::vector<double> row;
         double lower, upper;
         std::vector<double> x;
-        double size;
         int infeasibilities;
     };
     const double big = 79134.6545 * 567000.0;
-    const size_case cases[] = {
-        {"terms of 4.5e10, round-off of 1.5e-5", {79134.6545, -1}, 0, 0, {567000, big - 1.5e-5}, big, 0},
-        {"terms of 4.5e10, 5e4 off", {79134.6545, -1}, 0, 0, {567000, big - 5e4}, big, 1},
-        {"small terms, 5e-7 off", {1e-3, 1e-3}, -kInf, 0, {5e-4, 0}, 1, 0},
-        {"small terms, 2e-6 off", {1e-3, 1e-3}, -kInf, 0, {1e-3, 1e-3}, 1, 1},
-        {"side of 1e8, 50 above", {1, 0}, -kInf, 1e8, {1e8 + 50, 0}, 1e8 + 50, 0},
-        {"side of 1e8, 200 above", {1, 0}, -kInf, 1e8, {1e8 + 200, 0}, 1e8 + 200, 1},
+    const rule_case cases[] = {
+        {"terms of 4.5e10, round-off of 1.5e-5", {79134.6545, -1}, 0, 0, {567000, big - 1.5e-5}, 0},
+        {"terms of 4.5e10, 5e4 off", {79134.6545, -1}, 0, 0, {567000, big - 5e4}, 1},
+        {"small terms, 5e-7 off", {1e-3, 1e-3}, -kInf, 0, {0, 5e-4}, 0},
+        {"small terms, 2e-6 off", {1e-3, 1e-3}, -kInf, 0, {0, 2e-3}, 1},
+        {"continuous at 1e8, 50 above", {0, 1}, -kInf, 1e8, {0, 1e8 + 50}, 0},
+        {"continuous at 1e8, 200 above", {0, 1}, -kInf, 1e8, {0, 1e8 + 200}, 1},
+        {"integer at 1e8, 1 above", {1, 0}, -kInf, 1e8, {1e8 + 1, 0}, 1},
+        // The integer column at 1 + 1e-7 counts as 1: 1e8 y + s <= 99999985 holds s to -15.
+        {"big-M switch 2.79e-7 off its integer, s at -15", {1e8, 1}, -kInf, 99999985, {1 - 2.79e-7, -15}, 0},
+        {"big-M term at the integer, 27.9 off", {1e8, 1}, -kInf, 99999985, {1, -15 + 27.9}, 1},
     };
-    for (const size_case& c : cases) {
+    for (const rule_case& c : cases) {
         SCOPED_TRACE(c.name);
         HgLp lp = denseLp({0, 0}, {-kInf, -kInf}, {kInf, kInf}, {c.lower}, {c.upper}, {c.row});
         lp.integrality_ = types;
-        std::vector<double> size;
-        calculateRowSizes(lp, c.x, size);
-        ASSERT_EQ(size.size(), 1u);
-        EXPECT_DOUBLE_EQ(size[0], c.size);
-        std::vector<double> row_value;
-        ASSERT_EQ(calculateRowValuesQuad(lp, c.x, row_value), HgStatus::kOk);
+        std::vector<zb::math::row_sum> sums;
+        calculateRowSums(lp, c.x, sums);
+        ASSERT_EQ(sums.size(), 1u);
         HgInfo info;
-        countMipPrimalInfeasibilities(lp, c.x, row_value, 1e-6, info);
+        countMipPrimalInfeasibilities(lp, c.x, 1e-6, info);
         EXPECT_EQ(info.num_primal_infeasibilities, c.infeasibilities);
         EXPECT_EQ(info.primal_solution_status,
                   c.infeasibilities == 0 ? kSolutionStatusFeasible : kSolutionStatusInfeasible);
@@ -84,9 +85,9 @@ TEST(linh_solution_utils, mip_primal_infeasibilities_judge_a_row_by_its_size) {
     HgLp semi = denseLp({0}, {2}, {5}, {-kInf}, {kInf}, {{1}});
     semi.integrality_ = {HgVarType::kSemiContinuous};
     HgInfo info;
-    countMipPrimalInfeasibilities(semi, {0}, {0}, 1e-6, info);
+    countMipPrimalInfeasibilities(semi, {0}, 1e-6, info);
     EXPECT_EQ(info.num_primal_infeasibilities, 0);
-    countMipPrimalInfeasibilities(semi, {1}, {1}, 1e-6, info);
+    countMipPrimalInfeasibilities(semi, {1}, 1e-6, info);
     EXPECT_EQ(info.num_primal_infeasibilities, 1);
     EXPECT_DOUBLE_EQ(info.max_primal_infeasibility, 1.0);
 }

@@ -80,18 +80,14 @@ HgMipSolver::HgMipSolver(HgCallback& user_callback, const HgOptions& solver_opti
     terminator.initialise(0, -1, nullptr);
     if (start.value_valid && start.col_value.size() == static_cast<std::size_t>(lp.num_col_)) {
         HgCDouble objective = 0;
-        const std::vector<double>* row_values =
-            start.row_value.size() == static_cast<std::size_t>(lp.num_row_) ? &start.row_value : nullptr;
-        solutionFeasible(origModel, start.col_value, row_values, boundViolation, rowViolation, integralityViolation,
-                         objective);
+        solutionFeasible(origModel, start.col_value, boundViolation, rowViolation, integralityViolation, objective);
         solutionObjective = static_cast<double>(objective);
         solution = start.col_value;
     }
 }
 
-bool HgMipSolver::solutionFeasible(const HgLp* lp, const std::vector<double>& x, const std::vector<double>* rowValues,
-                                   double& boundViolation_, double& rowViolation_, double& integralityViolation_,
-                                   HgCDouble& objective) const {
+bool HgMipSolver::solutionFeasible(const HgLp* lp, const std::vector<double>& x, double& boundViolation_,
+                                   double& rowViolation_, double& integralityViolation_, HgCDouble& objective) const {
     const double tol = options->mip_feasibility_tolerance;
     boundViolation_ = 0;
     rowViolation_ = 0;
@@ -114,29 +110,17 @@ bool HgMipSolver::solutionFeasible(const HgLp* lp, const std::vector<double>& x,
         else if (value - upper > tol)
             boundViolation_ = std::max(value - upper, boundViolation_);
     }
-    std::vector<double> computed;
-    if (rowValues == nullptr) {
-        calculateRowValuesQuad(*lp, x, computed);
-        rowValues = &computed;
-    }
-    // A row's difference is judged against its size (calculateRowSizes);
-    // rowViolation_ is the largest difference beyond that.
-    std::vector<double> size;
-    calculateRowSizes(*lp, x, size);
+    // The rows are judged by the row rule (calculateRowSums): the integer
+    // columns at their integers and the fixed ones on the side;
+    // rowViolation_ is the largest difference of a broken row.
+    std::vector<zb::math::row_sum> sums;
+    calculateRowSums(*lp, x, sums);
     bool rowsHold = true;
-    for (int row = 0; row < lp->num_row_; ++row) {
-        const auto i = static_cast<std::size_t>(row);
-        const double activity = (*rowValues)[i];
-        const double lower = lp->row_lower_[i];
-        const double upper = lp->row_upper_[i];
-        const double limit = tol * size[i];
-        if (lower - activity > limit) {
-            rowViolation_ = std::max(lower - activity, rowViolation_);
-            rowsHold = false;
-        } else if (activity - upper > limit) {
-            rowViolation_ = std::max(activity - upper, rowViolation_);
-            rowsHold = false;
-        }
+    for (std::size_t i = 0; i < sums.size(); ++i) {
+        const zb::math::row_judgement j = zb::math::judge_row(sums[i], lp->row_lower_[i], lp->row_upper_[i], tol);
+        if (!j.broken) continue;
+        rowsHold = false;
+        rowViolation_ = std::max(std::isnan(j.excess) ? kHgInf : std::fabs(j.excess), rowViolation_);
     }
     return tol >= boundViolation_ && tol >= integralityViolation_ && rowsHold;
 }

@@ -110,12 +110,11 @@ public:
     HgPresolveStatus getPresolveStatus() const;
     presolve::HgPostsolveStack getPostsolveStack() const;
 
-    // Whether x is feasible within mip_feasibility_tolerance in lp, with the
-    // violations and the objective (offset included); row values are computed
-    // from the model when rowValues is null.
-    bool solutionFeasible(const HgLp* lp, const std::vector<double>& x, const std::vector<double>* rowValues,
-                          double& boundViolation, double& rowViolation, double& integralityViolation,
-                          HgCDouble& objective) const;
+    // Whether x is feasible within mip_feasibility_tolerance in lp, its rows
+    // judged by the row rule (its integer columns at their integers), with
+    // the violations and the objective (offset included).
+    bool solutionFeasible(const HgLp* lp, const std::vector<double>& x, double& boundViolation, double& rowViolation,
+                          double& integralityViolation, HgCDouble& objective) const;
     // Ends a solve: final bounds, status and the solving report.
     void cleanupSolve();
     // Hands the LP relaxation's cut rows to the user's cut-pool callback.

@@ -154,8 +154,7 @@ void HgMipSolverData::setupKnownPoint() {
         double rowViolation = 0.0;
         double integralityViolation = 0.0;
         HgCDouble objective = 0.0;
-        if (!mipSolver.solutionFeasible(&model, point, nullptr, boundViolation, rowViolation, integralityViolation,
-                                        objective))
+        if (!mipSolver.solutionFeasible(&model, point, boundViolation, rowViolation, integralityViolation, objective))
             error = "the known point in " + options.mip_known_point_file +
                     " is not feasible for the model (bound violation " + std::to_string(boundViolation) +
                     ", row violation " + std::to_string(rowViolation) + ", integrality violation " +

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "math/row_rule.h"
 #include "solvers/linh/mip/driver/HgMipSolverData.h"
 #include "solvers/linh/mip/driver/HgKnownPoint.h"
 #include "solvers/linh/util/HgIO.h"
@@ -23,31 +24,27 @@ HgCDouble objectiveOf(const HgLp& model, const std::vector<double>& point) {
 }  // namespace
 
 HgMipSolverData::RowExcess HgMipSolverData::rowExcess(std::size_t row, const std::vector<double>& point) const {
+    // The row rule (math/row_rule.h): the integer columns at their nearest
+    // integers and the columns the model fixes move their terms to the side;
+    // the rest is judged in its own scale, so that s0 - s2 + 1e8 y <=
+    // 99999985 at y = 1 is held as s0 - s2 <= -15.
     const HgLp& model = *mipSolver.model;
-    HgCDouble activity = 0;
-    double largest = 0;
+    const bool typed = model.integrality_.size() == static_cast<std::size_t>(model.num_col_);
+    zb::math::row_sum sum;
     double scale = 0;
     for (auto k = static_cast<std::size_t>(rowStart[row]); k < static_cast<std::size_t>(rowStart[row + 1]); ++k) {
-        const double term = rowValue[k] * point[static_cast<std::size_t>(rowIndex[k])];
-        activity += HgCDouble(rowValue[k]) * point[static_cast<std::size_t>(rowIndex[k])];
-        largest = std::max(largest, std::fabs(term));
+        const auto j = static_cast<std::size_t>(rowIndex[k]);
+        const bool integral = typed && model.integrality_[j] == HgVarType::kInteger;
+        const bool settled = integral || model.col_lower_[j] == model.col_upper_[j];
+        sum.add(rowValue[k], integral ? std::round(point[j]) : point[j], settled);
         scale = std::max(scale, std::fabs(rowValue[k]));
     }
-    // A row of coefficients below 1 and small terms is judged in its own
-    // scale: 1e-7 x1 + 1e-7 x2 <= 5e-7 broken by 3e-7 is 3 units off.
-    const double floor = scale == 0 ? 1.0 : std::min(1.0, scale);
-    const double value = static_cast<double>(activity);
-    const double upper = model.row_upper_[row];
-    const double lower = model.row_lower_[row];
-    if (value > upper) {
-        const double limit = feasibilityTolerance * std::max({floor, std::fabs(upper), largest});
-        return {value - upper, value - upper > limit};
-    }
-    if (value < lower) {
-        const double limit = feasibilityTolerance * std::max({floor, std::fabs(lower), largest});
-        return {value - lower, lower - value > limit};
-    }
-    return {0.0, false};
+    // The search holds a row of coefficients below 1 to their scale:
+    // 1e-7 x1 + 1e-7 x2 <= 5e-7 broken by 5e-7 is 5 units off.
+    const double unit = scale == 0 ? 1.0 : std::min(1.0, scale);
+    const zb::math::row_judgement j =
+        zb::math::judge_row(sum, model.row_lower_[row], model.row_upper_[row], feasibilityTolerance, unit);
+    return {j.excess, j.broken};
 }
 
 bool HgMipSolverData::checkSolution(const std::vector<double>& point) const {

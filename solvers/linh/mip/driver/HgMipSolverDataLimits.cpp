@@ -137,8 +137,7 @@ void HgMipSolverData::queryExternalSolution(double objectiveValue, ExternalMipSo
     double rowViolation = 0;
     double integralityViolation = 0;
     HgCDouble objective = 0;
-    if (mipSolver.solutionFeasible(&origModel, point, nullptr, boundViolation, rowViolation, integralityViolation,
-                                   objective)) {
+    if (mipSolver.solutionFeasible(&origModel, point, boundViolation, rowViolation, integralityViolation, objective)) {
         const std::vector<double> reduced = reducedPrimalSolution(postsolveStack, point);
         const double sense = origModel.sense_ == ObjSense::kMaximize ? -1.0 : 1.0;
         HgCDouble internal = objective * sense;

@@ -6,12 +6,82 @@
 #include <cmath>
 
 #include "core/base/integer_bounds.h"
+#include "math/row_rule.h"
 
 #include "solvers/linh/facade/linh_solver.h"
 #include "solvers/linh/mip/driver/HgMipSolverData.h"
 #include "solvers/linh/util/HgIO.h"
 
 namespace linh {
+
+namespace {
+
+// The LP over the columns of `model` that are neither integer nor fixed by
+// their bounds, the others at their values in `point` with their terms moved
+// to the row sides (summed in long double): the rows as the row rule judges
+// them, so that s0 - s2 + 1e8 y <= 99999985 at y = 1 is s0 - s2 <= -15. A
+// row left without a column is judged by the rule at once and dropped; false
+// when one is broken. `restCols` lists the model's columns of the LP's.
+bool continuousRestLp(const HgLp& model, const std::vector<double>& point, double tolerance, HgLp& rest,
+                      std::vector<int>& restCols) {
+    HgSparseMatrix matrix = model.a_matrix_;
+    matrix.ensureColwise();
+    const auto cols = static_cast<std::size_t>(model.num_col_);
+    const auto rows = static_cast<std::size_t>(model.num_row_);
+    const bool typed = model.integrality_.size() == cols;
+    std::vector<zb::math::row_sum> settled(rows);
+    std::vector<int> restCount(rows, 0);
+    rest = HgLp();
+    rest.sense_ = model.sense_;
+    rest.a_matrix_.format_ = MatrixFormat::kColwise;
+    rest.a_matrix_.num_row_ = model.num_row_;
+    restCols.clear();
+    for (std::size_t j = 0; j < cols; ++j) {
+        const bool integral = typed && model.integrality_[j] == HgVarType::kInteger;
+        const bool keep = !integral && model.col_lower_[j] != model.col_upper_[j];
+        const auto first = static_cast<std::size_t>(matrix.start_[j]);
+        const auto last = static_cast<std::size_t>(matrix.start_[j + 1]);
+        for (std::size_t k = first; k < last; ++k) {
+            const auto i = static_cast<std::size_t>(matrix.index_[k]);
+            if (!keep) {
+                settled[i].add(matrix.value_[k], point[j], true);
+                continue;
+            }
+            ++restCount[i];
+            rest.a_matrix_.index_.push_back(matrix.index_[k]);
+            rest.a_matrix_.value_.push_back(matrix.value_[k]);
+        }
+        if (!keep) continue;
+        restCols.push_back(static_cast<int>(j));
+        rest.col_cost_.push_back(model.col_cost_[j]);
+        rest.col_lower_.push_back(model.col_lower_[j]);
+        rest.col_upper_.push_back(model.col_upper_[j]);
+        rest.a_matrix_.start_.push_back(static_cast<int>(rest.a_matrix_.index_.size()));
+    }
+    rest.num_col_ = static_cast<int>(restCols.size());
+    rest.num_row_ = model.num_row_;
+    rest.a_matrix_.num_col_ = rest.num_col_;
+    rest.row_lower_.resize(rows);
+    rest.row_upper_.resize(rows);
+    for (std::size_t i = 0; i < rows; ++i) {
+        const double lower = model.row_lower_[i];
+        const double upper = model.row_upper_[i];
+        if (restCount[i] == 0) {
+            if (zb::math::judge_row(settled[i], lower, upper, tolerance).broken) return false;
+            rest.row_lower_[i] = -kHgInf;
+            rest.row_upper_[i] = kHgInf;
+            continue;
+        }
+        const long double moved = settled[i].moved;
+        rest.row_lower_[i] =
+            std::isfinite(lower) ? static_cast<double>(static_cast<long double>(lower) - moved) : lower;
+        rest.row_upper_[i] =
+            std::isfinite(upper) ? static_cast<double>(static_cast<long double>(upper) - moved) : upper;
+    }
+    return true;
+}
+
+}  // namespace
 
 std::vector<double> reducedPrimalSolution(presolve::HgPostsolveStack& stack, const std::vector<double>& originalPoint) {
     if (originalPoint.size() != static_cast<std::size_t>(stack.getOrigNumCol()))
@@ -159,23 +229,34 @@ double HgMipSolverData::transformNewIntegerFeasibleSolution(const std::vector<do
     double rowViolation = 0;
     HgCDouble objective = 0;
     for (;;) {
-        feasible = mipSolver.solutionFeasible(&origModel, solution.col_value, &solution.row_value, boundViolation,
-                                              rowViolation, integralityViolation, objective);
+        feasible = mipSolver.solutionFeasible(&origModel, solution.col_value, boundViolation, rowViolation,
+                                              integralityViolation, objective);
         if (feasible || !allowRepair) break;
-        // Repair: fix the integer columns at their rounded values and solve
-        // the LP over the others. A value rounds to the nearest integer
-        // within the column's bounds rounded inward, so that a fractional
-        // bound (x >= 0.3) never becomes the fixed value.
-        HgLp repair = origModel;
-        const bool hasIntegrality = !repair.integrality_.empty();
-        for (int col = 0; col < repair.num_col_ && hasIntegrality; ++col) {
+        // Repair: the integer columns at their rounded values and the fixed
+        // columns move their terms to the sides, and an LP over the other
+        // columns alone (in the scale of what is left) completes the point.
+        // A value rounds to the nearest integer within the column's bounds
+        // rounded inward, so that a fractional bound (x >= 0.3) never becomes
+        // the fixed value.
+        std::vector<double> settled = solution.col_value;
+        const bool hasIntegrality = !origModel.integrality_.empty();
+        for (int col = 0; col < origModel.num_col_; ++col) {
             const auto j = static_cast<std::size_t>(col);
-            if (repair.integrality_[j] != HgVarType::kInteger) continue;
-            const double lower = zb::integer_lower_bound(repair.col_lower_[j], feasibilityTolerance);
-            const double upper = zb::integer_upper_bound(repair.col_upper_[j], feasibilityTolerance);
-            const double rounded = std::min(std::max(std::round(solution.col_value[j]), lower), upper);
-            repair.col_lower_[j] = rounded;
-            repair.col_upper_[j] = rounded;
+            if (origModel.col_lower_[j] == origModel.col_upper_[j]) settled[j] = origModel.col_lower_[j];
+            if (!hasIntegrality || origModel.integrality_[j] != HgVarType::kInteger) continue;
+            const double lower = zb::integer_lower_bound(origModel.col_lower_[j], feasibilityTolerance);
+            const double upper = zb::integer_upper_bound(origModel.col_upper_[j], feasibilityTolerance);
+            settled[j] = std::min(std::max(std::round(solution.col_value[j]), lower), upper);
+        }
+        std::vector<int> restCols;
+        HgLp repair;
+        if (!continuousRestLp(origModel, settled, feasibilityTolerance, repair, restCols)) break;
+        if (restCols.empty()) {
+            // Every column settled, and every row held by the rule.
+            solution.col_value = std::move(settled);
+            calculateRowValuesQuad(origModel, solution);
+            allowRepair = false;
+            continue;
         }
         ++totalRepairLps;
         linh_solver lpSolver;
@@ -197,7 +278,13 @@ double HgMipSolverData::transformNewIntegerFeasibleSolution(const std::vector<do
         totalRepairLpIterations += lpSolver.getInfo().simplex_iteration_count;
         if (lpSolver.getInfo().primal_solution_status != kSolutionStatusFeasible) break;
         ++totalRepairLpsFeasible;
-        solution = lpSolver.getSolution();
+        const std::vector<double>& rest = lpSolver.getSolution().col_value;
+        for (std::size_t k = 0; k < restCols.size() && k < rest.size(); ++k)
+            settled[static_cast<std::size_t>(restCols[k])] = rest[k];
+        solution = HgSolution();
+        solution.col_value = std::move(settled);
+        solution.value_valid = true;
+        calculateRowValuesQuad(origModel, solution);
         allowRepair = false;
     }
 

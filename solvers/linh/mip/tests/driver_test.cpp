@@ -147,10 +147,44 @@ TEST(mip_incumbent, a_point_at_the_tolerance_edge_is_judged_by_its_difference) {
         SCOPED_TRACE(c.name);
         double bound = 0, row = 0, integrality = 0;
         HgCDouble objective = 0;
-        EXPECT_EQ(fx.solver->solutionFeasible(&fx.lp, {0, c.y, c.z}, nullptr, bound, row, integrality, objective),
-                  c.feasible);
+        EXPECT_EQ(fx.solver->solutionFeasible(&fx.lp, {0, c.y, c.z}, bound, row, integrality, objective), c.feasible);
         EXPECT_EQ(std::max(bound, row) > tol, !c.feasible);
     }
+}
+
+// The end-of-run check of a point in the model as written judges it by the
+// row rule and repairs one that fails: the integer columns at their integers
+// move their terms to the sides and an LP over the continuous columns alone
+// completes it. Model: min 4.9 s0 + 8.3 s2 with s0 - s2 + 1e8 y <= 99999985,
+// s2 - s0 - 1e8 y <= -20.19, s0 >= 16.2, s2 >= 3.3, y binary. At y = 1 - 2.79e-7
+// (within the integrality tolerance) the point s0 = 16.2, s2 = 3.3 holds the
+// rows with y as it is, and breaks row a by 27.9 with y at 1; the repair makes
+// it s0 = 16.2, s2 = 31.2 (s0 - s2 <= -15), objective 338.34.
+TEST(mip_incumbent, a_point_the_row_rule_breaks_is_repaired_over_the_continuous_columns) {
+    MipFixture fx(tinyMip({{4.9, 8.3, 0},
+                           {16.2, 3.3, 0},
+                           {kInf, kInf, 1},
+                           {kCont, kCont, kInt},
+                           {{1, -1, 1e8}, {-1, 1, -1e8}},
+                           {-kInf, -kInf},
+                           {99999985, -20.19}}));
+    HgMipSolverData& d = fx.data();
+    double bound = 0, row = 0, integrality = 0;
+    HgCDouble objective = 0;
+    const std::vector<double> point = {16.2, 3.3, 1 - 2.79e-7};
+    EXPECT_FALSE(fx.solver->solutionFeasible(&fx.lp, point, bound, row, integrality, objective));
+    EXPECT_NEAR(row, 27.9, 1e-6);
+    const double value = d.transformNewIntegerFeasibleSolution(point, true);
+    EXPECT_NEAR(value, 4.9 * 16.2 + 8.3 * 31.2, 1e-9);
+    EXPECT_EQ(d.totalRepairLpsFeasible, 1);
+    ASSERT_EQ(fx.solver->solution.size(), 3u);
+    EXPECT_EQ(fx.solver->solution[2], 1.0);
+    EXPECT_NEAR(fx.solver->solution[1] - fx.solver->solution[0], 15.0, 1e-9);
+    EXPECT_TRUE(fx.solver->solutionFeasible(&fx.lp, fx.solver->solution, bound, row, integrality, objective));
+    // A point whose integer row cannot hold at its integers is not repaired:
+    // 2 x - 2 y = 1 over integers.
+    MipFixture parity(tinyMip({{1, 1}, {0, 0}, {10, 10}, {kInt, kInt}, {{2, -2}}, {1}, {1}}));
+    EXPECT_EQ(parity.data().transformNewIntegerFeasibleSolution({3 + 2.5e-7, 2.5 + 2.5e-7}, true), kHgInf);
 }
 
 TEST(mip_gap, gaps_use_the_reference_when_the_lower_bound_is_zero) {

@@ -1,0 +1,88 @@
+#pragma once
+// The one rule a row of a model is judged by at a point, for every answer
+// and every solver's own check of one.
+//
+// The columns whose values are settled (a MIP answer's integer columns at
+// their printed integers, and the columns fixed by their bounds) move their
+// terms to the side; what is left, the activity of the other columns, must
+// hold the remaining side within
+//
+//     tolerance * max(1, |remaining side|, largest remaining |a_ij x_j|)
+//
+// plus a round-off allowance of a few units in the last place of the sum of
+// all |a_ij x_j|. The allowance never grows with a big term: a row
+// `s0 - s2 + 1e8 y <= 99999985` at y = 1 is `s0 - s2 <= -15`, held to
+// 15 * tolerance, and a row of integer columns alone is held to its side
+// within the tolerance itself. The sums are kept in long double, so that
+// terms of 1e11 that cancel leave their exact difference.
+//
+//   zb::math::row_sum sum;
+//   for (each cell a_ij of row i) sum.add(a_ij, x_j, settled_j);
+//   const zb::math::row_judgement j = zb::math::judge_row(sum, lower_i, upper_i, tolerance);
+//   if (j.broken) ...
+
+#include <cmath>
+#include <limits>
+
+namespace zb::math {
+
+// The round-off a row's difference may carry beyond the tolerance, as a
+// share of the sum of the row's |a_ij x_j|: four units in the last place.
+constexpr double c_row_round_off = 4.0 * std::numeric_limits<double>::epsilon();
+
+// One row's terms at a point.
+class row_sum {
+public:
+    // Adds the term a * x; `settled` moves it to the side.
+    void add(double a, double x, bool settled) {
+        const long double term = static_cast<long double>(a) * static_cast<long double>(x);
+        const long double size = term < 0 ? -term : term;
+        magnitude += size;
+        if (settled) {
+            moved += term;
+            return;
+        }
+        rest += term;
+        if (static_cast<double>(size) > largest_rest || std::isnan(static_cast<double>(size)))
+            largest_rest = static_cast<double>(size);
+    }
+
+    // The row's whole activity.
+    double activity() const { return static_cast<double>(moved + rest); }
+
+    long double moved = 0;      // the settled columns' terms
+    long double rest = 0;       // the other columns' terms
+    long double magnitude = 0;  // the sum of every |a_ij x_j|
+    double largest_rest = 0;    // the largest |a_ij x_j| of the other columns
+};
+
+struct row_judgement {
+    // The row's activity minus the side it misses: > 0 above its right side,
+    // < 0 below its left side, 0 when within both (or NaN when the activity
+    // is no number).
+    double excess = 0;
+    // The size the tolerance is taken of: max(1, |remaining side|, largest
+    // remaining term), for the side missed (the right one when none is).
+    double scale = 1;
+    // The round-off allowed beyond tolerance * scale.
+    double round_off = 0;
+    // The largest |excess| the rule allows: tolerance * scale + round_off.
+    double limit = 0;
+    bool broken = false;
+
+    // The excess beyond its round-off, in units of the scale: what a solver
+    // that compares residuals with its tolerance compares (0 when within).
+    double relative_excess() const {
+        if (std::isnan(excess)) return std::numeric_limits<double>::infinity();
+        const double beyond = std::fabs(excess) - round_off;
+        return beyond > 0 ? beyond / scale : 0.0;
+    }
+};
+
+// Judges the row `lower <= sum <= upper` by the rule above (an infinite side
+// bounds nothing). `unit` is the least scale, 1 in the rule; a solver may
+// hold its own search to less (a row of coefficients below 1, in the scale
+// of its largest coefficient), never to more.
+row_judgement judge_row(const row_sum& sum, double lower, double upper, double tolerance, double unit = 1.0);
+
+}  // namespace zb::math
