@@ -1,6 +1,23 @@
 #include "app/run_outcome.h"
 
+#include "model/lp_model.h"
+
 namespace zb {
+
+namespace {
+
+bool claims_no_point(result_status status) {
+    return status == result_status::infeasible || status == result_status::unbounded;
+}
+
+// An OPTIMUM whose point the component still holds: the verdict kept it.
+bool holds_verified_optimum(const algorithm_base& algorithm) {
+    if (algorithm.get_result_status() != result_status::optimum) return false;
+    const std::shared_ptr<lp::lp_model> model = algorithm.get_lp_model();
+    return model != nullptr && model->is_solution_valid();
+}
+
+}  // namespace
 
 run_outcome choose_run_outcome(const std::map<algorithm_type, std::shared_ptr<algorithm_base>>& algorithms) {
     run_outcome outcome;
@@ -14,6 +31,15 @@ run_outcome choose_run_outcome(const std::map<algorithm_type, std::shared_ptr<al
             outcome.status = static_cast<result_status>(status);
             outcome.type = type;
         }
+    }
+    if (!claims_no_point(outcome.status) || is_sat_algorithm_type(outcome.type)) return outcome;
+    for (const auto& [type, algorithm] : algorithms) {
+        if (!algorithm || is_sat_algorithm_type(type) || !holds_verified_optimum(*algorithm)) continue;
+        outcome.disproved = outcome.type;
+        outcome.disproved_status = outcome.status;
+        outcome.status = result_status::optimum;
+        outcome.type = type;
+        break;
     }
     return outcome;
 }

@@ -341,6 +341,14 @@ int base_factory::run_all_solvers() {
     m_last_outcome = choose_run_outcome(contenders);
     const result_status status = m_last_outcome.status;
     const algorithm_type type = m_last_outcome.type;
+    if (m_last_outcome.disproved) {
+        const algorithm_type loser = *m_last_outcome.disproved;
+        ZB_LOG_TO(fctr, warning,
+                  "The solvers disagree: <%s> answers %s, <%s> answers %s with a point that passed the check against "
+                  "the model; the run answers the verified point.",
+                  get_algorithm_type_name(loser), get_lp_result_status_name(m_last_outcome.disproved_status),
+                  get_algorithm_type_name(type), get_lp_result_status_name(status));
+    }
     // No SAT, MaxSAT or pseudo-Boolean answer goes out on any road without
     // its witness checked against the model's clauses.
     m_witness_failure.clear();

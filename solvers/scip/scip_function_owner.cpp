@@ -28,6 +28,7 @@ bool scip_function_owner::init_functions(const zb::library_loader& loader) {
     SCIPA_BIND(SCIPsetObjsense);
     SCIPA_BIND(SCIPfreeTransform);
     SCIPA_BIND(SCIPcreateVarBasic);
+    SCIPA_BIND(SCIPchgVarObj);
     SCIPA_BIND(SCIPaddVar);
     SCIPA_BIND(SCIPreleaseVar);
     SCIPA_BIND(SCIPaddOrigObjoffset);

@@ -64,9 +64,9 @@ using scip_message_fn = void (*)(SCIP_Messagehdlr*, std::FILE*, const char*);
 using scip_message_free_fn = SCIP_Retcode (*)(SCIP_Messagehdlr*);
 using scip_error_printing_fn = void (*)(void*, std::FILE*, const char*);
 
-// The 70 functions the adapter binds, in binding order. All of them must be
+// The 71 functions the adapter binds, in binding order. All of them must be
 // present for the library to be used.
-inline constexpr std::array<const char*, 70> c_scip_function_names = {
+inline constexpr std::array<const char*, 71> c_scip_function_names = {
     "SCIPmajorVersion",
     "SCIPminorVersion",
     "SCIPtechVersion",
@@ -78,6 +78,7 @@ inline constexpr std::array<const char*, 70> c_scip_function_names = {
     "SCIPsetObjsense",
     "SCIPfreeTransform",
     "SCIPcreateVarBasic",
+    "SCIPchgVarObj",
     "SCIPaddVar",
     "SCIPreleaseVar",
     "SCIPaddOrigObjoffset",
@@ -180,6 +181,7 @@ struct scip_function_owner {
     SCIP_Retcode (*SCIPsetObjsense)(Scip*, int) = nullptr;
     SCIP_Retcode (*SCIPfreeTransform)(Scip*) = nullptr;
     SCIP_Retcode (*SCIPcreateVarBasic)(Scip*, SCIP_Var**, const char*, SCIP_Real, SCIP_Real, SCIP_Real, int) = nullptr;
+    SCIP_Retcode (*SCIPchgVarObj)(Scip*, SCIP_Var*, SCIP_Real) = nullptr;
     SCIP_Retcode (*SCIPaddVar)(Scip*, SCIP_Var*) = nullptr;
     SCIP_Retcode (*SCIPreleaseVar)(Scip*, SCIP_Var**) = nullptr;
     SCIP_Retcode (*SCIPaddOrigObjoffset)(Scip*, SCIP_Real) = nullptr;

@@ -1,5 +1,6 @@
 #include "solvers/scip/scip_wrapper.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -10,6 +11,7 @@
 #include <limits>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -84,6 +86,10 @@ std::atomic<const scip_wrapper*> g_error_hook_owner{nullptr};
 
 // The library's status of a solve stopped by an interrupt request.
 constexpr int c_scip_status_user_interrupt = 10;
+constexpr int c_scip_status_optimal = 1;
+constexpr int c_scip_status_infeasible = 2;
+constexpr int c_scip_status_unbounded = 3;
+constexpr int c_scip_status_infeasible_or_unbounded = 4;
 // How far past the library's own time limit the watch asks it to stop: the
 // library's limit, when it holds, ends the solve first and says so.
 constexpr double c_time_limit_grace_seconds = 0.25;
@@ -451,6 +457,7 @@ zb::result_status scip_wrapper::solve() {
         return zb::result_status::unknown;
     }
     const scip_function_owner& f = *function_owner;
+    settled_without_point = false;
     const std::uint64_t start = zb::get_system_time();
     int code = 0;
     double time_limit = c_plus_infinity;
@@ -468,13 +475,26 @@ zb::result_status scip_wrapper::solve() {
                   zb::duration_text(duration));
         return zb::result_status::unknown;
     }
-    const int status = SCIPgetStatus1(f, scip);
+    int status = SCIPgetStatus1(f, scip);
     ZB_LOG_TO(scip, info, "     SCIP model : successfully solved in %s. Solve status = %d", zb::duration_text(duration),
               status);
+    // The library's "unbounded" is settled too: on some models with integer
+    // columns it says so where no integer point exists.
+    if (status == c_scip_status_infeasible_or_unbounded || status == c_scip_status_unbounded)
+        status = settle_infeasible_or_unbounded(time_limit);
     result_status = scip_status_to_result_status(status);
     stop_cause = scip_status_to_end_cause(status);
     // The watch's stop at the time limit reaches the library as an interrupt.
     if (status == c_scip_status_user_interrupt && stopped_at_time_limit) stop_cause = zb::lp::end_cause::time_limit;
+    if (settled_without_point) {
+        primal_bound = c_plus_infinity;
+        dual_bound = -c_plus_infinity;
+        gap = c_plus_infinity;
+        lp_iterations = 0;
+        ZB_LOG_TO(scip, info, " SCIP solut res : %s (%d) {SCIP_Status = %d}, settled with a zero objective",
+                  zb::get_lp_result_status_name(result_status), static_cast<int>(result_status), status);
+        return result_status;
+    }
     primal_bound = f.SCIPgetPrimalbound(scip);
     dual_bound = f.SCIPgetDualbound(scip);
     gap = f.SCIPgetGap(scip);
@@ -493,6 +513,43 @@ zb::result_status scip_wrapper::solve() {
     return result_status;
 }
 
+int scip_wrapper::settle_infeasible_or_unbounded(double time_limit) {
+    const scip_function_owner& f = *function_owner;
+    ZB_LOG_TO(scip, info,
+              "SCIP finds the model unbounded or infeasible: solving it with a zero objective to settle which.");
+    if (f.SCIPfreeTransform(scip) != c_scip_okay) return c_scip_status_infeasible_or_unbounded;
+    const int n = f.SCIPgetNOrigVars(scip);
+    SCIP_Var** columns = f.SCIPgetOrigVars(scip);
+    std::vector<double> costs(static_cast<std::size_t>(std::max(n, 0)), 0.0);
+    bool zero_objective = true;
+    bool changed = true;
+    for (int j = 0; j < n; ++j) {
+        costs[static_cast<std::size_t>(j)] = SCIPvarGetObj1(f, columns[j]);
+        zero_objective = zero_objective && costs[static_cast<std::size_t>(j)] == 0.0;
+        changed = changed && f.SCIPchgVarObj(scip, columns[j], 0.0) == c_scip_okay;
+    }
+    int status = c_scip_status_infeasible_or_unbounded;
+    if (changed) {
+        const interrupt_watch watch(f, scip, time_limit);
+        if (f.SCIPsolve(scip) == c_scip_okay) status = SCIPgetStatus1(f, scip);
+    }
+    ZB_LOG_TO(scip, info, "     SCIP model : solved with a zero objective. Solve status = %d", status);
+    // With an objective of its own, the model's point of the zero objective
+    // is not its answer: the costs come back, the point goes.
+    if (!zero_objective) {
+        settled_without_point = true;
+        f.SCIPfreeTransform(scip);
+        for (int j = 0; j < n; ++j) f.SCIPchgVarObj(scip, columns[j], costs[static_cast<std::size_t>(j)]);
+    }
+    // A zero objective is never unbounded: feasible is optimal there, and
+    // with an unbounded relaxation the model itself is unbounded.
+    if (status == c_scip_status_optimal) return zero_objective ? c_scip_status_optimal : c_scip_status_unbounded;
+    if (status == c_scip_status_infeasible) return c_scip_status_infeasible;
+    if (status == c_scip_status_unbounded || status == c_scip_status_infeasible_or_unbounded)
+        return c_scip_status_infeasible_or_unbounded;
+    return status;
+}
+
 zb::lp::lp_model& scip_wrapper::get_main_lp_model() {
     if (!main_lp_model.is_empty()) return main_lp_model;
     if (!sc_zb_converter().convert_to_lp_model(*this, main_lp_model))
@@ -501,6 +558,7 @@ zb::lp::lp_model& scip_wrapper::get_main_lp_model() {
 }
 
 bool scip_wrapper::get_solution(zb::lp::lp_solution& solution) const {
+    if (settled_without_point) return false;
     return sc_zb_converter().convert_to_lp_solution(*this, solution);
 }
 

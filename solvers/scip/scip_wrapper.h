@@ -83,6 +83,10 @@ public:
     // the dispatcher (the process's stop signal) and the library's own time
     // limit, once passed, interrupt the library.
     zb::result_status solve();
+    // After the library's "infeasible or unbounded": the model solved again
+    // with a zero objective (the costs restored after), whose status settles
+    // it; the library's status to go on with.
+    int settle_infeasible_or_unbounded(double time_limit);
     // A stop by one of the library's limits or by an interrupt answers
     // timeout, like its time limit: the best point found stands, unproven.
     static zb::result_status scip_status_to_result_status(int status);
@@ -225,6 +229,10 @@ private:
     double gap;
     double solving_time = 0.0;
     std::int64_t lp_iterations = 0;
+    // The status came from a solve with a zero objective whose costs were
+    // put back after: the instance holds no solved problem, so no point and
+    // no bounds are read from it.
+    bool settled_without_point = false;
 };
 
 // The message bridge: the library calls these with text that may be part of

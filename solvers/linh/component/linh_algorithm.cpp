@@ -499,6 +499,13 @@ bool linh_algorithm_impl::postsolve() {
     return ok;
 }
 
+bool linh_algorithm_impl::reduced_model_claims_no_point() const {
+    if (m_result_status == zb::result_status::infeasible || m_result_status == zb::result_status::unbounded)
+        return true;
+    return m_result_status == zb::result_status::unknown && work_model &&
+           work_model->get_solution_info().cause == zb::lp::end_cause::infeasible_or_unbounded;
+}
+
 void linh_algorithm_impl::run_pipeline() {
     stopwatch run_watch;
     run_watch.begin();
@@ -518,7 +525,18 @@ void linh_algorithm_impl::run_pipeline() {
         ZB_LOG_TO(linh, warning, "The MIP known point check is off: PLPS changed the model the solver gets");
         wrapper.solver->setOptionValue("mip_known_point_file", std::string());
     }
-    const bool ok = solve();
+    bool ok = solve();
+    if (presolved && reduced_model_claims_no_point()) {
+        // PLPS's reductions keep an optimum, but some of them may turn an
+        // unbounded model into a bounded one or an integer-infeasible one
+        // into an unbounded one: the status is decided on the model itself.
+        ZB_LOG_TO(linh, notice, "The model PLPS reduced ends %s: the original model is solved to decide its status.",
+                  zb::get_lp_result_status_name(m_result_status));
+        presolved = false;
+        work_model = m_lp_model;
+        m_result_status = zb::result_status::unknown;
+        ok = solve();
+    }
     if (!ok) ZB_LOG_TO(linh, warning, "Unable to solve LP model: %s", m_lp_storage->to_string());
     // A solve that left no solution on the presolved model has nothing to
     // map back: its status (timeout, unknown, infeasible) stays.

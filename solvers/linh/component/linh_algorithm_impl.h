@@ -94,6 +94,10 @@ private:
     // The solve pipeline of app_main after the checks: presolve, solve,
     // postsolve, verification, report and solution file.
     void run_pipeline();
+    // Whether the solve of PLPS's reduced model ended without a point by a
+    // status (infeasible, unbounded, or "infeasible or unbounded") that its
+    // reductions need not keep.
+    bool reduced_model_claims_no_point() const;
     bool solve_parallel();
     bool solve_direct();
 

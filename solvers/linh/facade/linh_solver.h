@@ -580,6 +580,11 @@ private:
     // dual reductions of presolve hold for optima only, so on a MIP whose relaxation is unbounded its finding
     // may stand for "unbounded".
     bool infeasibleMipToSettle(const HgMipOutcome& outcome);
+    // Settles a run that ended "infeasible or unbounded" on the model as
+    // given, by one more run with a zero objective: a feasible point means
+    // unbounded (or, when the model's own objective is zero, optimal at that
+    // point), none means infeasible; any other end keeps the outcome.
+    HgMipOutcome settleUnboundedOrInfeasibleMip(HgMipOutcome outcome);
     // Turns a user's partial assignment of a MIP's discrete columns into a
     // full starting solution by a nested solve with those columns fixed.
     HgStatus completeSolutionFromDiscreteAssignment();

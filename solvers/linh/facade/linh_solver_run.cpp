@@ -1,5 +1,6 @@
 // The road of a solve through linh_solver: run, optimizeHg and optimizeLp,
 // the model dispatch with its LP road, and its return step.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -229,6 +230,8 @@ HgStatus linh_solver::callSolveMip() {
         outcome = solveMipOnce();
         restoreOptions(saved);
     }
+    if (outcome.model_status == HgModelStatus::kUnboundedOrInfeasible && !options_.allow_unbounded_or_infeasible)
+        outcome = settleUnboundedOrInfeasibleMip(std::move(outcome));
 
     options_.log_dev_level = log_dev_level;
     HgStatus status = hgStatusFromHgModelStatus(outcome.model_status);
@@ -295,6 +298,35 @@ HgMipOutcome linh_solver::solveMipOnce() {
     request.solution = &solution_;
     request.solver_name = solver_name;
     return entries_.mip->solve(request);
+}
+
+HgMipOutcome linh_solver::settleUnboundedOrInfeasibleMip(HgMipOutcome outcome) {
+    HgLp& lp = model_.lp_;
+    const bool zero_objective =
+        std::all_of(lp.col_cost_.begin(), lp.col_cost_.end(), [](double cost) { return cost == 0; });
+    hgLogUser(options_.log_options, HgLogType::kInfo,
+              "The MIP is infeasible or unbounded: solving it with a zero objective to determine which\n");
+    std::vector<double> cost(static_cast<std::size_t>(lp.num_col_), 0.0);
+    std::swap(cost, lp.col_cost_);
+    HgMipOutcome feasibility = solveMipOnce();
+    std::swap(cost, lp.col_cost_);
+    switch (feasibility.model_status) {
+        case HgModelStatus::kOptimal:
+            // Feasible with an unbounded relaxation: unbounded (the data are
+            // rational); with no objective at all, any feasible point is optimal.
+            if (zero_objective) return feasibility;
+            outcome.model_status = HgModelStatus::kUnbounded;
+            return outcome;
+        case HgModelStatus::kInfeasible: outcome.model_status = HgModelStatus::kInfeasible; return outcome;
+        case HgModelStatus::kTimeLimit:
+        case HgModelStatus::kIterationLimit:
+        case HgModelStatus::kSolutionLimit:
+        case HgModelStatus::kInterrupt:
+            // A limit ended the settling run: the run ends at that limit.
+            outcome.model_status = feasibility.model_status;
+            return outcome;
+        default: return outcome;
+    }
 }
 
 bool linh_solver::infeasibleMipToSettle(const HgMipOutcome& outcome) {

@@ -15,6 +15,60 @@
 
 namespace linh::presolve {
 
+namespace {
+
+// Coefficients whose scaled value lies this close to an integer count as integral.
+constexpr double kIntegralCoefficientDelta = 1e-9;
+
+}  // namespace
+
+int integerEquationWithoutPoint(const HgLp& model, double tolerance) {
+    if (model.integrality_.empty() || model.num_row_ == 0) return -1;
+    const auto numRow = static_cast<std::size_t>(model.num_row_);
+    // Rows that qualify: equations with a finite side whose columns are
+    // integer or fixed; a fixed column's term moves to the side.
+    std::vector<char> candidate(numRow, 0);
+    std::vector<double> side(numRow, 0.0);
+    for (std::size_t i = 0; i < numRow; ++i) {
+        candidate[i] = model.row_lower_[i] == model.row_upper_[i] && std::isfinite(model.row_lower_[i]);
+        side[i] = model.row_lower_[i];
+    }
+    std::vector<std::vector<double>> coefficients(numRow);
+    const HgSparseMatrix& matrix = model.a_matrix_;
+    const bool colwise = matrix.isColwise();
+    const int outer = colwise ? model.num_col_ : model.num_row_;
+    for (int k = 0; k < outer; ++k) {
+        for (int pos = matrix.start_[static_cast<std::size_t>(k)]; pos < matrix.start_[static_cast<std::size_t>(k) + 1];
+             ++pos) {
+            const int inner = matrix.index_[static_cast<std::size_t>(pos)];
+            const auto i = static_cast<std::size_t>(colwise ? inner : k);
+            const auto j = static_cast<std::size_t>(colwise ? k : inner);
+            const double value = matrix.value_[static_cast<std::size_t>(pos)];
+            if (!candidate[i] || value == 0) continue;
+            if (model.col_lower_[j] == model.col_upper_[j]) {
+                side[i] -= value * model.col_lower_[j];
+            } else if (model.integrality_[j] == HgVarType::kInteger) {
+                coefficients[i].push_back(value);
+            } else {
+                candidate[i] = 0;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < numRow; ++i) {
+        if (!candidate[i] || coefficients[i].empty()) continue;
+        // Scaled to coprime integers, the row's activity is an integer at
+        // every integer point: a side that is not one, beyond the row's
+        // tolerance in that scale, is met by none.
+        const double scale =
+            HgIntegers::integralScale(coefficients[i], kIntegralCoefficientDelta, kIntegralCoefficientDelta);
+        if (scale <= 0 || !std::isfinite(scale)) continue;
+        const double scaledSide = scale * side[i];
+        if (!std::isfinite(scaledSide) || std::fabs(scaledSide) > 1e15) continue;
+        if (std::fabs(scaledSide - std::round(scaledSide)) > scale * tolerance) return static_cast<int>(i);
+    }
+    return -1;
+}
+
 const HgPresolveMip& HgPresolveMip::instance() {
     static const HgPresolveMip rules;
     return rules;
@@ -49,6 +103,9 @@ bool HgPresolveMip::okSetInput(HgPresolve& presolve, HgMipSolver& mipSolver, int
         // start: every step that reads or tightens them (presolve, the
         // domain, propagation, cuts) may take them as integers.
         data.integerColumnWithoutValue = roundIntegerBoundsInward(data.presolvedModel, data.feasibilityTolerance);
+        if (data.integerColumnWithoutValue < 0)
+            data.integerEquationWithoutPoint =
+                integerEquationWithoutPoint(data.presolvedModel, data.feasibilityTolerance);
     }
     return presolve.okSetInput(data.presolvedModel, *mipSolver.options, presolveReductionLimit, &mipSolver.timer);
 }

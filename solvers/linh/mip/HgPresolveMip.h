@@ -18,6 +18,12 @@ inline bool probingPassIdle(int64_t changesSinceDeletion, int64_t liveNonzeros) 
     return changesSinceDeletion > std::max<int64_t>(200000, liveNonzeros);
 }
 
+// The first equation of `model` over integer columns (fixed columns of any
+// type move to its side) that no integer point meets within `tolerance`:
+// scaled to coprime integer coefficients, its side is no integer. -1 when
+// every such equation may hold (or its coefficients have no integral scale).
+int integerEquationWithoutPoint(const HgLp& model, double tolerance);
+
 class HgPresolveMip final : public HgPresolveMipRules {
 public:
     // The one instance (it holds no state of its own).

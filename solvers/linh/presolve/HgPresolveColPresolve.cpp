@@ -172,14 +172,17 @@ HgPresolve::Result HgPresolve::fixColumnAt(HgPostsolveStack& postsolve, int col,
     return Result::kOk;
 }
 
+// A column that may move to an infinite bound unhindered makes the model
+// unbounded (if it is feasible) only when its cost improves that way: with a
+// zero cost it fixes nothing and the column stays.
 HgPresolve::Result HgPresolve::fixColToLower(HgPostsolveStack& postsolve, int col) {
-    if (colLower(col) == -kHgInf) return Result::kDualInfeasible;
+    if (colLower(col) == -kHgInf) return colCost(col) > 0 ? Result::kDualInfeasible : Result::kOk;
     removeColumnAt(postsolve, col, colLower(col), HgBasisStatus::kLower);
     return Result::kOk;
 }
 
 HgPresolve::Result HgPresolve::fixColToUpper(HgPostsolveStack& postsolve, int col) {
-    if (colUpper(col) == kHgInf) return Result::kDualInfeasible;
+    if (colUpper(col) == kHgInf) return colCost(col) < 0 ? Result::kDualInfeasible : Result::kOk;
     removeColumnAt(postsolve, col, colUpper(col), HgBasisStatus::kUpper);
     return Result::kOk;
 }

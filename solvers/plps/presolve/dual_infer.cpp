@@ -134,31 +134,34 @@ std::vector<RowFlags> classify_dual_constraints(const Problem& problem, const Nu
     return dualRowFlags;
 }
 
-// Rows whose dual value has a strict sign: the side it belongs to is
-// active. A column that could run to infinity in its cheap direction
-// forbids these changes.
-PresolveStatus record_signed_duals(const Problem& problem, const Num& num, const VariableDomains& dual,
-                                   Reductions& reductions) {
-    const ConstraintMatrix& matrix = problem.matrix;
+// Whether the column bounds alone bound the objective: no column may run
+// to infinity in its cheap direction, so every direction the bounds let a
+// point move along costs nothing or more. The dual bounds inferred here
+// hold only where the dual has a point, that is on a model that is bounded
+// (or infeasible); without this certificate the model may be unbounded and
+// a change they suggest may cut its ray off.
+bool bounded_by_column_bounds(const Problem& problem, const Num& num) {
     const VariableDomains& domains = problem.domains;
     const std::vector<double>& cost = problem.objective;
+    for (int j = 0; j < problem.getNCols(); ++j) {
+        const ColFlags f = domains.flags[at(j)];
+        if (f.test(ColFlag::kFixedCol, ColFlag::kSubstitutedCol)) continue;
+        if ((cost[at(j)] > num.epsilon && f.test(ColFlag::kLowerInfinite)) ||
+            (cost[at(j)] < -num.epsilon && f.test(ColFlag::kUpperInfinite)))
+            return false;
+    }
+    return true;
+}
+
+// Rows whose dual value has a strict sign: the side it belongs to is
+// active. Only on a model whose column bounds bound it.
+PresolveStatus record_signed_duals(const Problem& problem, const Num& num, const VariableDomains& dual,
+                                   Reductions& reductions, bool bounded) {
+    const ConstraintMatrix& matrix = problem.matrix;
     const int nRows = problem.getNRows();
-    const int nCols = problem.getNCols();
     const double tau = num.feastol;
     PresolveStatus result = PresolveStatus::unchanged;
-    int permission = -1;  // undecided
-    const auto permitted = [&] {
-        if (permission < 0) {
-            permission = 1;
-            for (int j = 0; j < nCols && permission == 1; ++j) {
-                const ColFlags f = domains.flags[at(j)];
-                if ((cost[at(j)] > num.epsilon && f.test(ColFlag::kLowerInfinite)) ||
-                    (cost[at(j)] < -num.epsilon && f.test(ColFlag::kUpperInfinite)))
-                    permission = 0;
-            }
-        }
-        return permission == 1;
-    };
+    const auto permitted = [&] { return bounded; };
     const auto relative_or_absolute = [&](double v) {
         return num.use_abs_feasibility ? v : v / std::max(std::fabs(v), 1.0);
     };
@@ -200,10 +203,12 @@ PresolveStatus record_signed_duals(const Problem& problem, const Num& num, const
 }
 
 // Columns whose reduced cost has a strict sign for every admissible dual
-// go to the bound that sign demands.
+// go to the bound that sign demands; an infinite such bound says the model
+// is unbounded or infeasible. The fixings only on a model whose column
+// bounds bound it.
 PresolveStatus record_signed_costs(const Problem& problem, const Num& num, const VariableDomains& dual,
                                    const std::vector<RowActivity>& dualActivity,
-                                   const std::vector<RowFlags>& dualRowFlags, Reductions& reductions) {
+                                   const std::vector<RowFlags>& dualRowFlags, Reductions& reductions, bool bounded) {
     const ConstraintMatrix& matrix = problem.matrix;
     const VariableDomains& domains = problem.domains;
     const std::vector<double>& cost = problem.objective;
@@ -230,6 +235,7 @@ PresolveStatus record_signed_costs(const Problem& problem, const Num& num, const
         if (!toLower && !toUpper) continue;
         if (toLower ? f.test(ColFlag::kLowerInfinite) : f.test(ColFlag::kUpperInfinite))
             return PresolveStatus::unbounded_or_infeasible;
+        if (!bounded) continue;
         reductions.startTransaction();
         reductions.lockColBounds(j);
         reductions.fixCol(j, toLower ? domains.lower_bounds[at(j)] : domains.upper_bounds[at(j)]);
@@ -383,9 +389,11 @@ PresolveStatus DualInfer::execute(const Problem& problem, const ProblemUpdate& u
         ++round;
     }
 
-    const PresolveStatus rows = record_signed_duals(problem, num, dual, reductions);
+    const bool bounded = bounded_by_column_bounds(problem, num);
+    const PresolveStatus rows = record_signed_duals(problem, num, dual, reductions, bounded);
     if (rows == PresolveStatus::unbounded_or_infeasible) return rows;
-    const PresolveStatus cols = record_signed_costs(problem, num, dual, dualActivity, dualRowFlags, reductions);
+    const PresolveStatus cols =
+        record_signed_costs(problem, num, dual, dualActivity, dualRowFlags, reductions, bounded);
     if (cols == PresolveStatus::unbounded_or_infeasible) return cols;
     return max_status({rows, cols});
 }

@@ -125,6 +125,10 @@ public:
     // within its bounds (-1: none), found when the model's integer bounds are
     // rounded inward on entry: the MIP is then infeasible.
     int integerColumnWithoutValue = -1;
+    // The first equation of the solver's model over integer (and fixed)
+    // columns whose side no integer point meets (-1: none), found on entry
+    // with the column above: the MIP is then infeasible.
+    int integerEquationWithoutPoint = -1;
     bool cliquesExtracted;
     bool rowMatrixBuilt;
     bool inMipPresolve;
@@ -216,6 +220,7 @@ public:
     void runMipPresolve(int presolveReductionLimit);
     // Says which integer column left the MIP without a point.
     void reportIntegerColumnWithoutValue() const;
+    void reportIntegerEquationWithoutPoint() const;
     // Builds every derived structure for the presolved model.
     void runSetup();
     // Rebuilds the row-wise copy, pseudocosts, row maxima and the domain.

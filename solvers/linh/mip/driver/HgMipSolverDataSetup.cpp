@@ -33,6 +33,10 @@ void HgMipSolverData::runMipPresolve(int presolveReductionLimit) {
             reportIntegerColumnWithoutValue();
             mipSolver.modelStatus = HgModelStatus::kInfeasible;
             presolveStatus = HgPresolveStatus::kInfeasible;
+        } else if (integerEquationWithoutPoint >= 0) {
+            reportIntegerEquationWithoutPoint();
+            mipSolver.modelStatus = HgModelStatus::kInfeasible;
+            presolveStatus = HgPresolveStatus::kInfeasible;
         } else {
             mipSolver.modelStatus = presolve.run(postsolveStack);
             presolveStatus = presolve.getPresolveStatus();
@@ -54,6 +58,16 @@ void HgMipSolverData::reportIntegerColumnWithoutValue() const {
     hgLogUser(mipSolver.options->log_options, HgLogType::kInfo,
               "Integer column %s has no integer value within its bounds [%.12g, %.12g]: the MIP is infeasible\n",
               name.c_str(), model.col_lower_[j], model.col_upper_[j]);
+}
+
+void HgMipSolverData::reportIntegerEquationWithoutPoint() const {
+    const HgLp& model = *mipSolver.origModel;
+    const auto i = static_cast<std::size_t>(integerEquationWithoutPoint);
+    const std::string name = i < model.row_names_.size() ? model.row_names_[i] : "r" + std::to_string(i);
+    hgLogUser(mipSolver.options->log_options, HgLogType::kInfo,
+              "Equation %s over integer columns has no integer point (its side %.12g is no multiple of the greatest "
+              "common divisor of its coefficients): the MIP is infeasible\n",
+              name.c_str(), model.row_lower_[i]);
 }
 
 void HgMipSolverData::buildRowMatrix() {

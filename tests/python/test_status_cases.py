@@ -1,0 +1,94 @@
+"""The status of small models whose status is easy to get wrong, on every
+road of the command: free columns, equality rows over integers, big bounds
+and tiny costs, models that are infeasible or unbounded where a presolve
+may say only "infeasible or unbounded". Each case file names its right
+answer in tests/data/cases/README.md; every road must give it."""
+
+from __future__ import annotations
+
+import pytest
+
+from case_files import case_file
+from cli_helpers import velmar
+from reader_table import scip_library
+
+LINH = ["-linh.algorithm_enable=true", "-linh.time_limit=60"]
+
+ROADS = {
+    "default": LINH,
+    "own reader": [*LINH, "-linh.use_zb_reader=false"],
+    "presolve off": [*LINH, "-linh.presolve=false"],
+    "plps": [*LINH, "-linh.plps_use=true"],
+    "pmip 2": [*LINH, "-linh.pmip_use=true", "-linh.pmip_threads=2"],
+    "ipm": [*LINH, "-linh.solver=ipm"],
+    "scip": ["-scip.algorithm_enable=true"],
+}
+
+MIP_ROADS = ["default", "own reader", "presolve off", "plps", "pmip 2", "scip"]
+LP_ROADS = ["default", "own reader", "presolve off", "plps", "ipm", "scip"]
+
+OPTIMUM = "OPTIMUM (30)"
+INFEASIBLE = "INFEASIBLE (20)"
+UNBOUNDED = "UNBOUNDED (22)"
+
+# (case file, roads, outcome, objective of an OPTIMUM)
+CASES = [
+    ("mip_presolve_infeasible_or_unbounded_feasible.lp", MIP_ROADS, OPTIMUM, 0.0),
+    ("mip_unbounded_answered_unknown.lp", MIP_ROADS, UNBOUNDED, None),
+    ("mip_plps_infeasible_integer_rows.lp", [r for r in MIP_ROADS if r != "presolve off"], INFEASIBLE, None),
+    ("mip_plps_infeasible_half_integers.lp", MIP_ROADS, INFEASIBLE, None),
+    ("mip_presolve_off_no_integer_point.lp", MIP_ROADS, INFEASIBLE, None),
+    ("lp_plps_unbounded_free_columns.lp", LP_ROADS, UNBOUNDED, None),
+]
+
+
+def road_args(road):
+    if road != "scip":
+        return ROADS[road]
+    if not scip_library():
+        pytest.skip("no SCIP 10 library: install pyscipopt==6.3.0 (scripts/setup)")
+    return [*ROADS[road], f"-scip.lib_scip_path={scip_library()}"]
+
+
+def outcome(tmp_path, name, road):
+    done = velmar([f"-lp={case_file(name)}", "-c=(no)", *road_args(road)], tmp_path)
+    lines = done.stdout.splitlines()
+    assert lines and lines[0].startswith("outcome: "), done.stdout + done.stderr
+    objective = next((float(line.removeprefix("objective: ")) for line in lines if line.startswith("objective: ")),
+                     None)
+    return lines[0].removeprefix("outcome: "), objective, done
+
+
+@pytest.mark.parametrize(("name", "road", "status", "objective"), [
+    pytest.param(name, road, status, objective, id=f"{name}-{road}")
+    for name, roads, status, objective in CASES for road in roads
+])
+def test_the_case_gets_its_status_on_every_road(tmp_path, name, road, status, objective):
+    got, value, done = outcome(tmp_path, name, road)
+    assert got == status, done.stdout + done.stderr
+    if objective is not None:
+        assert value == pytest.approx(objective, abs=1e-6)
+
+
+# KOVA calls this model INFEASIBLE (its entries of 1e-6 fall below its
+# tolerance); LINH's OPTIMUM 3 passes the check against the model.
+DISAGREEING = ["kova.algorithm_enable", "linh.algorithm_enable"]
+
+
+def test_a_verified_point_outranks_another_solvers_infeasible_on_the_command(tmp_path):
+    done = velmar([f"-lp={case_file('kova_entries_of_1e-6.lp')}", "-c=(no)",
+                   *(f"-{key}=true" for key in DISAGREEING)], tmp_path)
+    assert done.stdout.splitlines()[:3] == ["outcome: OPTIMUM (30)", "solver: linh", "objective: 3"], done.stderr
+    log = "".join(path.read_text() for path in (tmp_path / ".cache").rglob("*.log"))
+    assert "The solvers disagree: <kova> answers INFEASIBLE, <linh> answers OPTIMUM" in log
+
+
+def test_a_verified_point_outranks_another_solvers_infeasible_from_python(manager, brisel, quiet_keys, workdir):
+    assert manager.init({**quiet_keys, "lp": str(case_file("kova_entries_of_1e-6.lp")),
+                         **{key: "true" for key in DISAGREEING}})
+    assert manager.run() == 30
+    solution = manager.get_lp_solution(brisel.algorithm_type.linh)
+    assert solution.get_objective_value() == pytest.approx(3)
+    manager.stop()
+    log = "".join(path.read_text() for path in sorted((workdir / "logs").iterdir()))
+    assert "The solvers disagree: <kova> answers INFEASIBLE, <linh> answers OPTIMUM" in log
