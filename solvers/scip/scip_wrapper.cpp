@@ -475,13 +475,14 @@ zb::result_status scip_wrapper::solve() {
     stop_cause = scip_status_to_end_cause(status);
     // The watch's stop at the time limit reaches the library as an interrupt.
     if (status == c_scip_status_user_interrupt && stopped_at_time_limit) stop_cause = zb::lp::end_cause::time_limit;
-    primal_bound = f.SCIPgetPrimalbound(scip);
-    dual_bound = f.SCIPgetDualbound(scip);
+    // In the model's units: the library solved the scaled objective.
+    primal_bound = f.SCIPgetPrimalbound(scip) / objective_factor;
+    dual_bound = f.SCIPgetDualbound(scip) / objective_factor;
     gap = f.SCIPgetGap(scip);
     lp_iterations = f.SCIPgetNLPIterations(scip);
     double objective = c_plus_infinity;
     if (SCIP_Sol* best = f.SCIPgetBestSol(scip); best != nullptr) {
-        objective = f.SCIPgetSolOrigObj(scip, best);
+        objective = f.SCIPgetSolOrigObj(scip, best) / objective_factor;
         solving_time = static_cast<double>(duration) / 1000000.0;
     }
     ZB_LOG_TO(
