@@ -14,11 +14,12 @@
 
 namespace zb::kova {
 
-// The gap a ray must leave, relative to the largest of the finite terms it
-// sums (bounds and sides times their coefficients): far above the round-off
-// of those sums, so that terms that cancel (1e6 a - 1e6 b at a = b) prove
-// nothing.
-inline constexpr double c_farkas_relative_gap = 1e-9;
+// The gap a ray must leave is the bound of the round-off of the check's own
+// sums (a few units of the last place of each term, times the number of
+// terms): any multipliers prove infeasibility when the inequality holds in
+// the data, so only the arithmetic of the check needs room, and terms that
+// cancel (1e6 a - 1e6 b at a = b) leave no gap to prove anything.
+inline constexpr double c_farkas_ulps = 4.0;
 
 // True when the multipliers `y` (one per row of `model`) prove that no point
 // meets the rows and bounds of `model`.

@@ -28,12 +28,11 @@ TEST(farkas_ray, confirms_only_a_gap_beyond_the_round_off_of_its_terms) {
     // 1e-7 x >= 2e-7 with x <= 1: the same proof at the rows' own scale.
     const tiny_lp tiny{false, {{0, 1}}, {{2e-7, inf, {{0, 1e-7}}}}};
     // 1e6 a - 1e6 b + x <= 0 with a = b = 3 and x in [0, 1]: feasible (x = 0);
-    // with x >= 1e-2 infeasible by more than 1e-9 of the terms of 3e6, with
-    // x >= 1e-3 by less (not taken as a proof: a ray from inexact factors
-    // may be that far off).
+    // with x >= 1e-3 infeasible, with x >= 1e-12 by less than the round-off
+    // of terms of 3e6 (no proof).
     const tiny_lp cancelling{false, {{3, 3}, {3, 3}, {0, 1}}, {{-inf, 0, {{0, 1e6}, {1, -1e6}, {2, 1}}}}};
-    const tiny_lp cancelling_off{false, {{3, 3}, {3, 3}, {1e-2, 1}}, {{-inf, 0, {{0, 1e6}, {1, -1e6}, {2, 1}}}}};
-    const tiny_lp cancelling_near{false, {{3, 3}, {3, 3}, {1e-3, 1}}, {{-inf, 0, {{0, 1e6}, {1, -1e6}, {2, 1}}}}};
+    const tiny_lp cancelling_off{false, {{3, 3}, {3, 3}, {1e-3, 1}}, {{-inf, 0, {{0, 1e6}, {1, -1e6}, {2, 1}}}}};
+    const tiny_lp cancelling_near{false, {{3, 3}, {3, 3}, {1e-12, 1}}, {{-inf, 0, {{0, 1e6}, {1, -1e6}, {2, 1}}}}};
     const struct {
         const char* name;
         const tiny_lp* lp;
@@ -44,6 +43,7 @@ TEST(farkas_ray, confirms_only_a_gap_beyond_the_round_off_of_its_terms) {
         {"the same ray negated", &apart, {-1, 1}, true},
         {"one row alone proves nothing", &apart, {1, 0}, false},
         {"a ray of rows 1e-7", &tiny, {1}, true},
+        {"the same ray times 1e-9", &tiny, {1e-9}, true},
         {"cancelling terms at a point that holds", &cancelling, {1}, false},
         {"cancelling terms with a gap beyond their round-off", &cancelling_off, {1}, true},
         {"cancelling terms with a gap within it", &cancelling_near, {1}, false},
