@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/services/log.h"
+#include "math/objective_scale.h"
 #include "model/lp_model.h"
 #include "model/lp_solution.h"
 #include "model/lp_storage.h"
@@ -20,6 +21,9 @@ namespace scipa {
 namespace {
 
 constexpr double c_inf = std::numeric_limits<double>::infinity();
+// The library's default dual feasibility tolerance, which the shared cost
+// rule measures the costs against.
+constexpr double c_library_dual_tolerance = 1e-7;
 // Objective coefficients within this band are taken as zero.
 constexpr double c_zero_band = 0x1p-51;
 // Names are kept to the length of a column or row name.
@@ -450,6 +454,19 @@ bool sc_zb_converter::read_sc_model_from_lp_model(const zb::lp::lp_model& model,
     bool result = true;
 
     const std::size_t objective_count = model.get_objective_vector().size();
+    // Tiny and huge linear costs are scaled by the power of two of the rule
+    // the solvers share before the library sees them: it takes costs within
+    // its epsilon (1e-9) as zero, and its dual tolerance meets huge ones only
+    // in absolute terms. A quadratic objective goes as it is.
+    const double factor =
+        model.get_objective_quad_count() != 0
+            ? 1.0
+            : std::ldexp(1.0, zb::math::objective_scale_exponent(model.get_objective_vector().get_data(),
+                                                                 objective_count, c_library_dual_tolerance));
+    wrapper.set_objective_factor(factor);
+    if (factor != 1.0)
+        ZB_LOG_TO(scip, info,
+                  "Objective scaled by %g before SCIP sees it; its values are reported in the model's units.", factor);
     for (std::size_t j = 0; j < n; ++j) {
         const zb::lp::column_info& column = storage->get_col_info(j);
         if (j >= objective_count) {
@@ -473,7 +490,7 @@ bool sc_zb_converter::read_sc_model_from_lp_model(const zb::lp::lp_model& model,
             upper = std::max(upper, 0.0);
         }
         SCIP_Var* var = nullptr;
-        code = f.SCIPcreateVarBasic(scip, &var, column.name.c_str(), lower, upper, model.get_objective_coef(j),
+        code = f.SCIPcreateVarBasic(scip, &var, column.name.c_str(), lower, upper, model.get_objective_coef(j) * factor,
                                     static_cast<int>(to_library_type(column.var_type)));
         if (code != c_scip_okay || var == nullptr) {
             ZB_LOG_TO(scip, error, "Unable to create SCIP variable <%zd>! (error code = %d)", j, code);
@@ -490,7 +507,7 @@ bool sc_zb_converter::read_sc_model_from_lp_model(const zb::lp::lp_model& model,
             result = false;
     }
 
-    const double offset = model.get_objective_offset();
+    const double offset = model.get_objective_offset() * factor;
     code = f.SCIPaddOrigObjoffset(scip, offset);
     if (code != c_scip_okay)
         ZB_LOG_TO(scip, warning, "Unable to set objective offset <%f>! (error code = %d)", offset, code);
@@ -702,8 +719,9 @@ bool sc_zb_converter::convert_to_lp_solution(const scip_wrapper& wrapper, zb::lp
     }
     // With a quadratic objective, the point's own value, not the library's
     // c'x + sum t_k.
-    const double objective =
-        wrapper.get_objective_terms().empty() ? f.SCIPgetSolOrigObj(scip, chosen) : own_objective(wrapper, chosen);
+    const double objective = wrapper.get_objective_terms().empty()
+                                 ? f.SCIPgetSolOrigObj(scip, chosen) / wrapper.get_objective_factor()
+                                 : own_objective(wrapper, chosen);
     if (finite != nullptr) {
         code = f.SCIPfreeSol(scip, &finite);
         if (code != c_scip_okay)

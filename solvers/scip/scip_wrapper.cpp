@@ -495,13 +495,14 @@ zb::result_status scip_wrapper::solve() {
                   zb::get_lp_result_status_name(result_status), static_cast<int>(result_status), status);
         return result_status;
     }
-    primal_bound = f.SCIPgetPrimalbound(scip);
-    dual_bound = f.SCIPgetDualbound(scip);
+    // In the model's units: the library solved the scaled objective.
+    primal_bound = f.SCIPgetPrimalbound(scip) / objective_factor;
+    dual_bound = f.SCIPgetDualbound(scip) / objective_factor;
     gap = f.SCIPgetGap(scip);
     lp_iterations = f.SCIPgetNLPIterations(scip);
     double objective = c_plus_infinity;
     if (SCIP_Sol* best = f.SCIPgetBestSol(scip); best != nullptr) {
-        objective = f.SCIPgetSolOrigObj(scip, best);
+        objective = f.SCIPgetSolOrigObj(scip, best) / objective_factor;
         solving_time = static_cast<double>(duration) / 1000000.0;
     }
     ZB_LOG_TO(

@@ -169,6 +169,11 @@ public:
     const std::vector<SCIP_Cons*>& get_conss() const { return conss; }
     zb::result_status get_result_status() const { return result_status; }
     zb::lp::end_cause get_stop_cause() const { return stop_cause; }
+    // The power of two the model's linear costs were multiplied by before the
+    // library saw them (zb::math::objective_scale_exponent): the library's
+    // objective values are divided by it on the way back.
+    void set_objective_factor(double factor) { objective_factor = factor; }
+    double get_objective_factor() const { return objective_factor; }
     double get_primal_bound() const { return primal_bound; }
     double get_dual_bound() const { return dual_bound; }
     double get_gap() const { return gap; }
@@ -224,6 +229,7 @@ private:
     zb::lp::lp_model main_lp_model;
     zb::result_status result_status = zb::result_status::unknown;
     zb::lp::end_cause stop_cause = zb::lp::end_cause::none;
+    double objective_factor = 1.0;
     double primal_bound;
     double dual_bound;
     double gap;

@@ -42,7 +42,7 @@ constexpr std::array c_rows = {
              "Using dual simplex method instead of primal simplex"),
     bool_row(kova_param::use_random_generator, "kova.use_random_generator", "true",
              "Using random number generator to solve problem"),
-    bool_row(kova_param::use_scaling, "kova.use_scaling", "false", "Using scaling for LP model"),
+    bool_row(kova_param::use_scaling, "kova.use_scaling", "true", "Using scaling for LP model"),
     int_row(kova_param::basis_refactor_period, "kova.basis_refactor_period", "64", "1", "10000",
             "Number of basis updates before forcing a full refactorization"),
     int_row(kova_param::devex_weight_reset_period, "kova.devex_weight_reset_period", "150", "1", "10000",

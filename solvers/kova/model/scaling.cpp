@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "math/objective_scale.h"
 #include "math/sparse_matrix.h"
 #include "math/vec.h"
 #include "solvers/kova/model/vec_access.h"
@@ -217,13 +218,12 @@ tiny_line_counts scale_tiny_lines(zb::lp::lp_model& model, double threshold) {
     return counts;
 }
 
-double scale_tiny_objective(zb::lp::lp_model& model, double threshold) {
+double scale_objective(zb::lp::lp_model& model, double dual_tolerance) {
     if (model.get_objective_quad_count() > 0) return 1.0;
     const vec& c = model.get_objective_vector();
-    double largest = 0.0;
-    for (u64 j = 0; j < c.size(); ++j) largest = std::max(largest, std::fabs(c.get(j)));
-    if (!(largest > 0.0 && largest < threshold)) return 1.0;
-    const double factor = 1.0 / unit_factor(largest);
+    const int exponent = zb::math::objective_scale_exponent(c.get_data(), c.size(), dual_tolerance);
+    if (exponent == 0) return 1.0;
+    const double factor = std::ldexp(1.0, exponent);
     model.scale_linear_objective(factor);
     return factor;
 }

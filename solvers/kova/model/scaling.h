@@ -33,11 +33,11 @@ struct tiny_line_counts {
 };
 tiny_line_counts scale_tiny_lines(zb::lp::lp_model& model, double threshold);
 
-// When the largest cost of a model without quadratic part lies below
-// `threshold` (the largest dual feasibility tolerance the simplex may work
-// with), the costs and offset are multiplied by the power of two that brings
-// the largest cost into [1, 2), the objective scale factor divided by it, so
-// that the dual tolerance meets the costs; the factor applied, 1 when none.
-double scale_tiny_objective(zb::lp::lp_model& model, double threshold);
+// The costs and offset of a model without quadratic part multiplied by the
+// power of two of zb::math::objective_scale_exponent for `dual_tolerance`
+// (tiny costs raised, costs above 1e6 brought down), the objective scale
+// factor divided by it, so that every objective value stays in the model's
+// units; the factor applied, 1 when none.
+double scale_objective(zb::lp::lp_model& model, double dual_tolerance);
 
 }  // namespace zb::kova

@@ -28,6 +28,10 @@ bool equals_ignoring_case(const std::string& text, const char* word) {
     return i == text.size() && word[i] == 0;
 }
 
+// The dual tolerance the shared cost rule measures the costs against: that
+// of LINH's simplex, so that both solvers scale a model's costs alike.
+constexpr double c_objective_scale_tolerance = 1e-7;
+
 bool has_non_zero_cell(const zb::math::sparse_matrix_t<double>& matrix) {
     for (const auto& column : matrix.get_columns())
         for (const auto& cell : column.cells)
@@ -76,14 +80,15 @@ void simplex_solver::scale_working_model() {
         }
     }
 
-    // Costs all below the largest dual tolerance would look dual feasible
-    // before they are optimal (costs of 1e-7 against a tolerance of 1e-6):
-    // the objective is brought to unit size by a power of two, which the
+    // Tiny costs would look dual feasible before they are optimal, and costs
+    // of 1e9 and more leave dual values whose round-off fails the absolute
+    // residual checks of the final basis: the objective is scaled by the
+    // power of two of the rule LINH and the SCIP adapter share, which the
     // objective scale factor undoes in every objective value.
-    const double cost_factor = scale_tiny_objective(*working_model, c_largest_dual_feasibility_tolerance);
+    const double cost_factor = scale_objective(*working_model, c_objective_scale_tolerance);
     if (cost_factor != 1.0)
-        ZB_LOG_TO(kova, info, "Objective scaled by %g: its costs all lie below the dual tolerance's limit (%g)",
-                  cost_factor, c_largest_dual_feasibility_tolerance);
+        ZB_LOG_TO(kova, info, "Objective scaled by %g: its costs lie outside the range the dual tolerances work in",
+                  cost_factor);
 }
 
 bool simplex_solver::initialize_model(std::shared_ptr<zb::lp::lp_model>& model) {

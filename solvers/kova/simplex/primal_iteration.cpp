@@ -105,6 +105,9 @@ zb::result_status simplex_solver::primal_minimize() {
                 }
                 ZB_LOG_TO(kova, info, "Infeasible problem! infeasibility = %f", infeasibility);
                 problem_status = problem_status_type::primal_infeasible;
+                // The duals of the phase-one objective are the Farkas ray.
+                const vec_type& y = costs.dual_values();
+                dual_ray.assign(y.get_data(), y.get_data() + y.size());
                 return zb::result_status::infeasible;
             }
             ZB_LOG_TO(kova, info, "Primal optimal reached, double checking.");

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <vector>
 
 #include "core/base/time.h"
 #include "core/services/log.h"
@@ -14,6 +15,7 @@
 #include "model/lp_storage.h"
 #include "solvers/kova/model/kova_param.h"
 #include "solvers/kova/model/redundant_rows.h"
+#include "solvers/kova/simplex/infeasibility_proof.h"
 #include "solvers/kova/simplex/simplex_solver.h"
 
 namespace zb::kova {
@@ -173,6 +175,23 @@ result_status simplex_solver::solve() {
     section("solving");
     m_solution_written = false;
     result_status outcome = do_solve();
+    if (outcome == result_status::infeasible && !infeasibility_confirmed()) {
+        // A claim the model's own data does not confirm is no answer: the
+        // model is solved once more with the scaling the other way.
+        ZB_LOG_TO(kova, warning,
+                  "Infeasibility is not confirmed by a Farkas ray on the model's own rows: solving again with "
+                  "scaling %s.",
+                  use_scaling ? "off" : "on");
+        use_scaling = !use_scaling;
+        m_solution_written = false;
+        outcome = running ? do_solve() : outcome;
+        use_scaling = !use_scaling;
+        if (outcome == result_status::infeasible && !infeasibility_confirmed()) {
+            ZB_LOG_TO(kova, warning,
+                      "Infeasibility is not confirmed by a Farkas ray on the model's own rows: the answer is unknown.");
+            outcome = result_status::unknown;
+        }
+    }
     const bool timed_out = !running || check_time_limit();
     if (timed_out) {
         ZB_LOG_TO(kova, warning, "Simplex solver search was interrupted due to timeout: %s (limit = %s)",
@@ -284,6 +303,8 @@ result_status simplex_solver::do_solve() {
         ZB_LOG_TO(kova, error, "Input model has not been created (solve)");
         return result_status::error;
     }
+    dual_ray.clear();
+    primal_ray.clear();
     if (!initialize_model(input_model)) return result_status::error;
     const zb::lp::lp_storage* storage = working_model->get_storage().get();
     ZB_LOG_TO(kova, info, "Initialization of problem from LP model was successful: %s",
@@ -434,6 +455,13 @@ result_status simplex_solver::do_solve() {
         }
     }
     return finish_solve(outcome_of_status());
+}
+
+bool simplex_solver::infeasibility_confirmed() const {
+    if (!input_model || !working_model || dual_ray.empty()) return false;
+    std::vector<double> y(dual_ray.begin(), dual_ray.end());
+    if (m_scaling_applied) y = unscaled_row_multipliers(y, working_model->get_row_scale());
+    return farkas_ray_confirms_infeasibility(*input_model, y);
 }
 
 double simplex_solver::refined_primal_residual(double tolerance) {

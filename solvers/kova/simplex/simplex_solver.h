@@ -285,6 +285,10 @@ private:
     // The scaling steps of the model preparation: the full scaling when it is
     // on, else the rows and columns of tiny entries; then tiny costs.
     void scale_working_model();
+    // True when the ray of the last infeasible outcome (the dual simplex's
+    // leaving row, or the phase-one duals of the primal simplex) proves on
+    // the input model's own rows and bounds that it has no point.
+    bool infeasibility_confirmed() const;
     // Final copies of duals and reduced costs, the hand-back of the point.
     zb::result_status finish_solve(zb::result_status outcome);
     // After a dual phase one that ended dual infeasible: the optimisation

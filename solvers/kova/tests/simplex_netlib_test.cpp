@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "core/testing/gunzip.h"
@@ -32,7 +33,7 @@ struct netlib_case {
     double objective;  // as printed with 13 significant digits
 };
 
-// Default settings (dual simplex, steepest edge).
+// Dual simplex, steepest edge (the defaults).
 const netlib_case c_cases[] = {
     {"afiro", 12, -4.647531428571e+02},    {"sc50a", 38, -6.457507705856e+01},
     {"sc50b", 36, -7.000000000000e+01},    {"sc105", 76, -5.220206121171e+01},
@@ -48,10 +49,13 @@ const netlib_case c_cases[] = {
     {"share1b", 152, -7.658931857919e+04}, {"scsd6", 247, 5.050000007714e+01},
 };
 
-TEST(simplex_netlib, iteration_counts_and_objectives_stay_as_they_were) {
+// Solves every case of the table through the component with the KOVA
+// settings at their defaults and `settings` over them; `check` gets each
+// case and its solved model.
+template <typename Check>
+void solve_every_case(const std::map<std::string, std::string>& settings, Check check) {
     ZB_REQUIRE_CORPUS("lp");
-    // A root with a file system (the component reads the file itself) and
-    // the KOVA settings at their defaults.
+    // A root with a file system (the component reads the file itself).
     zb::fs::file_system files;
     zb::store::param_manager params;
     zb::service_table services;
@@ -61,6 +65,7 @@ TEST(simplex_netlib, iteration_counts_and_objectives_stay_as_they_were) {
     params.init();
     kova_param::init_map(params);
     params.set_values_from_str_map({{"kova.time_limit", "60"}});
+    params.set_values_from_str_map(settings);
     const std::filesystem::path folder = zb::testing::make_test_folder("velmar_kova_netlib");
     for (const netlib_case& c : c_cases) {
         SCOPED_TRACE(c.name);
@@ -73,11 +78,25 @@ TEST(simplex_netlib, iteration_counts_and_objectives_stay_as_they_were) {
         EXPECT_EQ(impl.app_main(), 30);
         const auto model = impl.get_lp_model();
         ASSERT_TRUE(model);
-        EXPECT_EQ(model->get_solution_info().total_iterations, c.iterations);
-        EXPECT_NEAR(model->get_objective_value(), c.objective, 1e-12 * std::fabs(c.objective) + 1e-12);
+        check(c, *model);
         impl.destroy();
     }
     std::filesystem::remove_all(folder);
+}
+
+// The figures were taken without scaling: the pivots of that road stay.
+TEST(simplex_netlib, iteration_counts_and_objectives_stay_as_they_were) {
+    solve_every_case({{"kova.use_scaling", "false"}}, [](const netlib_case& c, const zb::lp::lp_model& model) {
+        EXPECT_EQ(model.get_solution_info().total_iterations, c.iterations);
+        EXPECT_NEAR(model.get_objective_value(), c.objective, 1e-12 * std::fabs(c.objective) + 1e-12);
+    });
+}
+
+// On the default road (scaled) the pivots differ, the optima do not.
+TEST(simplex_netlib, the_default_scaled_road_reaches_the_same_optima) {
+    solve_every_case({}, [](const netlib_case& c, const zb::lp::lp_model& model) {
+        EXPECT_NEAR(model.get_objective_value(), c.objective, 1e-9 * std::fabs(c.objective) + 1e-9);
+    });
 }
 
 }  // namespace

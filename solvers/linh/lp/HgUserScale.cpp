@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+#include "math/objective_scale.h"
+
 namespace linh {
 
 namespace {
@@ -137,23 +139,7 @@ void initialiseUserScaleData(const HgOptions& options, HgUserScaleData& data) {
 }
 
 int automaticObjectiveScale(const std::vector<double>& cost, double dual_feasibility_tolerance) {
-    // A cost this many times the dual tolerance keeps its sign through the reduced costs' round-off.
-    constexpr double kSmallestCostOverTolerance = 1e3;
-    // The scaled costs stay below the level at which the costs count as excessively large.
-    constexpr double kLargestScaledCost = 1e6;
-    double smallest = kHgInf;
-    double largest = 0;
-    for (const double value : cost) {
-        const double magnitude = std::fabs(value);
-        if (magnitude == 0 || !std::isfinite(magnitude)) continue;
-        smallest = std::min(smallest, magnitude);
-        largest = std::max(largest, magnitude);
-    }
-    const double target = kSmallestCostOverTolerance * dual_feasibility_tolerance;
-    if (largest == 0 || !(smallest < target)) return 0;
-    const int wanted = static_cast<int>(std::ceil(std::log2(target / smallest)));
-    const int room = static_cast<int>(std::floor(std::log2(kLargestScaledCost / largest)));
-    return std::max(0, std::min(wanted, room));
+    return zb::math::objective_scale_exponent(cost, dual_feasibility_tolerance);
 }
 
 void userScaleLp(HgLp& lp, HgUserScaleData& data, bool apply) {

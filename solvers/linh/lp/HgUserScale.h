@@ -51,10 +51,12 @@ struct HgUserScaleData {
 
 void initialiseUserScaleData(const HgOptions& options, HgUserScaleData& data);
 
-// The power of two by which the solver itself scales the costs of an LP or MIP: the dual tolerances compare
-// reduced costs with an absolute value, so a cost near the dual feasibility tolerance (a cost of 1e-7 beside
-// one of 1) would be lost. The smallest nonzero finite cost is raised to at least 1000 times that tolerance,
-// as far as the largest stays below 1e6; 0 when the costs need no scaling or have no room for it.
+// The power of two by which the solver itself scales the costs of an LP or MIP (zb::math::objective_scale_exponent,
+// the rule every solver that scales its costs shares): the dual tolerances compare reduced costs with an absolute
+// value, so a cost near the dual feasibility tolerance (a cost of 1e-7 beside one of 1) would be lost, and costs of
+// 1e9 and more leave dual values the ratio test cannot work with. Tiny costs are raised to at least 1000 times that
+// tolerance as far as the largest stays below 1e6, and costs above 1e6 are brought down to it; 0 when the costs need
+// no scaling or have no room for it.
 int automaticObjectiveScale(const std::vector<double>& cost, double dual_feasibility_tolerance);
 
 // The four scalers in order, each with apply.

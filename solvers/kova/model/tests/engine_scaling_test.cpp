@@ -170,10 +170,10 @@ TEST(scale_tiny_lines, rows_then_columns_below_the_threshold_get_unit_factors) {
     }
 }
 
-// Costs whose largest lies below the threshold 1e-4 are multiplied by the
-// power of two that brings it into [1, 2), the offset with them and the
-// scale factor divided by it, so the objective value stays; others stay.
-TEST(scale_tiny_objective, tiny_costs_get_a_unit_factor_and_keep_the_objective_value) {
+// The costs are multiplied by the shared rule's power of two (tiny ones
+// raised, huge ones brought down), the offset with them and the scale factor
+// divided by it, so the objective value stays; ordinary costs stay.
+TEST(scale_objective, costs_get_the_shared_factor_and_keep_the_objective_value) {
     struct cost_case {
         const char* name;
         std::vector<double> costs;
@@ -181,8 +181,9 @@ TEST(scale_tiny_objective, tiny_costs_get_a_unit_factor_and_keep_the_objective_v
         double factor;
     };
     const cost_case cases[] = {
-        {"costs of 1e-7", {1e-7, -3e-8}, 2e-7, std::ldexp(1.0, 24)},
-        {"a cost at the threshold", {1e-4, 1e-9}, 0.0, 1.0},
+        // 3e-8 reaches 1e-4 at 2^12.
+        {"costs of 1e-7", {1e-7, -3e-8}, 2e-7, std::ldexp(1.0, 12)},
+        {"costs of 1e12", {1.24e12, -2.936e12}, 5e11, std::ldexp(1.0, -22)},
         {"ordinary costs", {3, -1}, 5.0, 1.0},
         {"no costs", {0, 0}, 0.0, 1.0},
     };
@@ -192,7 +193,7 @@ TEST(scale_tiny_objective, tiny_costs_get_a_unit_factor_and_keep_the_objective_v
         for (u64 j = 0; j < c.costs.size(); ++j) model.set_objective_coef(j, c.costs[j]);
         model.set_objective_offset_for_test(c.offset);
         const double before = c.costs[0] * 3.0 + c.costs[1] * 5.0 + c.offset;
-        EXPECT_EQ(zb::kova::scale_tiny_objective(model, 1e-4), c.factor);
+        EXPECT_EQ(zb::kova::scale_objective(model, 1e-7), c.factor);
         for (u64 j = 0; j < c.costs.size(); ++j) EXPECT_EQ(model.get_objective_coef(j), c.costs[j] * c.factor);
         const double after =
             model.get_objective_scale_factor() *

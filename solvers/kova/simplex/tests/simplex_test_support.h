@@ -24,14 +24,15 @@ namespace zb::kova::testing {
 inline constexpr double inf = std::numeric_limits<double>::infinity();
 
 // A root over a capturing log, a profiler and a parameter manager with the
-// KOVA table;
-// every solve of a test is bounded by "kova.time_limit".
+// KOVA table; every solve of a test is bounded by "kova.time_limit". The
+// tests of the solver's parts read working values in the model's own units:
+// scaling, on by default, is off unless a test asks for it.
 class kova_env {
 public:
     kova_env() : m_root(make_table()) {
         m_params.init();
         kova_param::init_map(m_params);
-        set({{"kova.time_limit", "20"}});
+        set({{"kova.time_limit", "20"}, {"kova.use_scaling", "false"}});
     }
     void set(const std::map<std::string, std::string>& values) { m_params.set_values_from_str_map(values); }
     zb::store::param_manager& params() { return m_params; }

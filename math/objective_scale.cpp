@@ -1,0 +1,27 @@
+#include "math/objective_scale.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zb::math {
+
+int objective_scale_exponent(const double* costs, std::size_t count, double dual_tolerance) {
+    double smallest = HUGE_VAL;
+    double largest = 0.0;
+    for (std::size_t j = 0; j < count; ++j) {
+        const double magnitude = std::fabs(costs[j]);
+        if (magnitude == 0.0 || !std::isfinite(magnitude)) continue;
+        smallest = std::min(smallest, magnitude);
+        largest = std::max(largest, magnitude);
+    }
+    if (largest == 0.0) return 0;
+    if (largest > c_largest_scaled_cost)
+        return -static_cast<int>(std::ceil(std::log2(largest / c_largest_scaled_cost)));
+    const double target = c_smallest_cost_over_tolerance * dual_tolerance;
+    if (!(smallest < target)) return 0;
+    const int wanted = static_cast<int>(std::ceil(std::log2(target / smallest)));
+    const int room = static_cast<int>(std::floor(std::log2(c_largest_scaled_cost / largest)));
+    return std::max(0, std::min(wanted, room));
+}
+
+}  // namespace zb::math

@@ -1,0 +1,35 @@
+#pragma once
+// The power of two a linear objective is scaled by before a solver sees it,
+// one rule for every solver that scales its costs itself.
+//
+// Absolute dual tolerances meet the costs as they stand: costs far below the
+// tolerance look optimal before they are (a cost of 1e-9 against 1e-7), and
+// costs of 1e9 and more leave dual values whose round-off exceeds every
+// absolute tolerance (the ratio test and the final residual checks fail on
+// them). Costs whose largest magnitude exceeds c_largest_scaled_cost are
+// brought down to it; otherwise, costs whose smallest non-zero magnitude lies
+// below c_smallest_cost_over_tolerance times the dual tolerance are raised
+// towards that level as far as the largest cost stays within
+// c_largest_scaled_cost. A power of two keeps every cost's digits; the
+// solver multiplies its objective values by 2^-exponent on the way back.
+
+#include <cstddef>
+#include <vector>
+
+namespace zb::math {
+
+// A cost this many times the dual tolerance keeps its sign through the
+// reduced costs' round-off.
+inline constexpr double c_smallest_cost_over_tolerance = 1e3;
+// The largest cost magnitude a scaled objective keeps.
+inline constexpr double c_largest_scaled_cost = 1e6;
+
+// The exponent e (costs times 2^e) for the costs; 0 when they need no
+// scaling. Zero and non-finite entries take no part.
+int objective_scale_exponent(const double* costs, std::size_t count, double dual_tolerance);
+
+inline int objective_scale_exponent(const std::vector<double>& costs, double dual_tolerance) {
+    return objective_scale_exponent(costs.data(), costs.size(), dual_tolerance);
+}
+
+}  // namespace zb::math
