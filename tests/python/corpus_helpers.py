@@ -31,7 +31,11 @@ def corpus_file(relative: str) -> Path:
 
 def qp_reference(name: str) -> float:
     """The manifest's optimum of qp/maros_<name>.qps.gz."""
-    wanted = f"qp/maros_{name}.qps.gz"
+    return qp_reference_of(f"qp/maros_{name}.qps.gz")
+
+
+def qp_reference_of(wanted: str) -> float:
+    """The manifest's optimum of the corpus file `wanted` (its manifest path)."""
     with open(corpus_dir() / "MANIFEST.tsv", encoding="utf-8") as handle:
         for line in handle:
             fields = line.rstrip("\n").split("\t")

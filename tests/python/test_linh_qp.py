@@ -10,6 +10,7 @@ import os
 
 import pytest
 
+from case_files import case_file
 from cli_helpers import velmar
 from test_manager import stopped_log
 
@@ -297,3 +298,67 @@ def test_a_minus_before_the_bracket_negates_the_quadratic_part(tmp_path, reader,
     assert float(lines[1].split(": ")[1]) == pytest.approx(0.25, abs=1e-6)
     assert lines[2].split(" = ")[0] == "x"
     assert float(lines[2].split(" = ")[1]) == pytest.approx(0.5, abs=1e-6)
+
+
+# A long-only portfolio whose covariance is 2 F F' of 3 factors over 10
+# assets, written with 10 decimals: the rounding alone gives it an eigenvalue
+# of -7e-11, which the convexity test refused as negative curvature. The
+# reference is the SCIP adapter's answer.
+PORTFOLIO_OPTIMUM = -0.0494454020
+
+
+def qps_sections(path):
+    """The costs, rows (name -> sense, cells, rhs), upper bounds and
+    QUADOBJ cells of a small free-format QPS file with one objective row."""
+    costs, rows, upper, quad, section = {}, {}, {}, {}, None
+    for line in path.read_text().splitlines():
+        if not line.startswith(" "):
+            section = line.split()[0]
+            continue
+        fields = line.split()
+        if section == "ROWS" and fields[0] != "N":
+            rows[fields[1]] = [fields[0], {}, 0.0]
+        elif section == "COLUMNS":
+            for row, value in zip(fields[1::2], fields[2::2]):
+                if row in rows:
+                    rows[row][1][fields[0]] = float(value)
+                else:
+                    costs[fields[0]] = float(value)
+        elif section == "RHS":
+            for row, value in zip(fields[1::2], fields[2::2]):
+                rows[row][2] = float(value)
+        elif section == "BOUNDS":
+            upper[fields[2]] = float(fields[3])
+        elif section == "QUADOBJ":
+            quad[(fields[0], fields[1])] = float(fields[2])
+    return costs, rows, upper, quad
+
+
+@pytest.mark.parametrize("keys", [[], ["-linh.presolve=false"], ["-linh.plps_use=true"],
+                                  ["-linh.pmip_use=true", "-linh.pmip_threads=2"]],
+                         ids=["system-reader", "presolve-off", "plps", "parallel-mip"])
+def test_a_covariance_rounded_in_its_file_is_semidefinite(tmp_path, keys):
+    done = velmar([f"-lp={case_file('qp_factor_portfolio.qps')}", "-linh.algorithm_enable=true", *keys,
+                   "-linh.time_limit=60", "-c=(no)"], tmp_path)
+    assert done.stdout.splitlines()[0] == "outcome: OPTIMUM (30)", done.stderr
+    assert float(done.stdout.splitlines()[1].split(": ")[1]) == pytest.approx(PORTFOLIO_OPTIMUM, rel=1e-9)
+
+
+def test_a_covariance_rounded_in_its_data_is_semidefinite_through_fennox(manager, quiet_keys, brisel):
+    from fennox import LinearModel
+
+    costs, rows, upper, quad = qps_sections(case_file("qp_factor_portfolio.qps"))
+    assert manager.init({**quiet_keys, "linh.algorithm_enable": "true", "linh.time_limit": "60"})
+    model = LinearModel(manager, "portfolio", brisel.algorithm_type.linh)
+    x = {name: model.add_var(name, lower_bound=0.0, upper_bound=upper[name]) for name in costs}
+    for sense, cells, rhs in rows.values():
+        total = sum(value * x[name] for name, value in cells.items())
+        model.add_constraint(total == rhs if sense == "E" else total >= rhs)
+    # QUADOBJ holds Q of 1/2 x'Qx: a diagonal cell counts half, a cell off
+    # it once (it stands for both of its places).
+    objective = sum(cost * x[name] for name, cost in costs.items())
+    for (a, b), value in quad.items():
+        objective = objective + (0.5 * value if a == b else value) * x[a] * x[b]
+    assert model.minimize(objective)
+    assert model.solve() == 30
+    assert model.get_objective_value() == pytest.approx(PORTFOLIO_OPTIMUM, rel=1e-9)

@@ -10,12 +10,12 @@ import re
 import pytest
 
 from cli_helpers import velmar
-from corpus_helpers import corpus_file, qp_reference
+from corpus_helpers import corpus_file, qp_reference, qp_reference_of
 
 
-def run_qp(name: str, folder, *keys: str):
+def run_qp(name: str, folder, *keys: str, source: str = "maros"):
     path = folder / f"{name}.qps"
-    path.write_bytes(gzip.decompress(corpus_file(f"qp/maros_{name}.qps.gz").read_bytes()))
+    path.write_bytes(gzip.decompress(corpus_file(f"qp/{source}_{name}.qps.gz").read_bytes()))
     return velmar([f"-lp={path}", "-linh.algorithm_enable=true", "-linh.time_limit=60", "-c=(no)", *keys], folder)
 
 
@@ -64,3 +64,34 @@ def test_a_null_space_past_the_limit_is_solved_by_conjugate_gradients(name, limi
     objective = float(re.search(r"^objective: (\S+)$", result.stdout, re.M).group(1))
     expected = qp_reference(name)
     assert abs(objective - expected) <= 1e-6 * abs(expected), (objective, expected)
+
+
+def least_squares_qps(n: int) -> str:
+    """ICULS0's model for n columns: min 1/2 |Mx|^2 + 1'Mx, M the n x n matrix
+    of 0..n^2-1 row by row, so P = M'M (rank 2, exact integers) and q = M'1;
+    no rows, free columns. The optimum is -1/2 |1|^2 = -n/2 (1 lies in M's
+    range)."""
+    m = [[i * n + j for j in range(n)] for i in range(n)]
+    lines = ["NAME LSQ", "ROWS", " N obj", "COLUMNS"]
+    lines += [f" x{j} obj {sum(m[i][j] for i in range(n))}" for j in range(n)]
+    lines += ["RHS", "BOUNDS"] + [f" FR bnd x{j}" for j in range(n)] + ["QUADOBJ"]
+    lines += [f" x{i} x{j} {sum(m[r][i] * m[r][j] for r in range(n))}" for j in range(n) for i in range(j, n)]
+    return "\n".join(lines + ["ENDATA"]) + "\n"
+
+
+# The least-squares model of the free-for-all set (n = 100, entries of P to
+# 3.4e9) ended OPTIMUM 0 at x = 0, where the gradient is 5e5, and the same
+# model at n = 40 OPTIMUM at 1.05e119: the regularisation, 1e-7, was below
+# the rounding of Q's own arithmetic, so Q + rho I was indefinite to
+# rounding and its Newton steps went uphill.
+@pytest.mark.parametrize("n", [100, 40])
+def test_a_least_squares_model_of_large_entries_ends_at_its_optimum(n, tmp_path):
+    if n == 100:
+        result = run_qp("ICULS0", tmp_path, source="ffa")
+        assert qp_reference_of("qp/ffa_ICULS0.qps.gz") == -n / 2
+    else:
+        (tmp_path / "lsq.qps").write_text(least_squares_qps(n))
+        result = velmar(["-lp=lsq.qps", "-linh.algorithm_enable=true", "-linh.time_limit=60", "-c=(no)"], tmp_path)
+    assert result.stdout.splitlines()[0] == "outcome: OPTIMUM (30)", result.stderr
+    objective = float(re.search(r"^objective: (\S+)$", result.stdout, re.M).group(1))
+    assert objective == pytest.approx(-n / 2, rel=1e-8)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -19,9 +20,19 @@ namespace {
 size_t sz(int value) { return static_cast<size_t>(value); }
 
 // With D the diagonal of Q (of -Q for a maximisation), Q counts as convex when
-// Q + tau D is positive semidefinite: negative curvature smaller than tau
-// times the columns' own is rounding in the data, not a second minimum.
+// Q + delta I + tau D is positive semidefinite: negative curvature smaller
+// than tau times the columns' own is rounding in the arithmetic, and smaller
+// than delta, what rounding the data at their last written decimal place can
+// give (see hessianDataRounding), is rounding in the file, not a second minimum.
 constexpr double kCurvatureTolerance = 1e-9;
+// Values with at most this many decimal places are taken as exact, as a
+// model's author types them (2, 0.5, -0.6); one with more is taken as
+// rounded at its last place.
+constexpr int kExactDecimals = 5;
+// A value is read as a decimal of d places while |v| 10^d stays below this:
+// the double then holds the written digits to far better than a unit of the
+// last place.
+constexpr double kLargestScaledDecimal = 1e11;
 // Beyond these sizes of the factor (entries below its diagonal, multiply-
 // adds) only the diagonal and the 2 x 2 minors are checked.
 constexpr int64_t kMaxFactorNz = 10000000;
@@ -77,7 +88,37 @@ CoupledPart coupledPart(const HgHessian& hessian, const std::vector<double>& sca
     return part;
 }
 
+// The decimal places of v as written: the fewest d with v 10^d an integer
+// (to the double's rounding), or -1 when v holds more digits than a written
+// decimal (a value computed, not typed).
+int decimalPlaces(double v) {
+    double scaled = std::fabs(v);
+    for (int d = 0; scaled < kLargestScaledDecimal; d++, scaled *= 10.0)
+        if (std::fabs(scaled - std::nearbyint(scaled)) <= 64 * std::numeric_limits<double>::epsilon() * scaled)
+            return d;
+    return -1;
+}
+
 }  // namespace
+
+double hessianDataRounding(int dim, const std::vector<int>& start, const std::vector<int>& index,
+                           const std::vector<double>& value, bool square) {
+    if (dim <= 0) return 0.0;
+    int places = -1;
+    std::vector<int> count(sz(dim), 0);
+    for (int col = 0; col < dim; col++) {
+        for (int el = start[sz(col)]; el < start[sz(col) + 1]; el++) {
+            if (value[sz(el)] == 0.0) continue;
+            places = std::max(places, decimalPlaces(value[sz(el)]));
+            const int row = index[sz(el)];
+            count[sz(col)]++;
+            if (!square && row != col) count[sz(row)]++;
+        }
+    }
+    if (places <= kExactDecimals) return 0.0;
+    const int widest = *std::max_element(count.begin(), count.end());
+    return 0.5 * std::pow(10.0, -places) * widest;
+}
 
 bool okHessianConvex(const HgOptions& options, const HgHessian& hessian, ObjSense sense) {
     const int dim = hessian.dim_;
@@ -104,9 +145,17 @@ bool okHessianConvex(const HgOptions& options, const HgHessian& hessian, ObjSens
     if (!coupled) return true;
     // Every 2 x 2 principal minor, and diagonal dominance, of the scaled
     // matrix: either settles most Hessians without a factor.
+    // The scale takes the shift delta in: A = (D + delta I)^-1/2 Q (D +
+    // delta I)^-1/2 has the diagonal D / (D + delta I), and A + tau I is
+    // factored against the unit diagonal.
+    const double delta = hessianDataRounding(dim, hessian.start_, hessian.index_, hessian.value_, false);
     std::vector<double> scale(sz(dim), 0.0);
-    for (int col = 0; col < dim; col++)
-        if (diagonal[sz(col)] > 0) scale[sz(col)] = 1.0 / std::sqrt(diagonal[sz(col)]);
+    std::vector<double> shifted(sz(dim), 0.0);
+    for (int col = 0; col < dim; col++) {
+        if (diagonal[sz(col)] <= 0) continue;
+        scale[sz(col)] = 1.0 / std::sqrt(diagonal[sz(col)] + delta);
+        shifted[sz(col)] = 1.0 + kCurvatureTolerance;
+    }
     std::vector<int> degree(sz(dim), 0);
     std::vector<double> off_sum(sz(dim), 0.0);
     const double limit = 1.0 + kCurvatureTolerance;
@@ -141,7 +190,8 @@ bool okHessianConvex(const HgOptions& options, const HgHessian& hessian, ObjSens
                   part.n);
         return true;
     }
-    const std::vector<double> unit(sz(part.n), limit);
+    std::vector<double> unit(sz(part.n), limit);
+    for (int p = 0; p < part.n; p++) unit[sz(p)] = shifted[sz(part.col_of[sz(p)])];
     int failed = -1;
     double failed_pivot = 0;
     const bool convex = ldl.factor(part.start, part.index, part.value, unit, [&](int k, double pivot) {

@@ -34,6 +34,16 @@ bool okHessianDiagonal(const HgOptions& options, const HgHessian& hessian, ObjSe
 // one. A Hessian whose factor would be too large is checked on its diagonal
 // and 2 x 2 minors only, with a warning. Logs the reason when it fails.
 bool okHessianConvex(const HgOptions& options, const HgHessian& hessian, ObjSense sense);
+// How far rounding the values at their last written decimal place can move
+// the eigenvalues of a Hessian: with D the most decimal places any value
+// shows, each entry lies within h = 10^-D / 2 of its exact value, and the
+// symmetric error E has |E|_2 <= |E|_1 <= h times the most entries in a
+// column. 0 when no value shows more than 5 places (such values are taken
+// as exact, as an author types them) or more digits than a written decimal
+// holds (computed values). The columns hold the lower triangle, or with
+// `square` the whole matrix.
+double hessianDataRounding(int dim, const std::vector<int>& start, const std::vector<int>& index,
+                           const std::vector<double>& value, bool square);
 // Keeps the lower triangle of every column; true when a triangular Hessian
 // lost entries of the opposite triangle.
 bool extractTriangularHessian(const HgOptions& options, HgHessian& hessian);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "solvers/linh/facade/linh_solver.h"
+#include "solvers/linh/lp/HgHessianUtils.h"
 #include "solvers/linh/lp/HgSparseLdl.h"
 #include "solvers/linh/qp/QpBasis.h"
 #include "solvers/linh/qp/Quass.h"
@@ -38,6 +39,26 @@ double regularisationScale(const MatrixBase& q) {
         for (int el = q.start[sz(col)]; el < q.start[sz(col) + 1]; el++)
             if (q.index[sz(el)] == col) largest = std::max(largest, std::fabs(q.value[sz(el)]));
     return largest > 0.0 && largest < 1.0 ? largest : 1.0;
+}
+
+// The least regularisation that still curves Q where it is flat: twice what
+// rounding Q's values at their last written decimal place can take off an
+// eigenvalue (the convexity test lets that much negative curvature through),
+// and a share of the Hessian's own arithmetic rounding, eps times its largest
+// column sum. Below the latter the regularisation is lost in Q's rounding: Q
+// + rho I of a large rank-deficient Q (least squares with entries of 1e9) is
+// then indefinite to rounding and its Newton steps go uphill.
+constexpr double kArithmeticRoundings = 4.0;
+
+double regularisationFloor(const MatrixBase& q) {
+    double widest = 0.0;
+    for (int col = 0; col < q.num_col; col++) {
+        double sum = 0.0;
+        for (int el = q.start[sz(col)]; el < q.start[sz(col) + 1]; el++) sum += std::fabs(q.value[sz(el)]);
+        widest = std::max(widest, sum);
+    }
+    const double arithmetic = kArithmeticRoundings * std::numeric_limits<double>::epsilon() * widest;
+    return std::max(arithmetic, 2.0 * hessianDataRounding(q.num_col, q.start, q.index, q.value, true));
 }
 
 // The start from the unconstrained minimiser projected onto the bounds.
@@ -336,6 +357,48 @@ QpModelStatus takeBackRegularisation(Instance& instance, Settings& settings, Sta
     return solveUnregularised(instance, settings, statistics, qp_solution, timer);
 }
 
+// The optimality conditions of the answer on the model as read (Q without
+// the regularisation, the model's own costs): the gradient Q x + c is met by
+// the multipliers of the active rows and bounds, g = A'y + z, column by
+// column. Every step of the solve runs on the regularised Q and, in the
+// take-back rounds, on shifted costs, so their own tests see the model only
+// through them. The column whose residual is largest against the sum of the
+// magnitudes of its terms, and that share (0 when every column holds).
+// The share of its terms by which a column's gradient may miss its
+// multipliers. The answers of the corpus's QPs miss by up to 1.3e-3 (a
+// conjugate-gradient solve on a null space of thousands), most by less than
+// 1e-8; a point the iteration left short of its optimum misses by the
+// gradient itself (share 1, as at the start x = 0 of a least-squares model
+// whose regularisation was lost in its rounding).
+constexpr double kStationarityShare = 1e-2;
+
+std::pair<int, double> stationarityResidual(const Instance& instance, double regularization,
+                                            const QpSolution& solution) {
+    const int n = instance.var_count;
+    const MatrixBase& q = instance.hessian.mat;
+    const MatrixBase& a = instance.constraint_matrix.mat;
+    const QpVector& x = solution.primal;
+    std::pair<int, double> worst(-1, 0.0);
+    for (int j = 0; j < n; j++) {
+        double residual = instance.costs[j] - solution.dual_var[j];
+        double size = std::fabs(instance.costs[j]) + std::fabs(solution.dual_var[j]);
+        for (int el = q.start[sz(j)]; el < q.start[sz(j) + 1]; el++) {
+            const int k = q.index[sz(el)];
+            const double value = k == j ? q.value[sz(el)] - regularization : q.value[sz(el)];
+            residual += value * x[k];
+            size += std::fabs(value * x[k]);
+        }
+        for (int el = a.start[sz(j)]; el < a.start[sz(j) + 1]; el++) {
+            const double term = a.value[sz(el)] * solution.dual_con[a.index[sz(el)]];
+            residual -= term;
+            size += std::fabs(term);
+        }
+        const double share = std::fabs(residual) / std::max(1.0, size);
+        if (!(share <= worst.second) || !std::isfinite(share)) worst = {j, share};
+    }
+    return worst;
+}
+
 HgBasisStatus toHgBasisStatus(BasisStatus status) {
     switch (status) {
         case BasisStatus::kActiveAtLower: return HgBasisStatus::kLower;
@@ -431,6 +494,8 @@ int solveqp(Instance& instance, Settings& settings, Statistics& statistics, HgMo
     QpModelStatus status = QpModelStatus::kUndetermined;
     MatrixBase& q = instance.hessian.mat;
     settings.regularization_value *= regularisationScale(q);
+    if (settings.regularization_value > 0.0)
+        settings.regularization_value = std::max(settings.regularization_value, regularisationFloor(q));
     q.addToStoredDiagonal(settings.regularization_value);
     QpHotstartInformation start(instance.var_count, instance.con_count);
     bool bounded = instance.con_count == 0 && instance.var_count <= kBoundedStartMaxVars;
@@ -448,6 +513,13 @@ int solveqp(Instance& instance, Settings& settings, Statistics& statistics, HgMo
         solveqp_actual(instance, settings, start, statistics, status, qp_solution, timer);
         if (status == QpModelStatus::kOptimal)
             status = takeBackRegularisation(instance, settings, statistics, qp_solution, timer);
+    }
+    if (status == QpModelStatus::kOptimal) {
+        std::pair<int, double> worst = stationarityResidual(instance, settings.regularization_value, qp_solution);
+        if (worst.second > kStationarityShare) {
+            settings.stationarity_event.fire(worst);
+            status = QpModelStatus::kUndetermined;
+        }
     }
     return quass_to_hg(instance, settings, status, qp_solution, model_status, basis, solution);
 }

@@ -140,6 +140,12 @@ int solveQpRun(HgQpRun& run) {
                   "QP solver has stopped: the objective has not fallen in %d iterations, the working sets cycle\n",
                   iterations);
     });
+    settings.stationarity_event.subscribe([&log_options](std::pair<int, double>& worst) {
+        hgLogUser(log_options, HgLogType::kError,
+                  "QP solver has not converged: at its last point the gradient of the objective is not met by the "
+                  "multipliers of the active rows and bounds (column %d off by %g of its largest term)\n",
+                  worst.first, worst.second);
+    });
     settings.degeneracy_event.subscribe([&log_options](std::pair<int, double>& pair) {
         hgLogUser(log_options, HgLogType::kError,
                   "QP solver has failed due to degeneracy: cannot find non-active constraint to leave basis. max: "

@@ -100,6 +100,9 @@ struct Settings {
     // when a step or the start point is not finite: the working-set basis
     // is too ill-conditioned to solve with.
     Eventhandler<double&> conditioning_event;
+    // Fired with the column and the relative residual when the answer's
+    // gradient, on the model as read, is not met by its multipliers.
+    Eventhandler<std::pair<int, double>&> stationarity_event;
     int nullspace_limit = 4000;
     // Iterations in a row without a fall of the objective after which the
     // iteration gives up as cycling (status Undetermined); 0 sets

@@ -2,6 +2,7 @@
 // sparse LDL' factor behind it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -166,6 +167,111 @@ TEST(linh_hessian_convexity, random_matrices_agree_with_their_eigenvalues) {
     // Both answers occur often enough for the comparison to mean something.
     EXPECT_GT(convex, 50);
     EXPECT_GT(non_convex, 50);
+}
+
+// Whether Q - shift I has a Cholesky factor (is positive definite).
+bool definiteBelow(const Dense& q, double shift) {
+    const size_t n = q.size();
+    Dense l(n, std::vector<double>(n, 0.0));
+    for (size_t j = 0; j < n; j++) {
+        double d = q[j][j] - shift;
+        for (size_t k = 0; k < j; k++) d -= l[j][k] * l[j][k];
+        if (!(d > 0)) return false;
+        l[j][j] = std::sqrt(d);
+        for (size_t i = j + 1; i < n; i++) {
+            double v = q[i][j];
+            for (size_t k = 0; k < j; k++) v -= l[i][k] * l[j][k];
+            l[i][j] = v / l[j][j];
+        }
+    }
+    return true;
+}
+
+// The smallest eigenvalue of Q itself, by bisection on the shift.
+double smallestEigenvalue(const Dense& q) {
+    double top = 0.0;
+    for (size_t i = 0; i < q.size(); i++) top = std::max(top, std::fabs(q[i][i]));
+    double lo = -top * static_cast<double>(q.size());
+    double hi = top * static_cast<double>(q.size());
+    for (int round = 0; round < 200; round++) {
+        const double mid = 0.5 * (lo + hi);
+        (definiteBelow(q, mid) ? lo : hi) = mid;
+    }
+    return lo;
+}
+
+// 2 F F' (F of n x k, entries in [-0.3, 0.3]) less `curvature` u u' with u
+// a unit vector, written with `decimals` places.
+Dense roundedFactorModel(int n, int k, int decimals, double curvature, unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> entry(-0.3, 0.3);
+    Dense f(static_cast<size_t>(n), std::vector<double>(static_cast<size_t>(k)));
+    for (auto& row : f)
+        for (double& v : row) v = entry(random);
+    // u orthogonal to F's columns: Q's eigenvalue along it is -curvature.
+    std::vector<double> u(static_cast<size_t>(n));
+    for (double& v : u) v = entry(random);
+    Dense basis;
+    for (size_t l = 0; l < static_cast<size_t>(k); l++) {
+        std::vector<double> b(static_cast<size_t>(n));
+        for (size_t i = 0; i < b.size(); i++) b[i] = f[i][l];
+        for (const auto& e : basis) {
+            double dot = 0.0;
+            for (size_t i = 0; i < b.size(); i++) dot += b[i] * e[i];
+            for (size_t i = 0; i < b.size(); i++) b[i] -= dot * e[i];
+        }
+        double length = 0.0;
+        for (double v : b) length += v * v;
+        for (double& v : b) v /= std::sqrt(length);
+        basis.push_back(b);
+    }
+    for (const auto& e : basis) {
+        double dot = 0.0;
+        for (size_t i = 0; i < u.size(); i++) dot += u[i] * e[i];
+        for (size_t i = 0; i < u.size(); i++) u[i] -= dot * e[i];
+    }
+    double norm = 0.0;
+    for (double v : u) norm += v * v;
+    const double unit = std::pow(10.0, decimals);
+    Dense q(static_cast<size_t>(n), std::vector<double>(static_cast<size_t>(n), 0.0));
+    for (size_t i = 0; i < q.size(); i++) {
+        for (size_t j = 0; j < q.size(); j++) {
+            double v = -curvature * u[i] * u[j] / norm;
+            for (size_t l = 0; l < f[i].size(); l++) v += 2.0 * f[i][l] * f[j][l];
+            q[i][j] = std::nearbyint(v * unit) / unit;
+        }
+    }
+    return q;
+}
+
+TEST(linh_hessian_convexity, rounding_in_the_data_is_no_negative_curvature) {
+    // A covariance of k < n factors written with d decimals has eigenvalues
+    // of about -10^-d from the rounding alone: semidefinite. The same less
+    // a direction of curvature -1e-3 (far more than rounding gives) is not.
+    struct Case {
+        int n;
+        int k;
+        int decimals;
+    };
+    const Case cases[] = {{10, 3, 10}, {5, 1, 6}, {20, 2, 8}, {40, 5, 12}, {40, 4, 6}, {12, 3, 7}};
+    int indefinite = 0;
+    for (const Case& c : cases) {
+        for (unsigned seed = 1; seed <= 5; seed++) {
+            SCOPED_TRACE("n " + std::to_string(c.n) + ", k " + std::to_string(c.k) + ", " + std::to_string(c.decimals) +
+                         " decimals, seed " + std::to_string(seed));
+            testing::linh_log_root root;
+            const Dense q = roundedFactorModel(c.n, c.k, c.decimals, 0.0, seed);
+            if (smallestEigenvalue(q) < 0) indefinite++;
+            EXPECT_TRUE(okHessianConvex(HgOptions(), lowerTriangle(q), ObjSense::kMinimize));
+            EXPECT_TRUE(okHessianConvex(HgOptions(), lowerTriangle(negated(q)), ObjSense::kMaximize));
+            const Dense bent = roundedFactorModel(c.n, c.k, c.decimals, 1e-3, seed);
+            EXPECT_LT(smallestEigenvalue(bent), -9e-4);
+            EXPECT_FALSE(okHessianConvex(HgOptions(), lowerTriangle(bent), ObjSense::kMinimize));
+            EXPECT_TRUE(root.log().contains_part("so is not positive semidefinite for minimization"));
+        }
+    }
+    // The rounding does make most of them indefinite.
+    EXPECT_GT(indefinite, 15);
 }
 
 // The second-difference matrix of a chain, with an arrow column in front: a
