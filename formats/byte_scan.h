@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string_view>
+
+#include "core/base/text_marks.h"
 
 namespace zb::byte_scan {
 
@@ -37,19 +40,13 @@ inline std::uint64_t find_line_end(const char* text, std::uint64_t p, std::uint6
     return p;
 }
 
-// True when the byte at `p` ends a line: a LF, or a CR that no LF follows
-// (CR-LF is one line break, counted at its LF; a lone CR is one too).
+// The line break rules of every reader (a lone CR ends a line as a LF does).
 inline bool is_line_break(const char* text, std::uint64_t p, std::uint64_t size) {
-    return text[p] == '\n' || (text[p] == '\r' && (p + 1 == size || text[p + 1] != '\n'));
+    return zb::text::is_line_break(std::string_view(text, size), p);
 }
 
-// The length of the line break at `p`: 2 for a CR-LF, 1 for a LF or a lone
-// CR, 0 when the byte at `p` ends no line. A byte-by-byte reader that passes
-// the whole length at once sees every line end as one break.
 inline std::uint64_t line_break_length(const char* text, std::uint64_t p, std::uint64_t size) {
-    if (text[p] == '\n') return 1;
-    if (text[p] != '\r') return 0;
-    return p + 1 < size && text[p + 1] == '\n' ? 2 : 1;
+    return zb::text::line_break_length(std::string_view(text, size), p);
 }
 
 }  // namespace zb::byte_scan

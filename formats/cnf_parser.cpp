@@ -9,6 +9,7 @@
 
 #include "core/base/chars.h"
 #include "core/base/stru.h"
+#include "core/base/text_marks.h"
 #include "core/base/time.h"
 #include "core/services/log.h"
 #include "formats/byte_scan.h"
@@ -191,6 +192,10 @@ bool cnf_parser::load_cnf_data() {
     if (cnf_file.empty()) return false;
     bool read = true;
     if (cnf_data.empty()) read = read_cnf_data_from_file();
+    // A byte order mark before the first line is no part of it: every
+    // reader of the loaded text (the system's and the solvers' own) reads
+    // the file as without it.
+    if (read) cnf_data.erase(0, zb::text::byte_order_mark_length(cnf_data));
     if (!read || cnf_data.empty()) {
         ZB_LOG_CORE(error, "Unable to read (W)CNF data from file: <%s>", cnf_file);
         return false;
@@ -777,6 +782,11 @@ bool cnf_parser::read_text(std::uint64_t start_time) {
         if (first == 'p' && leniency.later_headers && m_state != header_state::none) {
             if (!read_later_header(line)) return false;
             continue;
+        }
+        if (first == 'p' && m_state != header_state::none && m_state != header_state::wcnf_no_header) {
+            err_desc = c_second_header;
+            ZB_LOG_CORE(error, "DIMACS format parsing error: %s __ Info: %s", err_desc, get_info_block());
+            return false;
         }
         if (m_state == header_state::none) {
             std::size_t k = find_header_words(line, "cnf");

@@ -37,6 +37,11 @@ extern std::string s_dummy_line;
 
 namespace zb::sat {
 
+// The reason every DIMACS reader that takes one header only gives for a
+// later one: which of the two holds is not sure.
+inline constexpr const char* c_second_header =
+    "a second header line (a DIMACS file has one header, before its clauses)";
+
 // Forms that the solvers' own DIMACS readers take and this reader refuses
 // for its own users (all off by default). The witness check re-reads a model
 // file with the forms of the reader that read it, so that an answer is

@@ -8,6 +8,7 @@
 #include "core/base/chars.h"
 #include "core/base/ssb.h"
 #include "core/base/stru.h"
+#include "core/base/text_marks.h"
 #include "core/services/global_root.h"
 #include "formats/reader_log.h"
 #include "model/lp_storage.h"
@@ -140,6 +141,10 @@ bool lp_parser_base::load_data(const std::string& file_name) {
         error_text = "Unable to read all data from file";
         return false;
     }
+
+    // A byte order mark before a text's first line is no part of it (a
+    // binary format keeps its bytes).
+    if (text_format) file_data.erase(0, zb::text::byte_order_mark_length(file_data));
 
     if (std::all_of(file_data.begin(), file_data.end(), [](char c) { return is_blank(c) || c == '\n' || c == '\r'; })) {
         READER_LOG(error, "%s file <%s>: the file is empty (it holds only blanks).", parser_name, file_name);

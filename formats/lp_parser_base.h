@@ -161,6 +161,8 @@ public:
     std::string parser_name = "_";
     // The whole text of the file being read.
     std::string file_data;
+    // Text (not binary) files: load_data drops a byte order mark.
+    bool text_format = true;
     // A word that begins with this character ends the useful part of a line.
     char comment_char = '#';
     // Copies of "kova.linear_parser_verbose_mode" and "show_file_load_info",

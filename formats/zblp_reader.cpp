@@ -80,6 +80,7 @@ char get_tag_symbol(tag_type tag) {
 
 zblp_parser::zblp_parser() {
     parser_name = "ZBLP";
+    text_format = false;
     comment_char = '#';
     value_delimiters = std::string(" \t") + comment_char;
 }

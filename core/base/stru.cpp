@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "core/base/chars.h"
+#include "core/base/text_marks.h"
 
 namespace zb::stru {
 
@@ -146,9 +147,7 @@ unsigned long long get_next_line(const std::string& text, unsigned long long pos
     if (pos >= size) return size - 1;
 
     // LF, CR-LF and a lone CR each end one line.
-    const auto is_break = [&](unsigned long long at) {
-        return text[at] == '\n' || (text[at] == '\r' && (at + 1 == size || text[at + 1] != '\n'));
-    };
+    const auto is_break = [&](unsigned long long at) { return zb::text::is_line_break(text, at); };
     while (pos < size) {
         const char c = text[pos];
         if (is_break(pos)) {
@@ -188,7 +187,7 @@ std::size_t line_of_position(std::string_view text, std::size_t position) {
     const std::string_view before = text.substr(0, std::min(position, text.size()));
     std::size_t breaks = 0;
     for (std::size_t k = 0; k < before.size(); ++k) {
-        if (before[k] == '\n' || (before[k] == '\r' && (k + 1 == text.size() || text[k + 1] != '\n'))) ++breaks;
+        if (text::is_line_break(text, k)) ++breaks;
     }
     return 1 + breaks;
 }
@@ -199,8 +198,10 @@ std::size_t line_counter::line_of(std::size_t position) {
         m_position = 0;
         m_line = 1;
     }
-    m_line += static_cast<std::size_t>(std::count(m_text.begin() + static_cast<std::ptrdiff_t>(m_position),
-                                                  m_text.begin() + static_cast<std::ptrdiff_t>(position), '\n'));
+    // A lone CR ends a line as a LF does (a CR-LF counts once, at its LF).
+    for (std::size_t k = m_position; k < position; ++k) {
+        if (text::is_line_break(m_text, k)) ++m_line;
+    }
     m_position = position;
     return m_line;
 }

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "core/base/stru.h"
+#include "core/base/text_marks.h"
 #include "encoder/pb/pb_config.h"
 
 // ---- callback
@@ -78,6 +79,8 @@ SimpleParser<Callback>::SimpleParser(char const* fileName, bool lenientReading) 
     all << in.rdbuf();
     text = all.str();
     lines.reset(text);
+    // A byte order mark before the first line is no part of it.
+    pos = zb::text::byte_order_mark_length(text);
     opened = true;
 }
 
@@ -166,10 +169,16 @@ bool SimpleParser<Callback>::readWord(std::string& word) {
 
 template <typename Callback>
 void SimpleParser<Callback>::skipLine() {
-    while (good()) {
-        int c = get();
-        if (c == '\n') return;
+    // A LF, a CR-LF and a lone CR each end the line.
+    while (good() && pos < text.size()) {
+        std::size_t const lineBreak = zb::text::line_break_length(text, pos);
+        if (lineBreak != 0) {
+            pos += lineBreak;
+            return;
+        }
+        ++pos;
     }
+    if (pos >= text.size()) get();
 }
 
 template <typename Callback>
@@ -286,8 +295,8 @@ void SimpleParser<Callback>::readObjective() {
 template <typename Callback>
 bool SimpleParser<Callback>::objectiveGoesOn() {
     std::size_t k = pos;
-    while (k < text.size() && (text[k] == ' ' || text[k] == '\t' || text[k] == '\r')) ++k;
-    return k < text.size() && text[k] != '\n' && text[k] != '*';
+    while (k < text.size() && (text[k] == ' ' || text[k] == '\t')) ++k;
+    return k < text.size() && !zb::text::is_line_break_byte(text[k]) && text[k] != '*';
 }
 
 // Lenient reading: the variable of a term, as the MaxSAT solver's reader

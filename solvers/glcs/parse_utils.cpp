@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/base/text_marks.h"
 #include "core/services/log.h"
 #include "formats/cnf_parser.h"
 
@@ -19,9 +20,9 @@ void StringBuffer::skip_whitespace() {
     while (current() == ' ' || current() == '\t' || current() == '\v') advance();
     // A LF, a CR-LF and a lone CR each end one line.
     while (current() == '\n' || current() == '\r') {
-        const bool cr = current() == '\r';
+        const char taken = static_cast<char>(current());
         advance();
-        if (!cr || current() != '\n') ++m_input->line_number;
+        if (!zb::text::line_break_goes_on(taken, current())) ++m_input->line_number;
     }
 }
 

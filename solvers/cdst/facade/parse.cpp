@@ -228,6 +228,8 @@ bool Parser::parse_dimacs_non_profiled(unsigned& vars, unsigned& clauses) {
             continue;
         }
         if (lit == 0) clause_line = input->line_number;
+        // A later header: which of the two holds is not sure.
+        if (ch == 'p' && lit == 0) return fail(zb::sat::c_second_header);
         if (!parse_lit(ch, lit, vars, strictness)) return false;
         if (ch == 'c') {
             while ((ch = get_char()) != '\n') {

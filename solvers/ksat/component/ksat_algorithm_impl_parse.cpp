@@ -18,8 +18,6 @@ namespace kis {
 
 namespace {
 
-constexpr const char* c_relaxed = "(try '--relaxed' parsing)";
-
 using zb::is_digit;
 
 // Scanner over the parser's loaded text; each step of the reader is one
@@ -208,15 +206,17 @@ bool scanner::read_clauses(zb::sat::cnf_storage& storage) {
             continue;
         }
         if (last == 0) clause_line = line;
+        // A later header: which of the two holds is not sure.
+        if (c == 'p' && last == 0) return fail(zb::sat::c_second_header);
         int sign = 0;
         if (!read_sign(c, sign)) return false;
         const std::uint64_t v = read_number(c);
         check_after_number(c);
         if (v > static_cast<std::uint64_t>(INT_MAX) || v > max_var) {
-            return fail(zb::ssb("maximum variable index exceeded %s", c_relaxed).c_str(), c);
+            return fail("maximum variable index exceeded", c);
         }
         if (v == 0) {
-            if (read == clauses) return fail(zb::ssb("too many clauses %s", c_relaxed).c_str(), c);
+            if (read == clauses) return fail("too many clauses", c);
             ++read;
             storage.add_int(0);
             last = 0;
@@ -233,10 +233,9 @@ bool scanner::read_clauses(zb::sat::cnf_storage& storage) {
     }
     if (read < clauses) {
         if (read + 1 == clauses) {
-            ZB_LOG_AS(ksat, warning, "parse_dimacs_inner", "one clause missing %s. Line: %d", c_relaxed, line_no());
+            ZB_LOG_AS(ksat, warning, "parse_dimacs_inner", "one clause missing. Line: %d", line_no());
         } else {
-            ZB_LOG_AS(ksat, warning, "parse_dimacs_inner", "more than one clause missing %s. Line: %d", c_relaxed,
-                      line_no());
+            ZB_LOG_AS(ksat, warning, "parse_dimacs_inner", "more than one clause missing. Line: %d", line_no());
         }
         // The reason of the refusal, for its error message.
         return fail(read + 1 == clauses ? "one clause missing" : "more than one clause missing");

@@ -5,8 +5,11 @@
 #include <cmath>
 #include <istream>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
+
+#include "core/base/text_marks.h"
 
 namespace linh {
 
@@ -27,13 +30,27 @@ inline bool getTextLine(std::istream& in, std::string& line) {
             in.setstate(any ? std::ios::eofbit : std::ios::eofbit | std::ios::failbit);
             return any;
         }
-        if (c == '\n') return true;
-        if (c == '\r') {
-            if (traits::eq_int_type(buffer.sgetc(), '\n')) buffer.sbumpc();
+        if (zb::text::is_line_break_byte(traits::to_char_type(c))) {
+            if (zb::text::line_break_goes_on(traits::to_char_type(c), buffer.sgetc())) buffer.sbumpc();
             return true;
         }
         line.push_back(traits::to_char_type(c));
         any = true;
+    }
+}
+
+// Passes over a byte order mark at the start of `in` (an editor writes one
+// unseen): the file reads as without it.
+inline void skipByteOrderMark(std::istream& in) {
+    const std::string_view mark = zb::text::c_utf8_byte_order_mark;
+    std::streambuf& buffer = *in.rdbuf();
+    for (std::size_t k = 0; k < mark.size(); ++k) {
+        if (!std::char_traits<char>::eq_int_type(buffer.sgetc(), static_cast<unsigned char>(mark[k]))) {
+            // Not a mark: back to the file's first byte.
+            for (; k > 0; --k) buffer.sungetc();
+            return;
+        }
+        buffer.sbumpc();
     }
 }
 

@@ -290,6 +290,7 @@ MpsFreeRetcode HgMpsFF::parse(const HgLogOptions& log_options, const std::string
         hgLogDev(log_options, HgLogType::kInfo, "readMPS: Not opened file OK\n");
         return MpsFreeRetcode::kFileNotFound;
     }
+    skipByteOrderMark(file);
     start_time_ = getWallTime();
     file_name_ = filename;
     notes_.clear();

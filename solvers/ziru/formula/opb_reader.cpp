@@ -6,6 +6,7 @@
 
 #include "core/base/ssb.h"
 #include "core/base/stru.h"
+#include "core/base/text_marks.h"
 #include "core/base/time.h"
 #include "core/services/global_root.h"
 #include "core/services/log.h"
@@ -86,7 +87,8 @@ bool ParserPB::parse_text(std::string text) {
     if (!m_formula) return false;
     m_content = std::move(text);
     m_lines.reset(m_content);
-    m_pos = 0;
+    // A byte order mark before the first line is no part of it.
+    m_pos = zb::text::byte_order_mark_length(m_content);
     m_declared_vars = -1;
     m_header_line = 0;
     m_rows_seen = false;
@@ -126,8 +128,10 @@ void ParserPB::read_header_comment() {
 
 void ParserPB::check_header_count() {
     if (m_declared_vars < 0) return;
-    const std::int64_t used = m_x_names_only && m_names > 0 ? m_largest_x : m_names;
-    if (used == m_declared_vars) return;
+    // The count of the names the file uses; with x<N> names only, the
+    // largest N agrees as well (a file may leave numbers unused).
+    const std::int64_t used = m_names;
+    if (used == m_declared_vars || (m_x_names_only && m_names > 0 && m_largest_x == m_declared_vars)) return;
     std::string note =
         zb::ssb(
             "OPB file <%s>, line %zu: the header says #variable= %lld, but the file uses %lld "
@@ -152,9 +156,14 @@ bool ParserPB::parseLine() {
 }
 
 void ParserPB::readUntilEndOfLine() {
+    // A LF, a CR-LF and a lone CR each end the line.
     while (m_pos < m_content.size()) {
-        const char c = m_content[m_pos++];
-        if (c == '\n') return;
+        const std::size_t line_break = zb::text::line_break_length(m_content, m_pos);
+        if (line_break != 0) {
+            m_pos += line_break;
+            return;
+        }
+        ++m_pos;
     }
 }
 

@@ -13,8 +13,10 @@
 // been cut short, so the file is refused.
 //
 // A header comment "* #variable= N ..." that disagrees with the variables the
-// file uses (the largest number when every name is x<number>, else the count
-// of names) is read all the same, with a note (notes()) and a warning.
+// file uses (the count of its names; with x<number> names only, the largest
+// number agrees too) is read all the same, with a note (notes()) and a
+// warning. A byte order mark before the first line is skipped, and a LF, a
+// CR-LF or a lone CR ends a line.
 //
 // Every rejection (a malformed line, a number that does not fit in 64 bits)
 // is logged with the line number (of the file, counted from 1) and ends the
