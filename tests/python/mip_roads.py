@@ -88,10 +88,18 @@ def solve(model: Model, keys: dict, folder: str, known_point=None) -> Answer:
         checked["linh.mip_known_point_file"] = os.path.join(run, "known.sol")
         with open(checked["linh.mip_known_point_file"], "w") as handle:
             handle.write(solution_text(model, known_point))
-    logs = os.path.join(run, "logs")
+    answer = solve_file(path, {**keys, **checked}, run)
+    shutil.rmtree(run, ignore_errors=True)
+    return answer
+
+
+def solve_file(path: str, keys: dict, folder: str) -> Answer:
+    """Solves the model file with the keys (beside BASE_KEYS) in a new
+    manager, its logs in `folder`."""
+    logs = os.path.join(folder, "logs")
     manager = brisel.manager()
     try:
-        init = {"c": "(no)", "log_console_enable": "false", "log_file_folder": logs, **BASE_KEYS, **keys, **checked}
+        init = {"c": "(no)", "log_console_enable": "false", "log_file_folder": logs, **BASE_KEYS, **keys}
         if not manager.init(init):
             raise RuntimeError(f"the manager refused the keys {init}")
         manager.set_lp_file(path)
@@ -109,7 +117,6 @@ def solve(model: Model, keys: dict, folder: str, known_point=None) -> Answer:
     finally:
         manager.stop()
     answer.errors = error_lines(logs)
-    shutil.rmtree(run, ignore_errors=True)
     return answer
 
 

@@ -22,7 +22,8 @@ import pytest
 from exact_reference import INFEASIBLE as EXACT_INFEASIBLE
 from exact_reference import exact, solve_mip
 from mip_families import Model, lp_text, objective_value
-from mip_roads import INFEASIBLE, OPTIMUM, ROADS, agrees, solve
+from case_files import case_file
+from mip_roads import INFEASIBLE, OPTIMUM, ROADS, agrees, solve, solve_file
 from reader_table import scip_library
 
 TOLERANCE = 1e-6
@@ -180,6 +181,16 @@ ROAD_KEYS = {**ROADS, "default gap": DEFAULT_GAP, "scip": {"linh.algorithm_enabl
                                                           "scip.algorithm_enable": "true", "scip_limits/time": "60"}}
 
 
+def road_keys(road: str) -> dict:
+    keys = dict(ROAD_KEYS[road])
+    if road == "scip":
+        library = scip_library()
+        if not library:
+            pytest.skip("no SCIP 10 library: install pyscipopt==6.3.0 (scripts/setup)")
+        keys["scip.lib_scip_path"] = library
+    return keys
+
+
 def answer_fault(model: Model, answer, expected: Fraction | None, gap: float) -> str | None:
     errors = "".join(f"\n  log: {line}" for line in answer.errors)
     if expected is None:
@@ -200,16 +211,44 @@ def answer_fault(model: Model, answer, expected: Fraction | None, gap: float) ->
 
 @pytest.mark.parametrize("road", list(ROAD_KEYS))
 def test_every_road_prints_a_point_that_keeps_the_row_rule(sample, road, tmp_path):
-    keys = dict(ROAD_KEYS[road])
-    if road == "scip":
-        library = scip_library()
-        if not library:
-            pytest.skip("no SCIP 10 library: install pyscipopt==6.3.0 (scripts/setup)")
-        keys["scip.lib_scip_path"] = library
+    keys = road_keys(road)
     gap = 1e-4 if road == "default gap" else 0.0
     wrong = []
     for model, expected in sample:
         fault = answer_fault(model, solve(model, keys, str(tmp_path)), expected, gap)
         if fault is not None:
             wrong.append(f"{model.name}: {fault}\n{lp_text(model)}")
+    assert not wrong, "\n".join(wrong)
+
+
+# The fault fixtures of rows broken at the printed integers, and the exact
+# integral answers with terms of 1e11 that must still pass: (file, optimum;
+# None for an infeasible model). An OPTIMUM passed the point check of the
+# road's own verdict.
+CASES = [
+    ("mip_disjunctive_bigm_overlap.lp", 142.491),
+    ("mip_parity_row_presolve_off.lp", None),
+    ("mip_fixed_big_term_cancels.lp", 0.0),
+    ("mip_integral_rows_large_sides.lp", 47000001.0),
+    ("mip_big_terms_point_check.lp", 44869349101.5),
+    ("mip_big_terms_on_a_side.lp", 68236760975.4),
+    ("mip_bigm_huge_objective.lp", -2999999999500000.0),
+]
+
+
+@pytest.mark.parametrize("road", list(ROAD_KEYS))
+def test_the_case_files_get_their_right_answers(road, tmp_path):
+    keys = road_keys(road)
+    gap = 1e-4 if road == "default gap" else 1e-6
+    wrong = []
+    for name, optimum in CASES:
+        answer = solve_file(str(case_file(name)), keys, str(tmp_path / name))
+        errors = "".join(f"\n  log: {line}" for line in answer.errors)
+        if optimum is None:
+            if answer.outcome != INFEASIBLE:
+                wrong.append(f"{name}: outcome {answer.outcome} (objective {answer.objective}), INFEASIBLE{errors}")
+        elif answer.outcome != OPTIMUM or answer.objective is None or \
+                abs(answer.objective - optimum) > gap * max(1.0, abs(optimum)):
+            wrong.append(f"{name}: outcome {answer.outcome} (objective {answer.objective}), the optimum is {optimum}"
+                         f"{errors}")
     assert not wrong, "\n".join(wrong)
