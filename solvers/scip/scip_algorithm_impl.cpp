@@ -224,6 +224,9 @@ zb::result_status scip_algorithm_impl::solve_and_collect() {
     zb::lp::lp_solution solution;
     if (wrapper->get_solution(solution)) {
         m_lp_model->set_solution(solution, true);
+        // The claim is the first solve's, also for a point solved again.
+        m_claim_tolerance = 0;
+        m_claim_tolerance = claim().mip_tolerance;
         if (repair_point(status, wrapper->get_dual_bound())) solution = m_lp_model->get_solution();
         status = settle_answer(status);
         zb::lp::lp_solution_info& info = m_lp_model->solution_info();
@@ -266,7 +269,10 @@ zb::result_status scip_algorithm_impl::solve_and_collect() {
 zb::lp::answer_claim scip_algorithm_impl::claim() const {
     // SCIP's own feasibility tolerance, its default where the library does not give it.
     double tolerance = c_default_feasibility_tolerance;
-    if (!wrapper->get_real_param("numerics/feastol", tolerance)) tolerance = c_default_feasibility_tolerance;
+    if (m_claim_tolerance > 0)
+        tolerance = m_claim_tolerance;
+    else if (!wrapper->get_real_param("numerics/feastol", tolerance))
+        tolerance = c_default_feasibility_tolerance;
     zb::lp::answer_claim c;
     c.mip_tolerance = tolerance;
     c.lp_tolerance = tolerance;
@@ -278,6 +284,28 @@ zb::result_status scip_algorithm_impl::settle_answer(zb::result_status status) {
     return zb::lp::settle_answer(*m_lp_model, status, claim());
 }
 
+bool scip_algorithm_impl::solve_tighter(zb::result_status& status) {
+    // The library holds a row to its tolerance times the row's side: a row of
+    // integer columns with a side of 5e7 may miss it by 1 at 1e-6. Solved
+    // again at a tolerance a thousand times smaller (not below 1e-9), its
+    // point is judged at the first solve's.
+    const double tighter = std::max(1e-9, m_claim_tolerance * 1e-3);
+    if (!wrapper->load_model(*m_lp_model) || !wrapper->set_real_param("numerics/feastol", tighter)) return false;
+    const zb::result_status again = wrapper->solve();
+    zb::lp::lp_solution solution;
+    if ((again != zb::result_status::optimum && again != zb::result_status::feasible) ||
+        !wrapper->get_solution(solution))
+        return false;
+    const zb::lp::answer_verdict verdict = zb::lp::judge_answer(*m_lp_model, again, solution.get_full_x(), claim());
+    if (!verdict.check.passed()) return false;
+    m_lp_model->set_solution(solution, true);
+    status = again;
+    ZB_LOG_TO(scip, notice,
+              "The answer was solved again at numerics/feastol = %g; its point is judged at %g: result status %s.",
+              tighter, m_claim_tolerance, zb::get_result_status_name(status));
+    return true;
+}
+
 bool scip_algorithm_impl::repair_point(zb::result_status& status, double dual_bound) {
     const std::shared_ptr<zb::lp::lp_storage>& storage = m_lp_model->get_storage();
     if (!storage || !m_lp_model->is_solution_valid()) return false;
@@ -286,6 +314,7 @@ bool scip_algorithm_impl::repair_point(zb::result_status& status, double dual_bo
     if (verdict.reading != zb::lp::answer_reading::mip || verdict.check.passed() || !verdict.check.row ||
         verdict.status != zb::result_status::error)
         return false;
+    if (solve_tighter(status)) return true;
     // The integer columns at their printed integers, as continuous columns
     // fixed there: the library's presolve moves their terms to the sides and
     // solves the rest in its own scale.
@@ -309,8 +338,8 @@ bool scip_algorithm_impl::repair_point(zb::result_status& status, double dual_bo
               "their printed values.",
               verdict.check.text);
     zb::lp::lp_solution solution;
-    if (!wrapper->load_model(repaired) || wrapper->solve() != zb::result_status::optimum ||
-        !wrapper->get_solution(solution)) {
+    if (!wrapper->load_model(repaired) || !wrapper->set_real_param("numerics/feastol", m_claim_tolerance) ||
+        wrapper->solve() != zb::result_status::optimum || !wrapper->get_solution(solution)) {
         ZB_LOG_TO(scip, warning, "The library gives no optimum with the integer columns fixed: the point is kept.");
         return false;
     }

@@ -70,11 +70,18 @@ private:
     // point untouched, when it holds (nothing to do), has no continuous
     // column to move, or the second solve gives no optimum.
     bool repair_point(zb::result_status& status, double dual_bound);
+    // The first step of the repair: the whole model solved again at a
+    // tighter tolerance of the library; true (the model holding the new
+    // point, its status in `status`) when that point keeps the rule at the
+    // first solve's tolerance.
+    bool solve_tighter(zb::result_status& status);
     // The input figures of the storage, for the statistics file.
     void record_input_statistics();
 
     zb::library_loader loader;
     std::shared_ptr<scip_wrapper> wrapper;
+    // The tolerance of the first solve's claim (0 before it is read).
+    double m_claim_tolerance = 0;
 };
 
 }  // namespace scipa

@@ -88,16 +88,28 @@ def solve(model: Model, keys: dict, folder: str, known_point=None) -> Answer:
         checked["linh.mip_known_point_file"] = os.path.join(run, "known.sol")
         with open(checked["linh.mip_known_point_file"], "w") as handle:
             handle.write(solution_text(model, known_point))
-    logs = os.path.join(run, "logs")
+    answer = solve_file(path, {**keys, **checked}, run)
+    shutil.rmtree(run, ignore_errors=True)
+    return answer
+
+
+def solve_file(path: str, keys: dict, folder: str) -> Answer:
+    """Solves the model file with the keys (beside BASE_KEYS) in a new
+    manager, its logs in `folder`."""
+    logs = os.path.join(folder, "logs")
     manager = brisel.manager()
     try:
-        init = {"c": "(no)", "log_console_enable": "false", "log_file_folder": logs, **BASE_KEYS, **keys, **checked}
+        init = {"c": "(no)", "log_console_enable": "false", "log_file_folder": logs, **BASE_KEYS, **keys}
         if not manager.init(init):
             raise RuntimeError(f"the manager refused the keys {init}")
         manager.set_lp_file(path)
         outcome = int(manager.run())
-        kova = init.get("kova.algorithm_enable") == "true"
-        solution = manager.get_lp_solution(brisel.algorithm_type.kova if kova else brisel.algorithm_type.linh)
+        kind = brisel.algorithm_type.linh
+        if init.get("kova.algorithm_enable") == "true":
+            kind = brisel.algorithm_type.kova
+        elif init.get("scip.algorithm_enable") == "true":
+            kind = brisel.algorithm_type.scip
+        solution = manager.get_lp_solution(kind)
         answer = Answer(outcome, None, None)
         if solution is not None and solution.is_valid():
             answer.point = [solution.get_x(j) for j in range(solution.get_x_size())]
@@ -105,7 +117,6 @@ def solve(model: Model, keys: dict, folder: str, known_point=None) -> Answer:
     finally:
         manager.stop()
     answer.errors = error_lines(logs)
-    shutil.rmtree(run, ignore_errors=True)
     return answer
 
 

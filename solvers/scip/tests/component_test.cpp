@@ -263,6 +263,28 @@ TEST(scip_component, an_answer_that_fails_the_point_check_is_an_error) {
     }
 }
 
+// A library point that breaks the row rule is no optimum: max 3 x + 2 y over
+// integers with 2 x + 3 y <= 54000001 and 4 x + y <= 40000003 comes back at
+// (6600001, 13600000), both rows 1 above their sides (within the library's
+// 1e-6 of the sides). Solved again at a tighter tolerance it ends at the
+// optimum 47000001, judged at the first solve's tolerance, and says so.
+TEST(scip_component, a_point_that_breaks_the_row_rule_is_solved_again) {
+    SCIP_LIBRARY_OR_SKIP();
+    const char* text =
+        "Maximize\n obj: 3 x + 2 y\nSubject To\n c1: 2 x + 3 y <= 54000001\n c2: 4 x + y <= 40000003\n"
+        "General\n x y\nEnd\n";
+    component_env env;
+    ready_component run(env);
+    ASSERT_TRUE(run.ready);
+    run.impl.set_lp_file_name(env.file("model.lp", text));
+    EXPECT_EQ(run.impl.app_main(), 30);
+    const zb::lp::lp_model& model = *run.impl.get_lp_model();
+    EXPECT_NEAR(model.get_solution().get_objective_value(), 47000001, 1e-6);
+    EXPECT_TRUE(model.check_point(model.get_solution().get_full_x(), 1e-6, zb::lp::point_demands::mip).passed());
+    EXPECT_TRUE(
+        env.logged_part("The answer was solved again at numerics/feastol = 1e-09; its point is judged at 1e-06"));
+}
+
 // Models with a quadratic objective and their optima (by hand, and by
 // enumeration of the integer points for the integer one). The solution holds
 // the model's columns only, and its objective is the model's own. The
