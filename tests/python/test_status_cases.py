@@ -6,9 +6,12 @@ answer in tests/data/cases/README.md; every road must give it."""
 
 from __future__ import annotations
 
+import gzip
+
 import pytest
 
 from case_files import case_file
+from corpus_helpers import corpus_file
 from cli_helpers import velmar
 from reader_table import scip_library
 
@@ -21,11 +24,15 @@ ROADS = {
     "plps": [*LINH, "-linh.plps_use=true"],
     "pmip 2": [*LINH, "-linh.pmip_use=true", "-linh.pmip_threads=2"],
     "ipm": [*LINH, "-linh.solver=ipm"],
+    "pdlp": [*LINH, "-linh.solver=pdlp"],
+    "primal": [*LINH, "-linh.simplex_strategy=4"],
     "scip": ["-scip.algorithm_enable=true"],
 }
 
 MIP_ROADS = ["default", "own reader", "presolve off", "plps", "pmip 2", "scip"]
-LP_ROADS = ["default", "own reader", "presolve off", "plps", "ipm", "scip"]
+LP_ROADS = ["default", "own reader", "presolve off", "plps", "ipm", "primal", "scip"]
+# The first-order method proves infeasibility, not unboundedness.
+INFEASIBLE_LP_ROADS = [*LP_ROADS, "pdlp"]
 
 OPTIMUM = "OPTIMUM (30)"
 INFEASIBLE = "INFEASIBLE (20)"
@@ -39,6 +46,14 @@ CASES = [
     ("mip_plps_infeasible_half_integers.lp", MIP_ROADS, INFEASIBLE, None),
     ("mip_presolve_off_no_integer_point.lp", MIP_ROADS, INFEASIBLE, None),
     ("lp_plps_unbounded_free_columns.lp", LP_ROADS, UNBOUNDED, None),
+    # 1e-9 u with u of at least 1e12 is 1000 in the row, not 0.
+    # (SCIP's library takes the entry for none: its point fails the check and
+    # the road answers ERROR.)
+    ("lp_tiny_coefficient_huge_bound_infeasible.lp", [r for r in INFEASIBLE_LP_ROADS if r != "scip"], INFEASIBLE,
+     None),
+    # A free column in no row with a cost of 3.6e-8.
+    ("lp_free_column_tiny_cost_unbounded.lp", [*LP_ROADS, "pdlp"], UNBOUNDED, None),
+    ("lp_infeasible_tiny_costs.lp", INFEASIBLE_LP_ROADS, INFEASIBLE, None),
 ]
 
 
@@ -92,3 +107,15 @@ def test_a_verified_point_outranks_another_solvers_infeasible_from_python(manage
     manager.stop()
     log = "".join(path.read_text() for path in sorted((workdir / "logs").iterdir()))
     assert "The solvers disagree: <kova> answers INFEASIBLE, <linh> answers OPTIMUM" in log
+
+
+@pytest.mark.parametrize("road", ["default", "primal", "ipm", "plps"])
+@pytest.mark.parametrize("name", ["netlib_gosh", "netlib_gran", "netlib_pilot4i"])
+def test_netlibs_infeasible_lps_are_infeasible_on_every_road_with_presolve(tmp_path, name, road):
+    """Presolve finds them infeasible; a solve with a zero objective, whose
+    presolve keeps every point, settles it without a simplex run on the
+    model with its costs (which took seconds and ended without an answer)."""
+    model = tmp_path / f"{name}.mps"
+    model.write_bytes(gzip.decompress(corpus_file(f"lp-infeasible/{name}.mps.gz").read_bytes()))
+    done = velmar([f"-lp={model}", "-c=(no)", *road_args(road)], tmp_path)
+    assert done.stdout.splitlines()[:1] == ["outcome: INFEASIBLE (20)"], done.stdout + done.stderr
