@@ -119,3 +119,80 @@ def test_netlibs_infeasible_lps_are_infeasible_on_every_road_with_presolve(tmp_p
     model.write_bytes(gzip.decompress(corpus_file(f"lp-infeasible/{name}.mps.gz").read_bytes()))
     done = velmar([f"-lp={model}", "-c=(no)", *road_args(road)], tmp_path)
     assert done.stdout.splitlines()[:1] == ["outcome: INFEASIBLE (20)"], done.stdout + done.stderr
+
+
+# An optimal point of mip_presolve_off_worse_point.mps (objective -2148).
+OPTIMUM_OF_WORSE_POINT = """\
+g0 -2
+g1 -8
+g2 5
+g3 4
+g4 -3
+g6 -3
+g7 -7
+g8 -4
+g9 -9
+g10 4
+g11 2
+g13 1
+g14 -10
+g15 2
+g17 5
+g18 2
+g19 -7
+g20 -2
+g21 6
+g22 8
+g23 6
+g24 10
+g25 2
+g26 -1
+g28 7
+g30 -8
+g31 6
+g32 8
+g33 -3
+g34 -2
+g35 5
+g36 -9
+g37 -1
+g38 -9
+g39 -2
+g40 -8
+g42 4
+g43 9
+g44 2
+g45 7
+g46 -1
+g47 1
+g48 1
+g49 1
+g50 -7
+g51 -7
+g52 -2
+g53 4
+g54 5
+g55 -4
+g56 9
+g57 -4
+g58 1
+g60 4
+g61 -10
+g62 -10
+g63 -10
+g64 -5
+"""
+
+
+def test_no_step_of_the_search_without_presolve_removes_the_optimum(tmp_path):
+    """65 general integers: a restart without presolve left the relaxation's
+    cuts as rows of the model, and a tableau cut derived from them removed
+    the optimum -2148 (the search then proved -2118 optimal). With the optimum
+    as the known point, the search reports the first step that removes it;
+    within the limit no step does."""
+    name = "mip_presolve_off_worse_point.mps"
+    known = tmp_path / "known.sol"
+    known.write_text(OPTIMUM_OF_WORSE_POINT)
+    done = velmar([f"-lp={case_file(name)}", "-c=(no)", "-linh.algorithm_enable=true", "-linh.presolve=false",
+                   "-linh.time_limit=15", f"-linh.mip_known_point_file={known}"], tmp_path)
+    assert done.stdout.splitlines()[0] in ("outcome: TIMEOUT (102)", "outcome: OPTIMUM (30)"), done.stdout + done.stderr
