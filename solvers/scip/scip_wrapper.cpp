@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -495,15 +496,28 @@ zb::result_status scip_wrapper::solve() {
                   zb::get_lp_result_status_name(result_status), static_cast<int>(result_status), status);
         return result_status;
     }
+    // The library's infinity is a number of its own (1e20 by default): a
+    // bound or gap that reaches it is infinite, never printed as a number.
+    const double infinity = get_infinity_value(f, scip);
+    const auto infinite_at_library = [infinity](double value) {
+        return std::fabs(value) >= infinity ? std::copysign(c_plus_infinity, value) : value;
+    };
     // In the model's units: the library solved the scaled objective.
-    primal_bound = f.SCIPgetPrimalbound(scip) / objective_factor;
-    dual_bound = f.SCIPgetDualbound(scip) / objective_factor;
-    gap = f.SCIPgetGap(scip);
+    primal_bound = infinite_at_library(f.SCIPgetPrimalbound(scip)) / objective_factor;
+    dual_bound = infinite_at_library(f.SCIPgetDualbound(scip)) / objective_factor;
+    gap = infinite_at_library(f.SCIPgetGap(scip));
     lp_iterations = f.SCIPgetNLPIterations(scip);
     double objective = c_plus_infinity;
     if (SCIP_Sol* best = f.SCIPgetBestSol(scip); best != nullptr) {
-        objective = f.SCIPgetSolOrigObj(scip, best) / objective_factor;
+        objective = infinite_at_library(f.SCIPgetSolOrigObj(scip, best)) / objective_factor;
         solving_time = static_cast<double>(duration) / 1000000.0;
+    }
+    if (result_status == zb::result_status::optimum && !std::isfinite(objective)) {
+        ZB_LOG_TO(scip, error,
+                  "SCIP reports an optimum whose objective lies beyond the library's infinity (%g): the model's "
+                  "optimum cannot be represented; result status OPTIMUM becomes ERROR.",
+                  infinity);
+        result_status = zb::result_status::error;
     }
     ZB_LOG_TO(
         scip, info,

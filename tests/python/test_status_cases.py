@@ -6,9 +6,12 @@ answer in tests/data/cases/README.md; every road must give it."""
 
 from __future__ import annotations
 
+import gzip
+
 import pytest
 
 from case_files import case_file
+from corpus_helpers import corpus_file
 from cli_helpers import velmar
 from reader_table import scip_library
 
@@ -21,11 +24,15 @@ ROADS = {
     "plps": [*LINH, "-linh.plps_use=true"],
     "pmip 2": [*LINH, "-linh.pmip_use=true", "-linh.pmip_threads=2"],
     "ipm": [*LINH, "-linh.solver=ipm"],
+    "pdlp": [*LINH, "-linh.solver=pdlp"],
+    "primal": [*LINH, "-linh.simplex_strategy=4"],
     "scip": ["-scip.algorithm_enable=true"],
 }
 
 MIP_ROADS = ["default", "own reader", "presolve off", "plps", "pmip 2", "scip"]
-LP_ROADS = ["default", "own reader", "presolve off", "plps", "ipm", "scip"]
+LP_ROADS = ["default", "own reader", "presolve off", "plps", "ipm", "primal", "scip"]
+# The first-order method proves infeasibility, not unboundedness.
+INFEASIBLE_LP_ROADS = [*LP_ROADS, "pdlp"]
 
 OPTIMUM = "OPTIMUM (30)"
 INFEASIBLE = "INFEASIBLE (20)"
@@ -39,6 +46,14 @@ CASES = [
     ("mip_plps_infeasible_half_integers.lp", MIP_ROADS, INFEASIBLE, None),
     ("mip_presolve_off_no_integer_point.lp", MIP_ROADS, INFEASIBLE, None),
     ("lp_plps_unbounded_free_columns.lp", LP_ROADS, UNBOUNDED, None),
+    # 1e-9 u with u of at least 1e12 is 1000 in the row, not 0.
+    # (SCIP's library takes the entry for none: its point fails the check and
+    # the road answers ERROR.)
+    ("lp_tiny_coefficient_huge_bound_infeasible.lp", [r for r in INFEASIBLE_LP_ROADS if r != "scip"], INFEASIBLE,
+     None),
+    # A free column in no row with a cost of 3.6e-8.
+    ("lp_free_column_tiny_cost_unbounded.lp", [*LP_ROADS, "pdlp"], UNBOUNDED, None),
+    ("lp_infeasible_tiny_costs.lp", INFEASIBLE_LP_ROADS, INFEASIBLE, None),
 ]
 
 
@@ -92,3 +107,92 @@ def test_a_verified_point_outranks_another_solvers_infeasible_from_python(manage
     manager.stop()
     log = "".join(path.read_text() for path in sorted((workdir / "logs").iterdir()))
     assert "The solvers disagree: <kova> answers INFEASIBLE, <linh> answers OPTIMUM" in log
+
+
+@pytest.mark.parametrize("road", ["default", "primal", "ipm", "plps"])
+@pytest.mark.parametrize("name", ["netlib_gosh", "netlib_gran", "netlib_pilot4i"])
+def test_netlibs_infeasible_lps_are_infeasible_on_every_road_with_presolve(tmp_path, name, road):
+    """Presolve finds them infeasible; a solve with a zero objective, whose
+    presolve keeps every point, settles it without a simplex run on the
+    model with its costs (which took seconds and ended without an answer)."""
+    model = tmp_path / f"{name}.mps"
+    model.write_bytes(gzip.decompress(corpus_file(f"lp-infeasible/{name}.mps.gz").read_bytes()))
+    done = velmar([f"-lp={model}", "-c=(no)", *road_args(road)], tmp_path)
+    assert done.stdout.splitlines()[:1] == ["outcome: INFEASIBLE (20)"], done.stdout + done.stderr
+
+
+# An optimal point of mip_presolve_off_worse_point.mps (objective -2148).
+OPTIMUM_OF_WORSE_POINT = """\
+g0 -2
+g1 -8
+g2 5
+g3 4
+g4 -3
+g6 -3
+g7 -7
+g8 -4
+g9 -9
+g10 4
+g11 2
+g13 1
+g14 -10
+g15 2
+g17 5
+g18 2
+g19 -7
+g20 -2
+g21 6
+g22 8
+g23 6
+g24 10
+g25 2
+g26 -1
+g28 7
+g30 -8
+g31 6
+g32 8
+g33 -3
+g34 -2
+g35 5
+g36 -9
+g37 -1
+g38 -9
+g39 -2
+g40 -8
+g42 4
+g43 9
+g44 2
+g45 7
+g46 -1
+g47 1
+g48 1
+g49 1
+g50 -7
+g51 -7
+g52 -2
+g53 4
+g54 5
+g55 -4
+g56 9
+g57 -4
+g58 1
+g60 4
+g61 -10
+g62 -10
+g63 -10
+g64 -5
+"""
+
+
+def test_no_step_of_the_search_without_presolve_removes_the_optimum(tmp_path):
+    """65 general integers: a restart without presolve left the relaxation's
+    cuts as rows of the model, and a tableau cut derived from them removed
+    the optimum -2148 (the search then proved -2118 optimal). With the optimum
+    as the known point, the search reports the first step that removes it;
+    within the limit no step does."""
+    name = "mip_presolve_off_worse_point.mps"
+    known = tmp_path / "known.sol"
+    known.write_text(OPTIMUM_OF_WORSE_POINT)
+    done = velmar([f"-lp={case_file(name)}", "-c=(no)", "-linh.algorithm_enable=true", "-linh.presolve=false",
+                   "-linh.time_limit=15", f"-linh.mip_known_point_file={known}"], tmp_path)
+    assert done.stdout.splitlines()[0] in ("outcome: TIMEOUT (102)", "outcome: OPTIMUM (30)"), done.stdout + done.stderr

@@ -556,6 +556,12 @@ private:
     // Presolve found the LP unbounded or infeasible: accepted as such, or
     // the incumbent LP solved with primal simplex to tell which.
     HgStatus settleUnboundedOrInfeasibleFromPresolve(LpRoad& road);
+    // The status of the original LP with a zero objective, called where
+    // presolve found the LP infeasible (or infeasible or unbounded): with no
+    // objective its reductions keep every point, so its "infeasible" proves
+    // the LP has none; an LP without an objective is that already (where
+    // presolve found it infeasible; kNotset for its "infeasible or unbounded").
+    HgModelStatus zeroObjectiveStatus(bool presolve_found_infeasible);
     // Solves the original LP with the primal simplex, which tells an
     // infeasible LP from an unbounded one, and returns from the run.
     HgStatus settleUnboundedOrInfeasible(LpRoad& road);
@@ -585,6 +591,15 @@ private:
     // unbounded (or, when the model's own objective is zero, optimal at that
     // point), none means infeasible; any other end keeps the outcome.
     HgMipOutcome settleUnboundedOrInfeasibleMip(HgMipOutcome outcome);
+    // The first column in no row whose cost, of any size, improves towards
+    // an infinite bound (-1: none) on a model with a linear objective: the
+    // model is unbounded where it has a point. A dual tolerance must not
+    // take such a cost for none.
+    int emptyColumnRay() const;
+    // Where emptyColumnRay finds a column, the model's status from a solve
+    // with a zero objective: UNBOUNDED with a point, INFEASIBLE without;
+    // nothing when that solve decides neither.
+    std::optional<HgStatus> settleEmptyColumnRay(bool undo_mods);
     // Turns a user's partial assignment of a MIP's discrete columns into a
     // full starting solution by a nested solve with those columns fixed.
     HgStatus completeSolutionFromDiscreteAssignment();

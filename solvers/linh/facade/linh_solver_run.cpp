@@ -454,6 +454,7 @@ std::optional<HgStatus> linh_solver::checkModelBeforeDispatch(bool& undo_mods, H
         if (checkOptions(log_options, options_.records) != OptionStatus::kOk)
             return returnFromOptimizeModel(HgStatus::kError, undo_mods);
     }
+    if (const auto outcome = settleEmptyColumnRay(undo_mods)) return *outcome;
     if (!lp.model_name_.empty())
         hgLogDev(log_options, HgLogType::kVerbose, "Solving model: <%s>; rows = %d; cols = %d  ",
                  lp.model_name_.c_str(), lp.num_row_, lp.num_col_);
@@ -467,6 +468,50 @@ std::optional<HgStatus> linh_solver::checkModelBeforeDispatch(bool& undo_mods, H
         }
     }
     return std::nullopt;
+}
+
+int linh_solver::emptyColumnRay() const {
+    const HgLp& lp = model_.lp_;
+    if (model_.hessian_.dim_ != 0 || lp.hasSemiVariables()) return -1;
+    const HgSparseMatrix& matrix = lp.a_matrix_;
+    for (int col = 0; col < lp.num_col_; ++col) {
+        const auto j = static_cast<std::size_t>(col);
+        if (matrix.start_[j + 1] > matrix.start_[j]) {
+            bool empty = true;
+            for (int pos = matrix.start_[j]; pos < matrix.start_[j + 1] && empty; ++pos)
+                empty = matrix.value_[static_cast<std::size_t>(pos)] == 0;
+            if (!empty) continue;
+        }
+        const double cost = static_cast<int>(lp.sense_) * lp.col_cost_[j];
+        if ((cost > 0 && lp.col_lower_[j] == -kInf) || (cost < 0 && lp.col_upper_[j] == kInf)) return col;
+    }
+    return -1;
+}
+
+std::optional<HgStatus> linh_solver::settleEmptyColumnRay(bool undo_mods) {
+    const int col = emptyColumnRay();
+    if (col < 0) return std::nullopt;
+    const HgLp& lp = model_.lp_;
+    const auto j = static_cast<std::size_t>(col);
+    hgLogUser(options_.log_options, HgLogType::kInfo,
+              "Column %s is in no row and its cost %.12g improves towards an infinite bound: the model is unbounded "
+              "if it has a point, which a solve with a zero objective decides\n",
+              j < lp.col_names_.size() ? lp.col_names_[j].c_str() : std::to_string(col).c_str(), lp.col_cost_[j]);
+    linh_solver feasibility;
+    feasibility.passOptions(options_);
+    feasibility.setOptionValue("output_flag", false);
+    HgLp zero = lp;
+    zero.col_cost_.assign(zero.col_cost_.size(), 0.0);
+    zero.offset_ = 0;
+    feasibility.passModel(std::move(zero));
+    feasibility.run();
+    switch (feasibility.getModelStatus()) {
+        case HgModelStatus::kOptimal: setHgModelStatusAndClearSolutionAndBasis(HgModelStatus::kUnbounded); break;
+        case HgModelStatus::kInfeasible: setHgModelStatusAndClearSolutionAndBasis(HgModelStatus::kInfeasible); break;
+        default: return std::nullopt;
+    }
+    info_.valid = true;
+    return returnFromOptimizeModel(HgStatus::kOk, undo_mods);
 }
 
 std::optional<HgStatus> linh_solver::dispatchQpOrMip(bool& undo_mods, HgStatus return_status) {
@@ -614,9 +659,15 @@ std::optional<HgStatus> linh_solver::solveAfterPresolve(LpRoad& road) {
             // because its dual is implied nonzero) hold for the optima only:
             // on an unbounded LP they leave a reduced LP without a point. Its
             // finding is therefore settled on the original LP, as that of
-            // "unbounded or infeasible" is.
+            // "unbounded or infeasible" is: with a zero objective every point
+            // is optimal, so there presolve's "infeasible" is a proof.
             hgLogUser(log_options, HgLogType::kInfo, "Problem status detected on presolve: %s\n",
                       utilModelStatusToString(HgModelStatus::kInfeasible).c_str());
+            if (zeroObjectiveStatus(true) == HgModelStatus::kInfeasible) {
+                setHgModelStatusAndClearSolutionAndBasis(HgModelStatus::kInfeasible);
+                info_.valid = true;
+                return returnFromOptimizeModel(road.return_status, road.undo_mods);
+            }
             return settleUnboundedOrInfeasible(road);
         case HgPresolveStatus::kUnboundedOrInfeasible: return settleUnboundedOrInfeasibleFromPresolve(road);
         case HgPresolveStatus::kReduced: return solvePresolvedLp(road);
@@ -647,7 +698,34 @@ HgStatus linh_solver::settleUnboundedOrInfeasibleFromPresolve(LpRoad& road) {
         setHgModelStatusAndClearSolutionAndBasis(HgModelStatus::kUnboundedOrInfeasible);
         return returnFromOptimizeModel(road.return_status, road.undo_mods);
     }
+    // If the LP has a point it is unbounded: its feasibility decides.
+    const HgModelStatus feasibility = zeroObjectiveStatus(false);
+    if (feasibility == HgModelStatus::kInfeasible || feasibility == HgModelStatus::kOptimal) {
+        setHgModelStatusAndClearSolutionAndBasis(feasibility == HgModelStatus::kInfeasible ? HgModelStatus::kInfeasible
+                                                                                           : HgModelStatus::kUnbounded);
+        info_.valid = true;
+        return returnFromOptimizeModel(road.return_status, road.undo_mods);
+    }
     return settleUnboundedOrInfeasible(road);
+}
+
+HgModelStatus linh_solver::zeroObjectiveStatus(bool presolve_found_infeasible) {
+    const HgLp& lp = model_.lp_;
+    // Of a model without an objective, presolve's finding is already the
+    // status of a zero objective; its "infeasible or unbounded" there is
+    // left to the primal simplex.
+    if (std::all_of(lp.col_cost_.begin(), lp.col_cost_.end(), [](double cost) { return cost == 0; }))
+        return presolve_found_infeasible ? HgModelStatus::kInfeasible : HgModelStatus::kNotset;
+    hgLogUser(options_.log_options, HgLogType::kInfo, "Solving the original LP with a zero objective to settle it\n");
+    linh_solver feasibility;
+    feasibility.passOptions(options_);
+    feasibility.setOptionValue("output_flag", false);
+    HgLp zero = lp;
+    zero.col_cost_.assign(zero.col_cost_.size(), 0.0);
+    zero.offset_ = 0;
+    feasibility.passModel(std::move(zero));
+    feasibility.run();
+    return feasibility.getModelStatus();
 }
 
 HgStatus linh_solver::settleUnboundedOrInfeasible(LpRoad& road) {

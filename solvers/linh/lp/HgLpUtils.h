@@ -35,6 +35,11 @@ enum class HgPresolveStatus : int {
 };
 
 // Assessment.
+// The |value| at or below which assessLp drops a matrix entry: the
+// small_matrix_value option, lowered below every entry that its column's
+// finite bounds make count (|value| times the bound beyond the primal
+// feasibility tolerance: 1e-9 times 1e12 is 1000, not 0).
+double smallValueToDrop(const HgLp& lp, const HgOptions& options);
 HgStatus assessLp(HgLp& lp, const HgOptions& options);
 bool lpDimensionsOk(const std::string& message, const HgLp& lp, const HgLogOptions& log_options);
 HgStatus assessCosts(const HgOptions& options, int ml_ix_os, const HgIndexCollection& index_collection,

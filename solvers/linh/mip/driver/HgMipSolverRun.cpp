@@ -295,7 +295,11 @@ private:
             cutoffLastCheck = data.cutoffBound;
             lowerBoundLastCheck = data.lowerBound;
         }
-        if (!options.mip_allow_restart) return false;
+        // A restart presolves the model with the cuts of the relaxation as
+        // rows, which presolve takes back to the cut pool: without presolve
+        // they would stay rows of the model, and cuts derived from them
+        // later remove integer points (as the root's restart rule says).
+        if (!options.mip_allow_restart || options.presolve == "false") return false;
         const int treeRestarts = data.numRestarts - data.numRootRestarts;
         const double minHuge =
             std::round(ratio * static_cast<double>(10 + (data.numLeaves - data.numLeavesBeforeRun) / 1000) *
