@@ -5,12 +5,12 @@
 
 namespace zb::math {
 
-int objective_scale_exponent(const double* costs, std::size_t count, double dual_tolerance) {
+int objective_scale_exponent(const double* costs, std::size_t count, double dual_tolerance, double infinite_cost) {
     double smallest = HUGE_VAL;
     double largest = 0.0;
     for (std::size_t j = 0; j < count; ++j) {
         const double magnitude = std::fabs(costs[j]);
-        if (magnitude == 0.0 || !std::isfinite(magnitude)) continue;
+        if (magnitude == 0.0 || !std::isfinite(magnitude) || magnitude >= infinite_cost) continue;
         smallest = std::min(smallest, magnitude);
         largest = std::max(largest, magnitude);
     }

@@ -13,6 +13,7 @@
 // c_largest_scaled_cost. A power of two keeps every cost's digits; the
 // solver multiplies its objective values by 2^-exponent on the way back.
 
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -25,11 +26,15 @@ inline constexpr double c_smallest_cost_over_tolerance = 1e3;
 inline constexpr double c_largest_scaled_cost = 1e6;
 
 // The exponent e (costs times 2^e) for the costs; 0 when they need no
-// scaling. Zero and non-finite entries take no part.
-int objective_scale_exponent(const double* costs, std::size_t count, double dual_tolerance);
+// scaling. Zero entries take no part, nor do those whose magnitude is at
+// least `infinite_cost` (a solver that reads such a cost as infinite fixes
+// its column for the solve instead).
+int objective_scale_exponent(const double* costs, std::size_t count, double dual_tolerance,
+                             double infinite_cost = HUGE_VAL);
 
-inline int objective_scale_exponent(const std::vector<double>& costs, double dual_tolerance) {
-    return objective_scale_exponent(costs.data(), costs.size(), dual_tolerance);
+inline int objective_scale_exponent(const std::vector<double>& costs, double dual_tolerance,
+                                    double infinite_cost = HUGE_VAL) {
+    return objective_scale_exponent(costs.data(), costs.size(), dual_tolerance, infinite_cost);
 }
 
 }  // namespace zb::math

@@ -45,6 +45,9 @@ TEST(objective_scale_exponent, tiny_costs_rise_and_huge_costs_come_down) {
             if (std::isfinite(v)) largest = std::max(largest, std::fabs(v));
         EXPECT_LE(std::ldexp(largest, e), zb::math::c_largest_scaled_cost) << c.name;
     }
+    // Costs a solver reads as infinite take no part.
+    EXPECT_EQ(zb::math::objective_scale_exponent({-1e25, 1}, 1e-7, 1e20), 0);
+    EXPECT_EQ(zb::math::objective_scale_exponent({-1e25, 1e-7}, 1e-7, 1e20), 10);
     // The tiny threshold follows the tolerance; the huge one does not.
     EXPECT_EQ(zb::math::objective_scale_exponent({1e-6, 1}, 1e-10), 0);
     EXPECT_EQ(zb::math::objective_scale_exponent({3e6, 1}, 1e-10), -2);

@@ -16,7 +16,7 @@ int linh_solver::ownObjectiveScale() const {
     if (options_.user_objective_scale != 0 || model_.isQp() || options_.objective_bound != kHgInf ||
         options_.objective_target != -kHgInf)
         return 0;
-    return automaticObjectiveScale(model_.lp_.col_cost_, options_.dual_feasibility_tolerance);
+    return automaticObjectiveScale(model_.lp_.col_cost_, options_.dual_feasibility_tolerance, options_.infinite_cost);
 }
 
 HgStatus linh_solver::userScale(HgUserScaleData& data) {

@@ -138,8 +138,8 @@ void initialiseUserScaleData(const HgOptions& options, HgUserScaleData& data) {
                     options.infinite_bound, options.small_matrix_value, options.large_matrix_value);
 }
 
-int automaticObjectiveScale(const std::vector<double>& cost, double dual_feasibility_tolerance) {
-    return zb::math::objective_scale_exponent(cost, dual_feasibility_tolerance);
+int automaticObjectiveScale(const std::vector<double>& cost, double dual_feasibility_tolerance, double infinite_cost) {
+    return zb::math::objective_scale_exponent(cost, dual_feasibility_tolerance, infinite_cost);
 }
 
 void userScaleLp(HgLp& lp, HgUserScaleData& data, bool apply) {

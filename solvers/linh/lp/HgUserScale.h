@@ -56,8 +56,10 @@ void initialiseUserScaleData(const HgOptions& options, HgUserScaleData& data);
 // value, so a cost near the dual feasibility tolerance (a cost of 1e-7 beside one of 1) would be lost, and costs of
 // 1e9 and more leave dual values the ratio test cannot work with. Tiny costs are raised to at least 1000 times that
 // tolerance as far as the largest stays below 1e6, and costs above 1e6 are brought down to it; 0 when the costs need
-// no scaling or have no room for it.
-int automaticObjectiveScale(const std::vector<double>& cost, double dual_feasibility_tolerance);
+// no scaling or have no room for it. Costs of at least `infinite_cost` (read as infinite, their columns fixed for
+// the solve) take no part.
+int automaticObjectiveScale(const std::vector<double>& cost, double dual_feasibility_tolerance,
+                            double infinite_cost = kHgInf);
 
 // The four scalers in order, each with apply.
 void userScaleLp(HgLp& lp, HgUserScaleData& data, bool apply);
