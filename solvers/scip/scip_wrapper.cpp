@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -14,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/base/library_loader.h"
@@ -61,6 +64,36 @@ constexpr char c_nlp_options[] = "mumps_pivot_order 0\nbound_relax_factor 1e-9\n
 constexpr char c_linear_presolve_rounds[] = "constraints/linear/maxprerounds";
 constexpr int c_linear_presolve_default = -1;
 
+// The options files of this adapter are named velmar_scip_nlp_<pid>_XXXXXX.opt
+// after the process that wrote them. The process removes its own with the
+// instance; one it left behind (killed, or ended by a second Ctrl-C during
+// the solve) is removed by the next process that writes one: a file of that
+// name whose process no longer runs, owned by the same user.
+constexpr char c_nlp_options_prefix[] = "velmar_scip_nlp_";
+
+// Whether the name is an options file of a process that no longer runs.
+bool stale_nlp_options_file(const std::filesystem::path& file) {
+    const std::string name = file.filename().string();
+    const std::size_t prefix = std::strlen(c_nlp_options_prefix);
+    if (name.compare(0, prefix, c_nlp_options_prefix) != 0 || name.size() < prefix + 5 ||
+        name.compare(name.size() - 4, 4, ".opt") != 0)
+        return false;
+    char* end = nullptr;
+    const long pid = std::strtol(name.c_str() + prefix, &end, 10);
+    if (end == name.c_str() + prefix || *end != '_' || pid <= 0 || pid == static_cast<long>(::getpid())) return false;
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) return false;
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+void remove_stale_nlp_options_files(const std::filesystem::path& folder) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        if (stale_nlp_options_file(entry->path())) ::unlink(entry->path().c_str());
+    }
+}
+
 // Creates this wrapper's options file in the system's temporary folder under
 // a fresh name, only if no file of that name exists (the folder is shared:
 // a planted file or link is never written through), readable by the owner
@@ -69,7 +102,9 @@ std::string write_nlp_options_file(const char* text) {
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
     if (error) return {};
-    std::string name = (folder / "velmar_scip_nlp_XXXXXX.opt").string();
+    remove_stale_nlp_options_files(folder);
+    std::string name =
+        (folder / (std::string(c_nlp_options_prefix) + std::to_string(::getpid()) + "_XXXXXX.opt")).string();
     const int fd = ::mkstemps(name.data(), 4);
     if (fd < 0) return {};
     const std::size_t size = std::strlen(text);

@@ -362,3 +362,26 @@ def test_a_covariance_rounded_in_its_data_is_semidefinite_through_fennox(manager
     assert model.minimize(objective)
     assert model.solve() == 30
     assert model.get_objective_value() == pytest.approx(PORTFOLIO_OPTIMUM, rel=1e-9)
+
+
+# The answer is the model's own minimiser, not the regularised one: each of
+# these printed 0.99999995 for 1, the minimiser of the Hessian's diagonal 2
+# plus the regularisation 1e-7, while the take-back rounds' steps (5e-8)
+# counted as none.
+@pytest.mark.parametrize("reader", ["true", "false"], ids=["system-reader", "linh-reader"])
+@pytest.mark.parametrize(("text", "values"), [
+    pytest.param("Minimize\n obj: -2 x - 2 y + [ 2 x ^ 2 + 2 y ^ 2 ] / 2\nBounds\n -5 <= x <= 5\n -5 <= y <= 5\nEnd\n",
+                 {"x": 1.0, "y": 1.0}, id="bound-only"),
+    pytest.param("Minimize\n obj: -2 x + [ 2 x ^ 2 ] / 2\nSubject To\n c: x + y <= 4\nEnd\n", {"x": 1.0, "y": 0.0},
+                 id="row-and-bound"),
+    pytest.param("Minimize\n obj: -2 x - 2 y + [ 2 x ^ 2 + 2 y ^ 2 ] / 2\nSubject To\n c: x + y <= 4\n"
+                 "Bounds\n x free\n y free\nEnd\n", {"x": 1.0, "y": 1.0}, id="free-with-row"),
+])
+def test_the_answer_is_the_models_point_not_the_regularised_one(tmp_path, reader, text, values):
+    (tmp_path / "model.lp").write_text(text)
+    done = velmar(["-lp=model.lp", "-linh.algorithm_enable=true", f"-linh.use_zb_reader={reader}",
+                   "-linh.time_limit=60", "-c=(no)", "-all_values=true"], tmp_path)
+    lines = done.stdout.splitlines()
+    assert lines[0] == "outcome: OPTIMUM (30)", done.stderr
+    printed = dict(line.split(" = ") for line in lines[2:])
+    assert {name: float(value) for name, value in printed.items()} == pytest.approx(values, abs=1e-12)

@@ -134,6 +134,27 @@ def test_the_command_solves_a_quadratic_objective_with_scip(tmp_path, scip_lib, 
     assert {name: float(value) for name, value in shown.items()} == pytest.approx(values, abs=1e-3)
 
 
+def test_an_options_file_left_by_a_run_that_no_longer_runs_is_removed(tmp_path, scip_lib, monkeypatch):
+    # A run killed during its solve (or ended by a second Ctrl-C) leaves the
+    # NLP solver's options file it wrote; the next run that writes one
+    # removes it, and its own at its end. A file of a process that still
+    # runs (this one) stays.
+    folder = tmp_path / "tmp"
+    folder.mkdir()
+    ended = subprocess.Popen([sys.executable, "-c", "pass"])
+    ended.wait()
+    stale = folder / f"velmar_scip_nlp_{ended.pid}_a1b2c3.opt"
+    stale.write_text("mumps_pivot_order 0\n")
+    running = folder / f"velmar_scip_nlp_{os.getpid()}_a1b2c3.opt"
+    running.write_text("mumps_pivot_order 0\n")
+    monkeypatch.setenv("TMPDIR", str(folder))
+    (tmp_path / "qp.lp").write_text("Minimize\n obj: -2 x + [ 2 x ^ 2 ] / 2\nSubject To\n c: x <= 5\nEnd\n")
+    result = velmar(["-lp=qp.lp", "-scip.algorithm_enable=true", f"-scip.lib_scip_path={scip_lib}", "-c=(no)"],
+                    tmp_path)
+    assert result.stdout.splitlines()[0] == "outcome: OPTIMUM (30)", result.stderr
+    assert sorted(folder.glob("velmar_scip_nlp_*")) == [running]
+
+
 # The smallest convex QPs of the corpus on the SCIP road, each OPTIMUM at the
 # manifest's reference (1e-6 relative) by the point's own objective. HS35
 # ended 2.4e-6 above it while the library ranked its points by its epigraph

@@ -287,6 +287,7 @@ QpModelStatus solveUnregularised(Instance& instance, const Settings& settings, S
     Settings plain = settings;
     plain.regularization_value = 0.0;
     plain.regularize_in_solver = false;
+    plain.short_steps = true;
     q.addToStoredDiagonal(-settings.regularization_value);
     QpModelStatus status = QpModelStatus::kUndetermined;
     QpSolution unregularised(instance);
@@ -327,6 +328,13 @@ QpModelStatus takeBackRegularisation(Instance& instance, Settings& settings, Sta
     for (int e = 0; e < instance.costs.num_nz; e++)
         costs[sz(instance.costs.listed(e))] = instance.costs[instance.costs.listed(e)];
     const QpVector original_costs = instance.costs;
+    // The rounds' steps are of the regularisation's size (rho |x| over the
+    // curvature: 5e-8 on a unit QP), below what the first solve counts as
+    // no step at all (a squared length of direction_norm_zero, 1e-11), which
+    // left the regularised point as the answer. Every step of the dense
+    // factor is taken; two whole Newton steps in a row still end a round.
+    Settings refining = settings;
+    refining.short_steps = true;
     bool timed_out = false;
     for (int round = 0; round < kRefinementRounds; round++) {
         QpHotstartInformation start = workingSetStart(qp_solution, n, m);
@@ -343,7 +351,7 @@ QpModelStatus takeBackRegularisation(Instance& instance, Settings& settings, Sta
         instance.costs.rebuild_index();
         QpModelStatus status = QpModelStatus::kUndetermined;
         QpSolution refined(instance);
-        solveqp_actual(instance, settings, start, statistics, status, refined, timer);
+        solveqp_actual(instance, refining, start, statistics, status, refined, timer);
         if (status == QpModelStatus::kTimeLimit) timed_out = true;
         if (status != QpModelStatus::kOptimal) break;
         double moved = 0.0;

@@ -74,7 +74,12 @@ struct Settings {
     double ratiotest_pivot_tolerance = 1e-9;
     double ratiotest_relaxation = 1e-8;
     int pricing_kind = 2;
+    // A step whose squared length is below this counts as none.
     double direction_norm_zero = 1e-11;
+    // Whether the steps of the dense reduced-Hessian factor are taken
+    // however short (the rounds that take the regularisation back); the
+    // conjugate-gradient steps keep direction_norm_zero.
+    bool short_steps = false;
     double pivot_zero = 1e-12;
     double multiplier_tolerance = 1e-9;
     double curvature_zero = 1e-7;

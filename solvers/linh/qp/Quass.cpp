@@ -594,7 +594,9 @@ Pass step(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& status) 
         status = QpModelStatus::kUndetermined;
         return Pass::kReturn;
     }
-    if (norm < runtime.settings.direction_norm_zero || it.alphamax == 0.0) {
+    const bool short_step =
+        runtime.settings.short_steps && !it.iterative ? norm == 0.0 : norm < runtime.settings.direction_norm_zero;
+    if (short_step || it.alphamax == 0.0) {
         it.stationary = true;
         it.newton_reached = false;
         return Pass::kContinue;
