@@ -47,6 +47,25 @@ std::size_t find_sign(const std::string& text, u64 pos) {
 
 bool has_non_blank(const std::string& text) { return skip_blanks(text, 0) < text.size(); }
 
+// Where the number of a sign that stands apart from it begins ("- 100", as
+// people and other tools write a number): the first character after the
+// blanks that follow a sign at `pos`, when it can begin a number; else `pos`.
+u64 number_after_sign(const std::string& text, u64 pos) {
+    if (pos >= text.size() || (text[pos] != '+' && text[pos] != '-')) return pos;
+    const u64 next = skip_blanks(text, pos + 1);
+    if (next == pos + 1 || next >= text.size()) return pos;
+    const char c = text[next];
+    return is_digit(c) || c == '.' || c == 'i' || c == 'I' ? next : pos;
+}
+
+// The text of a number whose sign may stand apart from it, without the
+// blanks between them.
+std::string joined_sign(std::string text) {
+    const u64 number = number_after_sign(text, 0);
+    if (number > 1) text.erase(1, number - 1);
+    return text;
+}
+
 std::string to_lower(std::string text) {
     for (char& c : text) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -535,7 +554,7 @@ bool ibm_lp_parser::complete_row(const std::string& line, u64 position, zb::lp::
 
     // The right part must be one number: a variable, a second relation or
     // trailing text would otherwise be read as its numeric prefix.
-    const std::string rhs_text = line.substr(position);
+    const std::string rhs_text = joined_sign(line.substr(position));
     bool error = false;
     const double rhs = stru::scan_double(rhs_text, error);
     if (error || std::isnan(rhs)) {
@@ -586,8 +605,10 @@ bool ibm_lp_parser::parse_bound(const std::string& line, u64 position) {
 
 namespace {
 
-// The end of a bound's operand: the next blank or sign character.
+// The end of a bound's operand: the next blank or sign character (blanks
+// between a sign and its number are inside).
 u64 operand_end(const std::string& line, u64 pos) {
+    pos = number_after_sign(line, pos);
     while (pos < line.size() && !is_blank(line[pos]) && !is_sign_char(line[pos])) ++pos;
     return pos;
 }
@@ -596,7 +617,7 @@ u64 operand_end(const std::string& line, u64 pos) {
 
 ibm_lp_parser::bound_operand ibm_lp_parser::read_bound_operand(const std::string& line, u64 from, u64 to) {
     bound_operand operand;
-    operand.text = line.substr(from, to - from);
+    operand.text = joined_sign(line.substr(from, to - from));
     operand.at = from;
     const std::string lower = to_lower(operand.text);
     if (lower == "inf" || lower == "+inf" || lower == "infinity" || lower == "+infinity") {
@@ -808,9 +829,23 @@ bool ibm_lp_parser::parse_var_type(lp_data_section a_section, const std::string&
             case section::generals:
                 storage->set_var_as_integer(found);
                 break;
-            case section::binaries:
+            case section::binaries: {
+                // A Binary column takes 0 and 1 only, whatever its bounds
+                // say: bounds beyond them are overridden (the storage's
+                // check fits them), and the user is told on which line.
+                const double lower = storage->get_lower_var_bound(found);
+                const double upper = storage->get_upper_var_bound(found);
+                if (lower < 0.0 || (upper > 1.0 && upper < zb::lp::c_infinity)) {
+                    const std::string note =
+                        ssb("%s file <%s>, line %llu: column <%s> %s", parser_name, storage->get_file_name(),
+                            static_cast<unsigned long long>(line_number), word, format_words::c_lp_binary_bounds_note)
+                            .c_str();
+                    READER_LOG(warning, "%s", note);
+                    user_notes.push_back(note);
+                }
                 storage->set_var_as_binary(found);
                 break;
+            }
             case section::semi_continuous:
                 storage->set_var_as_semi(found);
                 break;

@@ -24,9 +24,13 @@
 #include "formats/cnf_parser.h"
 #include "module/components.h"
 #include "module/witness_check.h"
+#include "solvers/cdst/facade/parse.h"
 #include "solvers/cdst/param/cdst_param.h"
 #include "solvers/glcs/glcs_param.h"
+#include "solvers/glcs/parse_utils.h"
+#include "solvers/ksat/component/ksat_algorithm_impl.h"
 #include "solvers/ksat/param/ksat_param.h"
+#include "solvers/ziru/formula/wcnf_reader.h"
 #include "solvers/ziru/param/ziru_param.h"
 
 namespace zb {
@@ -352,7 +356,6 @@ int base_factory::run_all_solvers() {
     // No SAT, MaxSAT or pseudo-Boolean answer goes out on any road without
     // its witness checked against the model's clauses.
     m_witness_failure.clear();
-    m_unchecked_reason.clear();
     if (is_sat_algorithm_type(type) && (status == result_status::sat || status == result_status::optimum)) {
         std::string broken;
         try {
@@ -386,27 +389,22 @@ int base_factory::run_all_solvers() {
 namespace {
 
 // The forms of the DIMACS reader that read the model file for `type`: a
-// solver told to use its own reader takes some that the system's refuses.
+// solver told to use its own reader takes those its reader declares.
 sat::cnf_leniency reader_leniency(algorithm_type type) {
-    sat::cnf_leniency forms;
-    bool own = false;
-    if (type == algorithm_type::glcs) {
-        own = !glcs::glcs_param::get_bool(glcs::glcs_param::univ_cnf_parser_use);
-        forms.later_headers = own;
-        forms.comment_inside_a_clause = own;
-    } else if (type == algorithm_type::ziru) {
-        own = !omsat::ziru_param::get_bool(omsat::ziru_param::univ_wcnf_parser_use);
-        forms.later_headers = own;
-        forms.weighted_clauses_end_at_their_0 = own;
-    } else if (type == algorithm_type::cdst) {
-        own = !cdst::cdst_param::get_bool(cdst::param_id::univ_cnf_parser_use);
-        forms.comment_inside_a_clause = own;
-    } else if (type == algorithm_type::ksat) {
-        own = !kis::ksat_param::get_bool(kis::param_id::univ_cnf_parser_use);
-        forms.comment_inside_a_clause = own;
-    }
-    forms.comment_after_a_clause = own;
-    return forms;
+    if (type == algorithm_type::glcs && !glcs::glcs_param::get_bool(glcs::glcs_param::univ_cnf_parser_use))
+        return glcs::c_own_dimacs_forms;
+    if (type == algorithm_type::ziru && !omsat::ziru_param::get_bool(omsat::ziru_param::univ_wcnf_parser_use))
+        return omsat::c_own_dimacs_forms;
+    if (type == algorithm_type::cdst && !cdst::cdst_param::get_bool(cdst::param_id::univ_cnf_parser_use))
+        return cdst::c_own_dimacs_forms;
+    if (type == algorithm_type::ksat && !kis::ksat_param::get_bool(kis::param_id::univ_cnf_parser_use))
+        return kis::c_own_dimacs_forms;
+    return {};
+}
+
+// The reader that read the model file for `type`, for a message.
+std::string solver_reading(algorithm_type type, const char* format) {
+    return ssb("<%s>'s %s reading", get_algorithm_type_name(type), format).c_str();
 }
 
 }  // namespace
@@ -414,7 +412,6 @@ sat::cnf_leniency reader_leniency(algorithm_type type) {
 std::string base_factory::check_sat_answer(algorithm_type type) {
     m_checked_clauses.reset();
     m_checked_rows.reset();
-    m_unchecked_reason.clear();
     const std::shared_ptr<wit::witness_data> data = get_witness_data(type);
     // A model without variables (only empty soft clauses) has no values.
     if (!data || data->is_empty()) return {};
@@ -427,36 +424,48 @@ std::string base_factory::check_sat_answer(algorithm_type type) {
         if (file.empty()) return {};
         // ZIRU told to read OPB read the file as OPB: check it as such.
         if (type == algorithm_type::ziru && omsat::ziru_param::get_int(omsat::ziru_param::wbo_formula_type) != 0)
-            return check_pb_answer(file, *data);
+            return check_pb_answer(file, *data, type);
         sat::cnf_parser parser;
         parser.cnf_file = file;
         parser.leniency = reader_leniency(type);
         const bool read = parser.parse_cnf_data() && parser.storage;
-        // A form the solver's own reader reads in a way no reading is sure of.
-        if (!read && !parser.lenient_refusal.empty()) {
-            m_unchecked_reason =
-                ssb("the model file cannot be read again as the solver read it: %s", parser.lenient_refusal).c_str();
-            ZB_LOG_TO(fctr, warning, "The answer of <%s> is not checked: %s.", get_algorithm_type_name(type),
-                      m_unchecked_reason);
-            return {};
-        }
+        // The solver's reader read the file, the check's reading refuses it:
+        // one of the two readers is wrong, and the answer is no answer.
+        if (!read && !parser.lenient_refusal.empty())
+            return ssb("%s read the model file <%s>, but the check's DIMACS reading refuses it: %s",
+                       solver_reading(type, "DIMACS"), file, parser.lenient_refusal)
+                .c_str();
         // A file that is no DIMACS text may be an OPB model: its rows.
-        if (!read) return check_pb_answer(file, *data, "DIMACS (see the log) or ");
+        if (!read) return check_pb_answer(file, *data, type, parser.err_desc.c_str());
         clauses = parser.storage;
     }
     m_checked_clauses = clauses;
     std::uint64_t checked = 0;
-    return find_broken_clause(*clauses, data->get_witness(), checked);
+    std::string broken = find_broken_clause(*clauses, data->get_witness(), checked);
+    // A weighted model's answer holds its reported cost too.
+    const auto* weighted = dynamic_cast<const sat::wcnf_storage*>(clauses.get());
+    if (broken.empty() && weighted != nullptr && weighted->get_soft_clause_count() != 0 && data->has_optimum_value()) {
+        std::string cost_text;
+        broken = find_wrong_cost(*weighted, data->get_witness(), data->get_optimum_value(), cost_text);
+    }
+    return broken;
 }
 
-std::string base_factory::check_pb_answer(const std::string& file, const wit::witness_data& data,
-                                          const char* also_tried) {
+std::string base_factory::check_pb_answer(const std::string& file, const wit::witness_data& data, algorithm_type type,
+                                          const char* dimacs_error) {
     std::string error;
     std::shared_ptr<pb_rows> model = read_pb_rows(file, error);
     if (!model) {
-        m_unchecked_reason = ssb("the model file cannot be read again as %sOPB: %s", also_tried, error).c_str();
-        ZB_LOG_TO(fctr, warning, "The answer of the OPB model <%s> is not checked: %s.", file, m_unchecked_reason);
-        return {};
+        // The solver's reader read the file, the check's reading refuses it:
+        // one of the two readers is wrong, and the answer is no answer.
+        if (dimacs_error != nullptr)
+            return ssb("%s read the model file <%s>, but the check reads it neither as DIMACS (%s) nor as OPB (%s)",
+                       solver_reading(type, "model file"), file, *dimacs_error != 0 ? dimacs_error : "see the log",
+                       error)
+                .c_str();
+        return ssb("%s read the model file <%s>, but the check's OPB reading refuses it: %s",
+                   solver_reading(type, "OPB"), file, error)
+            .c_str();
     }
     m_checked_rows = model;
     std::optional<std::int64_t> objective;

@@ -133,8 +133,6 @@ public:
     std::shared_ptr<sat::cnf_storage> get_checked_clauses() const { return m_checked_clauses; }
     // The rows of the OPB model it was checked against instead; empty when none.
     std::shared_ptr<pb_rows> get_checked_rows() const { return m_checked_rows; }
-    // Why the last run's answer could not be checked; empty when it was.
-    const std::string& get_unchecked_reason() const { return m_unchecked_reason; }
     // Why the last run's answer failed that check (it became ERROR), naming
     // the clause; empty when it passed or was not checked.
     const std::string& get_witness_failure() const { return m_witness_failure; }
@@ -210,12 +208,14 @@ private:
     // clause or row it breaks, empty when it breaks none or there is nothing
     // to check it against.
     std::string check_sat_answer(algorithm_type type);
-    // `also_tried` names the other reader that refused the file ("" for none).
-    std::string check_pb_answer(const std::string& file, const wit::witness_data& data, const char* also_tried = "");
+    // The check against the OPB file's rows; a file the check cannot read is
+    // a failure (the solver read it): `dimacs_error`, when set, is why the
+    // file was not read as DIMACS either.
+    std::string check_pb_answer(const std::string& file, const wit::witness_data& data, algorithm_type type,
+                                const char* dimacs_error = nullptr);
     std::shared_ptr<sat::cnf_storage> m_checked_clauses;
     std::shared_ptr<pb_rows> m_checked_rows;
     std::string m_witness_failure;
-    std::string m_unchecked_reason;
     run_outcome m_last_outcome;
     std::vector<algorithm_type> m_last_contenders;
     std::atomic<bool> m_interrupted{false};

@@ -305,51 +305,6 @@ std::shared_ptr<sat::cnf_storage> model_clauses(const base_factory& manager, con
     return parser.storage;
 }
 
-// The weight of the soft clauses the witness falsifies; a falsified clause
-// at or above the weight limit is a hard clause and sets `failure`. Whole
-// weights are summed exactly in `whole` (`exact` stays true while every
-// falsified weight is a whole number and the sum fits in 64 bits); the
-// double sum serves fractional weights.
-double witness_cost(const sat::wcnf_storage& storage, const zb::zb_vector<int>& witness, std::string& failure,
-                    std::uint64_t& whole, bool& exact) {
-    std::vector<std::int8_t> value;
-    for (int literal : witness) {
-        const std::uint64_t var = literal < 0 ? -static_cast<std::int64_t>(literal) : literal;
-        if (var >= value.size()) value.resize(var + 1, 0);
-        value[var] = literal < 0 ? -1 : 1;
-    }
-    double cost = 0.0;
-    whole = 0;
-    exact = true;
-    std::uint64_t index = 0;
-    for (const sat::soft_clause& clause : storage.get_soft_clauses()) {
-        ++index;
-        bool satisfied = false;
-        for (int literal : clause.lits) {
-            const std::uint64_t var = literal < 0 ? -static_cast<std::int64_t>(literal) : literal;
-            if (var < value.size() && value[var] == (literal < 0 ? -1 : 1)) {
-                satisfied = true;
-                break;
-            }
-        }
-        if (satisfied) continue;
-        if (clause.weight >= storage.get_weight_limit()) {
-            failure = ssb("the witness does not satisfy the hard weighted clause %llu", static_cast<unsigned long long>(index)).c_str();
-            return cost;
-        }
-        cost += clause.weight;
-        const bool is_whole = clause.weight >= 0.0 && clause.weight < sat::c_max_weight &&
-                              clause.weight == static_cast<double>(static_cast<std::uint64_t>(clause.weight));
-        const std::uint64_t w = is_whole ? static_cast<std::uint64_t>(clause.weight) : 0;
-        if (!is_whole || w > UINT64_MAX - whole) {
-            exact = false;
-        } else {
-            whole += w;
-        }
-    }
-    return cost;
-}
-
 // A weighted model with soft clauses: an optimisation model.
 const sat::wcnf_storage* weighted_model(const std::shared_ptr<sat::cnf_storage>& clauses) {
     const auto* weighted = dynamic_cast<const sat::wcnf_storage*>(clauses.get());
@@ -361,11 +316,19 @@ const sat::wcnf_storage* weighted_model(const std::shared_ptr<sat::cnf_storage>&
 bool add_pb_check(const base_factory& manager, const wit::witness_data& data, command_report& report) {
     const std::shared_ptr<pb_rows> rows = manager.get_checked_rows();
     if (!rows) {
-        const std::string& reason = manager.get_unchecked_reason();
-        report.lines.push_back(
-            ssb("witness: not checked (%s)", reason.empty() ? "the model's clauses are not available" : reason)
-                .c_str());
+        // Only a run without a model file or storage gets here: a file the
+        // check cannot read fails the run before.
+        report.lines.push_back("witness: not checked (the model's clauses are not available)");
         return true;
+    }
+    // Which variable each value is: a reader of the values line must not
+    // take them for x1..xN when they are not.
+    if (rows->by_x_numbers) {
+        report.lines.push_back("order: value N is the file's variable xN");
+    } else {
+        std::string names = "order: the values follow the names in the order the file first gives them:";
+        for (const std::string& name : rows->names) names += " " + name;
+        report.lines.push_back(names);
     }
     std::optional<std::int64_t> objective;
     if (data.has_optimum_value()) objective = data.get_optimum_value();
@@ -408,18 +371,9 @@ bool add_sat_answer(const base_factory& manager, const std::shared_ptr<sat::cnf_
     report.lines.push_back(ssb("witness: verified against %llu clauses", static_cast<unsigned long long>(checked)).c_str());
     const auto* weighted = dynamic_cast<const sat::wcnf_storage*>(clauses.get());
     if (weighted == nullptr || weighted->get_soft_clause_count() == 0) return true;
-    std::string cost_failure;
-    std::uint64_t whole = 0;
-    bool exact = true;
-    const double cost = witness_cost(*weighted, data->get_witness(), cost_failure, whole, exact);
-    const std::string cost_text = exact ? std::to_string(whole) : std::string(ssb("%.17g", cost).c_str());
-    const bool differs = exact ? whole != static_cast<std::uint64_t>(data->get_optimum_value())
-                               : cost != static_cast<double>(data->get_optimum_value());
-    if (cost_failure.empty() && data->get_optimum_value() >= 0 && differs) {
-        cost_failure = ssb("the witness costs %s, not the reported objective %lld", cost_text,
-                           static_cast<long long>(data->get_optimum_value()))
-                           .c_str();
-    }
+    std::string cost_text;
+    const std::string cost_failure =
+        find_wrong_cost(*weighted, data->get_witness(), data->get_optimum_value(), cost_text);
     if (!cost_failure.empty()) {
         report.exit_code = c_exit_error;
         report.reason = cost_failure;

@@ -67,10 +67,12 @@ std::shared_ptr<pb_rows> read_pb_rows(const std::string& file, std::string& erro
     // The rows number the variables in the order the file first names them;
     // an answer gives value N to xN when every name has that form.
     const std::vector<std::string>& named = parser.getVariablesInOrder();
+    model->names = named;
     std::vector<std::pair<std::int64_t, std::int32_t>> numbers;
     for (std::size_t index = 0; index < named.size(); ++index)
         numbers.emplace_back(wit::x_name_number(named[index]), static_cast<std::int32_t>(index));
     if (wit::x_number_order(numbers).empty()) return model;
+    model->by_x_numbers = true;
     const auto renumber = [&](const PBL::PBConstraint& row) {
         std::vector<PBL::WeightedLit> terms;
         for (const PBL::WeightedLit& term : row.getWeightedLiterals()) {
@@ -111,6 +113,64 @@ std::string find_broken_row(const pb_rows& model, const zb_vector<int>& witness,
                    static_cast<long long>(*objective))
             .c_str();
     return {};
+}
+
+double witness_cost(const sat::wcnf_storage& storage, const zb_vector<int>& witness, std::string& failure,
+                    std::uint64_t& whole, bool& exact) {
+    std::vector<std::int8_t> value;
+    for (int literal : witness) {
+        const std::uint64_t var = literal < 0 ? -static_cast<std::int64_t>(literal) : literal;
+        if (var >= value.size()) value.resize(var + 1, 0);
+        value[var] = literal < 0 ? -1 : 1;
+    }
+    double cost = 0.0;
+    whole = 0;
+    exact = true;
+    std::uint64_t index = 0;
+    for (const sat::soft_clause& clause : storage.get_soft_clauses()) {
+        ++index;
+        bool satisfied = false;
+        for (int literal : clause.lits) {
+            const std::uint64_t var = literal < 0 ? -static_cast<std::int64_t>(literal) : literal;
+            if (var < value.size() && value[var] == (literal < 0 ? -1 : 1)) {
+                satisfied = true;
+                break;
+            }
+        }
+        if (satisfied) continue;
+        if (clause.weight >= storage.get_weight_limit()) {
+            failure = ssb("the witness does not satisfy the hard weighted clause %llu",
+                          static_cast<unsigned long long>(index))
+                          .c_str();
+            return cost;
+        }
+        cost += clause.weight;
+        const bool is_whole = clause.weight >= 0.0 && clause.weight < sat::c_max_weight &&
+                              clause.weight == static_cast<double>(static_cast<std::uint64_t>(clause.weight));
+        const std::uint64_t w = is_whole ? static_cast<std::uint64_t>(clause.weight) : 0;
+        if (!is_whole || w > UINT64_MAX - whole) {
+            exact = false;
+        } else {
+            whole += w;
+        }
+    }
+    return cost;
+}
+
+std::string find_wrong_cost(const sat::wcnf_storage& weighted, const zb_vector<int>& witness, std::int64_t reported,
+                            std::string& cost_text) {
+    std::string failure;
+    std::uint64_t whole = 0;
+    bool exact = true;
+    const double cost = witness_cost(weighted, witness, failure, whole, exact);
+    cost_text = exact ? std::to_string(whole) : std::string(ssb("%.17g", cost).c_str());
+    const bool differs = exact ? whole != static_cast<std::uint64_t>(reported) : cost != static_cast<double>(reported);
+    if (failure.empty() && reported >= 0 && differs) {
+        failure =
+            ssb("the witness costs %s, not the reported objective %lld", cost_text, static_cast<long long>(reported))
+                .c_str();
+    }
+    return failure;
 }
 
 std::string find_broken_clause(const sat::cnf_storage& clauses, const zb_vector<int>& witness, std::uint64_t& checked) {

@@ -15,6 +15,7 @@
 
 namespace zb::sat {
 class cnf_storage;
+class wcnf_storage;
 }
 
 namespace PBL {
@@ -28,6 +29,21 @@ namespace zb {
 // empty when it satisfies them all. `checked` counts the hard clauses checked.
 std::string find_broken_clause(const sat::cnf_storage& clauses, const zb_vector<int>& witness, std::uint64_t& checked);
 
+// The weight of the soft clauses the witness falsifies; a falsified clause
+// at or above the weight limit is a hard clause and sets `failure`. Whole
+// weights are summed exactly in `whole` (`exact` stays true while every
+// falsified weight is a whole number and the sum fits in 64 bits); the
+// double sum serves fractional weights.
+double witness_cost(const sat::wcnf_storage& storage, const zb_vector<int>& witness, std::string& failure,
+                    std::uint64_t& whole, bool& exact);
+
+// The difference between the cost of the witness on a weighted model and
+// the objective its solver reported (a negative one: none reported), or a
+// hard weighted clause it breaks, as a text; empty when they agree.
+// `cost_text` is the cost recomputed, as the answer prints it.
+std::string find_wrong_cost(const sat::wcnf_storage& weighted, const zb_vector<int>& witness, std::int64_t reported,
+                            std::string& cost_text);
+
 // A pseudo-Boolean model as read from its OPB file: its rows in file order
 // and its objective, if it has one, over the variables numbered as an answer
 // numbers its values (wit::x_number_order): xN is N, or, when the answer
@@ -36,6 +52,11 @@ std::string find_broken_clause(const sat::cnf_storage& clauses, const zb_vector<
 struct pb_rows {
     std::vector<PBL::PBConstraint> rows;
     std::shared_ptr<PBL::PBConstraint> objective;
+    // The file's variable names in the order the file first names them, and
+    // whether an answer's values follow their x<N> numbers (value N is xN)
+    // instead of that order.
+    std::vector<std::string> names;
+    bool by_x_numbers = false;
 };
 
 // Reads the rows of an OPB file in every form the solvers that answer OPB

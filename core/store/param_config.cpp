@@ -287,7 +287,16 @@ void param_manager::apply_config_line(const std::string& line, unsigned long lon
             value = line.substr(value_begin, end == std::string::npos ? std::string::npos : end - value_begin);
         }
     }
-    if (name.empty() || value.empty()) return;
+    if (name.empty()) return;
+    if (value.empty()) {
+        // "key =" sets nothing: dropped, the run would not be the one the
+        // file asks for (the command line refuses "-key=" too).
+        m_refused_lines.push_back(zb::ssb("configuration file <%s>, line %llu: <%s> has no value (a line gives key = "
+                                          "value), so the file is refused",
+                                          m_config_file_name, line_number, name)
+                                      .c_str());
+        return;
+    }
     note_config_key(name, line_number);
 
     if (is_external_key(name)) {

@@ -308,7 +308,8 @@ std::vector<dimacs_case> dimacs_cases() {
          {},
          {"DIMACS format parsing error: clause line is incorrect!"},
          "Integer parsing error"},
-        {"a second header is clause text",
+        // Which of two headers holds is not sure: the second is named.
+        {"a second header is refused",
          "a.cnf",
          "p cnf 1 1\np cnf 1 1\n",
          false,
@@ -318,8 +319,8 @@ std::vector<dimacs_case> dimacs_cases() {
          {},
          {},
          {},
-         {"DIMACS format parsing error: clause line is incorrect!"},
-         "Integer parsing error"},
+         {"DIMACS format parsing error: a second header line (a DIMACS file has one header, before its clauses)"},
+         "a second header line (a DIMACS file has one header, before its clauses)"},
         {"no header",
          "a.cnf",
          "1 2 0\n",
@@ -875,7 +876,7 @@ TEST(dimacs_reader, lenient_forms_read_as_the_solvers_own_readers_read_them) {
          false,
          {},
          {},
-         "Integer parsing error"},
+         "a second header line"},
         {"a second header of another kind",
          "a.cnf",
          "p cnf 2 2\n1 0\np wcnf 2 2\n-2 0\n",
@@ -911,7 +912,9 @@ TEST(dimacs_reader, lenient_forms_read_as_the_solvers_own_readers_read_them) {
         EXPECT_EQ(parser.err_desc.substr(0, std::strlen(c.err_desc)), c.err_desc);
         // Only the forms no reading is sure of are named as such.
         const bool unsure = !parser.lenient_refusal.empty();
-        EXPECT_EQ(unsure, std::strncmp(c.err_desc, "a ", 2) == 0);
+        // (A second header is refused by every reader of one header alike.)
+        const bool second_header = std::strncmp(c.err_desc, "a second header line", 20) == 0;
+        EXPECT_EQ(unsure, std::strncmp(c.err_desc, "a ", 2) == 0 && !second_header);
         if (!c.result) continue;
         EXPECT_EQ(lits_of(*parser.storage), c.lits);
         EXPECT_EQ(soft_of(*parser.storage), c.soft);

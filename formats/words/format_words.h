@@ -134,6 +134,12 @@ inline bool is_lp_reserved(std::string_view lower_name) {
 inline constexpr const char* c_lp_no_end_note =
     "ends without <end>: it may be cut short, and the model is read as it stands";
 
+// The note of a Binary column whose bounds reach beyond 0 and 1 (after
+// "<parser> file <name>, line N: column <name> "): a Binary column takes
+// the values 0 and 1, as the format's other readers read it.
+inline constexpr const char* c_lp_binary_bounds_note =
+    "is Binary, so it takes the values 0 and 1 only: its bounds beyond them are overridden";
+
 // A bound line's text that is no bound.
 inline constexpr const char* c_lp_text_after_bound = "text follows a bound and is no bound of its own";
 

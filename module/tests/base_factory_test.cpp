@@ -644,9 +644,39 @@ TEST_F(manager, a_pb_answer_that_breaks_a_row_is_an_error) {
     std::filesystem::remove_all(folder);
 }
 
-// A file the check cannot read as OPB (here a product of variables, which
-// no solver reads) leaves the answer unchecked, and says why.
-TEST_F(manager, a_pb_answer_the_check_cannot_read_says_why) {
+// A MaxSAT answer is held to the cost it reports on every road (the manager
+// run as Python runs it), not only on the command's.
+TEST_F(manager, a_maxsat_answer_is_held_to_its_reported_cost) {
+    const std::filesystem::path folder = zb::testing::make_test_folder("velmar_maxsat_cost_check");
+    const std::string file = (folder / "model.wcnf").string();
+    // Hard 1 or 2; soft -1 (weight 5), -2 (weight 3): x2 alone costs 3.
+    std::ofstream(file) << "p wcnf 2 3 10\n10 1 2 0\n5 -1 0\n3 -2 0\n";
+    const struct {
+        std::int64_t reported;
+        result_status expected;
+        const char* failure;
+    } cases[] = {
+        {3, result_status::optimum, ""},
+        {2, result_status::error, "the witness costs 3, not the reported objective 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reported);
+        make_manager();
+        auto entry = plan(algorithm_type::ziru, result_status::optimum);
+        entry->witness = {-1, 2};
+        entry->objective = c.reported;
+        ASSERT_TRUE(m_manager->init(keys()));
+        m_manager->set_cnf_file(file);
+        EXPECT_EQ(m_manager->run(), static_cast<int>(c.expected));
+        EXPECT_EQ(m_manager->get_witness_failure(), c.failure);
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// A file the check cannot read as OPB (here a product of variables) that
+// the solver's reader read: one of the two readers is wrong, so the answer
+// is no answer. The failure names both readings.
+TEST_F(manager, a_pb_answer_the_check_cannot_read_is_an_error_naming_both_readings) {
     const std::filesystem::path folder = zb::testing::make_test_folder("velmar_pb_answer_unchecked");
     const std::string file = (folder / "model.opb").string();
     std::ofstream(file) << "min: +1 x1 ;\n+1 x1 x2 >= 1 ;\n";
@@ -655,14 +685,17 @@ TEST_F(manager, a_pb_answer_the_check_cannot_read_says_why) {
     entry->objective = 0;
     ASSERT_TRUE(m_manager->init(keys()));
     m_manager->set_cnf_file(file);
-    EXPECT_EQ(m_manager->run(), static_cast<int>(result_status::optimum));
+    EXPECT_EQ(m_manager->run(), static_cast<int>(result_status::error));
     EXPECT_EQ(m_manager->get_checked_rows(), nullptr);
-    const std::string reason =
-        "the model file cannot be read again as DIMACS (see the log) or OPB: c error: line 2: a term without a "
-        "coefficient";
-    EXPECT_EQ(m_manager->get_unchecked_reason(), reason);
-    EXPECT_EQ(m_log.level_of("The answer of the OPB model <" + file + "> is not checked: " + reason + "."),
-              level_type::warning);
+    const std::string& failure = m_manager->get_witness_failure();
+    EXPECT_EQ(failure.rfind("<ziru>'s model file reading read the model file <" + file +
+                                ">, but the check reads it "
+                                "neither as DIMACS (",
+                            0),
+              0u)
+        << failure;
+    EXPECT_NE(failure.find(") nor as OPB (c error: line 2: a term without a coefficient)"), std::string::npos)
+        << failure;
     std::filesystem::remove_all(folder);
 }
 

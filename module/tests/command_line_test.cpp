@@ -208,7 +208,7 @@ TEST_F(command, an_opb_answer_is_checked_against_the_rows_of_its_file) {
         {{1, -2},
          1,
          c_exit_answer,
-         {"outcome: OPTIMUM (30)", "objective: 1", "values: 1 -2",
+         {"outcome: OPTIMUM (30)", "objective: 1", "values: 1 -2", "order: value N is the file's variable xN",
           "witness: verified against 2 rows and the objective"},
          ""},
         {{1, 2},
@@ -295,12 +295,14 @@ TEST_F(command, an_answer_to_a_file_read_by_a_solvers_own_reader_is_checked) {
          "p wcnf 1 2 10\n3 -1 0 10 1 0\n",
          {-1},
          "the witness does not satisfy clause 1"},
-        // The system's reader refuses these forms for its own users.
+        // The system's reader refuses these forms for its own users: an
+        // answer to a file the check cannot read as its solver did is no
+        // answer (one of the two readers is wrong).
         {algorithm_type::glcs,
          "-glcs.univ_cnf_parser_use=true",
          comment_after_a_clause,
          {1, 2},
-         "witness: not checked (the model file cannot be read again as DIMACS (see the log) or OPB: "},
+         "<glcs>'s model file reading read the model file <"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.own) + " " + c.text);
@@ -317,6 +319,14 @@ TEST_F(command, an_answer_to_a_file_read_by_a_solvers_own_reader_is_checked) {
             run_command(*m_manager, {"velmar", "-c=(no)", "-log_console_enable=false",
                                      "-log_file_folder=" + path("logs"), "-cnf=" + file, c.own});
         const std::string outcome = c.outcome;
+        if (outcome.rfind("<", 0) == 0) {
+            EXPECT_EQ(report.exit_code, c_exit_error);
+            EXPECT_EQ(report.reason.rfind(outcome, 0), 0u) << report.reason;
+            EXPECT_NE(report.reason.find("but the check reads it neither as DIMACS ("), std::string::npos)
+                << report.reason;
+            EXPECT_EQ(m_manager->get_last_outcome().status, result_status::error);
+            continue;
+        }
         if (outcome.rfind("the witness", 0) == 0) {
             EXPECT_EQ(report.exit_code, c_exit_error);
             EXPECT_EQ(report.reason, outcome);

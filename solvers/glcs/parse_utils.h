@@ -15,6 +15,12 @@
 
 namespace glcs {
 
+// The forms the solver's own DIMACS reader (dimacs.cpp) takes beyond the
+// system's reader: a comment after a clause's 0 or inside a clause, and a
+// later header line. The witness check re-reads a model file with them.
+inline constexpr zb::sat::cnf_leniency c_own_dimacs_forms{
+    .comment_after_a_clause = true, .comment_inside_a_clause = true, .later_headers = true};
+
 class StringBuffer {
 public:
     static constexpr int end_marker = 0xFF;

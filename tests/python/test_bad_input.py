@@ -325,19 +325,23 @@ def test_a_configuration_file_value_is_checked_too(tmp_path):
     assert "invalid value <soon> for parameter <kova.time_limit> of type <double>" in result.stderr
 
 
-@pytest.mark.parametrize(("text", "line"), [
-    pytest.param("linh.algorithm_enable: true\n", 1, id="colon"),
-    pytest.param("# settings\nkova.time_limit = 7\nlinh.algorithm_enable true\n", 3, id="blank"),
-    pytest.param("# settings\rkova.time_limit = 7\rlinh.algorithm_enable: true", 3, id="cr_only_last_line"),
+@pytest.mark.parametrize(("text", "line", "reason"), [
+    pytest.param("linh.algorithm_enable: true\n", 1, "is no setting", id="colon"),
+    pytest.param("# settings\nkova.time_limit = 7\nlinh.algorithm_enable true\n", 3, "is no setting", id="blank"),
+    pytest.param("# settings\rkova.time_limit = 7\rlinh.algorithm_enable: true", 3, "is no setting",
+                 id="cr_only_last_line"),
+    # A key without its value, as the command line refuses "-key=".
+    pytest.param("# settings\nkova.time_limit =\n", 2, "has no value", id="empty_value"),
+    pytest.param("\ufeffkova.time_limit = \t \n", 1, "has no value", id="blank_value_after_a_byte_order_mark"),
 ])
-def test_a_configuration_file_line_that_sets_nothing_is_refused_with_its_line(tmp_path, text, line):
+def test_a_configuration_file_line_that_sets_nothing_is_refused_with_its_line(tmp_path, text, line, reason):
     (tmp_path / "model.lp").write_text(LP_MODEL)
     (tmp_path / "run.cfg").write_bytes(text.encode())
     result = velmar(["-lp=model.lp", "-kova.algorithm_enable=true", "-c=run.cfg", "-log_console_enable=false"],
                     tmp_path)
     assert result.returncode == 2, result.stderr
     assert f"configuration file <run.cfg>, line {line}: <" in result.stderr
-    assert "is no setting (a line gives key = value), so the file is refused" in result.stderr
+    assert f"{reason} (a line gives key = value), so the file is refused" in result.stderr
     assert "outcome:" not in result.stdout
 
 

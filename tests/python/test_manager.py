@@ -445,6 +445,9 @@ def test_ziru_opb_values_belong_to_the_files_variables(brisel, manager, quiet_ke
         pytest.param("opb_rows_without_a_point.opb", "unsat", None, id="rows_without_a_point"),
         pytest.param("opb_semicolon_after_term.opb", "optimum", 3, id="semicolon_after_term"),
         pytest.param("opb_zero_objective_coefficient.opb", "optimum", 0, id="zero_objective_coefficient"),
+        # Lines ended by a lone CR: every row is read.
+        pytest.param("opb_cr_line_ends.opb", "unsat", None, id="cr_line_ends_without_a_point"),
+        pytest.param("opb_cr_line_ends_optimum.opb", "optimum", 2, id="cr_line_ends_optimum"),
     ],
 )
 def test_ziru_opb_case_files_are_answered_and_checked_from_python(brisel, manager, quiet_keys, workdir, search, case,

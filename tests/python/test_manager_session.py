@@ -160,6 +160,8 @@ STOP_SCRIPT = textwrap.dedent("""\
     print("ended soon after the stop", ended - stopped[0] < 5, flush=True)
     witness = m.get_witness_data(kind)
     print("answer", (witness is not None) if key == "cnf" else (point is not None), flush=True)
+    # A search stopped before an answer leaves an empty witness, on every SAT solver.
+    print("empty witness", key == "cnf" and witness is not None and witness.is_empty(), flush=True)
     print("objective", point, flush=True)
     # The manager was torn down: init makes new components.
     print("init again", m.init(keys), flush=True)
@@ -179,6 +181,8 @@ def _stopped_model(source):
     ("solver", "key", "source", "best"),
     [
         pytest.param("glcs", "cnf", "pigeon_holes", None, id="glcs_pigeon_holes"),
+        pytest.param("cdst", "cnf", "pigeon_holes", None, id="cdst_pigeon_holes"),
+        pytest.param("ksat", "cnf", "pigeon_holes", None, id="ksat_pigeon_holes"),
         # misc07's optimum is 2810: the best point found before the stop is no better.
         pytest.param("linh", "lp", "mip/miplib3_misc07.mps.gz", 2810.0, id="linh_misc07"),
     ],
@@ -193,6 +197,8 @@ def test_stop_from_another_thread_ends_the_run_and_keeps_its_answer(tmp_path, so
     lines = dict(line.rsplit(" ", 1) for line in done.stdout.splitlines())
     assert lines == {**lines, "status": "102", "ended soon after the stop": "True", "answer": "True",
                      "init again": "True"}, done.stdout
+    if key == "cnf":
+        assert lines["empty witness"] == "True", done.stdout
     if best is not None:
         assert float(lines["objective"]) >= best - 1e-6, done.stdout
 

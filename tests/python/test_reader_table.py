@@ -9,6 +9,7 @@ import re
 
 import pytest
 from cli_helpers import velmar
+from case_files import CASES
 from reader_table import READERS, Case, Read, Refused, check_case, reader_params, run_reader
 
 
@@ -33,6 +34,9 @@ def objsense_mps(*sense_lines):
 
 
 MAXIMISED = Read(4.0, {"x": 4.0})
+# The warning of a Binary column whose bounds line 9 overrides.
+BINARY_BOUNDS = (r"^velmar: (CPLX_)?LP file <model\.lp>, line 9: column <{}> is Binary, so it takes the values 0 and 1 "
+                 r"only: its bounds beyond them are overridden$")
 MINIMISED = Read(0.0, {"x": 0.0})
 
 
@@ -231,6 +235,10 @@ HAND_TYPED_MPS_CASES = [
            .removesuffix(ends).replace(f"{ends}ENDATA", ""), Refused(10, "1.2.3|not a number|double value"))
       for name, ends in (("last_line_without_line_feed", "\n"), ("cr_only", "\r"), ("cr_lf", "\r\n"))],
     Case("cr_only_lines", "mps", one_row_mps().replace("\n", "\r"), Read(-4.0, {"x": 4.0})),
+    # A byte order mark (an editor writes one unseen) is no part of the text.
+    Case("a_byte_order_mark", "mps", (CASES / "mps_utf8_bom.mps").read_text(encoding="utf-8"),
+         Read(-3.5, {"x": 3.0, "y": 0.5}), differs={"linh_fixed": None}),
+    Case("a_byte_order_mark_in_the_fixed_layout", "mps", "\ufeff" + one_row_mps(), Read(-4.0, {"x": 4.0})),
 ]
 
 HAND_TYPED_LP_CASES = [
@@ -263,6 +271,26 @@ HAND_TYPED_LP_CASES = [
     Case("cr_only_lines", "lp", "Maximize\r obj: x + y\rSubject To\r c1: x + y <= 4\r c2: x <= 1\rEnd\r",
          Read(4.0)),
     Case("cr_only_bad_bound", "lp", BOUNDS_HEAD.replace("\n", "\r") + " x <= 1.2.3\rEnd\r", Refused(6, NOT_A_BOUND)),
+    # A byte order mark (an editor writes one unseen) is no part of the text.
+    Case("a_byte_order_mark", "lp", (CASES / "lp_utf8_bom.lp").read_text(encoding="utf-8"),
+         Read(3.5, {"x": 3.0, "y": 0.5})),
+    # A sign apart from its number, in a row's right side and in bounds.
+    Case("a_blank_after_a_sign", "lp", (CASES / "lp_sign_blank_number.lp").read_text(),
+         Read(7.0, {"x": -3.0, "y": 10.0})),
+    Case("a_blank_after_the_sign_of_a_bound", "lp",
+         "Minimize\n obj: x\nSubject To\n c1: x + y >= - 100\nBounds\n - 10 <= x <= - 3\nEnd\n",
+         Read(-10.0, {"x": -10.0})),
+    # A section title begins its line: elsewhere its word is a column's name.
+    Case("columns_named_like_section_words", "lp",
+         "Maximize\n obj: 2 free + 3 bound + st + end\nSubject To\n c1: free + bound + st + end <= 1\nEnd\n",
+         Read(3.0, {"bound": 1.0})),
+    # A Binary column takes 0 and 1 only, whatever its bounds say; the user
+    # is told on which line its bounds are overridden.
+    Case("binary_with_bounds", "lp", (CASES / "lp_binary_with_bounds.lp").read_text(),
+         Read(1.5, {"b": 1.0, "c": 1.0}, warnings=(BINARY_BOUNDS.format("b"), BINARY_BOUNDS.format("c"))),
+         # KOVA solves the relaxation (it says so): its bounds are the 0/1 ones all the same.
+         differs={"kova": Read(1.5, {"b": 1.0, "c": 1.0}, outcome="OPTIMUM of the LP relaxation: integrality ignored "
+                               "(2 integer columns)", warnings=(BINARY_BOUNDS.format("b"), BINARY_BOUNDS.format("c")))}),
 ]
 
 

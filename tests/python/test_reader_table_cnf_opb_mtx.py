@@ -160,9 +160,16 @@ CNF_CASES = [
     *line_end_cases("a_last_clause_over_two_lines_without_its_0", "cnf",
                     ["c x", "p cnf 3 2", "1 0", "2 0", "-1", "", "-2"], Refused(5, r"closing 0|terminating '0'")),
     # ----
-    # Dialects: forms that some readers take and the others refuse.
-    Case("a_second_header", "cnf", "p cnf 2 2\n1 0\np cnf 2 2\n-2 0\n", Refused(3, r"pars|expected|exceeded"),
+    # A byte order mark (an editor writes one unseen) is no part of the text.
+    Case("a_byte_order_mark", "cnf", (CASES / "cnf_utf8_bom.cnf").read_text(encoding="utf-8"), Read(values="-1 2")),
+    # Dialects: forms that some readers take and the others refuse. A reader
+    # of one header gives the one reason for a second.
+    Case("a_second_header", "cnf", "p cnf 2 2\n1 0\np cnf 2 2\n-2 0\n", Refused(3, r"a second header line"),
          differs={"glcs": Read(values="1 -2"), "ziru": Read(values="1 -2")}),
+    # The readers that take a later header count the clauses from it.
+    Case("a_second_header_within_the_counts", "cnf", (CASES / "cnf_later_header.cnf").read_text(),
+         Refused(3, r"a second header line"),
+         differs={"glcs": Refused(None, r"wrong number of clauses"), "ziru": Refused(None, r"wrong number of clauses")}),
     # A later header of another kind: which of the two holds is not sure.
     Case("a_later_header_of_another_kind", "cnf", "p cnf 2 2\n1 0\np wcnf 2 2 10\n-2 0\n",
          Refused(3, r"pars|expected|exceeded|another kind")),
@@ -201,6 +208,8 @@ CNF_CASES = [
 
 WCNF_CASES = [
     Case("weighted", "wcnf", "p wcnf 1 2 10\n10 1 0\n3 -1 0\n", Read("OPTIMUM (30)", objective=3, values="1")),
+    Case("a_byte_order_mark", "wcnf", "\ufeffp wcnf 1 2 10\n10 1 0\n3 -1 0\n",
+         Read("OPTIMUM (30)", objective=3, values="1")),
     Case("runs_of_blanks_in_the_weighted_header", "wcnf", "p  wcnf \t1  2\t 10\n10 1 0\n3 -1 0\n",
          Read("OPTIMUM (30)", objective=3, values="1")),
     Case("hard_clauses_by_h", "wcnf", "p wcnf 1 2 10\nh 1 0\n3 -1 0\n", Read("OPTIMUM (30)", objective=3, values="1")),
@@ -327,6 +336,19 @@ OPB_CASES = [
     Case("zero_objective_coefficient", "opb", HEAD + "min: +2 x1 +0 x2 ;\n+0 x1 +1 x2 >= 1 ;\n",
          Read("OPTIMUM (30)", 0)),
     # ----
+    # A byte order mark (an editor writes one unseen) is no part of the text.
+    Case("a_byte_order_mark", "opb", (CASES / "opb_utf8_bom.opb").read_text(encoding="utf-8"), Read("OPTIMUM (30)", 1)),
+    # A LF, a CR-LF and a lone CR each end a line: no row is swallowed by
+    # the one before it (-1 x1 >= 0 holds x1 at 0: 2, never 1).
+    *line_end_cases("rows_and_a_comment", "opb",
+                    ["* #variable= 2 #constraint= 2", "min: +1 x1 +2 x2 ;", "* note", "+1 x1 +1 x2 >= 1 ;",
+                     "-1 x1 >= 0 ;"], Read("OPTIMUM (30)", 2)),
+    Case("cr_line_ends_without_a_point", "opb", (CASES / "opb_cr_line_ends.opb").read_bytes().decode(),
+         Read("INFEASIBLE (20)"), differs={"pbct": Refused(None, "no OPB header line")}),
+    # x<N> names that leave numbers out: the header counts the names.
+    Case("sparse_x_numbers_counted_by_the_header", "opb",
+         (CASES / "opb_sparse_numbers_header.opb").read_text(), Read("OPTIMUM (30)", 1),
+         differs={"pbct": Refused(None, "outside the header's variable count")}),
     Case("between", "opb", HEAD + "min: +1 x1 +1 x2 ;\n+1 x1 +1 x2 B 2 1 ;\n", Refused(3, r"term without a coefficient at <B 2 1 ;>"),
          differs={"pbct": Read("OPTIMUM (30)", 1)}),
 ]
@@ -346,6 +368,44 @@ def test_opb_readers(tmp_path, case, reader, expected):
         return
     # The encoders' reader logs its warnings; it has no standard error of its own.
     assert got == (expected.outcome, expected.objective), got
+
+
+# An OPB answer says which variable each value is: by the x<N> numbers when
+# every name has that form, else in the order the file first names them.
+@pytest.mark.parametrize(("text", "values", "order"), [
+    ("min: +1 x45 +2 x364 ;\n+1 x45 +1 x364 >= 1 ;\n", None, "order: value N is the file's variable xN"),
+    ("min: +2 b +1 a ;\n+1 b +1 a >= 1 ;\n", "values: -1 2",
+     "order: the values follow the names in the order the file first gives them: b a"),
+    ("min: +1 x0 +2 x1 ;\n+1 x0 +1 x1 >= 1 ;\n", "values: 1 -2",
+     "order: the values follow the names in the order the file first gives them: x0 x1"),
+], ids=["x_numbers", "other_names", "x0"])
+def test_an_opb_answer_says_which_variable_each_value_is(tmp_path, text, values, order):
+    (tmp_path / "model.opb").write_text(text)
+    done = velmar(["-cnf=model.opb", *ZIRU_OPB, "-c=(no)"], tmp_path)
+    lines = done.stdout.splitlines()
+    assert done.returncode == 0 and lines[0] == "outcome: OPTIMUM (30)", done.stdout + done.stderr
+    if values is not None:
+        assert values in lines, done.stdout
+    assert lines[lines.index(next(line for line in lines if line.startswith("values:"))) + 1] == order, done.stdout
+
+
+# Every search of ZIRU, with and without its preprocessor, reads every row of
+# an OPB file whose lines end with a lone CR (once, the rows after the first
+# were swallowed, and the answer of the first row alone went out unchecked).
+@pytest.mark.parametrize("search", [["0"], ["2", "-ziru.use_c_solver=false"], ["5", "-ziru.use_c_solver=false"], ["6"]],
+                         ids=["wbo", "linear_su", "oll", "oll_iter"])
+@pytest.mark.parametrize("preprocess", ["false", "true"])
+@pytest.mark.parametrize(("name", "answer"), [("opb_cr_line_ends.opb", ["outcome: INFEASIBLE (20)"]),
+                                              ("opb_cr_line_ends_optimum.opb",
+                                               ["outcome: OPTIMUM (30)", "objective: 2", "values: -1 2"])])
+def test_every_ziru_search_reads_every_row_of_an_opb_file_of_cr_line_ends(tmp_path, search, preprocess, name, answer):
+    done = velmar([f"-cnf={CASES / name}", *ZIRU, "-ziru.wbo_formula_type=1", f"-ziru.ziru_algorithm_type={search[0]}",
+                   *search[1:], f"-ziru.preprocess_use={preprocess}", "-c=(no)"], tmp_path)
+    shown = done.stdout + done.stderr
+    assert done.returncode == 0, shown
+    assert done.stdout.splitlines()[:len(answer)] == answer, shown
+    if len(answer) > 1:
+        assert "witness: verified against 2 rows and the objective" in done.stdout, shown
 
 
 # ---- Matrix Market

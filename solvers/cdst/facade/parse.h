@@ -9,11 +9,15 @@
 #include <memory>
 #include <string>
 
-namespace zb::sat {
-class cnf_parser;
-}
+#include "formats/cnf_parser.h"
 
 namespace cdst {
+
+// The forms this reader takes beyond the system's DIMACS reader: a comment
+// after a clause's 0 or inside a clause ("1 c note", "-2c note"). The
+// witness check re-reads a model file with them.
+inline constexpr zb::sat::cnf_leniency c_own_dimacs_forms{.comment_after_a_clause = true,
+                                                          .comment_inside_a_clause = true};
 
 class cd_solver;
 

@@ -112,7 +112,9 @@ bool ksat_algorithm_impl::init() {
         return false;
     }
     if (init_solvers(count, configs) && m_cnf_reader) {
-        m_witness_data.reset();
+        // No answer yet: an empty witness, as every SAT solver gives one (a
+        // search stopped before an answer leaves it so).
+        m_witness_data = std::make_shared<zb::wit::witness_data>();
         const int profile = ksat_param::get_int(param_id::profile_level);
         if (profile < 1) {
             ZB_LOG_AS(ksat, notice, "print_options", "Profiling system disabled.");

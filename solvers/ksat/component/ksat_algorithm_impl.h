@@ -12,10 +12,17 @@
 #include <vector>
 
 #include "app/algorithm_general.h"
+#include "formats/cnf_parser.h"
 #include "solvers/ksat/component/ksat_instance.h"
 #include "solvers/ksat/component/one_plus_one.h"
 
 namespace kis {
+
+// The forms the component's own DIMACS reader (ksat_algorithm_impl_parse.cpp)
+// takes beyond the system's reader: a comment after a clause's 0 or inside a
+// clause. The witness check re-reads a model file with them.
+inline constexpr zb::sat::cnf_leniency c_own_dimacs_forms{.comment_after_a_clause = true,
+                                                          .comment_inside_a_clause = true};
 
 class ksat_algorithm_impl : public zb::algorithm_general {
 public:

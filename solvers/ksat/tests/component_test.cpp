@@ -85,7 +85,9 @@ TEST_F(ksat_component_test, answers_and_witness_lines) {
 
     // A second run on the same component answers for its own input.
     EXPECT_EQ(run(c_unsat), result_status::unsat);
-    EXPECT_FALSE(m_alg->get_witness_data());
+    // No answer: an empty witness, the shape every SAT solver gives.
+    ASSERT_TRUE(m_alg->get_witness_data());
+    EXPECT_TRUE(m_alg->get_witness_data()->is_empty());
     EXPECT_EQ(impl().instances().size(), 1u);
 }
 
@@ -193,7 +195,8 @@ TEST_F(ksat_component_test, proofs_on_without_a_path_warn_once) {
 TEST_F(ksat_component_test, an_instance_stopped_on_its_time_limit_answers_timeout) {
     apply({{"ksat.search_time_limit", "1"}});
     EXPECT_EQ(run(pigeons(11)), result_status::timeout);
-    EXPECT_FALSE(m_alg->get_witness_data());
+    ASSERT_TRUE(m_alg->get_witness_data());
+    EXPECT_TRUE(m_alg->get_witness_data()->is_empty());
     EXPECT_TRUE(m_log.contains_part("Running time of algorithm has exceeded limited time"));
 }
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
+#include <map>
 #include <new>
 #include <string>
 
@@ -274,6 +276,34 @@ void linh_algorithm_impl::record_input_statistics() const {
               m_lp_storage->save_input_statistics() ? "successfully" : "unsuccessfully");
 }
 
+void linh_algorithm_impl::note_dropped_small_entries() {
+    // The solver drops matrix entries of magnitude at most
+    // linh.small_matrix_value: the model it solves is another one, so the
+    // user is told on the terminal which rows lose entries, and how many.
+    const double small = linh_param::get_double(linh_param::small_matrix_value);
+    std::map<zb::u64, zb::u64> dropped;  // row -> entries dropped
+    for (const zb::lp::lp_storage::cell_type& cell : m_lp_storage->get_cells()) {
+        if (cell.value != 0.0 && std::fabs(cell.value) <= small) ++dropped[cell.row];
+    }
+    if (dropped.empty()) return;
+    zb::u64 total = 0;
+    std::string rows;
+    std::size_t listed = 0;
+    for (const auto& [row, count] : dropped) {
+        total += count;
+        if (listed++ < 5)
+            rows += zb::ssb("%s<%s> (%llu)", rows.empty() ? "" : ", ", m_lp_storage->get_row_name(row),
+                            static_cast<unsigned long long>(count))
+                        .c_str();
+    }
+    if (dropped.size() > 5) rows += ", ...";
+    add_user_note(zb::ssb("LINH: %llu matrix entr%s of magnitude at most %g (linh.small_matrix_value) %s dropped, "
+                          "which changes the model: in %zu row%s: %s",
+                          static_cast<unsigned long long>(total), total == 1 ? "y" : "ies", small,
+                          total == 1 ? "is" : "are", dropped.size(), dropped.size() == 1 ? "" : "s", rows)
+                      .c_str());
+}
+
 bool linh_algorithm_impl::check_storage() {
     if (!usable(m_lp_storage)) {
         ZB_LOG_TO(linh, error, "LP storage is empty: file <%s>", m_lp_file_name);
@@ -288,6 +318,7 @@ bool linh_algorithm_impl::check_storage() {
         ZB_LOG_TO(linh, error, "Check: %s solver is not initialized!", get_name());
         return false;
     }
+    note_dropped_small_entries();
     const linh::HgLp& lp = solver->getLp();
     ZB_LOG_TO(linh, info,
               "checking solver : model has rows = %d, colums = %d, non-zero cells = %d; obj_sense = %s, non-zero obj "

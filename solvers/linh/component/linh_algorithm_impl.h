@@ -55,6 +55,8 @@ public:
     void release_model_matrix();
     // Checks the loaded model and logs its size.
     bool check_storage();
+    // Tells the user of matrix entries the solver drops as too small.
+    void note_dropped_small_entries();
     // work_model := the PLPS-presolved copy of the component's model.
     bool presolve();
     // Solves work_model (directly or on the parallel path) and sets the

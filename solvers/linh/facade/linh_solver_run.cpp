@@ -994,7 +994,9 @@ void linh_solver::reportSolvedLpQpStats() {
                       {"QP ASM iterations     = %d ", info_.qp_iteration_count}};
         for (const auto& line : counts)
             if (line.count != 0) hgLogUser(log_options, HgLogType::kInfo, line.format, line.count);
-        const double objective = info_.objective_function_value;
+        // In the model's units: a run that scales the costs solves a scaled
+        // model, whose objective is not the user's.
+        const double objective = callback_.userObjective(info_.objective_function_value, lp.offset_);
         if (std::isinf(objective) || std::isnan(objective)) {
             hgLogUser(log_options, HgLogType::kWarning, "Objective value       = unknown ");
         } else {

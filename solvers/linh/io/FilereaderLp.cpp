@@ -240,6 +240,7 @@ FilereaderRetcode FilereaderLp::readModelFromFile(const HgOptions& options, std:
     try {
         notes_.clear();
         const lp_file::Model m = lp_file::readinstance(filename);
+        notes_ = m.notes;
         if (m.ends_without_end)
             notes_.push_back("LP file <" + filename +
                              "> ends without <end>: it may be cut short, and the model is read as it stands");
@@ -525,11 +526,18 @@ HgStatus FilereaderLp::writeModelToFile(const HgOptions& options, std::string fi
 
     writeBounds(lp, named, col_names);
     if (!lp.integrality_.empty()) {
+        // The section words every LP reader knows, and a section only
+        // where it lists a column (a reader that does not know a short
+        // word takes it for a column's name and drops the types).
         auto section = [&](const char* keyword, auto select) {
-            writeToFile(keyword);
-            writeToFileLineEnd();
+            bool titled = false;
             for (int j = 0; j < lp.num_col_; j++) {
                 if (!select(j)) continue;
+                if (!titled) {
+                    writeToFile(keyword);
+                    writeToFileLineEnd();
+                    titled = true;
+                }
                 writeToFileVar(col_names[static_cast<size_t>(j)]);
                 writeToFileLineEnd();
             }
@@ -537,15 +545,15 @@ HgStatus FilereaderLp::writeModelToFile(const HgOptions& options, std::string fi
         auto binary = [&](int j) {
             return lp.col_lower_[static_cast<size_t>(j)] == 0 && lp.col_upper_[static_cast<size_t>(j)] == 1;
         };
-        section("bin",
+        section("Binaries",
                 [&](int j) { return lp.integrality_[static_cast<size_t>(j)] == HgVarType::kInteger && binary(j); });
-        // A semi-integer column is listed under gen and semi, which reads
-        // back as semi-integer.
-        section("gen", [&](int j) {
+        // A semi-integer column is listed under Generals and
+        // Semi-continuous, which reads back as semi-integer.
+        section("Generals", [&](int j) {
             const HgVarType type = lp.integrality_[static_cast<size_t>(j)];
             return (type == HgVarType::kInteger && !binary(j)) || type == HgVarType::kSemiInteger;
         });
-        section("semi", [&](int j) {
+        section("Semi-continuous", [&](int j) {
             const HgVarType type = lp.integrality_[static_cast<size_t>(j)];
             return type == HgVarType::kSemiContinuous || type == HgVarType::kSemiInteger;
         });

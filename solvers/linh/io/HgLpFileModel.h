@@ -74,6 +74,8 @@ struct Model {
     std::vector<std::shared_ptr<SOS>> sos_sets;
     // The file has no End: it may be cut short.
     bool ends_without_end = false;
+    // Notes to the user on what the read changed (a Binary column's bounds).
+    std::vector<std::string> notes;
 };
 
 // The failure of a file that cannot be opened.

@@ -219,6 +219,7 @@ public:
     explicit Reader(const std::string& filename)
         : file_name_(filename), file_(filename, std::ios::in | std::ios::binary) {
         if (!file_.is_open()) fail();
+        skipByteOrderMark(file_);
     }
 
     Model read() {
@@ -469,6 +470,28 @@ private:
         (void)w2;
     }
 
+    // True when the last token read is a number or sign of a term (not the
+    // right side of a comparison).
+    bool followsCoefficient() const {
+        const size_t n = processed_.size();
+        if (n == 0 || !processed_[n - 1].is(ProcessedTokenType::kConstant)) return false;
+        return n < 2 || !processed_[n - 2].is(ProcessedTokenType::kComparison);
+    }
+
+    // A word that is no title and no label: a column's name, or "free".
+    void processName(const std::string& word) {
+        if (window_[1].is(RawTokenKind::kColon)) {
+            processLabelOrSos(word);
+            return;
+        }
+        // "free" after a name makes that column free ("x free"); anywhere
+        // else it is a column's name, as modelling packages write it.
+        const bool after_name = !processed_.empty() && processed_.back().is(ProcessedTokenType::kVariable);
+        emitName(word == "free" && after_name ? ProcessedTokenType::kFree : ProcessedTokenType::kVariable,
+                 window_[0].text);
+        nextrawtoken(1);
+    }
+
     void processWord() {
         RawToken& w0 = window_[0];
         RawToken& w1 = window_[1];
@@ -479,6 +502,13 @@ private:
             return;
         }
         const std::string word = lower(w0.text);
+        // A word after a term's coefficient or sign is that term's column,
+        // also a section word ("obj: 2 free + 3 bound + st + end"), unless it
+        // begins its line: as every LP reader of the system reads it.
+        if (w0.pos != 1 && followsCoefficient()) {
+            processName(word);
+            return;
+        }
         if (w1.is(RawTokenKind::kMinus) && w2.is(RawTokenKind::kWord)) {
             const LpSectionKeyword keyword = findKeyword(word + "-" + lower(w2.text));
             if (keyword != LpSectionKeyword::kNone) {
@@ -504,22 +534,19 @@ private:
             nextrawtoken(1);
             return;
         }
-        if (!w1.is(RawTokenKind::kColon)) {
-            // "free" after a name makes that column free ("x free"); anywhere
-            // else it is a column's name, as modelling packages write it.
-            const bool after_name = !processed_.empty() && processed_.back().is(ProcessedTokenType::kVariable);
-            emitName(word == "free" && after_name ? ProcessedTokenType::kFree : ProcessedTokenType::kVariable, w0.text);
-            nextrawtoken(1);
-            return;
-        }
-        if (w2.is(RawTokenKind::kColon)) {
+        processName(word);
+    }
+
+    // A word before a colon: a label, or an SOS type ("s1::").
+    void processLabelOrSos(const std::string& word) {
+        if (window_[2].is(RawTokenKind::kColon)) {
             lpassert(word.size() == 2 && word[0] == 's' && (word[1] == '1' || word[1] == '2'));
             emit(ProcessedTokenType::kSosType);
             processed_.back().sos = word[1] == '1' ? SosType::kSos1 : SosType::kSos2;
             nextrawtoken(3);
             return;
         }
-        emitName(ProcessedTokenType::kLabel, w0.text);
+        emitName(ProcessedTokenType::kLabel, window_[0].text);
         nextrawtoken(2);
     }
 
@@ -792,6 +819,7 @@ private:
         }
     }
 
+    // `apply(variable, line)` for every name of the section.
     template <typename Apply>
     void processKindSection(LpSectionKeyword keyword, Apply apply) {
         TokenIt it, end;
@@ -801,23 +829,30 @@ private:
             if (it->is(ProcessedTokenType::kSectionKeyword) && it->keyword == keyword) continue;
             lpassert(it->is(ProcessedTokenType::kVariable) || it->is(ProcessedTokenType::kFree),
                      "a column type section holds something other than names");
-            apply(*getvarbyname(it->name));
+            apply(*getvarbyname(it->name), it->line);
         }
     }
 
     void processgensec() {
-        processKindSection(LpSectionKeyword::kGeneral, [](Variable& v) {
+        processKindSection(LpSectionKeyword::kGeneral, [](Variable& v, int) {
             v.kind = v.kind == LpVarKind::kSemiContinuous ? LpVarKind::kSemiInteger : LpVarKind::kGeneral;
         });
     }
     void processbinsec() {
-        processKindSection(LpSectionKeyword::kBinary, [](Variable& v) {
+        // A Binary column takes 0 and 1 only, whatever its bounds say (as
+        // the format's other readers read it): bounds beyond them are
+        // overridden, and the user is told on which line.
+        processKindSection(LpSectionKeyword::kBinary, [this](Variable& v, int line) {
             v.kind = LpVarKind::kBinary;
-            if (v.upper == kHgInf) v.upper = 1.0;
+            if (v.lower < 0.0 || (v.upper > 1.0 && v.upper != kHgInf))
+                model_.notes.push_back("LP file <" + file_name_ + ">, line " + std::to_string(line) + ": column <" +
+                                       v.name + "> " + zb::format_words::c_lp_binary_bounds_note);
+            v.lower = std::max(v.lower, 0.0);
+            v.upper = std::min(v.upper, 1.0);
         });
     }
     void processsemisec() {
-        processKindSection(LpSectionKeyword::kSemi, [](Variable& v) {
+        processKindSection(LpSectionKeyword::kSemi, [](Variable& v, int) {
             v.kind = v.kind == LpVarKind::kGeneral ? LpVarKind::kSemiInteger : LpVarKind::kSemiContinuous;
         });
     }

@@ -624,6 +624,7 @@ FilereaderRetcode readMps(const HgLogOptions& log_options, const std::string& fi
         return FilereaderRetcode::kFileNotFound;
     }
     hgLogDev(log_options, HgLogType::kInfo, "readMPS: Opened file  OK\n");
+    skipByteOrderMark(file);
     FixedMpsReader reader(log_options, file, filename, model, mxNumRow, mxNumCol, keep_n_rows);
     const FilereaderRetcode code = reader.read(warning_issued);
     if (notes != nullptr) *notes = std::move(reader.notes);
@@ -937,13 +938,15 @@ HgStatus writeMps(const HgLogOptions& log_options, const std::string& filename, 
 
     MpsText text(file);
     std::string& out = text.out();
-    out += "NAME        ";
+    // The fixed layout's columns, which the free one reads too: the model's
+    // name from column 15, a section's data from column 5.
+    out += "NAME          ";
     out += lp.model_name_;
     text.line();
     if (lp.sense_ == ObjSense::kMaximize) {
         out += "OBJSENSE";
         text.line();
-        out += "  MAX";
+        out += "    MAX";
         text.line();
     }
     out += "ROWS";

@@ -85,8 +85,17 @@ void assessExcessiveObjectiveBoundScaling(HgLogOptions log_options, const HgMode
     if (user_scaled) {
         std::string what;
         char buffer[250];
-        if (applied_objective != 0) {
-            std::snprintf(buffer, sizeof(buffer), " user_objective_scale option value of %d", applied_objective);
+        // The share of the objective scale the solver chose itself is
+        // called automatic: the user set no option for it.
+        const int automatic = user_scale_data.automatic_objective_scale;
+        const int by_user = applied_objective - automatic;
+        if (by_user != 0) {
+            std::snprintf(buffer, sizeof(buffer), " user_objective_scale option value of %d", by_user);
+            what += buffer;
+        }
+        if (automatic != 0) {
+            std::snprintf(buffer, sizeof(buffer), "%s the automatic objective scale of %d (costs times 2^%d)",
+                          by_user != 0 ? " and" : "", automatic, automatic);
             what += buffer;
         }
         if (applied_objective != 0 && applied_bound != 0) what += " and";

@@ -20,6 +20,13 @@
 
 namespace omsat {
 
+// The forms this reader takes beyond the system's DIMACS reader: a comment
+// after a clause's 0, a later header line, and weighted clauses that end at
+// their 0 (more than one on a line, or one over lines). The witness check
+// re-reads a model file with them.
+inline constexpr zb::sat::cnf_leniency c_own_dimacs_forms{
+    .comment_after_a_clause = true, .later_headers = true, .weighted_clauses_end_at_their_0 = true};
+
 // Reads the file named by parser->cnf_file; true when the text was read
 // completely and matches its header. The loaded text is released.
 bool parseMaxSAT_old(const std::shared_ptr<zb::sat::cnf_parser>& parser);

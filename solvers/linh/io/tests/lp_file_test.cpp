@@ -85,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
         lp_read_case{"variable_kinds",
                      "min obj: a + b + c + d\nbounds\n -5 <= a <= 10\n b >= 2\ngeneral\n c d\nbinary\n a b\n"
                      "semi\n d\nend\n",
-                     kOk, "min off=0 | a[-5,10]:1 c=1 | b[2,1]:1 c=1 | c[0,inf]:1 c=1 | d[0,inf]:3 c=1"},
+                     // A Binary column takes 0 and 1 only: a's bounds beyond them are overridden.
+                     kOk, "min off=0 | a[0,1]:1 c=1 | b[2,1]:1 c=1 | c[0,inf]:1 c=1 | d[0,inf]:3 c=1"},
         lp_read_case{"variable_first_named_in_general", "min obj: x st c: x >= 1 gen g end", kOk,
                      "min off=0 | x[0,inf]:0 c=1 | g[0,inf]:1 || c[1,inf]: x=1"},
         lp_read_case{"quadratic_objective", "min obj: x + [ 2 x ^ 2 + 2 x * y ] / 2\nend\n", kOk,
@@ -293,7 +294,7 @@ TEST(linh_lp_write, rows_and_bounds_lines) {
     EXPECT_EQ(zb::testing::read_bytes(file),
               "\\ File written by LINH .lp file handler\nmin\n obj: \nst\n rlo: +1 x >= +2\n rup: +1 x <= +5\n"
               " _free: +1 y >= -inf\nbounds\n x = 3\n -inf <= y <= 5\n 2 <= z\n f free\n i <= 1\n g <= 7\n s <= 9\n"
-              " 1 <= t <= 8\nbin\n i\ngen\n g\n t\nsemi\n s\n t\nend\n");
+              " 1 <= t <= 8\nBinaries\n i\nGenerals\n g\n t\nSemi-continuous\n s\n t\nend\n");
     // The free row and the semi-integer column come back as they were.
     HgModel back;
     ASSERT_EQ(files.readFile(file, back), FilereaderRetcode::kOk);

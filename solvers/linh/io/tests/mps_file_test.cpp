@@ -526,8 +526,9 @@ TEST(linh_mps_write, fixed_text) {
     const std::string file = files.path("w.mps");
     ASSERT_EQ(writeModelAsMps(files.options, file, writerModel(), false), HgStatus::kOk);
     EXPECT_EQ(zb::testing::read_bytes(file),
-              "NAME        w\n"
-              "OBJSENSE\n  MAX\n"
+              // The fixed layout's columns: the name from column 15, data from 5.
+              "NAME          w\n"
+              "OBJSENSE\n    MAX\n"
               "ROWS\n N  Obj     \n L  r1      \n E  r2      \n L  r3      \n"
               "COLUMNS\n"
               "    MARK0000  'MARKER'                 'INTORG'\n"

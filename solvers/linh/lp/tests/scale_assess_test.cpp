@@ -130,6 +130,31 @@ TEST(linh_scale_assess, ranges_are_reported_and_power_of_two_scalings_suggested)
     }
 }
 
+// The share of the objective scale the solver chose itself is called
+// automatic: the user set no option for it.
+TEST(linh_scale_assess, an_automatic_objective_scale_is_not_called_the_users) {
+    const struct {
+        int user;
+        int automatic;
+        const char* line;
+    } cases[] = {
+        {10, 10, "Assessing costs and bounds after applying the automatic objective scale of 10 (costs times 2^10)"},
+        {13, 10,
+         "Assessing costs and bounds after applying user_objective_scale option value of 3 and the automatic objective "
+         "scale of 10 (costs times 2^10)"},
+    };
+    for (const auto& c : cases) {
+        testing::linh_log_root root;
+        HgModel model;
+        model.lp_ = denseLp({1, 1}, {0, 0}, {1, 1}, {1}, {kInf}, {{1, 1}});
+        HgUserScaleData data;
+        data.user_objective_scale = c.user;
+        data.automatic_objective_scale = c.automatic;
+        assessExcessiveObjectiveBoundScaling(root.options, model, data);
+        EXPECT_TRUE(root.log().contains(c.line)) << c.line;
+    }
+}
+
 TEST(linh_scale_assess, a_model_without_rows_is_not_assessed) {
     testing::linh_log_root root;
     HgModel model;
