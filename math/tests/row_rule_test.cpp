@@ -105,9 +105,9 @@ TEST(row_rule, a_value_that_is_no_number_breaks_the_row) {
     const zb::math::row_judgement j = zb::math::judge_row(sum, 0, 1, 1e-6);
     EXPECT_TRUE(j.broken);
     EXPECT_EQ(j.relative_excess(), kInf);
-    zb::math::row_sum inf;
-    inf.add(1, kInf, true);
-    EXPECT_TRUE(zb::math::judge_row(inf, -kInf, kInf, 1e-6).broken);
+    zb::math::row_sum infinite_sum;
+    infinite_sum.add(1, kInf, true);
+    EXPECT_TRUE(zb::math::judge_row(infinite_sum, -kInf, kInf, 1e-6).broken);
 }
 
 TEST(row_rule, relative_excess_is_the_excess_beyond_round_off_per_scale) {
