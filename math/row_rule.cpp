@@ -41,7 +41,10 @@ row_judgement judge_row(const row_sum& sum, double lower, double upper, double t
         j.broken = !(-j.excess <= j.limit);
         return j;
     }
-    row_judgement j = judge_side(sum, std::isfinite(upper) ? upper : std::isfinite(lower) ? lower : 0.0, tolerance, unit);
+    // Within both sides: the scale of the right one (the left one when the
+    // right is open).
+    const double side = std::isfinite(upper) ? upper : std::isfinite(lower) ? lower : 0.0;
+    row_judgement j = judge_side(sum, side, tolerance, unit);
     j.excess = 0;
     return j;
 }

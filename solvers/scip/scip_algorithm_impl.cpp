@@ -228,6 +228,9 @@ zb::result_status scip_algorithm_impl::solve_and_collect() {
         m_claim_tolerance = 0;
         m_claim_tolerance = claim().mip_tolerance;
         if (repair_point(status, wrapper->get_dual_bound())) solution = m_lp_model->get_solution();
+        // A later run of the same instance starts from the run's own tolerance.
+        if (m_tolerance_changed) wrapper->set_real_param("numerics/feastol", m_claim_tolerance);
+        m_tolerance_changed = false;
         status = settle_answer(status);
         zb::lp::lp_solution_info& info = m_lp_model->solution_info();
         info.result_status = status;
@@ -286,11 +289,13 @@ zb::result_status scip_algorithm_impl::settle_answer(zb::result_status status) {
 
 bool scip_algorithm_impl::solve_tighter(zb::result_status& status) {
     // The library holds a row to its tolerance times the row's side: a row of
-    // integer columns with a side of 5e7 may miss it by 1 at 1e-6. Solved
-    // again at a tolerance a thousand times smaller (not below 1e-9), its
-    // point is judged at the first solve's.
+    // integer columns with a side of 5e8 may miss it by 2 at 1e-6. Solved
+    // again at a tolerance a thousand times smaller (not below 1e-9, where
+    // the library's LP solver may already widen its own), its point is
+    // judged at the first solve's.
     const double tighter = std::max(1e-9, m_claim_tolerance * 1e-3);
     if (!wrapper->load_model(*m_lp_model) || !wrapper->set_real_param("numerics/feastol", tighter)) return false;
+    m_tolerance_changed = true;
     const zb::result_status again = wrapper->solve();
     zb::lp::lp_solution solution;
     if ((again != zb::result_status::optimum && again != zb::result_status::feasible) ||

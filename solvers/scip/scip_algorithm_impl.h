@@ -82,6 +82,8 @@ private:
     std::shared_ptr<scip_wrapper> wrapper;
     // The tolerance of the first solve's claim (0 before it is read).
     double m_claim_tolerance = 0;
+    // Whether a repair set the library's tolerance away from the run's.
+    bool m_tolerance_changed = false;
 };
 
 }  // namespace scipa

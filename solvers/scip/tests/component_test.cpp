@@ -283,6 +283,10 @@ TEST(scip_component, a_point_that_breaks_the_row_rule_is_solved_again) {
     EXPECT_TRUE(model.check_point(model.get_solution().get_full_x(), 1e-6, zb::lp::point_demands::mip).passed());
     EXPECT_TRUE(
         env.logged_part("The answer was solved again at numerics/feastol = 1e-09; its point is judged at 1e-06"));
+    // The library's tolerance is the run's again for a later run.
+    double feastol = 0;
+    ASSERT_TRUE(run.impl.get_wrapper()->get_real_param("numerics/feastol", feastol));
+    EXPECT_EQ(feastol, 1e-6);
 }
 
 // Models with a quadratic objective and their optima (by hand, and by
