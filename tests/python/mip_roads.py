@@ -97,7 +97,9 @@ def solve(model: Model, keys: dict, folder: str, known_point=None) -> Answer:
         manager.set_lp_file(path)
         outcome = int(manager.run())
         kova = init.get("kova.algorithm_enable") == "true"
-        solution = manager.get_lp_solution(brisel.algorithm_type.kova if kova else brisel.algorithm_type.linh)
+        scip = init.get("scip.algorithm_enable") == "true"
+        kind = brisel.algorithm_type.kova if kova else brisel.algorithm_type.scip if scip else brisel.algorithm_type.linh
+        solution = manager.get_lp_solution(kind)
         answer = Answer(outcome, None, None)
         if solution is not None and solution.is_valid():
             answer.point = [solution.get_x(j) for j in range(solution.get_x_size())]
