@@ -329,9 +329,83 @@ def bigm_relaxed(rng: random.Random, name: str):
     return model, anchor
 
 
+def _status_mix_draw(rng: random.Random, name: str, integral: bool):
+    """2-5 columns free, one-sided, boxed or with bounds of 1e6..1e12, an
+    equation over integer columns whose side the greatest common divisor of
+    its coefficients may not divide, costs of 1e-9..1e12 in one objective:
+    models of every status whose status is easy to get wrong."""
+    n = rng.randint(2, 5)
+    lower, upper = [], []
+    kinds = rng.choices(["free", "lower", "upper", "bounded", "big"], weights=[3, 2, 1, 2, 2], k=n)
+    for kind in kinds:
+        lo = float(rng.randint(-4, 3))
+        if kind == "free":
+            lower.append(-math.inf)
+            upper.append(math.inf)
+        elif kind == "lower":
+            lower.append(lo)
+            upper.append(math.inf)
+        elif kind == "upper":
+            lower.append(-math.inf)
+            upper.append(lo + rng.randint(0, 6))
+        elif kind == "bounded":
+            lower.append(lo)
+            upper.append(lo + rng.randint(1, 4))
+        else:
+            lower.append(0.0)
+            upper.append(10.0 ** rng.randint(6, 12))
+    integer = [integral and rng.random() < 0.8 for _ in range(n)]
+    # Terms at a big bound stay below 1e16 (beyond 1e20, the SCIP library's
+    # infinity, an optimum is no number it can give).
+    objective = [rng.choice([-1, 1]) * 10.0 ** rng.randint(-9, 3 if kind == "big" else 12) *
+                 rng.choice([1.0, 2.5, 3.0]) if rng.random() < 0.8 else 0.0 for kind in kinds]
+    model = Model(name, rng.random() < 0.6, objective, lower, upper, integer)
+    ints = [j for j in range(n) if integer[j]] or list(range(n))
+    members = rng.sample(ints, min(len(ints), rng.randint(1, 3)))
+    row = [0.0] * n
+    for j in members:
+        row[j] = float(rng.choice([2, 3, 4, 6, -2, -4]))
+    # Around a point of the box most of the time (the model is then feasible),
+    # else a side the coefficients' divisor may not divide.
+    anchor = []
+    for lo, up in zip(lower, upper):
+        low = lo if math.isfinite(lo) else (min(up, 0.0) - 3.0 if math.isfinite(up) else -2.0)
+        anchor.append(float(rng.randint(int(low), int(min(up, low + 5.0)))))
+    around = rng.random() < 0.6
+    side = math.fsum(a * v for a, v in zip(row, anchor)) if around else float(rng.randint(-9, 9)) + rng.choice(
+        [0.0, 0.5])
+    model.add_row(row, lower=side, upper=side)
+    for _ in range(rng.randint(0, 2)):
+        row = [float(rng.randint(-3, 3)) if rng.random() < 0.6 else 0.0 for _ in range(n)]
+        slack = float(rng.randint(0, 4))
+        model.add_row(row, upper=math.fsum(a * v for a, v in zip(row, anchor)) + slack if around else
+                      float(rng.randint(-6, 12)))
+    return model, anchor if around else None
+
+
+def _status_mix(rng: random.Random, name: str, integral: bool):
+    # Drawn again (from the same stream) until the reference decides the model.
+    while True:
+        drawn = _status_mix_draw(rng, name, integral)
+        try:
+            solve_mip(drawn[0], drawn[1], node_limit=2000)
+        except Undecided:
+            continue
+        return drawn
+
+
+def mip_status_mix(rng: random.Random, name: str):
+    return _status_mix(rng, name, True)
+
+
+def lp_status_mix(rng: random.Random, name: str):
+    return _status_mix(rng, name, False)
+
+
 MIP_FAMILIES = {"bigm_switch": bigm_switch, "tiny_rows": tiny_rows, "big_terms": big_terms, "mip_free": mip_free}
 LP_FAMILIES = {"lp_scaled": lp_scaled, "lp_free": lp_free, "bigm_relaxed": bigm_relaxed}
-FAMILIES = {**MIP_FAMILIES, **LP_FAMILIES}
+STATUS_FAMILIES = {"mip_status_mix": mip_status_mix, "lp_status_mix": lp_status_mix}
+FAMILIES = {**MIP_FAMILIES, **LP_FAMILIES, **STATUS_FAMILIES}
 
 
 def draw(family: str, seed: int):

@@ -17,6 +17,7 @@
 #include "solvers/linh/mip/implications/HgImplications.h"
 #include "solvers/linh/mip/driver/HgMipSolver.h"
 #include "solvers/linh/mip/driver/HgMipSolverData.h"
+#include "solvers/linh/mip/HgPresolveMip.h"
 #include "solvers/linh/mip/tests/mip_fixture.h"
 #include "solvers/linh/mip/tests/mip_presolve_fixture.h"
 #include "solvers/linh/presolve/HgPresolve.h"
@@ -333,6 +334,48 @@ INSTANTIATE_TEST_SUITE_P(cases, transformed_column,
                          [](const ::testing::TestParamInfo<TransformedColumnCase>& param) {
                              return std::string(param.param.name);
                          });
+
+// An equation over integer columns has an integer point only where its
+// side, scaled with its coefficients to coprime integers, is an integer.
+TEST(IntegerEquationWithoutPoint, theSideMustBeAMultipleOfTheCoefficientsDivisor) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        std::vector<double> row;
+        double side;
+        std::vector<HgVarType> type;
+        std::vector<double> lower;
+        std::vector<double> upper;
+        int found;
+    };
+    const std::vector<Case> cases = {
+        {"halves whose sum is no half", {0.5, 0.5}, -6.4, {testing::kInt, testing::kInt}, {-inf, 0}, {inf, inf}, 0},
+        {"even coefficients, odd side", {2, 4}, 7, {testing::kInt, testing::kInt}, {-inf, -inf}, {inf, inf}, 0},
+        {"even coefficients, even side", {2, 4}, 8, {testing::kInt, testing::kInt}, {-inf, -inf}, {inf, inf}, -1},
+        {"a fixed column moves to the side", {2, 3}, 8, {testing::kInt, testing::kCont}, {-inf, 1}, {inf, 1}, 0},
+        {"a continuous column takes any side",
+         {2, 3},
+         7,
+         {testing::kInt, testing::kCont},
+         {-inf, -inf},
+         {inf, inf},
+         -1},
+        {"thirds of a unit", {1.0 / 3, 2.0 / 3}, 0.5, {testing::kInt, testing::kInt}, {-10, -10}, {10, 10}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TinyMip m;
+        m.cost.assign(c.row.size(), 0.0);
+        m.lower = c.lower;
+        m.upper = c.upper;
+        m.type = c.type;
+        m.rows = {c.row};
+        m.rowLower = {c.side};
+        m.rowUpper = {c.side};
+        const HgLp lp = testing::tinyMip(m);
+        EXPECT_EQ(presolve::integerEquationWithoutPoint(lp, 1e-6), c.found);
+    }
+}
 
 }  // namespace
 }  // namespace linh
