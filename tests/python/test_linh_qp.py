@@ -385,3 +385,138 @@ def test_the_answer_is_the_models_point_not_the_regularised_one(tmp_path, reader
     assert lines[0] == "outcome: OPTIMUM (30)", done.stderr
     printed = dict(line.split(" = ") for line in lines[2:])
     assert {name: float(value) for name, value in printed.items()} == pytest.approx(values, abs=1e-12)
+
+
+def qps_text(costs, quad, lower, upper, rows=()):
+    """A free-format QPS file: costs and bounds per column, QUADOBJ from the
+    lower triangle of the dense matrix `quad`, and rows (name, sense, cells,
+    rhs). Every value is written in full (repr), so the file holds exactly
+    the doubles given."""
+    n = len(costs)
+    lines = ["NAME table", "ROWS", " N obj"] + [f" {sense} {name}" for name, sense, _, _ in rows] + ["COLUMNS"]
+    for j in range(n):
+        lines.append(f" x{j} obj {costs[j]!r}")
+        lines += [f" x{j} {name} {cells[j]!r}" for name, _, cells, _ in rows if cells[j] != 0]
+    lines += ["RHS"] + [f" rhs {name} {rhs!r}" for name, _, _, rhs in rows]
+    lines.append("BOUNDS")
+    for j in range(n):
+        if lower[j] == -math.inf and upper[j] == math.inf:
+            lines.append(f" FR bnd x{j}")
+            continue
+        if lower[j] == -math.inf:
+            lines.append(f" MI bnd x{j}")
+        elif lower[j] != 0:
+            lines.append(f" LO bnd x{j} {lower[j]!r}")
+        if upper[j] != math.inf:
+            lines.append(f" UP bnd x{j} {upper[j]!r}")
+    lines.append("QUADOBJ")
+    lines += [f" x{i} x{j} {quad[i][j]!r}" for j in range(n) for i in range(j, n) if quad[i][j] != 0]
+    return "\n".join(lines + ["ENDATA"]) + "\n"
+
+
+def solve_qps(folder, text):
+    (folder / "table.qps").write_text(text)
+    done = velmar(["-lp=table.qps", "-linh.algorithm_enable=true", "-linh.time_limit=60", "-c=(no)"], folder)
+    assert done.stdout.splitlines()[0] == "outcome: OPTIMUM (30)", done.stderr
+    return float(done.stdout.splitlines()[1].split(": ")[1])
+
+
+def factor_model(n, k, decimals, seed):
+    """min 1/2 x'Qx + c'x over sum x = 1, 0 <= x <= 1, Q = 2 F F' (F of n x k)
+    rounded to `decimals` places, with its optimum made: a point x* on the
+    simplex with a third of its columns at 0, and c = lambda 1 - Q x* + mu,
+    mu > 0 on the columns at 0, so x* meets the optimality conditions of the
+    model as written; the reference f(x*) is exact (fractions)."""
+    import random
+    from fractions import Fraction
+
+    rng = random.Random(seed)
+    f = [[rng.uniform(-0.3, 0.3) for _ in range(k)] for _ in range(n)]
+    scale = 10 ** decimals
+    q = [[round(2 * sum(f[i][l] * f[j][l] for l in range(k)) * scale) / scale for j in range(n)] for i in range(n)]
+    zero = set(rng.sample(range(n), n // 3))
+    weights = [0.0 if j in zero else rng.uniform(0.5, 1.5) for j in range(n)]
+    x = [Fraction(w) / Fraction(sum(weights)) for w in weights]
+    qx = [sum(Fraction(q[i][j]) * x[j] for j in range(n)) for i in range(n)]
+    costs = [float(Fraction(1, 10) - qx[j] + (Fraction(1, 100) if j in zero else 0)) for j in range(n)]
+    objective = sum(x[i] * qx[i] for i in range(n)) / 2 + sum(Fraction(costs[j]) * x[j] for j in range(n))
+    text = qps_text(costs, q, [0.0] * n, [1.0] * n, [("budget", "E", [1.0] * n, 1.0)])
+    return text, float(objective)
+
+
+# Covariances of k = 1..5 factors over 5 to 40 assets written with 6 to 12
+# decimals: the rounding makes most of them indefinite by about 10^-decimals,
+# which the convexity test refused as negative curvature.
+# Two of them still cycle: on a covariance of 5 factors written with 6 or 7
+# decimals the working sets go round between two objectives 4e-7 apart
+# (the rounding's negative curvature, about 1e-6, beside a regularisation
+# of twice that).
+CYCLING = pytest.mark.xfail(strict=True, reason="the working sets cycle on the rounding's negative curvature")
+
+
+@pytest.mark.parametrize(("n", "k", "decimals"), [(5, 1, 6), (10, 3, 10), (12, 2, 8), (20, 4, 12),
+                                                  pytest.param(20, 5, 7, marks=CYCLING), (30, 3, 9),
+                                                  pytest.param(40, 5, 6, marks=CYCLING), (40, 1, 11), (40, 2, 10)])
+def test_factor_models_rounded_in_their_files_are_solved_to_their_optimum(tmp_path, n, k, decimals):
+    text, reference = factor_model(n, k, decimals, seed=n * 100 + k * 10 + decimals)
+    # x* meets the conditions of the model as written; where the rounding
+    # made Q indefinite the objective can fall below f(x*) by at most the
+    # rounding's curvature over the simplex, n 10^-decimals / 2.
+    assert solve_qps(tmp_path, text) == pytest.approx(reference, rel=1e-9, abs=n * 0.5 * 10.0 ** -decimals)
+
+
+def ill_conditioned(exponent, lower, upper):
+    """Three columns, Q = [[1 + a, 1 - a, 0], [1 - a, 1 + a, 0], [0, 0, 4]] / 2
+    with a = 2^-exponent (eigenvalues 1, a, 2: a condition of 2^exponent),
+    every entry exact in binary, and c = -Q (3, -1, 2), so the unconstrained
+    minimiser is (3, -1, 2). The reference is the exact minimiser over the
+    bounds: each column at a bound that cuts it off is fixed there and the
+    rest solved exactly (fractions), its multiplier checked for sign."""
+    from fractions import Fraction
+
+    a = Fraction(1, 2 ** exponent)
+    q = [[(1 + a) / 2, (1 - a) / 2, Fraction(0)], [(1 - a) / 2, (1 + a) / 2, Fraction(0)],
+         [Fraction(0), Fraction(0), Fraction(2)]]
+    target = [Fraction(3), Fraction(-1), Fraction(2)]
+    c = [-sum(q[i][j] * target[j] for j in range(3)) for i in range(3)]
+    fixed = {j: Fraction(upper[j]) if target[j] > upper[j] else Fraction(lower[j])
+             for j in range(3) if not lower[j] <= target[j] <= upper[j]}
+    free = [j for j in range(3) if j not in fixed]
+    x = dict(fixed)
+    # Q_ff x_f = -(c_f + Q_fb x_b) over at most two free columns.
+    rhs = [-(c[i] + sum(q[i][j] * x[j] for j in fixed)) for i in free]
+    if len(free) == 3:
+        x = dict(enumerate(target))
+    elif len(free) == 1:
+        x[free[0]] = rhs[0] / q[free[0]][free[0]]
+    elif len(free) == 2:
+        (p, r), (s, t) = [[q[i][j] for j in free] for i in free]
+        det = p * t - r * s
+        x[free[0]] = (t * rhs[0] - r * rhs[1]) / det
+        x[free[1]] = (p * rhs[1] - s * rhs[0]) / det
+    for j in free:
+        assert lower[j] <= x[j] <= upper[j]
+    for j, value in fixed.items():
+        slope = sum(q[j][i] * x[i] for i in range(3)) + c[j]
+        assert slope <= 0 if value == upper[j] else slope >= 0
+    objective = sum(x[i] * q[i][j] * x[j] for i in range(3) for j in range(3)) / 2 + sum(c[j] * x[j] for j in range(3))
+    text = qps_text([float(v) for v in c], [[float(v) for v in row] for row in q], lower, upper)
+    return text, float(objective)
+
+
+INF = math.inf
+
+
+# Unconstrained and bound-only QPs whose Hessian has a condition of 1e10 to
+# 1e12, against the exact minimiser.
+@pytest.mark.parametrize(("exponent", "lower", "upper"), [
+    pytest.param(33, [-INF] * 3, [INF] * 3, id="free-1e10"),
+    pytest.param(37, [-INF] * 3, [INF] * 3, id="free-1e11"),
+    pytest.param(40, [-INF] * 3, [INF] * 3, id="free-1e12"),
+    pytest.param(37, [-INF, -INF, 0.0], [2.0, INF, INF], id="upper-bound-1e11"),
+    pytest.param(40, [-INF, 0.0, -INF], [INF, INF, 1.0], id="lower-and-upper-1e12"),
+    pytest.param(33, [0.0, -5.0, 0.0], [1.0, 5.0, 5.0], id="box-1e10"),
+])
+def test_ill_conditioned_qps_without_rows_end_at_their_exact_minimiser(tmp_path, exponent, lower, upper):
+    text, reference = ill_conditioned(exponent, lower, upper)
+    assert solve_qps(tmp_path, text) == pytest.approx(reference, rel=1e-9, abs=1e-9)

@@ -311,7 +311,11 @@ QpModelStatus solveUnregularised(Instance& instance, const Settings& settings, S
 // the time limit ended it the solve ends as timed out with that point (it
 // is the regularised problem's optimum, not the model's).
 constexpr int kRefinementRounds = 50;
-constexpr double kRefinementSettled = 1e-12;
+// A round that moves the point by no more than this share of its largest
+// value has met the solve's own accuracy: conjugate-gradient steps on a
+// null space of thousands leave the point 1e-10 off, and rounds that asked
+// for 1e-12 went on at the optimum of CONT-100 for minutes.
+constexpr double kRefinementSettled = 1e-9;
 
 QpModelStatus takeBackRegularisation(Instance& instance, Settings& settings, Statistics& statistics,
                                      QpSolution& qp_solution, HgTimer& timer) {
@@ -336,7 +340,15 @@ QpModelStatus takeBackRegularisation(Instance& instance, Settings& settings, Sta
     Settings refining = settings;
     refining.short_steps = true;
     bool timed_out = false;
+    double round_seconds = 0.0;
     for (int round = 0; round < kRefinementRounds; round++) {
+        // A round, like the last one, that cannot end within the time limit
+        // is not begun: its basis factor alone reads no clock.
+        const double begun = timer.read(HgTimer::kRunClock);
+        if (begun + round_seconds > settings.time_limit) {
+            timed_out = true;
+            break;
+        }
         QpHotstartInformation start = workingSetStart(qp_solution, n, m);
         if (start.active.size() + start.inactive.size() != sz(n)) break;
         const QpVector& x = qp_solution.primal;
@@ -357,11 +369,13 @@ QpModelStatus takeBackRegularisation(Instance& instance, Settings& settings, Sta
         double moved = 0.0;
         for (int j = 0; j < n; j++) moved = std::max(moved, std::fabs(refined.primal[j] - x[j]));
         qp_solution = std::move(refined);
+        round_seconds = timer.read(HgTimer::kRunClock) - begun;
         if (moved <= kRefinementSettled * largest) break;
     }
     instance.costs = original_costs;
     instance.regularisation_centre.clear();
-    if (timed_out) return QpModelStatus::kTimeLimit;
+    if (timed_out || timer.read(HgTimer::kRunClock) + round_seconds > settings.time_limit)
+        return QpModelStatus::kTimeLimit;
     return solveUnregularised(instance, settings, statistics, qp_solution, timer);
 }
 
@@ -372,6 +386,7 @@ QpModelStatus takeBackRegularisation(Instance& instance, Settings& settings, Sta
 // take-back rounds, on shifted costs, so their own tests see the model only
 // through them. The column whose residual is largest against the sum of the
 // magnitudes of its terms, and that share (0 when every column holds).
+//
 // The share of its terms by which a column's gradient may miss its
 // multipliers. The answers of the corpus's QPs miss by up to 1.3e-3 (a
 // conjugate-gradient solve on a null space of thousands), most by less than
