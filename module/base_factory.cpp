@@ -30,6 +30,7 @@
 #include "solvers/glcs/parse_utils.h"
 #include "solvers/ksat/component/ksat_algorithm_impl.h"
 #include "solvers/ksat/param/ksat_param.h"
+#include "solvers/ziru/formula/opb_reader.h"
 #include "solvers/ziru/formula/wcnf_reader.h"
 #include "solvers/ziru/param/ziru_param.h"
 
@@ -454,7 +455,9 @@ std::string base_factory::check_sat_answer(algorithm_type type) {
 std::string base_factory::check_pb_answer(const std::string& file, const wit::witness_data& data, algorithm_type type,
                                           const char* dimacs_error) {
     std::string error;
-    std::shared_ptr<pb_rows> model = read_pb_rows(file, error);
+    // ZIRU's is the one solver's own OPB reader: an OPB model is read again
+    // with the forms it declares.
+    std::shared_ptr<pb_rows> model = read_pb_rows(file, omsat::c_own_opb_forms, error);
     if (!model) {
         // The solver's reader read the file, the check's reading refuses it:
         // one of the two readers is wrong, and the answer is no answer.

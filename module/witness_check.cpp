@@ -6,6 +6,7 @@
 #include "core/base/ssb.h"
 #include "encoder/pb/opb_parser.h"
 #include "encoder/pb/pb_constraint.h"
+#include "formats/opb_forms.h"
 #include "model/cnf_storage.h"
 #include "model/wcnf_storage.h"
 #include "model/witness_data.h"
@@ -53,9 +54,9 @@ std::vector<std::int8_t> witness_values(const zb_vector<int>& witness) {
 
 }  // namespace
 
-std::shared_ptr<pb_rows> read_pb_rows(const std::string& file, std::string& error) {
+std::shared_ptr<pb_rows> read_pb_rows(const std::string& file, const opb_forms& forms, std::string& error) {
     PBParser parser;
-    parser.setLenient(true);
+    parser.setForms(forms);
     auto model = std::make_shared<pb_rows>();
     model->rows = parser.parseFile(file);
     if (!parser.isOk()) {

@@ -24,6 +24,8 @@ class PBConstraint;
 
 namespace zb {
 
+struct opb_forms;
+
 // The first clause the witness leaves false, as a text that names it ("the
 // witness does not satisfy clause N", or "... the hard weighted clause N");
 // empty when it satisfies them all. `checked` counts the hard clauses checked.
@@ -59,10 +61,10 @@ struct pb_rows {
     bool by_x_numbers = false;
 };
 
-// Reads the rows of an OPB file in every form the solvers that answer OPB
-// models read (the header line optional, "<=" rows, ...); empty when the
-// file is no OPB text, with the reader's error in `error`.
-std::shared_ptr<pb_rows> read_pb_rows(const std::string& file, std::string& error);
+// Reads the rows of an OPB file in the strict forms and `forms`, those the
+// reader that read it for the solver declares it takes; empty when the file
+// is no OPB text so read, with the reader's error in `error`.
+std::shared_ptr<pb_rows> read_pb_rows(const std::string& file, const opb_forms& forms, std::string& error);
 
 // The first row of `model` the witness breaks, named by its index (from 1,
 // in file order) with its sum and the amount by which it misses its bound;

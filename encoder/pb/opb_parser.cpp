@@ -64,7 +64,7 @@ void DefaultCallback::endConstraint() {
 // ---- parser
 
 template <typename Callback>
-SimpleParser<Callback>::SimpleParser(char const* fileName, bool lenientReading) : lenient(lenientReading) {
+SimpleParser<Callback>::SimpleParser(char const* fileName, zb::opb_forms const& takenForms) : forms(takenForms) {
     std::ifstream in(fileName, std::ios::in | std::ios::binary);
     if (!in) {
         PBL::log_e(std::string("error opening input file ") + fileName);
@@ -123,7 +123,7 @@ bool SimpleParser<Callback>::readInteger(std::int64_t& value) {
         return false;
     }
     bool negative = false;
-    if (lenient) {
+    if (forms.signs_apart_from_digits) {
         // Signs, each maybe followed by blanks: "- 3", "-+3".
         while (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
             negative = negative != (text[pos] == '-');
@@ -194,7 +194,7 @@ template <typename Callback>
 void SimpleParser<Callback>::readMetaData() {
     std::string word;
     std::int64_t vars = 0, cons = 0;
-    if (lenient) {
+    if (forms.header_optional) {
         // No header: the first line, a comment or not, is read as any other.
         if (text.empty()) atEnd = true;
         return;
@@ -249,15 +249,15 @@ void SimpleParser<Callback>::readObjective() {
     }
     std::size_t const first_line = lines.line_of(pos);
     if (get() != 'i' || get() != 'n' || get() != ':') {
-        if (lenient)
+        if (forms.objective_on_any_line)
             fail("c error: line " + std::to_string(first_line) + ": a line that begins with 'm' but not with min:");
         return;
     }
     cb.hasObjective = true;
     cb.termLits.clear();
     cb.termCoefs.clear();
-    if (lenient) skipSpaces();
-    if (lenient && good() && text[pos] == ';') {
+    if (forms.objective_without_terms) skipSpaces();
+    if (forms.objective_without_terms && good() && text[pos] == ';') {
         // "min: ;": an objective without terms, worth 0.
         ++pos;
         cb.endObjective();
@@ -274,7 +274,7 @@ void SimpleParser<Callback>::readObjective() {
             cb.objectiveProduct(coef, lits);
         skipSpaces();
         int next = get();
-        if (next == ';' && !(lenient && objectiveGoesOn())) {
+        if (next == ';' && !(forms.semicolons_between_objective_terms && objectiveGoesOn())) {
             cb.endObjective();
             return;
         }
@@ -290,7 +290,7 @@ void SimpleParser<Callback>::readObjective() {
              ": the objective has no closing ';' (it may be cut short)");
 }
 
-// Lenient reading, after a ';' of the objective: whether another term
+// With ';' between the objective's terms, after one: whether another term
 // follows on the same line (then the ';' only parted two terms).
 template <typename Callback>
 bool SimpleParser<Callback>::objectiveGoesOn() {
@@ -299,8 +299,8 @@ bool SimpleParser<Callback>::objectiveGoesOn() {
     return k < text.size() && !zb::text::is_line_break_byte(text[k]) && text[k] != '*';
 }
 
-// Lenient reading: the variable of a term, as the MaxSAT solver's reader
-// takes it: blanks, an optional '*', blanks, then a name up to a blank or a
+// With any names: the variable of a term: blanks, an optional '*' (when
+// taken), blanks, then a name up to a blank or a
 // ';'; a leading '~' (before more) negates it.
 template <typename Callback>
 void SimpleParser<Callback>::readName(std::vector<int>& lits) {
@@ -308,7 +308,7 @@ void SimpleParser<Callback>::readName(std::vector<int>& lits) {
         while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
     };
     skipBlanks();
-    if (pos < text.size() && text[pos] == '*') ++pos;
+    if (forms.star_before_a_variable && pos < text.size() && text[pos] == '*') ++pos;
     skipBlanks();
     std::size_t const start = pos;
     while (pos < text.size() && text[pos] >= 33 && text[pos] <= 126 && text[pos] != ';') ++pos;
@@ -359,13 +359,13 @@ void SimpleParser<Callback>::readConstraint() {
             putBack();
             continue;
         }
-        if (lenient && c != '=' && c != '>' && c != '<' && c != ';' && c >= 0) {
+        if (forms.any_names && c != '=' && c != '>' && c != '<' && c != ';' && c >= 0) {
             // Another name after a term's: a product, or a term without its coefficient.
             fail("c error: line " + std::to_string(lines.line_of(pos)) + ": a term without a coefficient");
             return;
         }
-        // A lenient reading ends the terms at ';' too: a row without a relation.
-        if (c == '=' || c == '>' || c == 'B' || (lenient && (c == '<' || c == ';'))) {
+        // With any names the terms end at ';' too: a row without a relation.
+        if (c == '=' || c == '>' || c == 'B' || (forms.at_most_rows && c == '<') || (forms.any_names && c == ';')) {
             putBack();
             break;
         }
@@ -379,7 +379,7 @@ void SimpleParser<Callback>::readConstraint() {
             cb.comparator = PBL::GEQ;
         else if (op == "<=")
             cb.comparator = PBL::LEQ;
-    } else if (lenient) {
+    } else if (forms.any_names) {
         fail("c error: line " + std::to_string(relation_line) + ": a constraint without a relation");
         return;
     }
@@ -425,7 +425,7 @@ bool SimpleParser<Callback>::readRelOp(std::string& op) {
         op = ">=";
         return true;
     }
-    if (lenient && c == '<' && get() == '=') {
+    if (forms.at_most_rows && c == '<' && get() == '=') {
         op = "<=";
         return true;
     }
@@ -439,7 +439,7 @@ void SimpleParser<Callback>::readTerm(std::int64_t& coef, std::vector<int>& lits
         fail("error after reading 64bit value. Bigger coefficients cannot be handled yet.");
         return;
     }
-    if (lenient) {
+    if (forms.any_names) {
         readName(lits);
         return;
     }
@@ -502,21 +502,21 @@ void SimpleParser<Callback>::parse() {
     while (good() && cb.ok) {
         skipSpaces();
         if (!good()) break;
-        if (lenient && text[pos] == '*') {
+        if (forms.header_optional && text[pos] == '*') {
             // A comment line, maybe indented; rows may follow after blanks.
             skipComments();
             continue;
         }
         if (text[pos] == '*') skipComments();
         if (!good()) break;
-        if (lenient && text[pos] == 'm') {
+        if (forms.objective_on_any_line && text[pos] == 'm') {
             readObjective();
             continue;
         }
         readConstraint();
         ++count;
     }
-    if (cb.ok && lenient) {
+    if (cb.ok && forms.any_names) {
         cb.maxVarId = static_cast<std::int64_t>(firstNamed.size());
     } else if (cb.ok) {
         if (count != nbConstraints) PBL::log_e("c warning: number of constraints header dismatch");
@@ -533,7 +533,7 @@ template class SimpleParser<DefaultCallback>;
 
 std::vector<PBL::PBConstraint> PBParser::parseFile(std::string const& fileName) {
     ok = true;
-    SimpleParser<DefaultCallback> parser(fileName.c_str(), lenient);
+    SimpleParser<DefaultCallback> parser(fileName.c_str(), forms);
     parser.parse();
     DefaultCallback& cb = parser.callback();
     ok = cb.ok;

@@ -13,16 +13,10 @@
 // closing ";" (named with its line). Fewer variables used than the header
 // declares is only logged.
 //
-// A lenient reading takes, besides, the forms the MaxSAT solver's own OPB
-// reader takes, so that an answer to such a file can be checked against it:
-// no header line (every line that begins with "*" is a comment, anywhere
-// between rows), "<=" rows, "min: ;" without terms, signs apart from their
-// digits ("- 3"), an optional "*" between a coefficient and its variable,
-// the objective on any line (a later one replaces it) and ";" between its
-// terms on its line. A variable is any name (a run of printable characters
-// up to a ";"; "~" before it negates it), numbered from 1 in the order the
-// file first names it. Products of variables, which that reader refuses,
-// and rows without a relation are refused.
+// A reading may take, besides, the forms a solver's own OPB reader declares
+// it takes (zb::opb_forms), so that an answer to such a file can be checked
+// against the rows that reader made of it. Products of variables, which
+// such a reader refuses, are refused when any name is a variable.
 
 #include <cstdint>
 #include <string>
@@ -31,6 +25,7 @@
 #include <vector>
 
 #include "core/base/stru.h"
+#include "formats/opb_forms.h"
 #include "encoder/pb/pb_constraint.h"
 
 class DefaultCallback {
@@ -61,10 +56,10 @@ public:
 template <typename Callback>
 class SimpleParser {
 public:
-    explicit SimpleParser(char const* fileName, bool lenientReading = false);
+    explicit SimpleParser(char const* fileName, zb::opb_forms const& takenForms = {});
     void parse();
     Callback& callback() { return cb; }
-    // Lenient reading: the variable names in the order the file first names them.
+    // With any names: the variable names in the order the file first names them.
     std::vector<std::string> variablesInOrder() const { return {firstNamed.begin(), firstNamed.end()}; }
 
     void readMetaData();
@@ -91,8 +86,8 @@ private:
     void readName(std::vector<int>& lits);
 
     Callback cb;
-    bool lenient = false;
-    // Lenient reading: the variable names in the order the file first
+    zb::opb_forms forms;
+    // With any names: the variable names in the order the file first
     // names them, and each one's number.
     std::vector<std::string_view> firstNamed;
     std::unordered_map<std::string_view, int> named;
@@ -114,9 +109,9 @@ private:
 class PBParser {
 public:
     std::vector<PBL::PBConstraint> parseFile(std::string const& fileName);
-    // A lenient reading for the readings that follow (see above).
-    void setLenient(bool on) { lenient = on; }
-    // After a successful lenient reading: the variable names in the order
+    // The forms beyond the strict ones the readings that follow take.
+    void setForms(zb::opb_forms const& taken) { forms = taken; }
+    // After a successful reading with any names: the variable names in the order
     // the file first names them (objective and rows together); variable k of
     // the constraints is the k-th.
     std::vector<std::string> const& getVariablesInOrder() const { return variablesInOrder; }
@@ -131,7 +126,7 @@ public:
 
 private:
     std::string error;
-    bool lenient = false;
+    zb::opb_forms forms;
     std::vector<std::string> variablesInOrder;
     bool unreadable = false;
     bool hasObjective = false;

@@ -134,21 +134,25 @@ def test_the_bundled_models_are_solved(tmp_path, args, expected):
         assert line in lines
 
 
+# The line that says which variable each value of an OPB answer is.
+ORDER_BY_X_NUMBERS = "order: value N is the file's variable xN"
+
+
 @pytest.mark.parametrize(
     ("text", "expected"),
     [
         pytest.param("* #variable= 3 #constraint= 2\nmin: +2 x1 -1 x2 +3 ~x3 ;\n+1 x1 +1 x2 >= 1 ;\n"
                      "+1 x1 +1 x3 = 1 ;\n",
-                     ["outcome: OPTIMUM (30)", "objective: -1", "values: -1 2 3",
+                     ["outcome: OPTIMUM (30)", "objective: -1", "values: -1 2 3", ORDER_BY_X_NUMBERS,
                       "witness: verified against 2 rows and the objective"], id="objective_and_rows"),
         pytest.param("* #variable= 3 #constraint= 2\n-1 x1 +1 x2 >= 1 ;\n+1 x2 +1 x3 = 1 ;\n",
-                     ["outcome: FEASIBLE (10)", "values: -1 2 -3", "witness: verified against 2 rows"],
-                     id="rows_only"),
+                     ["outcome: FEASIBLE (10)", "values: -1 2 -3", ORDER_BY_X_NUMBERS,
+                      "witness: verified against 2 rows"], id="rows_only"),
         # The values are those of x1, x2, x3 even though the file names x3 first
         # (the one point, by brute force: x1 = 0, x2 = 1, x3 = 1).
         pytest.param("* #variable= 3 #constraint= 2\n+1 x3 +1 x2 >= 2 ;\n-1 x1 +1 x3 >= 1 ;\n",
-                     ["outcome: FEASIBLE (10)", "values: -1 2 3", "witness: verified against 2 rows"],
-                     id="x3_named_first"),
+                     ["outcome: FEASIBLE (10)", "values: -1 2 3", ORDER_BY_X_NUMBERS,
+                      "witness: verified against 2 rows"], id="x3_named_first"),
     ],
 )
 def test_an_opb_answer_is_checked_against_its_rows(tmp_path, text, expected):

@@ -30,6 +30,16 @@ protected:
     int counter = 0;
 };
 
+// Every form beyond the strict ones, as the MaxSAT solver's own reader takes them.
+constexpr zb::opb_forms c_every_form{.header_optional = true,
+                                     .any_names = true,
+                                     .star_before_a_variable = true,
+                                     .signs_apart_from_digits = true,
+                                     .at_most_rows = true,
+                                     .objective_without_terms = true,
+                                     .objective_on_any_line = true,
+                                     .semicolons_between_objective_terms = true};
+
 std::string text(PBL::PBConstraint const& c) {
     std::string s;
     c.to_string2(s);
@@ -287,7 +297,7 @@ TEST_F(OpbFiles, lenient_reading_table) {
     for (auto const& c : cases) {
         zb::testing::log_capture capture;
         PBParser parser;
-        parser.setLenient(true);
+        parser.setForms(c_every_form);
         auto result = parser.parseFile(write(c.file));
         EXPECT_EQ(parser.isOk(), c.ok) << c.name;
         EXPECT_EQ(parser.getError(), c.error) << c.name;
@@ -301,6 +311,81 @@ TEST_F(OpbFiles, lenient_reading_table) {
         }
         EXPECT_EQ(parser.getVariablesInOrder(), c.order) << c.name;
         EXPECT_EQ(parser.getMaxVarID(), static_cast<long long>(c.order.size())) << c.name;
+    }
+}
+
+// Each form is taken where the reading is told to take it, and only there:
+// without its flag the same file is refused or read as other rows.
+TEST_F(OpbFiles, each_form_is_taken_with_its_own_flag) {
+    using zb::opb_forms;
+    opb_forms const names{.header_optional = true, .any_names = true};
+    struct {
+        char const* name;
+        char const* file;
+        opb_forms without;
+        opb_forms with;
+        std::vector<std::string> rows;
+        char const* objective;  // nullptr: none
+    } const cases[] = {
+        {"names_without_a_header", "+1 a +1 b >= 1 ;\n", {}, names, {"+x1+x2 >= 1"}, nullptr},
+        {"a_star_before_a_variable",
+         "+3 *a +1 a >= 1 ;\n",
+         names,
+         {.header_optional = true, .any_names = true, .star_before_a_variable = true},
+         {"+3x1+x1 >= 1"},
+         nullptr},
+        {"signs_apart_from_digits",
+         "* #variable= 2 #constraint= 1\n+1 x1 - 3 x2 >= - 2 ;\n",
+         {},
+         {.signs_apart_from_digits = true},
+         {"+x1-3x2 >= -2"},
+         nullptr},
+        {"at_most_rows",
+         "* #variable= 1 #constraint= 1\n+1 x1 <= 1 ;\n",
+         {},
+         {.at_most_rows = true},
+         {"+x1 <= 1"},
+         nullptr},
+        {"an_objective_without_terms",
+         "* #variable= 1 #constraint= 1\nmin: ;\n+1 x1 >= 1 ;\n",
+         {},
+         {.objective_without_terms = true},
+         {"+x1 >= 1"},
+         " <= 0"},
+        {"an_objective_after_the_rows",
+         "* #variable= 2 #constraint= 1\n+1 x1 >= 1 ;\nmin: +1 x2 ;\n",
+         {},
+         {.objective_on_any_line = true},
+         {"+x1 >= 1"},
+         "+x2 <= 0"},
+        {"semicolons_between_objective_terms",
+         "* #variable= 2 #constraint= 1\nmin: +1 x1 ; +1 x2 ;\n+1 x1 >= 1 ;\n",
+         {},
+         {.semicolons_between_objective_terms = true},
+         {"+x1 >= 1"},
+         "+x1+x2 <= 0"},
+    };
+    zb::testing::log_capture quiet;
+    for (auto const& c : cases) {
+        std::string const path = write(c.file);
+        PBParser with;
+        with.setForms(c.with);
+        std::vector<std::string> got;
+        for (auto const& r : with.parseFile(path)) got.push_back(text(r));
+        ASSERT_TRUE(with.isOk()) << c.name << ": " << with.getError();
+        EXPECT_EQ(got, c.rows) << c.name;
+        EXPECT_EQ(with.hasObjectiveFunction(), c.objective != nullptr) << c.name;
+        if (c.objective != nullptr) {
+            EXPECT_EQ(text(with.getObjConstraint()), c.objective) << c.name;
+        }
+        PBParser without;
+        without.setForms(c.without);
+        std::vector<std::string> other;
+        for (auto const& r : without.parseFile(path)) other.push_back(text(r));
+        bool const same =
+            without.isOk() && other == c.rows && without.hasObjectiveFunction() == with.hasObjectiveFunction() &&
+            (!with.hasObjectiveFunction() || text(without.getObjConstraint()) == text(with.getObjConstraint()));
+        EXPECT_FALSE(same) << c.name << ": read so without its flag too";
     }
 }
 
@@ -389,7 +474,7 @@ TEST_F(OpbFiles, mangled_files_end_in_a_clear_result) {
             // The lenient reading also meets "<" and blanks before comments.
             if (lenient && round % 3 == 0 && !text.empty()) text[static_cast<std::size_t>(round) % text.size()] = '<';
             PBParser parser;
-            parser.setLenient(lenient);
+            parser.setForms(lenient ? c_every_form : zb::opb_forms{});
             auto result = parser.parseFile(write(text));
             if (!parser.isOk()) {
                 EXPECT_TRUE(result.empty());

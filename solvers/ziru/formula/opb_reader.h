@@ -28,9 +28,23 @@
 #include <vector>
 
 #include "core/base/stru.h"
+#include "formats/opb_forms.h"
 #include "solvers/ziru/formula/maxsat_formula.h"
 
 namespace omsat {
+
+// The forms this reader takes beyond the system's OPB reader: no header
+// line needed, any name for a variable, "*" before a variable, signs apart
+// from their digits, "<=" rows, "min: ;", the objective on any line and ";"
+// between its terms. The witness check re-reads a model file with them.
+inline constexpr zb::opb_forms c_own_opb_forms{.header_optional = true,
+                                               .any_names = true,
+                                               .star_before_a_variable = true,
+                                               .signs_apart_from_digits = true,
+                                               .at_most_rows = true,
+                                               .objective_without_terms = true,
+                                               .objective_on_any_line = true,
+                                               .semicolons_between_objective_terms = true};
 
 class ParserPB {
 public:
