@@ -289,6 +289,53 @@ TEST(scip_component, a_point_that_breaks_the_row_rule_is_solved_again) {
     EXPECT_EQ(feastol, 1e-6);
 }
 
+// When the tighter solve does not mend the row, the integer columns are fixed
+// at their printed values and the continuous rest is solved again. A switch
+// of 1e12 with presolve and propagation off: the library takes y = 1e-10 as
+// integral at either tolerance and answers x = 100, and with y printed as 0
+// the row sw breaks by 100. Fixed at y = 0 the rest gives x = 0, z = 50, the
+// optimum -50; it misses the first solve's dual bound (about 100), so it is
+// FEASIBLE. Without z, the row lo cannot hold at y = 0: that solve has no
+// point, and the answer is ERROR with the row named.
+TEST(scip_component, a_point_the_tighter_solve_cannot_mend_is_solved_with_the_integers_fixed) {
+    SCIP_LIBRARY_OR_SKIP();
+    const std::map<std::string, std::string> search_off = {{"scip_presolving/maxrounds", "0"},
+                                                           {"scip_propagating/maxroundsroot", "0"},
+                                                           {"scip_propagating/maxrounds", "0"}};
+    const struct {
+        const char* name;
+        const char* objective_row;
+        const char* lo;
+        int expected;
+        double objective;
+        const char* logged;
+    } cases[] = {
+        {"the fixed solve repairs the point", "obj: x - 1000 y - z", "lo: x + z + 1000000000000 y >= 50", 10, -50.0,
+         "The repaired point has the objective -50"},
+        {"the fixed solve has no point", "obj: x - 1000 y", "lo: x + 1000000000000 y >= 50", 101, 100.0,
+         "fails the point check: row <sw> (0) has the activity 100, above its right side 0 by 100"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = std::string("Maximize\n ") + c.objective_row +
+                                 "\nSubject To\n sw: x - 1000000000000 y <= 0\n " + c.lo +
+                                 "\nBounds\n 0 <= x <= 100\n 0 <= z <= 100\nBinary\n y\nEnd\n";
+        component_env env;
+        env.set(search_off);
+        ready_component run(env);
+        ASSERT_TRUE(run.ready);
+        run.impl.set_lp_file_name(env.file("model.lp", text));
+        EXPECT_EQ(run.impl.app_main(), c.expected);
+        EXPECT_TRUE(env.logged_part("solved again with the integer columns fixed at their printed values"));
+        EXPECT_TRUE(env.logged_part(c.logged)) << c.logged;
+        const zb::lp::lp_model& model = *run.impl.get_lp_model();
+        EXPECT_EQ(static_cast<int>(model.get_solution_info().result_status), c.expected);
+        EXPECT_NEAR(model.get_solution().get_objective_value(), c.objective, 1e-6);
+        EXPECT_EQ(model.check_point(model.get_solution().get_full_x(), 1e-6, zb::lp::point_demands::mip).passed(),
+                  c.expected != 101);
+    }
+}
+
 // Models with a quadratic objective and their optima (by hand, and by
 // enumeration of the integer points for the integer one). The solution holds
 // the model's columns only, and its objective is the model's own. The

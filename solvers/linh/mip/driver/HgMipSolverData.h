@@ -245,6 +245,12 @@ public:
     // Postsolves a point of the presolved model, repairs, reports and stores
     // it; its objective in the presolved space, +infinity when infeasible.
     double transformNewIntegerFeasibleSolution(const std::vector<double>& reducedPoint, bool possiblyStore = true);
+    // The point's integer columns at their integers (within their bounds)
+    // and the columns `model` fixes keep their values and move their terms
+    // to the row sides; an LP over the other columns alone, in the scale of
+    // what is left, completes the point. False (the point untouched) when a
+    // row left without a column breaks or that LP has no feasible point.
+    bool repairAtIntegers(const HgLp& model, std::vector<double>& point);
 
     // ---- display, solution sources and the primal-dual integral ----
     std::string solutionSourceToString(int solutionSource, bool code = true) const;
@@ -317,6 +323,16 @@ public:
     bool addIncumbent(const std::vector<double>& point, double objective, int solutionSource,
                       bool printDisplayLine = true, bool isUserSolution = false);
     bool checkSolution(const std::vector<double>& point) const;
+    // The point within the bounds and integral on its integer columns, both
+    // within the feasibility tolerance (the rows not judged).
+    bool withinBoundsAndIntegral(const std::vector<double>& point) const;
+    // A candidate of the search whose rows break once its integer columns
+    // are at their integers, repaired on the model searched
+    // (repairAtIntegers): true with the repaired point and its objective
+    // when that point passes checkSolution. Only a candidate that may
+    // improve the incumbent and whose rows hold in the scale of all their
+    // terms (broken by a big settled term, not by its rest) gets the LP.
+    bool repairCandidate(std::vector<double>& point, double& objective);
     // (row, side, violation): side +1 for a violated upper side, -1 lower.
     std::vector<std::tuple<int, int, double>> getInfeasibleRows(const std::vector<double>& point) const;
     bool solutionRowFeasible(const std::vector<double>& point) const;
@@ -327,9 +343,11 @@ public:
     // and 1, or the largest coefficient when that is below 1 (a row of terms
     // of 1e10 keeps a round-off of its decimals far above an absolute
     // tolerance; a row of coefficients of 1e-7 is judged in its own scale).
+    // `size` is the sum of the row's |a_ij x_j|, settled terms included.
     struct RowExcess {
         double excess;
         bool broken;
+        double size;
     };
     RowExcess rowExcess(std::size_t row, const std::vector<double>& point) const;
     // The point with every integer column at its nearest integer, in

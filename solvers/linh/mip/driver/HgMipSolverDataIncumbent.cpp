@@ -44,10 +44,10 @@ HgMipSolverData::RowExcess HgMipSolverData::rowExcess(std::size_t row, const std
     const double unit = scale == 0 ? 1.0 : std::min(1.0, scale);
     const zb::math::row_judgement j =
         zb::math::judge_row(sum, model.row_lower_[row], model.row_upper_[row], feasibilityTolerance, unit);
-    return {j.excess, j.broken};
+    return {j.excess, j.broken, static_cast<double>(sum.magnitude)};
 }
 
-bool HgMipSolverData::checkSolution(const std::vector<double>& point) const {
+bool HgMipSolverData::withinBoundsAndIntegral(const std::vector<double>& point) const {
     const HgLp& model = *mipSolver.model;
     const bool hasIntegrality = !model.integrality_.empty();
     for (std::size_t j = 0; j < static_cast<std::size_t>(model.num_col_); ++j) {
@@ -58,14 +58,40 @@ bool HgMipSolverData::checkSolution(const std::vector<double>& point) const {
             std::fabs(x - std::round(x)) > feasibilityTolerance)
             return false;
     }
-    return solutionRowFeasible(point);
+    return true;
+}
+
+bool HgMipSolverData::checkSolution(const std::vector<double>& point) const {
+    return withinBoundsAndIntegral(point) && solutionRowFeasible(point);
 }
 
 bool HgMipSolverData::trySolution(const std::vector<double>& point, int solutionSource) {
     const HgLp& model = *mipSolver.model;
     if (point.size() != static_cast<std::size_t>(model.num_col_)) return false;
-    if (!checkSolution(point)) return false;
-    return addIncumbent(point, static_cast<double>(objectiveOf(model, point)), solutionSource, true, false);
+    if (!withinBoundsAndIntegral(point)) return false;
+    const double objective = static_cast<double>(objectiveOf(model, point));
+    if (solutionRowFeasible(point)) return addIncumbent(point, objective, solutionSource, true, false);
+    std::vector<double> repaired = point;
+    double repairedObjective = objective;
+    if (!repairCandidate(repaired, repairedObjective)) return false;
+    return addIncumbent(repaired, repairedObjective, solutionSource, true, false);
+}
+
+bool HgMipSolverData::repairCandidate(std::vector<double>& point, double& objective) {
+    if (objective >= upperBound) return false;
+    // A row broken beyond the tolerance times the sum of its terms is broken
+    // by its continuous rest as well: no LP over that rest mends it cheaply
+    // enough to be worth one per candidate.
+    const HgLp& model = *mipSolver.model;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(model.num_row_); ++i) {
+        const RowExcess e = rowExcess(i, point);
+        if (e.broken && !(std::fabs(e.excess) <= feasibilityTolerance * std::max(1.0, e.size))) return false;
+    }
+    std::vector<double> repaired = point;
+    if (!repairAtIntegers(model, repaired) || !checkSolution(repaired)) return false;
+    point = std::move(repaired);
+    objective = static_cast<double>(objectiveOf(model, point));
+    return true;
 }
 
 bool HgMipSolverData::solutionRowFeasible(const std::vector<double>& point) const {
@@ -189,13 +215,15 @@ bool HgMipSolverData::addIncumbent(const std::vector<double>& candidate, double 
     // within the integrality tolerance (z = 5.9e-9 beside x = 5.9 breaks
     // x - 1e9 z <= 0 once z is 0).
     std::vector<double> rounded;
+    // One that breaks a row there is repaired over its continuous columns
+    // when that may give a better incumbent.
     if (roundIntegerColumns(candidate, rounded)) {
-        if (!solutionRowFeasible(rounded)) return false;
         const HgLp& model = *mipSolver.model;
         HgCDouble shift = 0;
         for (std::size_t j = 0; j < rounded.size(); ++j)
             if (rounded[j] != candidate[j]) shift += model.col_cost_[j] * (HgCDouble(rounded[j]) - candidate[j]);
         objective = static_cast<double>(HgCDouble(objective) + shift);
+        if (!solutionRowFeasible(rounded) && !repairCandidate(rounded, objective)) return false;
     }
     const std::vector<double>& point = rounded.empty() ? candidate : rounded;
     const HgCallback& callback = *mipSolver.callback;

@@ -212,6 +212,55 @@ void HgMipSolverData::performRestart() {
     if (mipSolver.rootBasis == &rootBasis) mipSolver.rootBasis = nullptr;
 }
 
+bool HgMipSolverData::repairAtIntegers(const HgLp& model, std::vector<double>& point) {
+    const HgOptions& options = *mipSolver.options;
+    // A value rounds to the nearest integer within the column's bounds
+    // rounded inward, so that a fractional bound (x >= 0.3) never becomes
+    // the fixed value.
+    std::vector<double> settled = point;
+    const bool hasIntegrality = !model.integrality_.empty();
+    for (int col = 0; col < model.num_col_; ++col) {
+        const auto j = static_cast<std::size_t>(col);
+        if (model.col_lower_[j] == model.col_upper_[j]) settled[j] = model.col_lower_[j];
+        if (!hasIntegrality || model.integrality_[j] != HgVarType::kInteger) continue;
+        const double lower = zb::integer_lower_bound(model.col_lower_[j], feasibilityTolerance);
+        const double upper = zb::integer_upper_bound(model.col_upper_[j], feasibilityTolerance);
+        settled[j] = std::min(std::max(std::round(point[j]), lower), upper);
+    }
+    std::vector<int> restCols;
+    HgLp repair;
+    if (!continuousRestLp(model, settled, feasibilityTolerance, repair, restCols)) return false;
+    if (restCols.empty()) {
+        // Every column settled, and every row held by the rule.
+        point = std::move(settled);
+        return true;
+    }
+    ++totalRepairLps;
+    linh_solver lpSolver;
+    lpSolver.setOptionValue("output_flag", false);
+    lpSolver.setOptionValue("time_limit", std::max(0.1, options.time_limit - mipSolver.timer.read(HgTimer::kRunClock)));
+    lpSolver.setOptionValue("primal_feasibility_tolerance", options.mip_feasibility_tolerance);
+    lpSolver.copy_callback_data(*mipSolver.callback);
+    lpSolver.setOptionValue("presolve", options.mip_root_presolve_only ? "false" : "auto");
+    repair.integrality_.clear();
+    lpSolver.passModel(std::move(repair));
+    lpSolver.setOptionValue("solver", "simplex");
+    lpSolver.run();
+    if (!mipSolver.submip) {
+        mipSolver.analysis.addSubSolverCallTime(lpSolver.getSubSolverCallTime(), false);
+        mipSolver.analysis.mipTimerUpdate(lpSolver.getSubSolverCallTime(), false, !options.mip_root_presolve_only,
+                                          false);
+    }
+    totalRepairLpIterations += lpSolver.getInfo().simplex_iteration_count;
+    if (lpSolver.getInfo().primal_solution_status != kSolutionStatusFeasible) return false;
+    ++totalRepairLpsFeasible;
+    const std::vector<double>& rest = lpSolver.getSolution().col_value;
+    for (std::size_t k = 0; k < restCols.size() && k < rest.size(); ++k)
+        settled[static_cast<std::size_t>(restCols[k])] = rest[k];
+    point = std::move(settled);
+    return true;
+}
+
 double HgMipSolverData::transformNewIntegerFeasibleSolution(const std::vector<double>& reducedPoint,
                                                             bool possiblyStore) {
     const HgOptions& options = *mipSolver.options;
@@ -232,58 +281,11 @@ double HgMipSolverData::transformNewIntegerFeasibleSolution(const std::vector<do
         feasible = mipSolver.solutionFeasible(&origModel, solution.col_value, boundViolation, rowViolation,
                                               integralityViolation, objective);
         if (feasible || !allowRepair) break;
-        // Repair: the integer columns at their rounded values and the fixed
-        // columns move their terms to the sides, and an LP over the other
-        // columns alone (in the scale of what is left) completes the point.
-        // A value rounds to the nearest integer within the column's bounds
-        // rounded inward, so that a fractional bound (x >= 0.3) never becomes
-        // the fixed value.
-        std::vector<double> settled = solution.col_value;
-        const bool hasIntegrality = !origModel.integrality_.empty();
-        for (int col = 0; col < origModel.num_col_; ++col) {
-            const auto j = static_cast<std::size_t>(col);
-            if (origModel.col_lower_[j] == origModel.col_upper_[j]) settled[j] = origModel.col_lower_[j];
-            if (!hasIntegrality || origModel.integrality_[j] != HgVarType::kInteger) continue;
-            const double lower = zb::integer_lower_bound(origModel.col_lower_[j], feasibilityTolerance);
-            const double upper = zb::integer_upper_bound(origModel.col_upper_[j], feasibilityTolerance);
-            settled[j] = std::min(std::max(std::round(solution.col_value[j]), lower), upper);
-        }
-        std::vector<int> restCols;
-        HgLp repair;
-        if (!continuousRestLp(origModel, settled, feasibilityTolerance, repair, restCols)) break;
-        if (restCols.empty()) {
-            // Every column settled, and every row held by the rule.
-            solution.col_value = std::move(settled);
-            calculateRowValuesQuad(origModel, solution);
-            allowRepair = false;
-            continue;
-        }
-        ++totalRepairLps;
-        linh_solver lpSolver;
-        lpSolver.setOptionValue("output_flag", false);
-        lpSolver.setOptionValue("time_limit",
-                                std::max(0.1, options.time_limit - mipSolver.timer.read(HgTimer::kRunClock)));
-        lpSolver.setOptionValue("primal_feasibility_tolerance", options.mip_feasibility_tolerance);
-        lpSolver.copy_callback_data(*mipSolver.callback);
-        lpSolver.setOptionValue("presolve", options.mip_root_presolve_only ? "false" : "auto");
-        repair.integrality_.clear();
-        lpSolver.passModel(std::move(repair));
-        lpSolver.setOptionValue("solver", "simplex");
-        lpSolver.run();
-        if (!mipSolver.submip) {
-            mipSolver.analysis.addSubSolverCallTime(lpSolver.getSubSolverCallTime(), false);
-            mipSolver.analysis.mipTimerUpdate(lpSolver.getSubSolverCallTime(), false, !options.mip_root_presolve_only,
-                                              false);
-        }
-        totalRepairLpIterations += lpSolver.getInfo().simplex_iteration_count;
-        if (lpSolver.getInfo().primal_solution_status != kSolutionStatusFeasible) break;
-        ++totalRepairLpsFeasible;
-        const std::vector<double>& rest = lpSolver.getSolution().col_value;
-        for (std::size_t k = 0; k < restCols.size() && k < rest.size(); ++k)
-            settled[static_cast<std::size_t>(restCols[k])] = rest[k];
-        solution = HgSolution();
-        solution.col_value = std::move(settled);
-        solution.value_valid = true;
+        // Repair: the integer columns at their integers and the fixed
+        // columns keep their values and the rest is solved again in its own
+        // scale (repairAtIntegers, the same repair the search's candidates
+        // get).
+        if (!repairAtIntegers(origModel, solution.col_value)) break;
         calculateRowValuesQuad(origModel, solution);
         allowRepair = false;
     }

@@ -187,6 +187,61 @@ TEST(mip_incumbent, a_point_the_row_rule_breaks_is_repaired_over_the_continuous_
     EXPECT_EQ(parity.data().transformNewIntegerFeasibleSolution({3 + 2.5e-7, 2.5 + 2.5e-7}, true), kHgInf);
 }
 
+// The search's candidates get the same repair: one whose rows break at its
+// integers by a big settled term is completed over its continuous columns and
+// offered with its own objective. Same model: the repaired y = 1 point costs
+// 338.34, the optimum (y = 0, s0 = 23.49) 142.491.
+TEST(mip_incumbent, a_candidate_the_row_rule_breaks_is_repaired_before_it_is_offered) {
+    const HgLp model = tinyMip({{4.9, 8.3, 0},
+                                {16.2, 3.3, 0},
+                                {kInf, kInf, 1},
+                                {kCont, kCont, kInt},
+                                {{1, -1, 1e8}, {-1, 1, -1e8}},
+                                {-kInf, -kInf},
+                                {99999985, -20.19}});
+    const double repaired = 4.9 * 16.2 + 8.3 * 31.2;
+    struct Case {
+        const char* name;
+        std::vector<double> point;
+        bool viaAddIncumbent;
+        bool accepted;
+        int repairLps;
+    };
+    const Case cases[] = {
+        {"integral candidate, row a broken by 27.9", {16.2, 3.3, 1}, false, true, 1},
+        {"LP point within the integrality tolerance", {16.2, 3.3, 1 - 2.79e-7}, true, true, 1},
+        // Row b at y = 0 is broken by 7.29 of its own terms of 16: no LP.
+        {"broken by the continuous rest", {16.2, 3.3, 0}, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MipFixture fx(model);
+        HgMipSolverData& d = fx.data();
+        const double objective = 4.9 * c.point[0] + 8.3 * c.point[1];
+        const bool accepted = c.viaAddIncumbent ? d.addIncumbent(c.point, objective, kSolutionSourceSolveLp)
+                                                : d.trySolution(c.point, kSolutionSourceHeuristic);
+        EXPECT_EQ(accepted, c.accepted);
+        EXPECT_EQ(d.totalRepairLps, c.repairLps);
+        if (!c.accepted) {
+            EXPECT_TRUE(d.incumbent.empty());
+            continue;
+        }
+        EXPECT_NEAR(d.upperBound, repaired, 1e-9);
+        ASSERT_EQ(d.incumbent.size(), 3u);
+        EXPECT_EQ(d.incumbent[2], 1.0);
+        EXPECT_NEAR(d.incumbent[1] - d.incumbent[0], 15.0, 1e-9);
+        EXPECT_TRUE(d.checkSolution(d.incumbent));
+        EXPECT_NEAR(fx.mip().solutionObjective, repaired, 1e-9);
+    }
+    // A candidate that cannot improve the incumbent gets no LP.
+    MipFixture fx(model);
+    HgMipSolverData& d = fx.data();
+    ASSERT_TRUE(d.trySolution({23.49, 3.3, 0}, kSolutionSourceHeuristic));
+    EXPECT_FALSE(d.trySolution({16.2, 10, 1}, kSolutionSourceHeuristic));
+    EXPECT_EQ(d.totalRepairLps, 0);
+    EXPECT_NEAR(d.upperBound, 4.9 * 23.49 + 8.3 * 3.3, 1e-9);
+}
+
 TEST(mip_gap, gaps_use_the_reference_when_the_lower_bound_is_zero) {
     MipFixture fx(roundingModel(kInt));
     HgMipSolverData& d = fx.data();
