@@ -85,28 +85,30 @@ def test_the_case_gets_its_status_on_every_road(tmp_path, name, road, status, ob
         assert value == pytest.approx(objective, abs=1e-6)
 
 
-# KOVA calls this model INFEASIBLE (its entries of 1e-6 fall below its
-# tolerance); LINH's OPTIMUM 3 passes the check against the model.
-DISAGREEING = ["kova.algorithm_enable", "linh.algorithm_enable"]
+# Unscaled, KOVA calls this model UNBOUNDED (a row scaled by 1e6 against
+# its absolute tolerances; its unbounded claims carry no ray to check);
+# LINH's OPTIMUM 14 passes the check against the model.
+DISAGREEING = {"kova.algorithm_enable": "true", "linh.algorithm_enable": "true", "kova.use_scaling": "false"}
+DISAGREEING_MODEL = "kova_row_scaled_by_1e6.lp"
+DISAGREEMENT = "The solvers disagree: <kova> answers UNBOUNDED, <linh> answers OPTIMUM"
 
 
-def test_a_verified_point_outranks_another_solvers_infeasible_on_the_command(tmp_path):
-    done = velmar([f"-lp={case_file('kova_entries_of_1e-6.lp')}", "-c=(no)",
-                   *(f"-{key}=true" for key in DISAGREEING)], tmp_path)
-    assert done.stdout.splitlines()[:3] == ["outcome: OPTIMUM (30)", "solver: linh", "objective: 3"], done.stderr
+def test_a_verified_point_outranks_another_solvers_claim_on_the_command(tmp_path):
+    done = velmar([f"-lp={case_file(DISAGREEING_MODEL)}", "-c=(no)",
+                   *(f"-{key}={value}" for key, value in DISAGREEING.items())], tmp_path)
+    assert done.stdout.splitlines()[:3] == ["outcome: OPTIMUM (30)", "solver: linh", "objective: 14"], done.stderr
     log = "".join(path.read_text() for path in (tmp_path / ".cache").rglob("*.log"))
-    assert "The solvers disagree: <kova> answers INFEASIBLE, <linh> answers OPTIMUM" in log
+    assert DISAGREEMENT in log
 
 
-def test_a_verified_point_outranks_another_solvers_infeasible_from_python(manager, brisel, quiet_keys, workdir):
-    assert manager.init({**quiet_keys, "lp": str(case_file("kova_entries_of_1e-6.lp")),
-                         **{key: "true" for key in DISAGREEING}})
+def test_a_verified_point_outranks_another_solvers_claim_from_python(manager, brisel, quiet_keys, workdir):
+    assert manager.init({**quiet_keys, "lp": str(case_file(DISAGREEING_MODEL)), **DISAGREEING})
     assert manager.run() == 30
     solution = manager.get_lp_solution(brisel.algorithm_type.linh)
-    assert solution.get_objective_value() == pytest.approx(3)
+    assert solution.get_objective_value() == pytest.approx(14)
     manager.stop()
     log = "".join(path.read_text() for path in sorted((workdir / "logs").iterdir()))
-    assert "The solvers disagree: <kova> answers INFEASIBLE, <linh> answers OPTIMUM" in log
+    assert DISAGREEMENT in log
 
 
 @pytest.mark.parametrize("road", ["default", "primal", "ipm", "plps"])
