@@ -75,8 +75,10 @@ HgStatus linh_solver::run() {
     HgUserScaleData user_scale_data;
     if (isError(userScale(user_scale_data))) return HgStatus::kError;
     // The callbacks hand out the objectives of the model as the user wrote it.
-    if (user_scale_data.applied)
+    if (user_scale_data.applied) {
         callback_.objective_factor = 1.0 / (user_scale_data.costScale() * user_scale_data.boundScale());
+        callback_.user_offset = model_.lp_.offset_;
+    }
     assessExcessiveObjectiveBoundScaling(log_options, model_, user_scale_data);
     if (!options_.use_warm_start) clearSolver();
     sub_solver_call_time_.initialise();
@@ -86,6 +88,7 @@ HgStatus linh_solver::run() {
     // never left scaled for the next run.
     const HgStatus unscale_status = userUnscale(user_scale_data);
     callback_.objective_factor = 1.0;
+    callback_.user_offset = 0.0;
     if (isError(status) || isError(unscale_status)) return HgStatus::kError;
     if (!options_.write_iis_model_file.empty())
         status = worseStatus(status, writeIisModel(options_.write_iis_model_file));

@@ -118,6 +118,7 @@ void HgCallback::copy(const HgCallback& other) {
     data_out = other.data_out;
     data_in = other.data_in;
     objective_factor = other.objective_factor;
+    user_offset = other.user_offset;
 }
 
 bool HgCallback::callbackActive(int callback_type) const {

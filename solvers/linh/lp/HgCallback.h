@@ -136,11 +136,16 @@ public:
     // (a run that scales the costs by c sets 1 / c): the objectives and bounds handed out are the user's, so a
     // caller compares them with its own (the parallel MIP's cutoffs and shared points).
     double objective_factor = 1.0;
+    // The objective offset of the model as the user wrote it (a scaling leaves it as it is).
+    double user_offset = 0.0;
 
     // An objective value of the solver's model (offset included) in the user's units.
     double userObjective(double value, double offset) const {
         return objective_factor == 1.0 ? value : offset + objective_factor * (value - offset);
     }
+    // An objective or bound of any model the solver derived from the user's (presolved or not; offset included,
+    // in the model's own sense) in the user's units, as the log prints it.
+    double userObjective(double value) const { return userObjective(value, user_offset); }
 
     void clearHgCallbackOutput();
     void clearHgCallbackInput();

@@ -23,6 +23,7 @@
 
 namespace linh {
 
+class HgCallback;
 class HgLp;
 class HgOptions;
 struct HgSimplexInfo;
@@ -297,6 +298,10 @@ public:
     double factor_pivot_threshold = 0;
     double numerical_trouble = 0;
     double objective_value = 0;
+    // What brings objective_value (minimising: a maximisation's is negated) to the user's units for the log;
+    // none: it is printed as it is.
+    const HgCallback* objective_units = nullptr;
+    double objective_sense = 1;
     int num_primal_infeasibility = 0;
     int num_dual_infeasibility = 0;
     double sum_primal_infeasibility = 0;
@@ -415,6 +420,8 @@ public:
     void userInvertReport(bool force);
     void reportAlgorithmPhase(bool header);
     void reportIterationObjective(bool header);
+    // The objective as the iteration log prints it: in the user's units and sense (phase 1's as it is).
+    double loggedObjective() const;
     void reportThreads(bool header);
     void reportMulti(bool header);
     void reportDensity(bool header);

@@ -4,6 +4,7 @@
 // and sent as one message.
 #include <cmath>
 
+#include "solvers/linh/lp/HgCallback.h"
 #include "solvers/linh/simplex/HgSimplexAnalysis.h"
 #include "solvers/linh/simplex/HgSpx.h"
 
@@ -58,11 +59,17 @@ void HgSimplexAnalysis::reportAlgorithmPhase(bool header) {
         *report_stream << hgFormatToString("%s_Phase%d", dualAlgorithm() ? "Dual" : "Prim", solve_phase);
 }
 
+double HgSimplexAnalysis::loggedObjective() const {
+    // Phase 1 minimises an infeasibility, no objective of the model's.
+    if (objective_units == nullptr || solve_phase == 1) return objective_value;
+    return objective_units->userObjective(objective_sense * objective_value);
+}
+
 void HgSimplexAnalysis::reportIterationObjective(bool header) {
     if (header)
         *report_stream << "  iteration |          objective |    out_index |    entering |   ";
     else
-        *report_stream << hgFormatToString(" %10d %20.10g     %10d    %10d     ", iteration_count, objective_value,
+        *report_stream << hgFormatToString(" %10d %20.10g     %10d    %10d     ", iteration_count, loggedObjective(),
                                            leaving_row, entering_variable);
 }
 

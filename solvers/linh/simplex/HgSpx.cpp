@@ -567,7 +567,11 @@ HgStatus SimplexDataK::solve(bool force_phase2) {
     return returnFromSpxSolve(return_status);
 }
 
-void SimplexDataK::initialiseAnalysis() { analysis_.setup(lp_name_, lp_, *options_, iteration_count_); }
+void SimplexDataK::initialiseAnalysis() {
+    analysis_.setup(lp_name_, lp_, *options_, iteration_count_);
+    analysis_.objective_units = callback_;
+    analysis_.objective_sense = static_cast<double>(static_cast<int>(lp_.sense_));
+}
 
 void SimplexDataK::initialiseForSolve() {
     initialiseSimplexLpBasisAndFactor(false);

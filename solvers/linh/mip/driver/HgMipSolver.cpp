@@ -204,14 +204,15 @@ void HgMipSolver::cleanupSolve() {
         hgLogUser(log_options, HgLogType::kInfo, "        Model name = %s\n", origModel->model_name_.c_str());
     hgLogUser(log_options, HgLogType::kInfo, "      Model status = %s(%d)\n",
               utilModelStatusToString(modelStatus).c_str(), static_cast<int>(modelStatus));
-    hgLogUser(log_options, HgLogType::kInfo, "      Primal bound = %.12g\n", primalBound);
+    hgLogUser(log_options, HgLogType::kInfo, "      Primal bound = %.12g\n", userObjective(primalBound));
     const std::string gapText = getGapString(gap, primalBound, options);
-    hgLogUser(log_options, HgLogType::kInfo, "        Dual bound = %.12g;  Gap = %s\n", dualBound, gapText.c_str());
+    hgLogUser(log_options, HgLogType::kInfo, "        Dual bound = %.12g;  Gap = %s\n", userObjective(dualBound),
+              gapText.c_str());
     if (!options->timeless_log)
         hgLogUser(log_options, HgLogType::kInfo, "Prim-Dual integral = %.12g\n", primalDualIntegral);
     hgLogUser(log_options, HgLogType::kInfo, "   Solution status = %s\n", solutionStatus);
     if (solutionObjective != kHgInf) {
-        hgLogUser(log_options, HgLogType::kInfo, "   Objective value = %.9f\n", solutionObjective);
+        hgLogUser(log_options, HgLogType::kInfo, "   Objective value = %.9f\n", userObjective(solutionObjective));
         hgLogUser(log_options, HgLogType::kInfo,
                   "   Bound violation = %.12g;  integrality violation = %.12g;  row violation = %.12g\n",
                   boundViolation, integralityViolation, rowViolation);

@@ -58,6 +58,9 @@ public:
 
 class HgMipSolver {
 public:
+    // An objective or bound (offset included, in the model's own sense) in the user's units, as the log prints it.
+    double userObjective(double value) const { return callback != nullptr ? callback->userObjective(value) : value; }
+
     HgCallback* callback;
     const HgOptions* options;
     const HgLp* model;

@@ -127,8 +127,9 @@ void HgMipSolverData::printDisplayLine(int solutionSource) {
         std::snprintf(gapText.data(), gapText.size(), "%.3f%%", 100.0 * gap);
     const double sense = mipSolver.origModel->sense_ == ObjSense::kMaximize ? -1.0 : 1.0;
     const bool boundCuts = options.objective_bound < primal;
-    const std::string bestBound = boundText(dual * sense, "");
-    const std::string bestSolution = boundText(std::min(options.objective_bound, primal) * sense, boundCuts ? "*" : "");
+    const std::string bestBound = boundText(mipSolver.userObjective(dual * sense), "");
+    const std::string bestSolution =
+        boundText(mipSolver.userObjective(std::min(options.objective_bound, primal) * sense), boundCuts ? "*" : "");
     const std::string letter = solutionSourceToString(solutionSource, true);
 
     hgLogUser(log_options, HgLogType::kInfo, "| %s %7s %7s   %7s %6.2f%%   %6d %6d %6d   %7s   %-15s %-15s %9s | %s\n",

@@ -100,7 +100,7 @@ void HgMipSolverData::takeStartSolution() {
                           mipSolver.rowViolation <= feasibilityTolerance;
     if (numRestarts == 0)
         hgLogUser(log_options, HgLogType::kInfo, "\nMIP start solution is %s, objective value is %.12g\n",
-                  feasible ? "feasible" : "infeasible", mipSolver.solutionObjective);
+                  feasible ? "feasible" : "infeasible", mipSolver.userObjective(mipSolver.solutionObjective));
     if (feasible && objective < upperBound) {
         const double previous = upperBound;
         upperBound = objective;

@@ -94,7 +94,10 @@ HgModelStatus HgMipSolverData::feasibilityJump() {
             found = true;
             std::copy(status.solution, status.solution + status.num_vars, point.begin());
             objective = status.objective_value * sense + model.offset_;
-            hgLogUser(logOptions, HgLogType::kInfo, "Feasibilty Jump : result obj value = %f\n", objective);
+            // The search model minimises: a maximisation's objective is negated.
+            const double userSense = mipSolver.origModel->sense_ == ObjSense::kMaximize ? -1.0 : 1.0;
+            hgLogUser(logOptions, HgLogType::kInfo, "Feasibilty Jump : result obj value = %.12g\n",
+                      mipSolver.userObjective(userSense * objective));
         }
         const bool go_on =
             !checkLimits() && status.effort_since_improvement <= limits.stall && status.total_effort <= limits.total;
