@@ -211,27 +211,30 @@ def big_terms(rng: random.Random, name: str):
     return model, None
 
 
+def _bounds_of_kind(rng: random.Random, kind: str, lo: float, upper_span: int):
+    """The bounds of a column of kind free, lower, upper or bounded, from
+    its lower value `lo` (None for another kind); an upper column's bound
+    lies up to `upper_span` above `lo`."""
+    if kind == "free":
+        return -math.inf, math.inf
+    if kind == "lower":
+        return lo, math.inf
+    if kind == "upper":
+        return -math.inf, lo + rng.randint(0, upper_span)
+    if kind == "bounded":
+        return lo, lo + rng.randint(1, 4)
+    return None
+
+
 def _free_draw(rng: random.Random, name: str, integral: bool):
     n = rng.randint(3, 6)
     kinds = rng.choices(["free", "lower", "upper", "bounded", "fixed"], weights=[3, 2, 1, 2, 0.5], k=n)
     lower, upper = [], []
     for kind in kinds:
         lo = float(rng.randint(-5, 3))
-        if kind == "free":
-            lower.append(-math.inf)
-            upper.append(math.inf)
-        elif kind == "lower":
-            lower.append(lo)
-            upper.append(math.inf)
-        elif kind == "upper":
-            lower.append(-math.inf)
-            upper.append(lo + rng.randint(0, 9))
-        elif kind == "bounded":
-            lower.append(lo)
-            upper.append(lo + rng.randint(1, 4))
-        else:
-            lower.append(lo)
-            upper.append(lo)
+        bounds = _bounds_of_kind(rng, kind, lo, 9) or (lo, lo)
+        lower.append(bounds[0])
+        upper.append(bounds[1])
     integer = [integral and rng.random() < 0.8 for _ in range(n)]
     objective = [float(rng.randint(-5, 5)) for _ in range(n)]
     model = Model(name, rng.random() < 0.7, objective, lower, upper, integer)
@@ -339,21 +342,9 @@ def _status_mix_draw(rng: random.Random, name: str, integral: bool):
     kinds = rng.choices(["free", "lower", "upper", "bounded", "big"], weights=[3, 2, 1, 2, 2], k=n)
     for kind in kinds:
         lo = float(rng.randint(-4, 3))
-        if kind == "free":
-            lower.append(-math.inf)
-            upper.append(math.inf)
-        elif kind == "lower":
-            lower.append(lo)
-            upper.append(math.inf)
-        elif kind == "upper":
-            lower.append(-math.inf)
-            upper.append(lo + rng.randint(0, 6))
-        elif kind == "bounded":
-            lower.append(lo)
-            upper.append(lo + rng.randint(1, 4))
-        else:
-            lower.append(0.0)
-            upper.append(10.0 ** rng.randint(6, 12))
+        bounds = _bounds_of_kind(rng, kind, lo, 6) or (0.0, 10.0 ** rng.randint(6, 12))
+        lower.append(bounds[0])
+        upper.append(bounds[1])
     integer = [integral and rng.random() < 0.8 for _ in range(n)]
     # Terms at a big bound stay below 1e16 (beyond 1e20, the SCIP library's
     # infinity, an optimum is no number it can give).
