@@ -562,6 +562,9 @@ private:
     // the LP has none; an LP without an objective is that already (where
     // presolve found it infeasible; kNotset for its "infeasible or unbounded").
     HgModelStatus zeroObjectiveStatus(bool presolve_found_infeasible);
+    // The status of the original LP solved with every cost at zero, by a
+    // solver of its own on the same options, its output off.
+    HgModelStatus solveWithZeroObjective() const;
     // Solves the original LP with the primal simplex, which tells an
     // infeasible LP from an unbounded one, and returns from the run.
     HgStatus settleUnboundedOrInfeasible(LpRoad& road);

@@ -500,15 +500,7 @@ std::optional<HgStatus> linh_solver::settleEmptyColumnRay(bool undo_mods) {
               "Column %s is in no row and its cost %.12g improves towards an infinite bound: the model is unbounded "
               "if it has a point, which a solve with a zero objective decides\n",
               j < lp.col_names_.size() ? lp.col_names_[j].c_str() : std::to_string(col).c_str(), lp.col_cost_[j]);
-    linh_solver feasibility;
-    feasibility.passOptions(options_);
-    feasibility.setOptionValue("output_flag", false);
-    HgLp zero = lp;
-    zero.col_cost_.assign(zero.col_cost_.size(), 0.0);
-    zero.offset_ = 0;
-    feasibility.passModel(std::move(zero));
-    feasibility.run();
-    switch (feasibility.getModelStatus()) {
+    switch (solveWithZeroObjective()) {
         case HgModelStatus::kOptimal: setHgModelStatusAndClearSolutionAndBasis(HgModelStatus::kUnbounded); break;
         case HgModelStatus::kInfeasible: setHgModelStatusAndClearSolutionAndBasis(HgModelStatus::kInfeasible); break;
         default: return std::nullopt;
@@ -720,10 +712,14 @@ HgModelStatus linh_solver::zeroObjectiveStatus(bool presolve_found_infeasible) {
     if (std::all_of(lp.col_cost_.begin(), lp.col_cost_.end(), [](double cost) { return cost == 0; }))
         return presolve_found_infeasible ? HgModelStatus::kInfeasible : HgModelStatus::kNotset;
     hgLogUser(options_.log_options, HgLogType::kInfo, "Solving the original LP with a zero objective to settle it\n");
+    return solveWithZeroObjective();
+}
+
+HgModelStatus linh_solver::solveWithZeroObjective() const {
     linh_solver feasibility;
     feasibility.passOptions(options_);
     feasibility.setOptionValue("output_flag", false);
-    HgLp zero = lp;
+    HgLp zero = model_.lp_;
     zero.col_cost_.assign(zero.col_cost_.size(), 0.0);
     zero.offset_ = 0;
     feasibility.passModel(std::move(zero));
