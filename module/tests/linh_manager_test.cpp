@@ -4,126 +4,15 @@
 // badly scaled rows under every scale strategy; infeasible and unbounded
 // LPs; iteration and time limits; an expired "global_timer"; what this
 // build refuses with a reason the command prints; small netlib LPs against
-// the benchmark manifest; the parallel MIP on a small MIP, with its settings
-// clamped, run after run, and on quick MIPLIB files on 2 and 4 threads.
+// the benchmark manifest. LINH's own readers and the parallel MIP have
+// files of their own (linh_manager_reader_test, linh_manager_pmip_test).
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <limits>
-#include <map>
-#include <memory>
-#include <set>
-#include <sstream>
-#include <string>
-#include <vector>
-
-#include "app/application.h"
-#include "core/events/dispatcher.h"
-#include "core/testing/corpus.h"
-#include "core/testing/file_fixtures.h"
-#include "core/testing/gunzip.h"
-#include "formats/lp_parser_system.h"
-#include "model/lp_model.h"
-#include "model/lp_solution.h"
-#include "model/lp_storage.h"
-#include "module/command_line.h"
-#include "module/tests/manager_fixture.h"
-#include "solvers/linh/component/linh_algorithm.h"
-#include "solvers/plps/problem/plps_param.h"
+#include "module/tests/linh_manager_fixture.h"
 
 namespace zb::testing {
 namespace {
-
-class linh_manager_test : public manager_fixture {
-protected:
-    // Runs the command on an LP text with LINH enabled.
-    cli::command_report solve_text(const std::string& lp_text, const std::vector<std::string>& extra = {}) {
-        const std::string file = path("model.lp");
-        write_bytes(file, lp_text);
-        return solve_file(file, extra);
-    }
-    cli::command_report solve_file(const std::string& file, const std::vector<std::string>& extra = {}) {
-        make_manager();
-        return cli::run_command(*m_manager, command_args(file, extra));
-    }
-    // The command line that solves a file with LINH, quietly, logging below
-    // the fixture's folder.
-    std::vector<std::string> command_args(const std::string& file, const std::vector<std::string>& extra) {
-        std::vector<std::string> args = {"velmar",
-                                         "-lp=" + file,
-                                         "-linh.algorithm_enable=true",
-                                         "-c=(no)",
-                                         "-log_console_enable=false",
-                                         "-log_file_folder=" + path("logs")};
-        args.insert(args.end(), extra.begin(), extra.end());
-        return args;
-    }
-    int status() const {
-        return static_cast<int>(m_manager->get_algorithms().at(algorithm_type::linh)->get_result_status());
-    }
-    std::vector<double> values() const {
-        std::vector<double> out;
-        const std::shared_ptr<lp::lp_solution> solution = m_manager->get_lp_solution(algorithm_type::linh);
-        if (!solution) return out;
-        for (unsigned long long j = 0; j < solution->get_x_size(); ++j) out.push_back(solution->get_x(j));
-        return out;
-    }
-    double objective() const {
-        const std::shared_ptr<lp::lp_solution> solution = m_manager->get_lp_solution(algorithm_type::linh);
-        return solution ? solution->get_objective_value() : std::nan("");
-    }
-    void solve_small_netlib(const std::vector<std::string>& keys);
-    // Runs the manager on the storage read from an LP text, LINH enabled.
-    int solve_storage(const std::string& lp_text, const key_map& extra = {}, const std::string& name = "lp_file.lp") {
-        const std::string file = path(name);
-        write_bytes(file, lp_text);
-        return solve_storage_of(file, extra);
-    }
-    // Runs the manager on the storage read from `file`, LINH enabled.
-    int solve_storage_of(const std::string& file, const key_map& extra = {}) {
-        kova::lp_parser_system readers;
-        EXPECT_TRUE(readers.init());
-        const std::shared_ptr<lp::lp_storage> storage = readers.load_file_data(file);
-        EXPECT_TRUE(storage);
-        make_manager();
-        key_map k = {{"linh.algorithm_enable", "true"}, {"linh.time_limit", "60"}};
-        for (const auto& [key, value] : extra) k[key] = value;
-        EXPECT_TRUE(m_manager->init(keys(k)));
-        if (storage) m_manager->set_input_lp_storage(storage);
-        m_manager->run();
-        return status();
-    }
-    std::shared_ptr<lp::lp_model> linh_model() const {
-        return m_manager->get_algorithms().at(algorithm_type::linh)->get_lp_model();
-    }
-    static bool has_line(const std::vector<std::string>& lines, const std::string& line) {
-        return std::find(lines.begin(), lines.end(), line) != lines.end();
-    }
-};
-
-constexpr const char* c_production =
-    "Maximize\n profit: 3 x1 + 5 x2\nSubject To\n machine1: x1 <= 4\n machine2: 2 x2 <= 12\n"
-    " machine3: 3 x1 + 2 x2 <= 18\nEnd\n";
-// min -x - y s.t. x + 2y <= 4, 3x + y <= 6: optimum -2.8 at (1.6, 1.2).
-constexpr const char* c_tiny_min = "Minimize\n obj: - x - y\nSubject To\n c1: x + 2 y <= 4\n c2: 3 x + y <= 6\nEnd\n";
-constexpr const char* c_tiny_max = "Maximize\n obj: x + y\nSubject To\n c1: x + 2 y <= 4\n c2: 3 x + y <= 6\nEnd\n";
-// A free column, a boxed one and a ranged row: optimum 0.5 at (-0.5, 1.5).
-constexpr const char* c_ranged_boxed_free =
-    "Minimize\n obj: 2 x + y\nSubject To\n r1: x + y >= 1\n r2: x + y <= 5\n r3: x - y >= -2\n"
-    "Bounds\n x free\n 0 <= y <= 3\nEnd\n";
-// Beale's LP, on which a textbook simplex cycles: optimum -0.05.
-constexpr const char* c_beale =
-    "Minimize\n obj: - 0.75 x4 + 150 x5 - 0.02 x6 + 6 x7\nSubject To\n"
-    " c1: 0.25 x4 - 60 x5 - 0.04 x6 + 9 x7 <= 0\n c2: 0.5 x4 - 90 x5 - 0.02 x6 + 3 x7 <= 0\n c3: x6 <= 1\nEnd\n";
-// The tiny LP with its rows scaled by 1e4 and 1e-4.
-constexpr const char* c_badly_scaled =
-    "Minimize\n obj: - x - y\nSubject To\n c1: 10000 x + 20000 y <= 40000\n c2: 0.0003 x + 0.0001 y <= 0.0006\nEnd\n";
 
 TEST_F(linh_manager_test, the_production_plan_is_solved) {
     const cli::command_report report = solve_text(c_production);
@@ -461,33 +350,6 @@ TEST_F(linh_manager_test, the_command_prints_linh_s_integral_optimum_also_beside
     }
 }
 
-// The small netlib LPs of the benchmark set, unpacked into the test folder,
-// solved with the given keys.
-void linh_manager_test::solve_small_netlib(const std::vector<std::string>& keys) {
-    ZB_REQUIRE_CORPUS("lp");
-    const std::vector<zb::testing::manifest_entry> rows = zb::testing::read_manifest();
-    ASSERT_FALSE(rows.empty());
-    int solved = 0;
-    for (const zb::testing::manifest_entry& row : rows) {
-        if (row.file_class != "lp" || row.family != "netlib-small" || row.expected.empty()) continue;
-        SCOPED_TRACE(row.file);
-        const double expected = std::strtod(row.expected.c_str(), nullptr);
-        const std::string mps = path("netlib.mps");
-        ASSERT_TRUE(gunzip(corpus_path(row.file), mps));
-        solve_file(mps, keys);
-        EXPECT_EQ(status(), 30);
-        if (status() == 30) {
-            // The stated optima leave out an objective constant (e226 has one).
-            const auto model = m_manager->get_algorithms().at(algorithm_type::linh)->get_lp_model();
-            ASSERT_TRUE(model);
-            EXPECT_NEAR(objective() - model->get_objective_offset(), expected,
-                        1e-6 * std::max(1.0, std::fabs(expected)));
-        }
-        ++solved;
-    }
-    EXPECT_GT(solved, 0);
-}
-
 // MIPLIB's gesa2 presolved by PLPS first: LINH's branch and cut, with its
 // restarts from the root, reaches the stated optimum. A restart's presolve
 // shifts columns that carry variable bounds from the run before; the bounds
@@ -507,127 +369,8 @@ TEST_F(linh_manager_test, gesa2_presolved_by_plps_reaches_the_stated_optimum_wit
     EXPECT_NEAR(objective(), optimum, 1e-6 * std::fabs(optimum));
 }
 
-// LINH's own readers through the manager and the command
-// ("linh.use_zb_reader" false): the model LINH read is solved and its
 // results come back to the manager.
-constexpr const char* c_linh_reader = "-linh.use_zb_reader=false";
 
-// min x s.t. a ranged equality row around 5, x <= 10, in free MPS.
-std::string ranged_mps(const char* range, const char* objective_rhs) {
-    std::string text = "NAME ranged\nROWS\n N obj\n E r1\nCOLUMNS\n x obj 1 r1 1\nRHS\n rhs r1 5\n";
-    if (objective_rhs != nullptr) text += std::string(" rhs obj ") + objective_rhs + "\n";
-    return text + "RANGES\n rng r1 " + range + "\nBOUNDS\n UP bnd x 10\nENDATA\n";
-}
-
-TEST_F(linh_manager_test, linh_reader_road_solves_what_linh_read) {
-    const struct {
-        const char* name;
-        const char* file;
-        std::string text;
-        int status;
-        double objective;
-        std::vector<double> x;
-    } cases[] = {
-        {"repeated column summed",
-         "sum.lp",
-         "Maximize\n obj: x + y\nSubject To\n c1: x + x + y <= 4\n c2: y <= 1\nEnd\n",
-         30,
-         2.5,
-         {1.5, 1}},
-        {"crossing bounds",
-         "cross.lp",
-         "Minimize\n obj: x\nSubject To\n c1: x + y >= 0\nBounds\n 2 <= x <= 1\nEnd\n",
-         20,
-         0,
-         {}},
-        {"negative range", "neg.mps", ranged_mps("-2", nullptr), 30, 3, {3}},
-        {"positive range", "pos.mps", ranged_mps("2", nullptr), 30, 5, {5}},
-        {"objective constant", "const.mps", ranged_mps("-2", "10"), 30, -7, {3}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string file = path(c.file);
-        write_bytes(file, c.text);
-        const cli::command_report report = solve_file(file, {c_linh_reader, "-linh.time_limit=60"});
-        ASSERT_EQ(status(), c.status) << ::testing::PrintToString(report.details);
-        if (c.status != 30) continue;
-        EXPECT_NEAR(objective(), c.objective, 1e-9);
-        const std::vector<double> x = values();
-        ASSERT_EQ(x.size(), c.x.size());
-        for (std::size_t j = 0; j < x.size(); ++j) EXPECT_NEAR(x[j], c.x[j], 1e-9);
-    }
-    solve_text("Maximize\n obj: x + y\nSubject To\n c1: x + x + y <= 4\n c2: y <= 1\nEnd\n", {c_linh_reader});
-    EXPECT_TRUE(m_log.contains_part("Column 0 (name \"x\") occurs 2 times in row 0 (name \"c1\"): values summed to 2"));
-}
-
-// min 0 s.t. 1 <= x + y <= 2 (a ranged row in free MPS), x, y in [0, 5]:
-// every point of the band is optimal. The first-order solvers (presolve
-// off, so that they see the row) give a point whose activity lies in the
-// band.
-TEST_F(linh_manager_test, first_order_solvers_keep_a_ranged_row_in_its_band) {
-    const std::string file = path("band.mps");
-    write_bytes(file,
-                "NAME band\nROWS\n N obj\n G r1\nCOLUMNS\n x obj 0 r1 1\n y obj 0 r1 1\nRHS\n rhs r1 1\n"
-                "RANGES\n rng r1 1\nBOUNDS\n UP bnd x 5\n UP bnd y 5\nENDATA\n");
-    for (const char* solver : {"duzero", "pdlp"}) {
-        SCOPED_TRACE(solver);
-        const cli::command_report report =
-            solve_file(file, {std::string("-linh.solver=") + solver, "-linh.presolve=false", "-linh.time_limit=60"});
-        ASSERT_EQ(status(), 30) << ::testing::PrintToString(report.details);
-        EXPECT_NEAR(objective(), 0.0, 1e-9);
-        const std::vector<double> x = values();
-        ASSERT_EQ(x.size(), 2u);
-        EXPECT_GE(x[0] + x[1], 1.0 - 1e-6);
-        EXPECT_LE(x[0] + x[1], 2.0 + 1e-6);
-        for (double v : x) {
-            EXPECT_GE(v, -1e-9);
-            EXPECT_LE(v, 5.0 + 1e-9);
-        }
-    }
-}
-
-TEST_F(linh_manager_test, linh_reader_road_refuses_files_it_cannot_read_whole) {
-    const struct {
-        const char* name;
-        const char* file;
-        std::string text;
-    } cases[] = {
-        {"no ENDATA", "noend.mps", "NAME t\nROWS\n N obj\n L c1\nCOLUMNS\n x obj 1 c1 1\nRHS\n rhs c1 4\n"},
-        {"indicators", "ind.mps",
-         "NAME t\nROWS\n N obj\n L c1\nCOLUMNS\n x obj 1 c1 1\nRHS\n rhs c1 4\nINDICATORS\n IF c1 x 1\nENDATA\n"},
-        {"unsupported kind", "model.txt", "Minimize\n obj: x\nEnd\n"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string file = path(c.file);
-        write_bytes(file, c.text);
-        const cli::command_report report = solve_file(file, {c_linh_reader});
-        EXPECT_EQ(status(), 101);
-        EXPECT_EQ(report.exit_code, 1);
-        const std::string line = "Load LP model from file failed: file <" + file + ">";
-        EXPECT_TRUE(std::any_of(report.details.begin(), report.details.end(), [&](const std::string& detail) {
-            return detail.find(line) != std::string::npos;
-        })) << ::testing::PrintToString(report.details);
-    }
-}
-
-TEST_F(linh_manager_test, the_model_is_written_with_linh_writers_and_reads_back) {
-    for (const char* kind : {"lp", "mps"}) {
-        SCOPED_TRACE(kind);
-        const std::string out = path(std::string("written.") + kind);
-        solve_text(c_ranged_boxed_free, {std::string("-linh.write_model_file=") + out});
-        ASSERT_EQ(status(), 30);
-        std::ifstream written(out);
-        ASSERT_TRUE(written) << out;
-        solve_file(out, {c_linh_reader});
-        ASSERT_EQ(status(), 30);
-        EXPECT_NEAR(objective(), 0.5, 1e-9);
-    }
-}
-
-// max 5x + 4y s.t. 6x + 4y <= 24, x + 2y <= 6 over integers: 20 at (4, 0).
-constexpr const char* c_general_mip =
-    "Maximize\n obj: 5 x + 4 y\nSubject To\n c1: 6 x + 4 y <= 24\n c2: x + 2 y <= 6\nGeneral\n x y\nEnd\n";
 constexpr const char* c_infeasible_box =
     "Minimize\n obj: x\nSubject To\n c1: x + y >= 3\nBounds\n x <= 1\n y <= 1\nEnd\n";
 constexpr const char* c_unbounded = "Maximize\n obj: x\nSubject To\n c1: x - y <= 1\nEnd\n";
@@ -741,52 +484,6 @@ TEST_F(linh_manager_test, the_solution_file_of_a_mip_names_its_outcome_and_objec
         EXPECT_TRUE(has_line(lines, "# Result_status = OPTIMUM (30)")) << ::testing::PrintToString(lines);
         EXPECT_TRUE(has_line(lines, "Objective 20.000000000000")) << ::testing::PrintToString(lines);
     }
-}
-
-// "linh.pmip_use": which texts take the parallel path, and what it answers.
-TEST_F(linh_manager_test, pmip_use_picks_the_path_by_its_lower_cased_text_and_the_model) {
-    // A model whose only non-continuous column is semi-continuous.
-    const char* semi_only =
-        "Maximize\n obj: x + y\nSubject To\n c1: x + 2 y <= 4\n c2: 3 x + y <= 6\nBounds\n x <= 5\n"
-        "Semi-Continuous\n x\nEnd\n";
-    const struct {
-        const char* name;
-        const char* text;
-        const char* value;
-        bool parallel;
-        const char* first_line;
-        bool switched_off;
-    } cases[] = {
-        {"TRUE on a MIP", c_general_mip, "TRUE", true,
-         "  LP model type : MIP; <pmip_use> parameter = <true> (starting value = <true>)", false},
-        {"Auto on a MIP", c_general_mip, "Auto", true,
-         "  LP model type : MIP; <pmip_use> parameter = <true> (starting value = <auto>)", false},
-        {"empty on a MIP", c_general_mip, "", false,
-         "  LP model type : MIP; <pmip_use> parameter = <false> (starting value = <>)", false},
-        {"auto on a semi-continuous model", semi_only, "auto", false,
-         "  LP model type : not MIP; <pmip_use> parameter = <false> (starting value = <auto>)", false},
-        {"true on an LP", c_tiny_max, "true", false,
-         "  LP model type : not MIP; <pmip_use> parameter = <true> (starting value = <true>)", true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const int outcome = solve_storage(c.text, {{"linh.pmip_use", c.value}, {"linh.pmip_threads", "2"}});
-        EXPECT_TRUE(m_log.contains(c.first_line));
-        EXPECT_EQ(m_log.contains("Input LP model does not have integer variables; so <pmip_use> parameter will be "
-                                 "disabled (false)."),
-                  c.switched_off);
-        // Either path solves; only the parallel one runs the PMIP scheduler.
-        EXPECT_EQ(outcome, 30);
-        EXPECT_FALSE(m_log.contains_part("Unable to solve LP model: "));
-        EXPECT_TRUE(m_log.contains_part("  full solution : "));
-        EXPECT_EQ(m_log.contains_part("[PMIP solving start] ----- {threads = 2}"), c.parallel);
-    }
-}
-
-TEST_F(linh_manager_test, pmip_threads_0_takes_the_core_count_once) {
-    solve_storage(c_general_mip, {{"linh.pmip_use", "true"}, {"linh.pmip_threads", "0"}});
-    EXPECT_TRUE(m_log.contains_part("(= CPU cores) <-- due to automatic mode"));
-    EXPECT_GT(params().get_int(5011), 0) << "linh.pmip_threads holds the core count";
 }
 
 TEST_F(linh_manager_test, a_warm_start_is_seeded_or_refused_and_the_solve_goes_on) {
@@ -1213,71 +910,6 @@ TEST_F(linh_manager_test, the_component_alone_passes_plps_settings_to_plps) {
     app.stop();
 }
 
-// The parallel path on two threads, unless `extra` says otherwise.
-std::map<std::string, std::string> with_pmip(std::map<std::string, std::string> extra) {
-    extra.emplace("linh.pmip_use", "true");
-    extra.emplace("linh.pmip_threads", "2");
-    return extra;
-}
-
-TEST_F(linh_manager_test, the_parallel_path_solves_a_small_mip_on_two_threads) {
-    EXPECT_EQ(solve_storage(c_general_mip, with_pmip({})), 30);
-    EXPECT_NEAR(objective(), 20.0, 1e-9);
-    const std::vector<double> x = values();
-    ASSERT_EQ(x.size(), 2u);
-    EXPECT_NEAR(x[0], 4.0, 1e-9);
-    EXPECT_NEAR(x[1], 0.0, 1e-9);
-    EXPECT_TRUE(m_log.contains(
-        "---------------------------------------------------------- [PMIP solving start] ----- {threads = 2}"));
-    // The model the portfolio reads is a maximisation again.
-    const auto model = m_manager->get_algorithms().at(algorithm_type::linh)->get_lp_model();
-    ASSERT_TRUE(model);
-    EXPECT_TRUE(model->get_maximization());
-    EXPECT_GT(model->get_objective_coef(0), 0.0);
-}
-
-TEST_F(linh_manager_test, the_command_solves_a_small_mip_on_two_threads) {
-    const cli::command_report report =
-        solve_text(c_general_mip, {"-linh.pmip_use=true", "-linh.pmip_threads=2", "-linh.time_limit=60"});
-    EXPECT_TRUE(has_line(report.lines, "outcome: OPTIMUM (30)")) << ::testing::PrintToString(report.lines);
-    EXPECT_TRUE(has_line(report.lines, "objective: 20"));
-    EXPECT_TRUE(has_line(report.lines, "x = 4"));
-    EXPECT_TRUE(m_log.contains_part("[PMIP solving start] ----- {threads = 2}"));
-}
-
-// Parallel settings below their minimum are raised with a message; the run solves.
-// Raised with a line in the log and a note for the user (the command prints
-// it on standard error).
-TEST_F(linh_manager_test, parallel_settings_below_their_minimum_are_raised) {
-    const struct {
-        const char* name;
-        key_map keys;
-        const char* message;
-        const char* start_line;
-        const char* note;
-    } cases[] = {
-        {"one thread",
-         {{"linh.pmip_threads", "1"}},
-         "Number of MIP threads (currently 1) will be set to 2 (it is minimum)",
-         "[PMIP solving start] ----- {threads = 2}",
-         "LINH: the parallel MIP thread count is 2, not 1 (its minimum)"},
-        {"node limit 2",
-         {{"linh.pmip_node_limit", "2"}},
-         "Node limit (currently 2) cannot be less than 3.",
-         "MIP node limit = 3;",
-         "LINH: the parallel MIP node limit is 3, not 2 (its minimum)"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(solve_storage(c_general_mip, with_pmip(c.keys)), 30);
-        EXPECT_NEAR(objective(), 20.0, 1e-9);
-        EXPECT_TRUE(m_log.contains(c.message));
-        EXPECT_TRUE(m_log.contains_part(c.start_line));
-        EXPECT_EQ(m_manager->get_algorithms().at(algorithm_type::linh)->get_user_notes(),
-                  std::vector<std::string>{c.note});
-    }
-}
-
 // From the manager as from the command, a value LINH's own option table
 // refuses stops the run before the solve with the reason in the log,
 // instead of a solve with LINH's default.
@@ -1286,70 +918,6 @@ TEST_F(linh_manager_test, a_value_linh_refuses_stops_the_run_before_the_solve) {
     EXPECT_TRUE(m_log.contains(
         "invalid value <5> for parameter <linh.simplex_scale_strategy>: LINH takes an integer from 0 to 4"));
     EXPECT_EQ(solve_storage(c_production, {{"linh.simplex_scale_strategy", "4"}}), 30);
-}
-
-// Parallel runs in a row in one process, each on its own manager and on one.
-TEST_F(linh_manager_test, parallel_runs_in_a_row_all_solve) {
-    for (int i = 0; i < 2; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(solve_storage(c_general_mip, with_pmip({{"linh.pmip_threads", "3"}})), 30);
-        EXPECT_NEAR(objective(), 20.0, 1e-9);
-        EXPECT_TRUE(m_log.contains("MIP <worker_2 > : has started"));
-    }
-    const std::string file = path("again.lp");
-    write_bytes(file, c_general_mip);
-    ASSERT_TRUE(
-        m_manager->init(keys(with_pmip({{"linh.algorithm_enable", "true"}, {"linh.time_limit", "60"}, {"lp", file}}))));
-    m_manager->run();
-    EXPECT_EQ(status(), 30);
-    EXPECT_NEAR(objective(), 20.0, 1e-9);
-}
-
-// Quick MIPLIB files on 2 and 4 threads of the parallel path reach their
-// stated optima; each solution is checked against the model read afresh
-// from its file.
-TEST_F(linh_manager_test, quick_miplib_files_reach_their_stated_optima_in_parallel) {
-    ZB_REQUIRE_CORPUS("mip");
-    const std::set<std::string> quick = {"mip/miplib3_p0033.mps.gz", "mip/miplib3_flugpl.mps.gz",
-                                         "mip/miplib3_egout.mps.gz", "mip/miplib3_lseu.mps.gz",
-                                         "mip/miplib3_vpm1.mps.gz"};
-    const std::map<std::string, double> optima = manifest_optima("mip");
-    int solved = 0;
-    for (const std::string& file : quick) {
-        const auto it = optima.find(file);
-        ASSERT_NE(it, optima.end()) << file;
-        const std::string mps = path("model.mps");
-        ASSERT_TRUE(gunzip(corpus_path(file), mps));
-        for (const char* threads : {"2", "4"}) {
-            SCOPED_TRACE(file + ", threads " + threads);
-            ASSERT_EQ(solve_storage_of(mps, with_pmip({{"linh.pmip_threads", threads}})), 30);
-            const double expected = it->second;
-            EXPECT_NEAR(objective(), expected, 1e-6 * std::max(1.0, std::fabs(expected)));
-
-            // The solution against the model as its file states it.
-            kova::lp_parser_system readers;
-            ASSERT_TRUE(readers.init());
-            const std::shared_ptr<lp::lp_storage> storage = readers.load_file_data(mps);
-            ASSERT_TRUE(storage);
-            lp::lp_model original;
-            ASSERT_TRUE(original.init_from_storage(storage, false));
-            const std::shared_ptr<lp::lp_solution> solution = m_manager->get_lp_solution(algorithm_type::linh);
-            ASSERT_TRUE(solution);
-            ASSERT_TRUE(original.set_solution(*solution, true));
-            EXPECT_TRUE(original.solution_verification(false, 1e-6));
-            for (std::size_t j = 0; j < original.get_cols(); ++j) {
-                const lp::var_type t = storage->get_var_type(j);
-                if (t == lp::var_type::integer || t == lp::var_type::binary) {
-                    const double v = solution->get_x(j);
-                    EXPECT_NEAR(v, std::round(v), 1e-6) << storage->get_var_name(j);
-                }
-            }
-            EXPECT_NEAR(original.get_solution().get_objective_value(), expected,
-                        1e-6 * std::max(1.0, std::fabs(expected)));
-            ++solved;
-        }
-    }
-    EXPECT_EQ(solved, 2 * static_cast<int>(quick.size()));
 }
 
 TEST_F(linh_manager_test, small_netlib_lps_reach_their_stated_optima) { solve_small_netlib({"-linh.time_limit=60"}); }
