@@ -106,8 +106,10 @@ inline constexpr const char* c_production =
     "Maximize\n profit: 3 x1 + 5 x2\nSubject To\n machine1: x1 <= 4\n machine2: 2 x2 <= 12\n"
     " machine3: 3 x1 + 2 x2 <= 18\nEnd\n";
 // min -x - y s.t. x + 2y <= 4, 3x + y <= 6: optimum -2.8 at (1.6, 1.2).
-inline constexpr const char* c_tiny_min = "Minimize\n obj: - x - y\nSubject To\n c1: x + 2 y <= 4\n c2: 3 x + y <= 6\nEnd\n";
-inline constexpr const char* c_tiny_max = "Maximize\n obj: x + y\nSubject To\n c1: x + 2 y <= 4\n c2: 3 x + y <= 6\nEnd\n";
+inline constexpr const char* c_tiny_min =
+    "Minimize\n obj: - x - y\nSubject To\n c1: x + 2 y <= 4\n c2: 3 x + y <= 6\nEnd\n";
+inline constexpr const char* c_tiny_max =
+    "Maximize\n obj: x + y\nSubject To\n c1: x + 2 y <= 4\n c2: 3 x + y <= 6\nEnd\n";
 // A free column, a boxed one and a ranged row: optimum 0.5 at (-0.5, 1.5).
 inline constexpr const char* c_ranged_boxed_free =
     "Minimize\n obj: 2 x + y\nSubject To\n r1: x + y >= 1\n r2: x + y <= 5\n r3: x - y >= -2\n"
