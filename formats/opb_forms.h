@@ -31,6 +31,9 @@ struct opb_forms {
     // ";" between the objective's terms on its line: the objective ends at a
     // ";" with nothing more on its line.
     bool semicolons_between_objective_terms = false;
+
+    // Every form on: the most lenient reading.
+    static constexpr opb_forms every() { return {true, true, true, true, true, true, true, true}; }
 };
 
 }  // namespace zb

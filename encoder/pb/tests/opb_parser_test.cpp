@@ -30,15 +30,8 @@ protected:
     int counter = 0;
 };
 
-// Every form beyond the strict ones, as the MaxSAT solver's own reader takes them.
-constexpr zb::opb_forms c_every_form{.header_optional = true,
-                                     .any_names = true,
-                                     .star_before_a_variable = true,
-                                     .signs_apart_from_digits = true,
-                                     .at_most_rows = true,
-                                     .objective_without_terms = true,
-                                     .objective_on_any_line = true,
-                                     .semicolons_between_objective_terms = true};
+// Every form beyond the strict ones.
+constexpr zb::opb_forms c_every_form = zb::opb_forms::every();
 
 std::string text(PBL::PBConstraint const& c) {
     std::string s;

@@ -18,13 +18,6 @@
 namespace linh::qp {
 namespace {
 
-using qp_testing::DenseQp;
-using qp_testing::kInf;
-using qp_testing::makeModel;
-using qp_testing::solve;
-using qp_testing::Solved;
-using qp_testing::sz;
-
 struct QpCase {
     std::string name;
     DenseQp qp;

@@ -83,3 +83,15 @@ inline Solved solve(const DenseQp& qp, bool quiet = true, double regularisation 
 }
 
 }  // namespace linh::qp::qp_testing
+
+// The tests name these unqualified.
+namespace linh::qp {
+namespace {
+using qp_testing::DenseQp;
+using qp_testing::kInf;
+using qp_testing::makeModel;
+using qp_testing::solve;
+using qp_testing::Solved;
+using qp_testing::sz;
+}  // namespace
+}  // namespace linh::qp

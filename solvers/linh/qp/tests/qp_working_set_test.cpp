@@ -18,13 +18,6 @@
 namespace linh::qp {
 namespace {
 
-using qp_testing::DenseQp;
-using qp_testing::kInf;
-using qp_testing::makeModel;
-using qp_testing::solve;
-using qp_testing::Solved;
-using qp_testing::sz;
-
 TEST(linh_qp, cholesky_factor_updates_match_a_rebuild) {
     // Q = diag(4, 3, 2) + 1 everywhere; every variable inactive at the start
     // so the null space is the whole space.
