@@ -14,7 +14,6 @@
 #include "model/lp_solution.h"
 #include "model/lp_storage.h"
 #include "solvers/scip/sc_quadratic_factor.h"
-#include "solvers/scip/scip_wrapper.h"
 
 namespace scipa {
 
@@ -71,15 +70,15 @@ bool semi_step(int code, bool made, const char* what, const std::string& name) {
 // z - l s >= 0 hold it at 0 (s = 0) or within [l, u] (s = 1). Both limits
 // must then be finite (the caller checks).
 bool add_semi_switch(const zb::lp::column_info& column, double lower, double upper, SCIP_Var* var,
-                     scip_wrapper& wrapper) {
-    const scip_function_owner& f = *wrapper.functions();
-    Scip* scip = wrapper.instance();
+                     const scip_library& library, scip_problem& problem) {
+    const scip_function_owner& f = *library.functions;
+    Scip* scip = library.instance;
     const std::string name = column.name.c_str();
     SCIP_Var* on = nullptr;
     const int code = f.SCIPcreateVarBasic(scip, &on, ("semi_switch_" + name).c_str(), 0.0, 1.0, 0.0,
                                           static_cast<int>(scip_var_type::binary));
     if (!semi_step(code, on != nullptr, "create the switch", name)) return false;
-    wrapper.add_helper_var(on);
+    problem.helper_vars.push_back(on);
     if (!semi_step(f.SCIPaddVar(scip, on), true, "add the switch", name)) return false;
     const double infinity = get_infinity_value(f, scip);
     const double limits[2] = {upper, lower};
@@ -91,7 +90,7 @@ bool add_semi_switch(const zb::lp::column_info& column, double lower, double upp
             f.SCIPcreateConsBasicLinear(scip, &row, ((k == 0 ? "semi_upper_" : "semi_lower_") + name).c_str(), 2, pair,
                                         values, k == 0 ? -infinity : 0.0, k == 0 ? 0.0 : infinity);
         if (!semi_step(made, row != nullptr, "create a row", name)) return false;
-        wrapper.add_helper_cons(row);
+        problem.helper_conss.push_back(row);
         if (!semi_step(f.SCIPaddCons(scip, row), true, "add a row", name)) return false;
     }
     return true;
@@ -241,20 +240,21 @@ std::vector<sparse_column> block_upper_matrix(const zb::lp::lp_model& model, con
     return upper;
 }
 
-// A new column of the library (free, of cost `cost`), kept by the wrapper
+// A new column of the library (free, of cost `cost`), kept in the problem
 // apart from the model's columns; null after a failure (logged).
-SCIP_Var* add_hidden_var(scip_wrapper& wrapper, const std::string& name, double cost, bool objective) {
-    const scip_function_owner& f = *wrapper.functions();
-    Scip* scip = wrapper.instance();
+SCIP_Var* add_hidden_var(const scip_library& library, scip_problem& problem, const std::string& name, double cost,
+                         bool objective) {
+    const scip_function_owner& f = *library.functions;
+    Scip* scip = library.instance;
     const double infinity = get_infinity_value(f, scip);
     SCIP_Var* var = nullptr;
     const int code = f.SCIPcreateVarBasic(scip, &var, name.c_str(), -infinity, infinity, cost,
                                           static_cast<int>(scip_var_type::continuous));
     if (!quadratic_step(code, var != nullptr, "create the SCIP variable")) return nullptr;
     if (objective) {
-        wrapper.add_objective_var(var);
+        problem.objective_vars.push_back(var);
     } else {
-        wrapper.add_helper_var(var);
+        problem.helper_vars.push_back(var);
     }
     return quadratic_step(f.SCIPaddVar(scip, var), true, "add the SCIP variable") ? var : nullptr;
 }
@@ -271,8 +271,8 @@ SCIP_Var* add_hidden_var(scip_wrapper& wrapper, const std::string& name, double 
 // a failure of the library (logged).
 enum class factor_form { taken, not_taken, failed };
 
-factor_form add_factor_form(const zb::lp::lp_model& model, scip_wrapper& wrapper, const quadratic_block& block,
-                            std::vector<quadratic_block>& squares) {
+factor_form add_factor_form(const zb::lp::lp_model& model, const scip_library& library, scip_problem& problem,
+                            const quadratic_block& block, std::vector<quadratic_block>& squares) {
     const double sign = model.get_maximization() ? -1.0 : 1.0;
     const std::vector<sparse_column> upper = block_upper_matrix(model, block.columns, sign);
     std::size_t entries = 0;
@@ -281,13 +281,13 @@ factor_form add_factor_form(const zb::lp::lp_model& model, scip_wrapper& wrapper
     const std::size_t fill_limit =
         std::min(c_factor_fill_share * entries, c_factor_column_entries * block.columns.size());
     if (factor_semidefinite(upper, fill_limit, factor) != ldl_outcome::factored) return factor_form::not_taken;
-    const scip_function_owner& f = *wrapper.functions();
-    Scip* scip = wrapper.instance();
-    const std::vector<SCIP_Var*>& vars = wrapper.get_vars();
+    const scip_function_owner& f = *library.functions;
+    Scip* scip = library.instance;
+    const std::vector<SCIP_Var*>& vars = problem.vars;
     for (std::size_t k = 0; k < block.columns.size(); ++k) {
         if (factor.pivots[k] == 0.0) continue;
         const std::string name = "quadratic_form_" + std::to_string(block.columns[k]);
-        SCIP_Var* y = add_hidden_var(wrapper, name, 0.0, false);
+        SCIP_Var* y = add_hidden_var(library, problem, name, 0.0, false);
         if (y == nullptr) return factor_form::failed;
         // y_k - x_k - sum_i l_ik x_i = 0.
         scip_linear_constraint row;
@@ -298,7 +298,7 @@ factor_form add_factor_form(const zb::lp::lp_model& model, scip_wrapper& wrapper
         const int code = f.SCIPcreateConsBasicLinear(scip, &cons, name.c_str(), static_cast<int>(row.vars.size()),
                                                      row.vars.data(), row.values.data(), 0.0, 0.0);
         if (!quadratic_step(code, cons != nullptr, "create the SCIP constraint")) return factor_form::failed;
-        wrapper.add_helper_cons(cons);
+        problem.helper_conss.push_back(cons);
         if (!quadratic_step(f.SCIPaddCons(scip, cons), true, "add the SCIP constraint")) return factor_form::failed;
         // After the model's own cells, in the order of the columns.
         const std::size_t order = model.get_objective_quad_count() + block.columns[k];
@@ -324,14 +324,14 @@ factor_form add_factor_form(const zb::lp::lp_model& model, scip_wrapper& wrapper
 // it a moment; a block too large for a few parts goes as its sum of
 // squares where it has one (add_factor_form). q(x) is the sum over the
 // model's stored cells q_rc x_r x_c, the same sum the model evaluates its
-// objective with. The wrapper keeps the t_k, the y_k and their rows apart
+// objective with. The problem keeps the t_k, the y_k and their rows apart
 // from the model's columns and rows, so no solution shows them.
-bool add_quadratic_objective(const zb::lp::lp_model& model, scip_wrapper& wrapper) {
-    const scip_function_owner& f = *wrapper.functions();
-    Scip* scip = wrapper.instance();
-    const std::size_t part_columns = wrapper.get_quadratic_part_columns();
+bool add_quadratic_objective(const zb::lp::lp_model& model, const scip_library& library, scip_problem& problem) {
+    const scip_function_owner& f = *library.functions;
+    Scip* scip = library.instance;
+    const std::size_t part_columns = problem.quadratic_part_columns;
     std::vector<quadratic_block> blocks;
-    std::vector<quadratic_block> model_blocks = quadratic_blocks(model, wrapper.get_vars());
+    std::vector<quadratic_block> model_blocks = quadratic_blocks(model, problem.vars);
     // The model's own cells, in its order, whatever form a block goes in:
     // the objective of an answer is then q at the answer's point, not at
     // the linear forms of a sum of squares, which meet x only within the
@@ -339,11 +339,12 @@ bool add_quadratic_objective(const zb::lp::lp_model& model, scip_wrapper& wrappe
     std::vector<quadratic_term> cells;
     for (const quadratic_block& block : model_blocks) cells.insert(cells.end(), block.terms.begin(), block.terms.end());
     std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.order < b.order; });
-    for (const quadratic_term& cell : cells) wrapper.add_objective_term(cell.first, cell.second, cell.coefficient);
+    for (const quadratic_term& cell : cells)
+        problem.objective_terms.push_back({cell.first, cell.second, cell.coefficient});
     for (quadratic_block& block : model_blocks) {
         const factor_form form = block.columns.size() <= c_factor_form_parts * part_columns
                                      ? factor_form::not_taken
-                                     : add_factor_form(model, wrapper, block, blocks);
+                                     : add_factor_form(model, library, problem, block, blocks);
         if (form == factor_form::failed) return false;
         if (form == factor_form::not_taken) blocks.push_back(std::move(block));
     }
@@ -351,7 +352,7 @@ bool add_quadratic_objective(const zb::lp::lp_model& model, scip_wrapper& wrappe
     const double lhs = model.get_maximization() ? 0.0 : -infinity;
     const double rhs = model.get_maximization() ? infinity : 0.0;
     for (quadratic_part& part : fill_quadratic_parts(blocks, part_columns)) {
-        SCIP_Var* epigraph = add_hidden_var(wrapper, "quadratic_objective", 1.0, true);
+        SCIP_Var* epigraph = add_hidden_var(library, problem, "quadratic_objective", 1.0, true);
         if (epigraph == nullptr) return false;
         std::vector<SCIP_Var*> first;
         std::vector<SCIP_Var*> second;
@@ -367,7 +368,7 @@ bool add_quadratic_objective(const zb::lp::lp_model& model, scip_wrapper& wrappe
             scip, &row, "quadratic_objective", 1, &epigraph, &minus_one, static_cast<int>(coefficients.size()),
             first.data(), second.data(), coefficients.data(), lhs, rhs);
         if (!quadratic_step(code, row != nullptr, "create the SCIP constraint")) return false;
-        wrapper.add_objective_cons(row);
+        problem.objective_conss.push_back(row);
         if (!quadratic_step(f.SCIPaddCons(scip, row), true, "add the SCIP constraint")) return false;
     }
     return true;
@@ -376,12 +377,12 @@ bool add_quadratic_objective(const zb::lp::lp_model& model, scip_wrapper& wrappe
 // The model's own objective at a solution of the library: its linear part
 // and offset as the library has them (c'x + sum t_k, less the t_k), plus
 // q(x) from the cells.
-double own_objective(const scip_wrapper& wrapper, SCIP_Sol* sol) {
-    const scip_function_owner& f = *wrapper.functions();
-    Scip* scip = wrapper.instance();
+double own_objective(const scip_library& library, const scip_problem& problem, SCIP_Sol* sol) {
+    const scip_function_owner& f = *library.functions;
+    Scip* scip = library.instance;
     double objective = f.SCIPgetSolOrigObj(scip, sol);
-    for (SCIP_Var* epigraph : wrapper.get_objective_vars()) objective -= f.SCIPgetSolVal(scip, sol, epigraph);
-    for (const auto& term : wrapper.get_objective_terms())
+    for (SCIP_Var* epigraph : problem.objective_vars) objective -= f.SCIPgetSolVal(scip, sol, epigraph);
+    for (const auto& term : problem.objective_terms)
         objective +=
             term.coefficient * f.SCIPgetSolVal(scip, sol, term.first) * f.SCIPgetSolVal(scip, sol, term.second);
     return objective;
@@ -394,19 +395,19 @@ double own_objective(const scip_wrapper& wrapper, SCIP_Sol* sol) {
 // within its tolerance: a point of its last LP, whose t_k undercut their
 // parts by 6e-7, displaced an exact point of its NLP solver as the best, and
 // the answer went out 2.4e-6 relative above the optimum.
-SCIP_Sol* best_by_own_objective(const scip_wrapper& wrapper) {
-    const scip_function_owner& f = *wrapper.functions();
-    Scip* scip = wrapper.instance();
+SCIP_Sol* best_by_own_objective(const scip_library& library, const scip_problem& problem) {
+    const scip_function_owner& f = *library.functions;
+    Scip* scip = library.instance;
     SCIP_Sol* best = f.SCIPgetBestSol(scip);
-    if (best == nullptr || wrapper.get_objective_terms().empty()) return best;
-    double best_objective = own_objective(wrapper, best);
+    if (best == nullptr || problem.objective_terms.empty()) return best;
+    double best_objective = own_objective(library, problem, best);
     const double sense = f.SCIPgetObjsense(scip) == c_scip_maximize ? -1.0 : 1.0;
     const int count = f.SCIPgetNSols(scip);
     SCIP_Sol** sols = f.SCIPgetSols(scip);
     SCIP_Sol* chosen = best;
     for (int k = 0; k < count && sols != nullptr; ++k) {
         if (sols[k] == best) continue;
-        const double objective = own_objective(wrapper, sols[k]);
+        const double objective = own_objective(library, problem, sols[k]);
         if (!std::isfinite(objective) || sense * objective >= sense * best_objective) continue;
         SCIP_Bool feasible = 0;
         if (f.SCIPcheckSolOrig(scip, sols[k], &feasible, 0u, 1u) != c_scip_okay || feasible == 0) continue;
@@ -423,18 +424,19 @@ SCIP_Sol* best_by_own_objective(const scip_wrapper& wrapper) {
 
 }  // namespace
 
-bool sc_zb_converter::read_sc_model_from_lp_model(const zb::lp::lp_model& model, scip_wrapper& wrapper) const {
+bool sc_zb_converter::read_sc_model_from_lp_model(const zb::lp::lp_model& model, const scip_library& library,
+                                                  scip_problem& problem) const {
     const std::shared_ptr<zb::lp::lp_storage>& storage = model.get_storage();
     if (model.is_empty() || !storage) {
         ZB_LOG_TO(scip, error, "Unable to load LP model to SCIP wrapper: LP storage is empty.");
         return false;
     }
-    Scip* scip = wrapper.instance();
-    if (scip == nullptr || wrapper.functions() == nullptr) {
+    Scip* scip = library.instance;
+    if (scip == nullptr || library.functions == nullptr) {
         ZB_LOG_TO(scip, warning, "Unable to load LP model to SCIP wrapper: SCIP solver is not initialized.");
         return false;
     }
-    const scip_function_owner& f = *wrapper.functions();
+    const scip_function_owner& f = *library.functions;
 
     const std::string& name = storage->get_model_name();
     int code = f.SCIPcreateProbBasic(scip, name.c_str());
@@ -447,8 +449,8 @@ bool sc_zb_converter::read_sc_model_from_lp_model(const zb::lp::lp_model& model,
 
     const std::size_t n = model.get_cols();
     const std::size_t m = model.get_rows();
-    std::vector<SCIP_Var*>& vars = wrapper.get_vars();
-    std::vector<SCIP_Cons*>& conss = wrapper.get_conss();
+    std::vector<SCIP_Var*>& vars = problem.vars;
+    std::vector<SCIP_Cons*>& conss = problem.conss;
     vars.assign(n, nullptr);
     conss.assign(m, nullptr);
     bool result = true;
@@ -463,7 +465,7 @@ bool sc_zb_converter::read_sc_model_from_lp_model(const zb::lp::lp_model& model,
             ? 1.0
             : std::ldexp(1.0, zb::math::objective_scale_exponent(model.get_objective_vector().get_data(),
                                                                  objective_count, c_library_dual_tolerance));
-    wrapper.set_objective_factor(factor);
+    problem.objective_factor = factor;
     if (factor != 1.0)
         ZB_LOG_TO(scip, info,
                   "Objective scaled by %g before SCIP sees it; its values are reported in the model's units.", factor);
@@ -503,7 +505,8 @@ bool sc_zb_converter::read_sc_model_from_lp_model(const zb::lp::lp_model& model,
             ZB_LOG_TO(scip, error, "Unable to add variable <%zd> to SCIP solver! (error code = %d)", j, code);
             result = false;
         }
-        if (semi_switch && !add_semi_switch(column, model.get_lower_limit(j), model.get_upper_limit(j), var, wrapper))
+        if (semi_switch &&
+            !add_semi_switch(column, model.get_lower_limit(j), model.get_upper_limit(j), var, library, problem))
             result = false;
     }
 
@@ -512,7 +515,8 @@ bool sc_zb_converter::read_sc_model_from_lp_model(const zb::lp::lp_model& model,
     if (code != c_scip_okay)
         ZB_LOG_TO(scip, warning, "Unable to set objective offset <%f>! (error code = %d)", offset, code);
     // Only with every column in place: a missing one has failed the load.
-    if (result && model.get_objective_quad_count() != 0 && !add_quadratic_objective(model, wrapper)) result = false;
+    if (result && model.get_objective_quad_count() != 0 && !add_quadratic_objective(model, library, problem))
+        result = false;
 
     std::vector<scip_linear_constraint> rows(m);
     bool cells_sound = true;
@@ -557,13 +561,13 @@ bool sc_zb_converter::read_sc_model_from_lp_model(const zb::lp::lp_model& model,
     return result;
 }
 
-bool sc_zb_converter::convert_to_lp_model(const scip_wrapper& wrapper, zb::lp::lp_model& model) const {
-    Scip* scip = wrapper.instance();
-    if (scip == nullptr || wrapper.functions() == nullptr) {
+bool sc_zb_converter::convert_to_lp_model(const scip_library& library, zb::lp::lp_model& model) const {
+    Scip* scip = library.instance;
+    if (scip == nullptr || library.functions == nullptr) {
         ZB_LOG_TO(scip, error, "Unable to convert SCIP model to LP: SCIP solver is not initialized.");
         return false;
     }
-    const scip_function_owner& f = *wrapper.functions();
+    const scip_function_owner& f = *library.functions;
     if (!holds_problem(f, scip)) {
         ZB_LOG_TO(scip, error, "Unable to convert SCIP model to LP: SCIP holds no problem.");
         return false;
@@ -664,13 +668,14 @@ bool sc_zb_converter::convert_to_lp_model(const scip_wrapper& wrapper, zb::lp::l
     return true;
 }
 
-bool sc_zb_converter::convert_to_lp_solution(const scip_wrapper& wrapper, zb::lp::lp_solution& solution) const {
-    Scip* scip = wrapper.instance();
-    if (scip == nullptr || wrapper.functions() == nullptr) {
+bool sc_zb_converter::convert_to_lp_solution(const scip_library& library, const scip_problem& problem,
+                                             zb::lp::lp_solution& solution) const {
+    Scip* scip = library.instance;
+    if (scip == nullptr || library.functions == nullptr) {
         ZB_LOG_TO(scip, warning, "Unable to load LP model to SCIP wrapper: SCIP solver is not initialized.");
         return false;
     }
-    const scip_function_owner& f = *wrapper.functions();
+    const scip_function_owner& f = *library.functions;
     if (!holds_problem(f, scip)) {
         ZB_LOG_TO(scip, warning, "No solution from SCIP solver: SCIP holds no problem.");
         return false;
@@ -680,7 +685,7 @@ bool sc_zb_converter::convert_to_lp_solution(const scip_wrapper& wrapper, zb::lp
         ZB_LOG_TO(scip, warning, "Unable to load LP model to SCIP wrapper: SCIP variable count = 0");
         return false;
     }
-    SCIP_Sol* best = best_by_own_objective(wrapper);
+    SCIP_Sol* best = best_by_own_objective(library, problem);
     if (best == nullptr) {
         ZB_LOG_TO(scip, warning, "No best solution from SCIP solver.");
         return false;
@@ -703,12 +708,12 @@ bool sc_zb_converter::convert_to_lp_solution(const scip_wrapper& wrapper, zb::lp
                   success != 0 ? "true" : "false");
     }
     // The library keeps its variables sorted by kind. A problem built from a
-    // model is read through the handles the wrapper keeps per column, so the
+    // model is read through the handles the problem keeps per column, so the
     // values follow the model's columns (a variable the library holds beside
     // them, that of a quadratic objective, is no column); a problem the
     // library read itself was converted in the library's order, which its
     // own list gives.
-    const std::vector<SCIP_Var*>& columns = wrapper.get_vars();
+    const std::vector<SCIP_Var*>& columns = problem.vars;
     const bool by_column = !columns.empty();
     const std::size_t count = by_column ? columns.size() : static_cast<std::size_t>(n);
     zb::math::vec_t<double> values(static_cast<unsigned long long>(count), 0.0);
@@ -719,9 +724,9 @@ bool sc_zb_converter::convert_to_lp_solution(const scip_wrapper& wrapper, zb::lp
     }
     // With a quadratic objective, the point's own value, not the library's
     // c'x + sum t_k.
-    const double objective = wrapper.get_objective_terms().empty()
-                                 ? f.SCIPgetSolOrigObj(scip, chosen) / wrapper.get_objective_factor()
-                                 : own_objective(wrapper, chosen);
+    const double objective = problem.objective_terms.empty()
+                                 ? f.SCIPgetSolOrigObj(scip, chosen) / problem.objective_factor
+                                 : own_objective(library, problem, chosen);
     if (finite != nullptr) {
         code = f.SCIPfreeSol(scip, &finite);
         if (code != c_scip_okay)

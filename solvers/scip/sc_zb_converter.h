@@ -7,13 +7,17 @@
 // never shows; back from the library only linear data crosses: a constraint
 // of another kind than linear arrives as a free row.
 //
-//   scipa::sc_zb_converter().read_sc_model_from_lp_model(model, wrapper);   // model -> library
-//   scipa::sc_zb_converter().convert_to_lp_model(wrapper, model);          // library -> model
-//   scipa::sc_zb_converter().convert_to_lp_solution(wrapper, solution);    // best solution
+//   scipa::sc_zb_converter().read_sc_model_from_lp_model(model, library, problem);   // model -> library
+//   scipa::sc_zb_converter().convert_to_lp_model(library, model);                   // library -> model
+//   scipa::sc_zb_converter().convert_to_lp_solution(library, problem, solution);    // best solution
+//
+// The library instance and the problem's handles belong to the caller (the
+// wrapper), which releases them.
 
 #include <vector>
 
 #include "solvers/scip/scip_function_owner.h"
+#include "solvers/scip/scip_problem.h"
 
 namespace zb::lp {
 class lp_model;
@@ -21,8 +25,6 @@ class lp_solution;
 }  // namespace zb::lp
 
 namespace scipa {
-
-class scip_wrapper;
 
 // The coefficients of one row while it is assembled, in insertion order.
 struct scip_linear_constraint {
@@ -38,12 +40,14 @@ class sc_zb_converter {
 public:
     // Builds the library problem from a model built from a storage (names,
     // kinds and cells come from the storage; bounds, borders, objective and
-    // sense from the model). The wrapper keeps the created handles.
-    bool read_sc_model_from_lp_model(const zb::lp::lp_model& model, scip_wrapper& wrapper) const;
+    // sense from the model). `problem` keeps the created handles.
+    bool read_sc_model_from_lp_model(const zb::lp::lp_model& model, const scip_library& library,
+                                     scip_problem& problem) const;
     // Replaces `model` by the library's original problem, with a new storage.
-    bool convert_to_lp_model(const scip_wrapper& wrapper, zb::lp::lp_model& model) const;
+    bool convert_to_lp_model(const scip_library& library, zb::lp::lp_model& model) const;
     // Copies the library's best solution; `solution` is changed only on success.
-    bool convert_to_lp_solution(const scip_wrapper& wrapper, zb::lp::lp_solution& solution) const;
+    bool convert_to_lp_solution(const scip_library& library, const scip_problem& problem,
+                                zb::lp::lp_solution& solution) const;
 };
 
 }  // namespace scipa

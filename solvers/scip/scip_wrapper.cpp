@@ -326,19 +326,19 @@ bool scip_wrapper::destroy_scip_objects() {
         }
         cons = nullptr;
     };
-    for (SCIP_Var*& var : vars) release_var(var);
-    for (SCIP_Var*& var : helper_vars) release_var(var);
-    for (SCIP_Var*& var : objective_vars) release_var(var);
-    vars.clear();
-    helper_vars.clear();
-    objective_vars.clear();
-    for (SCIP_Cons*& cons : conss) release_cons(cons);
-    for (SCIP_Cons*& cons : helper_conss) release_cons(cons);
-    for (SCIP_Cons*& cons : objective_conss) release_cons(cons);
-    conss.clear();
-    helper_conss.clear();
-    objective_conss.clear();
-    objective_terms.clear();
+    for (SCIP_Var*& var : problem.vars) release_var(var);
+    for (SCIP_Var*& var : problem.helper_vars) release_var(var);
+    for (SCIP_Var*& var : problem.objective_vars) release_var(var);
+    problem.vars.clear();
+    problem.helper_vars.clear();
+    problem.objective_vars.clear();
+    for (SCIP_Cons*& cons : problem.conss) release_cons(cons);
+    for (SCIP_Cons*& cons : problem.helper_conss) release_cons(cons);
+    for (SCIP_Cons*& cons : problem.objective_conss) release_cons(cons);
+    problem.conss.clear();
+    problem.helper_conss.clear();
+    problem.objective_conss.clear();
+    problem.objective_terms.clear();
     // The error hook carries this instance's handler: back to the library's
     // own printing before the handler goes with the instance.
     const scip_wrapper* self = this;
@@ -398,7 +398,7 @@ bool scip_wrapper::load_model_from_file(const std::string& path) {
 }
 
 bool scip_wrapper::load_model(const zb::lp::lp_model& model) {
-    if (!sc_zb_converter().read_sc_model_from_lp_model(model, *this)) return false;
+    if (!sc_zb_converter().read_sc_model_from_lp_model(model, library(), problem)) return false;
     settle_nlp_pivot_order(model.get_objective_quad_count() != 0);
     settle_linear_presolve(model.get_objective_quad_count() != 0);
     return true;
@@ -538,13 +538,13 @@ zb::result_status scip_wrapper::solve() {
         return std::fabs(value) >= infinity ? std::copysign(c_plus_infinity, value) : value;
     };
     // In the model's units: the library solved the scaled objective.
-    primal_bound = infinite_at_library(f.SCIPgetPrimalbound(scip)) / objective_factor;
-    dual_bound = infinite_at_library(f.SCIPgetDualbound(scip)) / objective_factor;
+    primal_bound = infinite_at_library(f.SCIPgetPrimalbound(scip)) / problem.objective_factor;
+    dual_bound = infinite_at_library(f.SCIPgetDualbound(scip)) / problem.objective_factor;
     gap = infinite_at_library(f.SCIPgetGap(scip));
     lp_iterations = f.SCIPgetNLPIterations(scip);
     double objective = c_plus_infinity;
     if (SCIP_Sol* best = f.SCIPgetBestSol(scip); best != nullptr) {
-        objective = infinite_at_library(f.SCIPgetSolOrigObj(scip, best)) / objective_factor;
+        objective = infinite_at_library(f.SCIPgetSolOrigObj(scip, best)) / problem.objective_factor;
         solving_time = static_cast<double>(duration) / 1000000.0;
     }
     if (result_status == zb::result_status::optimum && !std::isfinite(objective)) {
@@ -602,14 +602,14 @@ int scip_wrapper::settle_infeasible_or_unbounded(double time_limit) {
 
 zb::lp::lp_model& scip_wrapper::get_main_lp_model() {
     if (!main_lp_model.is_empty()) return main_lp_model;
-    if (!sc_zb_converter().convert_to_lp_model(*this, main_lp_model))
+    if (!sc_zb_converter().convert_to_lp_model(library(), main_lp_model))
         ZB_LOG_TO(scip, warning, "Unable to get main LP model from SCIP wrapper");
     return main_lp_model;
 }
 
 bool scip_wrapper::get_solution(zb::lp::lp_solution& solution) const {
     if (settled_without_point) return false;
-    return sc_zb_converter().convert_to_lp_solution(*this, solution);
+    return sc_zb_converter().convert_to_lp_solution(library(), problem, solution);
 }
 
 int scip_wrapper::set_param_from_text(const std::string& name, const std::string& value) {

@@ -30,6 +30,7 @@
 #include "core/services/types.h"
 #include "model/lp_model.h"
 #include "solvers/scip/scip_function_owner.h"
+#include "solvers/scip/scip_problem.h"
 
 namespace zb {
 class library_loader;
@@ -39,10 +40,6 @@ class lp_solution;
 }  // namespace zb
 
 namespace scipa {
-
-// The columns of one part of a quadratic objective (see
-// scip_wrapper::get_quadratic_part_columns).
-inline constexpr std::size_t c_quadratic_part_columns = 128;
 
 // The library version and interface number the adapter is made for.
 inline constexpr int c_scip_link_major = 10;
@@ -129,51 +126,19 @@ public:
     // ---- state read by the conversion and the component
     const scip_function_owner* functions() const { return function_owner.get(); }
     Scip* instance() const { return scip; }
-    std::vector<SCIP_Var*>& get_vars() { return vars; }
-    std::vector<SCIP_Cons*>& get_conss() { return conss; }
-    // The variables and the rows that carry a quadratic objective into the
-    // library, one pair per part of it; no column or row of the model.
-    // Released with the others.
-    void add_objective_var(SCIP_Var* var) { objective_vars.push_back(var); }
-    void add_objective_cons(SCIP_Cons* cons) { objective_conss.push_back(cons); }
-    const std::vector<SCIP_Var*>& get_objective_vars() const { return objective_vars; }
-    // The model's cells q x_r x_c of the quadratic objective, over the
-    // library's variables of its columns: q(x) at one of its solutions.
-    void add_objective_term(SCIP_Var* first, SCIP_Var* second, double coefficient) {
-        objective_terms.push_back({first, second, coefficient});
-    }
-    struct objective_term {
-        SCIP_Var* first;
-        SCIP_Var* second;
-        double coefficient;
-    };
-    const std::vector<objective_term>& get_objective_terms() const { return objective_terms; }
-    // How many columns one part of a quadratic objective takes at most. The
-    // library checks the curvature of each quadratic row by a dense
-    // decomposition of its matrix (its cost grows with the cube of the
-    // columns) in a stage of its solve that takes no interrupt, and lets
-    // each row's side slip by its feasibility tolerance: parts of the
-    // default size take that check a moment each, and a model with no more
-    // columns keeps its objective in one row. A block of the matrix larger
-    // than this stays whole, or, past four parts' worth, goes as a sum of
-    // squares of sparse linear forms where its matrix has a sparse factor.
-    std::size_t get_quadratic_part_columns() const { return quadratic_part_columns; }
-    void set_quadratic_part_columns(std::size_t columns) { quadratic_part_columns = columns; }
-    // Variables and rows that carry a column's meaning the library has no
-    // kind for (the switch of a semi-continuous column), or the linear forms
-    // a quadratic objective is written with as a sum of squares; no column
-    // or row of the model. Released with the others.
-    void add_helper_var(SCIP_Var* var) { helper_vars.push_back(var); }
-    void add_helper_cons(SCIP_Cons* cons) { helper_conss.push_back(cons); }
-    const std::vector<SCIP_Var*>& get_vars() const { return vars; }
-    const std::vector<SCIP_Cons*>& get_conss() const { return conss; }
+    // The instance and its function table, as the conversion takes them.
+    scip_library library() const { return {function_owner.get(), scip}; }
+    // The handles of the problem built from a model (see scip_problem); the
+    // variables and rows apart from the model's columns and rows are
+    // released with the others.
+    std::vector<SCIP_Var*>& get_vars() { return problem.vars; }
+    std::vector<SCIP_Cons*>& get_conss() { return problem.conss; }
+    const std::vector<SCIP_Var*>& get_vars() const { return problem.vars; }
+    const std::vector<SCIP_Cons*>& get_conss() const { return problem.conss; }
+    const std::vector<SCIP_Var*>& get_objective_vars() const { return problem.objective_vars; }
+    void set_quadratic_part_columns(std::size_t columns) { problem.quadratic_part_columns = columns; }
     zb::result_status get_result_status() const { return result_status; }
     zb::lp::end_cause get_stop_cause() const { return stop_cause; }
-    // The power of two the model's linear costs were multiplied by before the
-    // library saw them (zb::math::objective_scale_exponent): the library's
-    // objective values are divided by it on the way back.
-    void set_objective_factor(double factor) { objective_factor = factor; }
-    double get_objective_factor() const { return objective_factor; }
     double get_primal_bound() const { return primal_bound; }
     double get_dual_bound() const { return dual_bound; }
     double get_gap() const { return gap; }
@@ -212,14 +177,7 @@ private:
 
     std::unique_ptr<scip_function_owner> function_owner;
     Scip* scip = nullptr;
-    std::vector<SCIP_Var*> vars;
-    std::vector<SCIP_Cons*> conss;
-    std::vector<SCIP_Var*> objective_vars;
-    std::vector<SCIP_Cons*> objective_conss;
-    std::vector<objective_term> objective_terms;
-    std::size_t quadratic_part_columns = c_quadratic_part_columns;
-    std::vector<SCIP_Var*> helper_vars;
-    std::vector<SCIP_Cons*> helper_conss;
+    scip_problem problem;
     // The library parameters set through set_param_from_text since init.
     std::set<std::string> user_params;
     // The options file of the NLP solver that settle_nlp_pivot_order wrote
@@ -229,7 +187,6 @@ private:
     zb::lp::lp_model main_lp_model;
     zb::result_status result_status = zb::result_status::unknown;
     zb::lp::end_cause stop_cause = zb::lp::end_cause::none;
-    double objective_factor = 1.0;
     double primal_bound;
     double dual_bound;
     double gap;
