@@ -2,9 +2,9 @@
 // rewrite the store.
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <vector>
 
+#include "math/row_rule.h"
 #include "solvers/linh/presolve/HgPresolve.h"
 #include "solvers/linh/presolve/HgPresolveRuleUtils.h"
 
@@ -13,13 +13,6 @@ namespace linh::presolve {
 namespace {
 
 double roundHalfAway(double x) { return std::trunc(x + std::copysign(0.49999999999999994, x)); }
-
-}  // namespace
-
-namespace {
-
-// A few units in the last place of a double, relative.
-constexpr double kSideRoundOff = 4.0 * std::numeric_limits<double>::epsilon();
 
 }  // namespace
 
@@ -64,7 +57,7 @@ HgPresolve::Result HgPresolve::singletonRow(HgPostsolveStack& postsolve, int row
     // holds at x = 846000 in decimals, and misses by 7.6e-6 in doubles).
     const double side = std::max(std::isfinite(sideLower) ? std::fabs(sideLower) : 0.0,
                                  std::isfinite(sideUpper) ? std::fabs(sideUpper) : 0.0);
-    const double bTol = (tol + kSideRoundOff * side) / std::max(std::fabs(a), 1.0);
+    const double bTol = (tol + zb::math::c_row_round_off * side) / std::max(std::fabs(a), 1.0);
     double roundedLower = newLower;
     double roundedUpper = newUpper;
     if (integrality(col) != HgVarType::kContinuous) {
