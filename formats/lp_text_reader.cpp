@@ -161,15 +161,12 @@ bool ibm_lp_parser::parse_file_data(const std::string& file_name) {
         const u64 end = byte_scan::find_line_end(file_data.data(), pos, size);
         line.assign(file_data, pos, end - pos);
         u64 next = end;
-        if (next < size && byte_scan::is_line_break(file_data.data(), next, size)) {
-            ++breaks;
-            ++next;
-        } else if (next < size && file_data[next] == '\r') {
-            // The CR of a CR-LF: the break is counted at its LF.
-            ++breaks;
-            next += 2;
-        } else if (next < size) {
-            ++next;
+        if (next < size) {
+            // A line break (a CR-LF taken whole) is counted; a NUL ends the
+            // line without one.
+            const u64 length = byte_scan::line_break_length(file_data.data(), next, size);
+            if (length != 0) ++breaks;
+            next += length != 0 ? length : 1;
         }
         pos = next;
         if (line.empty()) continue;
