@@ -307,7 +307,7 @@ bool scip_algorithm_impl::solve_tighter(zb::result_status& status) {
     status = again;
     ZB_LOG_TO(scip, notice,
               "The answer was solved again at numerics/feastol = %g; its point is judged at %g: result status %s.",
-              tighter, m_claim_tolerance, zb::get_result_status_name(status));
+              tighter, m_claim_tolerance, zb::get_lp_result_status_name(status));
     return true;
 }
 
@@ -355,7 +355,7 @@ bool scip_algorithm_impl::repair_point(zb::result_status& status, double dual_bo
         std::fabs(objective - dual_bound) <= c_default_feasibility_tolerance * std::max(1.0, std::fabs(dual_bound));
     if (status == zb::result_status::optimum && !meets) status = zb::result_status::feasible;
     ZB_LOG_TO(scip, notice, "The repaired point has the objective %.12g (dual bound %.12g): result status %s.",
-              objective, dual_bound, zb::get_result_status_name(status));
+              objective, dual_bound, zb::get_lp_result_status_name(status));
     return true;
 }
 

@@ -328,6 +328,10 @@ TEST(scip_component, a_point_the_tighter_solve_cannot_mend_is_solved_with_the_in
         EXPECT_EQ(run.impl.app_main(), c.expected);
         EXPECT_TRUE(env.logged_part("solved again with the integer columns fixed at their printed values"));
         EXPECT_TRUE(env.logged_part(c.logged)) << c.logged;
+        // The log names the repaired status as the LP answer prints it.
+        if (c.expected == 10) {
+            EXPECT_TRUE(env.logged_part("): result status FEASIBLE."));
+        }
         const zb::lp::lp_model& model = *run.impl.get_lp_model();
         EXPECT_EQ(static_cast<int>(model.get_solution_info().result_status), c.expected);
         EXPECT_NEAR(model.get_solution().get_objective_value(), c.objective, 1e-6);
