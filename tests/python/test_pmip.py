@@ -13,6 +13,7 @@ import pytest
 
 from cli_helpers import EXAMPLES, market_split, velmar
 from fennox.linear_parser.linear_model import LinearModel
+from mip_roads import PATH_ROADS, road_keys
 from test_manager import stopped_log
 
 SMALL_MIP = "Maximize\n obj: 5 x + 4 y\nSubject To\n c1: 6 x + 4 y <= 24\n c2: x + 2 y <= 6\nGeneral\n x y\nEnd\n"
@@ -138,11 +139,7 @@ def test_the_readme_knapsack_gives_the_readme_answer(tmp_path, keys):
 
 # min -p  s.t.  3 p - 2 q >= 1,  q <= 4,  p, q >= 0 integer: feasible and unbounded.
 UNBOUNDED_MIP = "Minimize\n obj: - p\nSubject To\n c1: 3 p - 2 q >= 1\nBounds\n q <= 4\nGeneral\n p q\nEnd\n"
-PATHS = [
-    pytest.param({}, id="serial"),
-    pytest.param({"linh.plps_use": "true"}, id="plps"),
-    pytest.param({"linh.pmip_use": "true", "linh.pmip_threads": "2"}, id="parallel"),
-]
+PATHS = [pytest.param(keys, id=road) for road, keys in road_keys(PATH_ROADS).items()]
 
 
 @pytest.mark.parametrize("keys", PATHS)
