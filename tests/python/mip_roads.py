@@ -31,6 +31,7 @@ LINH_ROADS = {
     "plps": {"linh.plps_use": "true"},
     "pmip 2": {"linh.pmip_use": "true", "linh.pmip_threads": "2"},
     "pmip 4": {"linh.pmip_use": "true", "linh.pmip_threads": "4"},
+    "pmip auto": {"linh.pmip_use": "true", "linh.pmip_threads": "0"},
     "dual simplex": {"linh.simplex_strategy": "1"},
     "primal simplex": {"linh.simplex_strategy": "4"},
     "ipm": {"linh.solver": "ipm"},
@@ -105,6 +106,9 @@ UNBOUNDED_MIP_ROADS = ["default", "presolve off",
 TIME_LIMIT_ROADS = [("serial", "default"), "pmip 2"]
 # A MIP on the serial, PLPS and parallel paths of the manager.
 PATH_ROADS = [("serial", "default"), "plps", ("parallel", "pmip 2")]
+# The README's example MIP: serially and in parallel on the threads the
+# machine has.
+README_MIP_ROADS = [("serial", "default"), ("parallel", "pmip auto")]
 
 # The case files of easily mistaken statuses: a MIP's, an LP's, and an
 # infeasible LP's, which the first-order method proves (not unboundedness).

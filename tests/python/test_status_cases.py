@@ -13,7 +13,8 @@ import pytest
 from case_files import case_file
 from corpus_helpers import corpus_file
 from cli_helpers import velmar
-from mip_roads import STATUS_CASE_INFEASIBLE_LP_ROADS, STATUS_CASE_LP_ROADS, STATUS_CASE_MIP_ROADS, command_roads
+from mip_roads import (STATUS_CASE_INFEASIBLE_LP_ROADS, STATUS_CASE_LP_ROADS, STATUS_CASE_MIP_ROADS, command_roads,
+                       road_arguments)
 from reader_table import scip_library
 
 LINH_ROADS = {**command_roads(STATUS_CASE_MIP_ROADS), **command_roads(STATUS_CASE_INFEASIBLE_LP_ROADS)}
@@ -187,6 +188,6 @@ def test_no_step_of_the_search_without_presolve_removes_the_optimum(tmp_path):
     name = "mip_presolve_off_worse_point.mps"
     known = tmp_path / "known.sol"
     known.write_text(OPTIMUM_OF_WORSE_POINT)
-    done = velmar([f"-lp={case_file(name)}", "-c=(no)", "-linh.algorithm_enable=true", "-linh.presolve=false",
-                   "-linh.time_limit=15", f"-linh.mip_known_point_file={known}"], tmp_path)
+    done = velmar([f"-lp={case_file(name)}", "-c=(no)", *road_arguments("presolve off"), "-linh.time_limit=15",
+                   f"-linh.mip_known_point_file={known}"], tmp_path)
     assert done.stdout.splitlines()[0] in ("outcome: TIMEOUT (102)", "outcome: OPTIMUM (30)"), done.stdout + done.stderr
