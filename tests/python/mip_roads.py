@@ -1,6 +1,7 @@
-"""LINH's MIP roads, each a set of init keys, and one solve of a generated
-model on a road through a manager of its own: what the differential test
-and the differential benchmark share."""
+"""LINH's roads, each a set of init keys, listed once: the lists of them
+every test runs (as init keys, or as the command's arguments), and one
+solve of a generated model on a road through a manager of its own, which
+the differential tests and benchmarks share."""
 
 from __future__ import annotations
 
@@ -13,8 +14,9 @@ from dataclasses import dataclass, field
 from mip_families import Model, lp_text, objective_value, point_faults, solution_text
 from velmar import brisel
 
-# The keys of every road beside its own: LINH's branch and cut with the gap
-# closed, so an OPTIMUM is the optimum and not a point within 1e-4 of it.
+# The keys of every road of the differential solves (solve, solve_file)
+# beside its own: LINH's branch and cut with the gap closed, so an OPTIMUM
+# is the optimum and not a point within 1e-4 of it.
 BASE_KEYS = {"linh.algorithm_enable": "true", "linh.mip_rel_gap": "0", "linh.time_limit": "60"}
 
 # Every road of LINH, by name: the init keys that take a solve there, beside
