@@ -78,6 +78,14 @@ def command_roads(roads) -> dict[str, list[str]]:
     return {ident: arguments({**LINH_SWITCH, **keys}) for ident, keys in road_keys(roads).items()}
 
 
+def road_params(roads, take=command_roads) -> list:
+    """pytest parameters of a road list, each the road's command arguments
+    (or, with `take`=road_keys, its init keys) under the road's id."""
+    import pytest
+
+    return [pytest.param(road, id=ident) for ident, road in take(roads).items()]
+
+
 # The MIP roads of the differential tests and benchmarks.
 ROADS = road_keys([("serial", "default"), "presolve off", "own reader", "restarts off", "symmetry off", "plps",
                    "pmip 2", "pmip 4"])

@@ -20,7 +20,7 @@ from case_files import case_file
 from cli_helpers import command_env, command_line, market_split, velmar
 from corpus_helpers import corpus_file
 from fennox.linear_parser.linear_model import LinearModel
-from mip_roads import UNBOUNDED_LP_ROADS, command_roads, road_arguments
+from mip_roads import UNBOUNDED_LP_ROADS, road_arguments, road_params
 from test_manager import stopped_log
 from test_scip import _interrupt
 
@@ -79,8 +79,7 @@ def test_the_interior_point_solver_is_chosen_from_manager_init(brisel, manager, 
 UNBOUNDED_PAIR = str(case_file("lp_unbounded_column_pair.lp"))
 
 
-@pytest.mark.parametrize("road", [pytest.param(args, id=road)
-                                  for road, args in command_roads(UNBOUNDED_LP_ROADS).items()])
+@pytest.mark.parametrize("road", road_params(UNBOUNDED_LP_ROADS))
 def test_every_road_settles_an_unbounded_lp(tmp_path, road):
     result = velmar([f"-lp={os.path.abspath(UNBOUNDED_PAIR)}", "-c=(no)", *road], tmp_path)
     assert result.stdout.splitlines()[:1] == ["outcome: UNBOUNDED (22)"], result.stderr

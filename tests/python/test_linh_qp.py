@@ -12,16 +12,11 @@ import pytest
 
 from case_files import case_file
 from cli_helpers import velmar
-from mip_roads import QP_FILE_ROADS, QP_PLPS_ROADS, QP_READER_ROADS, QP_REFUSAL_ROADS, command_roads, road_keys
+from mip_roads import (QP_FILE_ROADS, QP_PLPS_ROADS, QP_READER_ROADS, QP_REFUSAL_ROADS, command_roads, road_keys,
+                       road_params)
 from test_manager import stopped_log
 
 EXAMPLES = os.path.join(os.path.dirname(__file__), "..", "..", "examples")
-
-
-def road_params(roads, take=command_roads):
-    """pytest parameters of a road list, each the road's arguments (or, with
-    `take`=road_keys, its init keys) under the road's id."""
-    return [pytest.param(road, id=ident) for ident, road in take(roads).items()]
 
 
 READER_ROADS = road_params(QP_READER_ROADS)

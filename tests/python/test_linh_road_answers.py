@@ -15,7 +15,7 @@ from cli_helpers import command_env, command_line, velmar
 
 from case_files import CASES
 from mip_roads import (ANSWER_LP_ROADS, ANSWER_MIP_ROADS, STATUS_LP_ROADS, TIME_LIMIT_ROADS, UNBOUNDED_MIP_ROADS,
-                       command_roads)
+                       command_roads, road_params)
 
 LP_ROADS = command_roads(ANSWER_LP_ROADS)
 MIP_ROADS = command_roads(ANSWER_MIP_ROADS)
@@ -163,8 +163,7 @@ End
 """
 
 
-@pytest.mark.parametrize("road", [pytest.param(args, id=road)
-                                  for road, args in command_roads(UNBOUNDED_MIP_ROADS).items()])
+@pytest.mark.parametrize("road", road_params(UNBOUNDED_MIP_ROADS))
 @pytest.mark.parametrize("model", [
     # A point of the feasibility jump is no proof of optimality before the root LP bounded the model.
     pytest.param(case("mip_unbounded_presolve_off.lp"), id="a heuristic's point"),
@@ -174,8 +173,7 @@ def test_an_unbounded_mip_is_unbounded_on_every_road(tmp_path, model, road):
     assert answer(tmp_path, model, road)[0] == UNBOUNDED
 
 
-@pytest.mark.parametrize("road", [pytest.param(args, id=road)
-                                  for road, args in command_roads(TIME_LIMIT_ROADS).items()])
+@pytest.mark.parametrize("road", road_params(TIME_LIMIT_ROADS))
 def test_the_time_limit_stops_a_search_with_gap_zero(tmp_path, road):
     """Five integer columns with terms of 1e11: the search dives deep, and
     handing the path's open nodes to the queue took three times the limit.

@@ -13,7 +13,7 @@ import pytest
 
 from cli_helpers import EXAMPLES, market_split, velmar
 from fennox.linear_parser.linear_model import LinearModel
-from mip_roads import PATH_ROADS, README_MIP_ROADS, command_roads, road_keys
+from mip_roads import PATH_ROADS, README_MIP_ROADS, road_keys, road_params
 from test_manager import stopped_log
 
 SMALL_MIP = "Maximize\n obj: 5 x + 4 y\nSubject To\n c1: 6 x + 4 y <= 24\n c2: x + 2 y <= 6\nGeneral\n x y\nEnd\n"
@@ -129,8 +129,7 @@ def test_a_model_that_presolve_empties_is_answered_without_an_error(brisel, mana
 # The README's knapsack, serially and in parallel with a worker per core (the
 # tree's presolve solves it while the root worker does too: whichever ends
 # first, the answer is its optimum, never a timeout of a run without a limit).
-@pytest.mark.parametrize("road", [pytest.param(args, id=road)
-                                  for road, args in command_roads(README_MIP_ROADS).items()])
+@pytest.mark.parametrize("road", road_params(README_MIP_ROADS))
 def test_the_readme_knapsack_gives_the_readme_answer(tmp_path, road):
     done = velmar([f"-lp={os.path.join(EXAMPLES, 'knapsack.lp')}", *road, "-c=(no)"], tmp_path)
     assert done.returncode == 0, done.stderr
@@ -139,7 +138,7 @@ def test_the_readme_knapsack_gives_the_readme_answer(tmp_path, road):
 
 # min -p  s.t.  3 p - 2 q >= 1,  q <= 4,  p, q >= 0 integer: feasible and unbounded.
 UNBOUNDED_MIP = "Minimize\n obj: - p\nSubject To\n c1: 3 p - 2 q >= 1\nBounds\n q <= 4\nGeneral\n p q\nEnd\n"
-PATHS = [pytest.param(keys, id=road) for road, keys in road_keys(PATH_ROADS).items()]
+PATHS = road_params(PATH_ROADS, road_keys)
 
 
 @pytest.mark.parametrize("keys", PATHS)
