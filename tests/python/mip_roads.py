@@ -1,6 +1,7 @@
-"""LINH's MIP roads, each a set of init keys, and one solve of a generated
-model on a road through a manager of its own: what the differential test
-and the differential benchmark share."""
+"""LINH's roads, each a set of init keys, listed once: the lists of them
+every test runs (as init keys, or as the command's arguments), and one
+solve of a generated model on a road through a manager of its own, which
+the differential tests and benchmarks share."""
 
 from __future__ import annotations
 
@@ -13,33 +14,148 @@ from dataclasses import dataclass, field
 from mip_families import Model, lp_text, objective_value, point_faults, solution_text
 from velmar import brisel
 
-# The keys of every road beside its own: LINH's branch and cut with the gap
-# closed, so an OPTIMUM is the optimum and not a point within 1e-4 of it.
+# The keys of every road of the differential solves (solve, solve_file)
+# beside its own: LINH's branch and cut with the gap closed, so an OPTIMUM
+# is the optimum and not a point within 1e-4 of it.
 BASE_KEYS = {"linh.algorithm_enable": "true", "linh.mip_rel_gap": "0", "linh.time_limit": "60"}
 
-ROADS = {
-    "serial": {},
-    "presolve off": {"linh.presolve": "false"},
+# Every road of LINH, by name: the init keys that take a solve there, beside
+# LINH's own switch. A list of roads (below) names them; an entry of a list
+# may join several of them into one road of its own id.
+LINH_ROADS = {
+    "default": {},
+    "system reader": {"linh.use_zb_reader": "true"},
     "own reader": {"linh.use_zb_reader": "false"},
+    "presolve off": {"linh.presolve": "false"},
     "restarts off": {"linh.mip_allow_restart": "false"},
     "symmetry off": {"linh.mip_detect_symmetry": "false"},
+    "feasibility jump off": {"linh.mip_heuristic_run_feasibility_jump": "false"},
     "plps": {"linh.plps_use": "true"},
     "pmip 2": {"linh.pmip_use": "true", "linh.pmip_threads": "2"},
     "pmip 4": {"linh.pmip_use": "true", "linh.pmip_threads": "4"},
+    "pmip auto": {"linh.pmip_use": "true", "linh.pmip_threads": "0"},
+    "dual simplex": {"linh.simplex_strategy": "1"},
+    "primal simplex": {"linh.simplex_strategy": "4"},
+    "ipm": {"linh.solver": "ipm"},
+    "crossover off": {"linh.run_crossover": "false"},
+    "crossover on": {"linh.run_crossover": "true"},
+    "pdlp": {"linh.solver": "pdlp"},
 }
+
+LINH_SWITCH = {"linh.algorithm_enable": "true"}
+
+
+def road_keys(roads) -> dict[str, dict]:
+    """The init keys of each road of a list, by its id. An entry is a name of
+    LINH_ROADS (the road's id too) or a tuple (id, name, ...) whose roads'
+    keys it joins, in that order."""
+    picked = {}
+    for entry in roads:
+        ident, *names = (entry, entry) if isinstance(entry, str) else entry
+        if ident in picked:
+            raise ValueError(f"the road id {ident!r} is given twice")
+        keys: dict = {}
+        for name in names:
+            keys.update(LINH_ROADS[name])
+        picked[ident] = keys
+    return picked
+
+
+def arguments(keys: dict) -> list[str]:
+    """Init keys as the command's arguments, -key=value."""
+    return [f"-{key}={value}" for key, value in keys.items()]
+
+
+def road_arguments(*names: str) -> list[str]:
+    """The command's arguments of a road that joins the named roads of
+    LINH_ROADS: LINH's switch, then the roads' keys."""
+    return arguments({**LINH_SWITCH, **road_keys([("road", *names)])["road"]})
+
+
+def command_roads(roads) -> dict[str, list[str]]:
+    """The command's arguments of each road of a list (as road_keys takes
+    it), by its id: LINH's switch, then the road's keys."""
+    return {ident: arguments({**LINH_SWITCH, **keys}) for ident, keys in road_keys(roads).items()}
+
+
+def road_params(roads, take=command_roads) -> list:
+    """pytest parameters of a road list, each the road's command arguments
+    (or, with `take`=road_keys, its init keys) under the road's id."""
+    import pytest
+
+    return [pytest.param(road, id=ident) for ident, road in take(roads).items()]
+
+
+# The MIP roads of the differential tests and benchmarks.
+ROADS = road_keys([("serial", "default"), "presolve off", "own reader", "restarts off", "symmetry off", "plps",
+                   "pmip 2", "pmip 4"])
 
 # The roads of an LP: LINH's simplex (the default), with presolve off, its
 # own reader and PLPS in front, its interior point and first-order solvers,
 # and KOVA's simplex (LINH off).
 LP_ROADS = {
-    "simplex": {},
-    "presolve off": {"linh.presolve": "false"},
-    "own reader": {"linh.use_zb_reader": "false"},
-    "plps": {"linh.plps_use": "true"},
-    "ipm": {"linh.solver": "ipm"},
-    "pdlp": {"linh.solver": "pdlp", "linh.pdlp_iteration_limit": "100000"},
+    **road_keys([("simplex", "default"), "presolve off", "own reader", "plps", "ipm"]),
+    "pdlp": {**LINH_ROADS["pdlp"], "linh.pdlp_iteration_limit": "100000"},
     "kova": {"linh.algorithm_enable": "false", "kova.algorithm_enable": "true", "kova.time_limit": "60"},
 }
+
+# ---- The road lists of the tests that run small models through the
+# command or a manager (as road_keys and command_roads take them).
+
+# An LP, and a MIP, with a known answer on LINH's main roads.
+ANSWER_LP_ROADS = ["default", "own reader", "presolve off", "plps", "ipm", "pdlp"]
+ANSWER_MIP_ROADS = ["default", "presolve off", "plps", "pmip 2"]
+# An LP without an optimum: the first-order method has no proof of
+# unboundedness of its own, and the parallel MIP takes the LP too.
+STATUS_LP_ROADS = [*[road for road in ANSWER_LP_ROADS if road != "pdlp"], "pmip 2"]
+# An unbounded MIP: what each presolve and heuristic may find first.
+UNBOUNDED_MIP_ROADS = ["default", "presolve off",
+                       ("presolve and feasibility jump off", "presolve off", "feasibility jump off"), "plps", "pmip 2",
+                       ("pmip 4 presolve off", "pmip 4", "presolve off")]
+# A search stopped by its time limit: the serial and the parallel MIP.
+TIME_LIMIT_ROADS = [("serial", "default"), "pmip 2"]
+# A MIP on the serial, PLPS and parallel paths of the manager.
+PATH_ROADS = [("serial", "default"), "plps", ("parallel", "pmip 2")]
+# The README's example MIP: serially and in parallel on the threads the
+# machine has.
+README_MIP_ROADS = [("serial", "default"), ("parallel", "pmip auto")]
+
+# The case files of easily mistaken statuses: a MIP's, an LP's, and an
+# infeasible LP's, which the first-order method proves (not unboundedness).
+STATUS_CASE_MIP_ROADS = ["default", "own reader", "presolve off", "plps", "pmip 2"]
+STATUS_CASE_LP_ROADS = ["default", "own reader", "presolve off", "plps", "ipm", ("primal", "primal simplex")]
+STATUS_CASE_INFEASIBLE_LP_ROADS = [*STATUS_CASE_LP_ROADS, "pdlp"]
+
+# Model files through the command: LINH's roads that read or check them, on
+# an LP and on a MIP (the tests add KOVA's).
+FILE_LP_ROADS = [("linh", "default"), ("linh_reader", "own reader"), "plps", "ipm", "pdlp"]
+FILE_MIP_ROADS = [("linh", "default"), ("linh_reader", "own reader"), "plps", ("pmip", "pmip 2")]
+# A file of fractional integer bounds or semi-integer columns: the MIP's
+# roads and presolve off and the interior point too.
+FRACTIONAL_FILE_ROADS = [*FILE_MIP_ROADS, ("presolve_off", "presolve off"), "ipm"]
+# Rows without entries, on an LP and on a MIP.
+EMPTY_ROW_LP_ROADS = [("linh", "default"), ("linh_reader", "own reader"), "plps", ("presolve_off", "presolve off"),
+                      "ipm"]
+EMPTY_ROW_MIP_ROADS = [("linh", "default"), ("linh_reader", "own reader"), "plps", ("presolve_off", "presolve off"),
+                       ("pmip", "pmip 2")]
+# Costs far from 1: each of LINH's LP solvers and paths.
+COST_SCALE_ROADS = [("linh", "default"), ("linh dual simplex", "dual simplex"),
+                    ("linh primal simplex", "primal simplex"), ("linh presolve off", "presolve off"), "plps", "ipm",
+                    "pdlp"]
+# An unbounded LP: the simplex and the interior point with and without its
+# crossover.
+UNBOUNDED_LP_ROADS = [("simplex", "default"), ("ipm", "ipm", "crossover off"),
+                      ("ipm-no-presolve", "ipm", "crossover off", "presolve off"),
+                      ("ipm-crossover", "ipm", "crossover on")]
+
+# A QP: through the system's reader and LINH's own; a QP LINH refuses, also
+# with PLPS in front and on the parallel MIP; and a QP from a case file with
+# presolve off, PLPS in front and on the parallel MIP.
+QP_READER_ROADS = [("system-reader", "system reader"), ("linh-reader", "own reader")]
+QP_REFUSAL_ROADS = [*QP_READER_ROADS, "plps", ("parallel-mip", "pmip 2")]
+QP_FILE_ROADS = [("system-reader", "default"), ("presolve-off", "presolve off"), "plps", ("parallel-mip", "pmip 2")]
+# A QP through a manager: LINH alone and with PLPS in front.
+QP_PLPS_ROADS = [("linh", "default"), ("plps-linh", "plps")]
 
 # Added to the MIP roads on models whose costs may be 1e-7: the absolute gap
 # closed too (its default of 1e-6 is more than such an objective's optimum).

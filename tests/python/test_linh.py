@@ -20,6 +20,7 @@ from case_files import case_file
 from cli_helpers import command_env, command_line, market_split, velmar
 from corpus_helpers import corpus_file
 from fennox.linear_parser.linear_model import LinearModel
+from mip_roads import UNBOUNDED_LP_ROADS, road_arguments, road_params
 from test_manager import stopped_log
 from test_scip import _interrupt
 
@@ -78,15 +79,9 @@ def test_the_interior_point_solver_is_chosen_from_manager_init(brisel, manager, 
 UNBOUNDED_PAIR = str(case_file("lp_unbounded_column_pair.lp"))
 
 
-@pytest.mark.parametrize("keys", [
-    pytest.param([], id="simplex"),
-    pytest.param(["-linh.solver=ipm", "-linh.run_crossover=false"], id="ipm"),
-    pytest.param(["-linh.solver=ipm", "-linh.run_crossover=false", "-linh.presolve=false"], id="ipm-no-presolve"),
-    pytest.param(["-linh.solver=ipm", "-linh.run_crossover=true"], id="ipm-crossover"),
-])
-def test_every_road_settles_an_unbounded_lp(tmp_path, keys):
-    result = velmar([f"-lp={os.path.abspath(UNBOUNDED_PAIR)}", "-linh.algorithm_enable=true", "-c=(no)", *keys],
-                    tmp_path)
+@pytest.mark.parametrize("road", road_params(UNBOUNDED_LP_ROADS))
+def test_every_road_settles_an_unbounded_lp(tmp_path, road):
+    result = velmar([f"-lp={os.path.abspath(UNBOUNDED_PAIR)}", "-c=(no)", *road], tmp_path)
     assert result.stdout.splitlines()[:1] == ["outcome: UNBOUNDED (22)"], result.stderr
     assert "not permitted" not in result.stdout + result.stderr
 
@@ -148,7 +143,7 @@ RANGED_MPS = "NAME ranged\nROWS\n N obj\n E r1\nCOLUMNS\n x obj 1 r1 1\nRHS\n rh
 )
 def test_the_command_reads_with_linh_readers(tmp_path, name, text, code, out):
     (tmp_path / name).write_text(text)
-    done = velmar([f"-lp={name}", "-linh.algorithm_enable=true", "-linh.use_zb_reader=false", "-c=(no)"], tmp_path)
+    done = velmar([f"-lp={name}", *road_arguments("own reader"), "-c=(no)"], tmp_path)
     assert done.returncode == code, done.stderr
     assert done.stdout.splitlines() == out
     if code:

@@ -8,6 +8,7 @@ import re
 
 import pytest
 from cli_helpers import velmar
+from mip_roads import road_arguments
 
 from case_files import CASES
 
@@ -87,8 +88,7 @@ def test_every_objective_and_bound_the_log_prints_is_in_the_models_units(tmp_pat
     if model is not None:
         path = tmp_path / "model.lp"
         path.write_text(model)
-    done = velmar([f"-lp={path}", "-linh.algorithm_enable=true", "-linh.presolve=false", "-log_file_folder=logs",
-                   "-c=(no)"], tmp_path)
+    done = velmar([f"-lp={path}", *road_arguments("presolve off"), "-log_file_folder=logs", "-c=(no)"], tmp_path)
     assert done.returncode == 0 and done.stdout.startswith("outcome: OPTIMUM"), done.stdout + done.stderr
     answer = float(done.stdout.splitlines()[1].removeprefix("objective: "))
     log = "".join(path.read_text(errors="replace") for path in (tmp_path / "logs").glob("*.log"))

@@ -7,6 +7,7 @@ from __future__ import annotations
 
 import pytest
 
+from mip_roads import LINH_ROADS
 from test_manager import stopped_log
 
 PLAN = "Maximize\n obj: x + y\nSubject To\n c1: x + 2 y <= 4\n c2: 3 x + y <= 6\nEnd\n"
@@ -15,8 +16,8 @@ UNBOUNDED = "Minimize\n obj: - x - y\nSubject To\n c1: x - y <= 1\nEnd\n"
 CHAIN = "Minimize\n obj: x + y + z\nSubject To\n c1: x - y = 0\n c2: y + z >= 4\n c3: z >= 1\nEnd\n"
 
 PRESOLVE_SETTINGS = [
-    pytest.param({}, id="presolve_on"),
-    pytest.param({"linh.presolve": "false"}, id="presolve_off"),
+    pytest.param(LINH_ROADS["default"], id="presolve_on"),
+    pytest.param(LINH_ROADS["presolve off"], id="presolve_off"),
     pytest.param({"linh.presolve_reduction_limit": "0"}, id="no_reductions"),
 ]
 
@@ -48,7 +49,7 @@ def test_lps_solve_alike_with_and_without_presolve(brisel, manager, quiet_keys, 
         assert abs(values[0] - values[1]) <= 1e-9
     # Presolve starts unless it is switched off.
     log = stopped_log(manager, workdir)
-    assert ("Presolvng model : started" in log) == (settings != {"linh.presolve": "false"})
+    assert ("Presolvng model : started" in log) == (settings != LINH_ROADS["presolve off"])
 
 
 def test_rule_off_names_the_rules_it_cannot_and_can_switch_off(manager, quiet_keys, workdir):
@@ -80,8 +81,8 @@ def bin_packing_lp(sizes=(3, 3, 2, 2), bins=3, capacity=5):
         pytest.param({}, id="all_rules"),
         pytest.param({"linh.presolve_rule_off": "98304"}, id="no_probing_no_enumeration"),
         pytest.param({"linh.presolve_rule_off": "8192"}, id="no_parallel_rows_and_columns"),
-        pytest.param({"linh.presolve": "false"}, id="presolve_off"),
-        pytest.param({"linh.mip_allow_restart": "false"}, id="no_restarts"),
+        pytest.param(LINH_ROADS["presolve off"], id="presolve_off"),
+        pytest.param(LINH_ROADS["restarts off"], id="no_restarts"),
     ],
 )
 def test_bin_packing_needs_two_bins_whatever_presolve_does(brisel, manager, quiet_keys, workdir, settings):

@@ -12,9 +12,14 @@ import pytest
 
 from case_files import case_file
 from cli_helpers import velmar
+from mip_roads import (QP_FILE_ROADS, QP_PLPS_ROADS, QP_READER_ROADS, QP_REFUSAL_ROADS, command_roads, road_keys,
+                       road_params)
 from test_manager import stopped_log
 
 EXAMPLES = os.path.join(os.path.dirname(__file__), "..", "..", "examples")
+
+
+READER_ROADS = road_params(QP_READER_ROADS)
 
 
 def qp_storage(brisel, x_upper=math.inf, x_diagonal=1.0):
@@ -81,15 +86,18 @@ ENDATA
 """
 
 
-@pytest.mark.parametrize(("reader", "name"), [("true", "model.qps"), ("false", "model.mps")],
-                         ids=["system-reader", "linh-reader"])
-def test_qps_files_are_solved_through_both_readers(tmp_path, reader, name):
+# The name of the QPS file each reader is given.
+QPS_FILE_NAMES = {"system-reader": "model.qps", "linh-reader": "model.mps"}
+
+
+@pytest.mark.parametrize(("road", "name"), [pytest.param(args, QPS_FILE_NAMES[ident], id=ident)
+                                           for ident, args in command_roads(QP_READER_ROADS).items()])
+def test_qps_files_are_solved_through_both_readers(tmp_path, road, name):
     # min x^2 + 0.5 x y + y^2 - 2x - 4y: the off-diagonal entry moves the
     # minimiser off (1, 2), so a halved or doubled one shows. LINH's reader
     # knows QPS text by the extension .mps.
     (tmp_path / name).write_text(QPS)
-    done = velmar([f"-lp={name}", "-linh.algorithm_enable=true", f"-linh.use_zb_reader={reader}",
-                   "-linh.time_limit=60", "-c=(no)"], tmp_path)
+    done = velmar([f"-lp={name}", *road, "-linh.time_limit=60", "-c=(no)"], tmp_path)
     assert done.returncode == 0, done.stderr
     lines = done.stdout.splitlines()
     assert lines[0] == "outcome: OPTIMUM (30)"
@@ -175,12 +183,11 @@ BOX_QPS = [
 ]
 
 
-@pytest.mark.parametrize("plps", ["false", "true"], ids=["linh", "plps-linh"])
+@pytest.mark.parametrize("road", road_params(QP_PLPS_ROADS, road_keys))
 @pytest.mark.parametrize(("quad", "linear", "bounds", "rows", "objective"), BOX_QPS)
-def test_qps_are_solved_only_when_convex(brisel, manager, quiet_keys, workdir, plps, quad, linear, bounds, rows,
+def test_qps_are_solved_only_when_convex(brisel, manager, quiet_keys, workdir, road, quad, linear, bounds, rows,
                                          objective):
-    assert manager.init({**quiet_keys, "linh.algorithm_enable": "true", "linh.time_limit": "60",
-                         "linh.plps_use": plps})
+    assert manager.init({**quiet_keys, "linh.algorithm_enable": "true", "linh.time_limit": "60", **road})
     manager.set_input_lp_storage(box_qp_storage(brisel, quad, linear, bounds, rows))
     code = manager.run()
     if objective is None:
@@ -231,22 +238,20 @@ End
 """
 
 
-@pytest.mark.parametrize("keys", [["-linh.use_zb_reader=true"], ["-linh.use_zb_reader=false"],
-                                  ["-linh.plps_use=true"], ["-linh.pmip_use=true", "-linh.pmip_threads=2"]],
-                         ids=["system-reader", "linh-reader", "plps", "parallel-mip"])
+@pytest.mark.parametrize("road", road_params(QP_REFUSAL_ROADS))
 @pytest.mark.parametrize(("text", "reason"), [
     pytest.param(NON_CONVEX_LP, "Cannot solve non-convex QP problems with LINH Solver", id="non-convex"),
     pytest.param(MIQP_LP, "Cannot solve MIQP problems with LINH Solver", id="miqp"),
 ])
-def test_a_model_linh_refuses_is_an_error_with_its_reason_once(tmp_path, keys, text, reason):
+def test_a_model_linh_refuses_is_an_error_with_its_reason_once(tmp_path, road, text, reason):
     (tmp_path / "model.lp").write_text(text)
-    done = velmar(["-lp=model.lp", "-linh.algorithm_enable=true", *keys, "-linh.time_limit=60", "-c=(no)"], tmp_path)
+    done = velmar(["-lp=model.lp", *road, "-linh.time_limit=60", "-c=(no)"], tmp_path)
     assert done.returncode == 1, done.stderr
     assert done.stdout.splitlines()[0] == "outcome: ERROR (101)"
     assert done.stderr.count(reason) == 1, done.stderr
 
 
-@pytest.mark.parametrize("reader", ["true", "false"], ids=["system-reader", "linh-reader"])
+@pytest.mark.parametrize("road", READER_ROADS)
 @pytest.mark.parametrize(("text", "objective", "values"), [
     pytest.param("Maximize\n obj: x + 2 y\nBounds\n 0 <= x <= 3\n -1 <= y <= 2\nEnd\n", 7.0, {"x": 3.0, "y": 2.0},
                  id="bounds-only-lp"),
@@ -254,10 +259,9 @@ def test_a_model_linh_refuses_is_an_error_with_its_reason_once(tmp_path, keys, t
     pytest.param("Minimize\n obj: x - y + [ 2 x ^ 2 + 2 y ^ 2 ] / 2\nBounds\n -5 <= x <= 5\n -5 <= y <= 5\nEnd\n",
                  -0.5, {"x": -0.5, "y": 0.5}, id="qp"),
 ])
-def test_a_model_file_without_rows_is_solved(tmp_path, reader, text, objective, values):
+def test_a_model_file_without_rows_is_solved(tmp_path, road, text, objective, values):
     (tmp_path / "model.lp").write_text(text)
-    done = velmar(["-lp=model.lp", "-linh.algorithm_enable=true", f"-linh.use_zb_reader={reader}",
-                   "-linh.time_limit=60", "-c=(no)"], tmp_path)
+    done = velmar(["-lp=model.lp", *road, "-linh.time_limit=60", "-c=(no)"], tmp_path)
     assert done.returncode == 0, done.stderr
     lines = done.stdout.splitlines()
     assert lines[0] == "outcome: OPTIMUM (30)"
@@ -280,11 +284,11 @@ End
 """
 
 
-@pytest.mark.parametrize("reader", ["true", "false"], ids=["system-reader", "linh-reader"])
+@pytest.mark.parametrize("road", READER_ROADS)
 @pytest.mark.parametrize("objective", ["x - [ 2 x ^ 2 ] / 2", "-[ 2 x ^ 2 ]/2 + x"],
                          ids=["minus-between", "minus-first"])
-def test_a_minus_before_the_bracket_negates_the_quadratic_part(tmp_path, reader, objective):
-    keys = ["-linh.algorithm_enable=true", f"-linh.use_zb_reader={reader}", "-linh.time_limit=60", "-c=(no)"]
+def test_a_minus_before_the_bracket_negates_the_quadratic_part(tmp_path, road, objective):
+    keys = [*road, "-linh.time_limit=60", "-c=(no)"]
     (tmp_path / "min.lp").write_text(CONCAVE_LP.format(sense="Minimize", objective=objective))
     done = velmar(["-lp=min.lp", *keys], tmp_path)
     assert done.returncode == 1, done.stderr
@@ -334,12 +338,10 @@ def qps_sections(path):
     return costs, rows, upper, quad
 
 
-@pytest.mark.parametrize("keys", [[], ["-linh.presolve=false"], ["-linh.plps_use=true"],
-                                  ["-linh.pmip_use=true", "-linh.pmip_threads=2"]],
-                         ids=["system-reader", "presolve-off", "plps", "parallel-mip"])
-def test_a_covariance_rounded_in_its_file_is_semidefinite(tmp_path, keys):
-    done = velmar([f"-lp={case_file('qp_factor_portfolio.qps')}", "-linh.algorithm_enable=true", *keys,
-                   "-linh.time_limit=60", "-c=(no)"], tmp_path)
+@pytest.mark.parametrize("road", road_params(QP_FILE_ROADS))
+def test_a_covariance_rounded_in_its_file_is_semidefinite(tmp_path, road):
+    done = velmar([f"-lp={case_file('qp_factor_portfolio.qps')}", *road, "-linh.time_limit=60", "-c=(no)"],
+                  tmp_path)
     assert done.stdout.splitlines()[0] == "outcome: OPTIMUM (30)", done.stderr
     assert float(done.stdout.splitlines()[1].split(": ")[1]) == pytest.approx(PORTFOLIO_OPTIMUM, rel=1e-9)
 
@@ -368,7 +370,7 @@ def test_a_covariance_rounded_in_its_data_is_semidefinite_through_fennox(manager
 # these printed 0.99999995 for 1, the minimiser of the Hessian's diagonal 2
 # plus the regularisation 1e-7, while the take-back rounds' steps (5e-8)
 # counted as none.
-@pytest.mark.parametrize("reader", ["true", "false"], ids=["system-reader", "linh-reader"])
+@pytest.mark.parametrize("road", READER_ROADS)
 @pytest.mark.parametrize(("text", "values"), [
     pytest.param("Minimize\n obj: -2 x - 2 y + [ 2 x ^ 2 + 2 y ^ 2 ] / 2\nBounds\n -5 <= x <= 5\n -5 <= y <= 5\nEnd\n",
                  {"x": 1.0, "y": 1.0}, id="bound-only"),
@@ -377,10 +379,9 @@ def test_a_covariance_rounded_in_its_data_is_semidefinite_through_fennox(manager
     pytest.param("Minimize\n obj: -2 x - 2 y + [ 2 x ^ 2 + 2 y ^ 2 ] / 2\nSubject To\n c: x + y <= 4\n"
                  "Bounds\n x free\n y free\nEnd\n", {"x": 1.0, "y": 1.0}, id="free-with-row"),
 ])
-def test_the_answer_is_the_models_point_not_the_regularised_one(tmp_path, reader, text, values):
+def test_the_answer_is_the_models_point_not_the_regularised_one(tmp_path, road, text, values):
     (tmp_path / "model.lp").write_text(text)
-    done = velmar(["-lp=model.lp", "-linh.algorithm_enable=true", f"-linh.use_zb_reader={reader}",
-                   "-linh.time_limit=60", "-c=(no)", "-all_values=true"], tmp_path)
+    done = velmar(["-lp=model.lp", *road, "-linh.time_limit=60", "-c=(no)", "-all_values=true"], tmp_path)
     lines = done.stdout.splitlines()
     assert lines[0] == "outcome: OPTIMUM (30)", done.stderr
     printed = dict(line.split(" = ") for line in lines[2:])

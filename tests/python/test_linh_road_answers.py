@@ -14,22 +14,11 @@ import pytest
 from cli_helpers import command_env, command_line, velmar
 
 from case_files import CASES
+from mip_roads import (ANSWER_LP_ROADS, ANSWER_MIP_ROADS, STATUS_LP_ROADS, TIME_LIMIT_ROADS, UNBOUNDED_MIP_ROADS,
+                       command_roads, road_params)
 
-LP_ROADS = {
-    "default": [],
-    "own reader": ["-linh.use_zb_reader=false"],
-    "presolve off": ["-linh.presolve=false"],
-    "plps": ["-linh.plps_use=true"],
-    "ipm": ["-linh.solver=ipm"],
-    "pdlp": ["-linh.solver=pdlp"],
-}
-
-MIP_ROADS = {
-    "default": [],
-    "presolve off": ["-linh.presolve=false"],
-    "plps": ["-linh.plps_use=true"],
-    "pmip 2": ["-linh.pmip_use=true", "-linh.pmip_threads=2"],
-}
+LP_ROADS = command_roads(ANSWER_LP_ROADS)
+MIP_ROADS = command_roads(ANSWER_MIP_ROADS)
 
 
 def case(name):
@@ -38,14 +27,15 @@ def case(name):
     return path
 
 
-def answer(tmp_path, model, keys):
+def answer(tmp_path, model, road):
     """The outcome line, the objective and the values the command printed
-    for the model (a case file, or a model text written here)."""
+    for the model (a case file, or a model text written here) on a road (its
+    arguments)."""
     if not os.path.isfile(model):
         path = tmp_path / "model.lp"
         path.write_text(model)
         model = str(path)
-    done = velmar([f"-lp={model}", "-linh.algorithm_enable=true", "-c=(no)", *keys], tmp_path)
+    done = velmar([f"-lp={model}", "-c=(no)", *road], tmp_path)
     lines = done.stdout.splitlines()
     assert lines, done.stderr
     objective = None
@@ -143,8 +133,7 @@ LP_STATUSES = [
     pytest.param(NO_POINT, INFEASIBLE, id="no point"),
 ]
 
-# The first-order method has no proof of unboundedness of its own.
-STATUS_ROADS = {**{road: keys for road, keys in LP_ROADS.items() if road != "pdlp"}, "pmip 2": MIP_ROADS["pmip 2"]}
+STATUS_ROADS = command_roads(STATUS_LP_ROADS)
 
 
 @pytest.mark.parametrize("road", STATUS_ROADS)
@@ -174,36 +163,25 @@ End
 """
 
 
-@pytest.mark.parametrize("keys", [
-    pytest.param([], id="default"),
-    pytest.param(["-linh.presolve=false"], id="presolve off"),
-    pytest.param(["-linh.presolve=false", "-linh.mip_heuristic_run_feasibility_jump=false"],
-                 id="presolve and feasibility jump off"),
-    pytest.param(["-linh.plps_use=true"], id="plps"),
-    pytest.param(["-linh.pmip_use=true", "-linh.pmip_threads=2"], id="pmip 2"),
-    pytest.param(["-linh.pmip_use=true", "-linh.pmip_threads=4", "-linh.presolve=false"], id="pmip 4 presolve off"),
-])
+@pytest.mark.parametrize("road", road_params(UNBOUNDED_MIP_ROADS))
 @pytest.mark.parametrize("model", [
     # A point of the feasibility jump is no proof of optimality before the root LP bounded the model.
     pytest.param(case("mip_unbounded_presolve_off.lp"), id="a heuristic's point"),
     pytest.param(UNBOUNDED_MIP, id="presolve's dual reductions"),
 ])
-def test_an_unbounded_mip_is_unbounded_on_every_road(tmp_path, model, keys):
-    assert answer(tmp_path, model, keys)[0] == UNBOUNDED
+def test_an_unbounded_mip_is_unbounded_on_every_road(tmp_path, model, road):
+    assert answer(tmp_path, model, road)[0] == UNBOUNDED
 
 
-@pytest.mark.parametrize("keys", [
-    pytest.param([], id="serial"),
-    pytest.param(["-linh.pmip_use=true", "-linh.pmip_threads=2"], id="pmip 2"),
-])
-def test_the_time_limit_stops_a_search_with_gap_zero(tmp_path, keys):
+@pytest.mark.parametrize("road", road_params(TIME_LIMIT_ROADS))
+def test_the_time_limit_stops_a_search_with_gap_zero(tmp_path, road):
     """Five integer columns with terms of 1e11: the search dives deep, and
     handing the path's open nodes to the queue took three times the limit.
     The run must stop as timed out, soon after its limit (the bound leaves
     room for start-up), with a point no better than the floor; which
     incumbent it holds by then depends on the machine's speed."""
-    args = [f"-lp={case('mip_time_limit_gap_zero.lp')}", "-linh.algorithm_enable=true", "-c=(no)",
-            "-linh.mip_rel_gap=0", "-linh.time_limit=5", *keys]
+    args = [f"-lp={case('mip_time_limit_gap_zero.lp')}", "-c=(no)", "-linh.mip_rel_gap=0", "-linh.time_limit=5",
+            *road]
     started = time.monotonic()
     done = subprocess.run(command_line(args), cwd=tmp_path, capture_output=True, text=True, timeout=60,
                           env=command_env(tmp_path / ".cache"))

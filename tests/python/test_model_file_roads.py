@@ -9,22 +9,11 @@ import re
 
 import pytest
 from cli_helpers import velmar
+from mip_roads import FILE_LP_ROADS, FILE_MIP_ROADS, FRACTIONAL_FILE_ROADS, command_roads, road_arguments
 
-LINH = ["-linh.algorithm_enable=true"]
-ROADS = {
-    "linh": LINH,
-    "linh_reader": [*LINH, "-linh.use_zb_reader=false"],
-    "plps": [*LINH, "-linh.plps_use=true"],
-    "ipm": [*LINH, "-linh.solver=ipm"],
-    "pdlp": [*LINH, "-linh.solver=pdlp"],
-    "kova": ["-kova.algorithm_enable=true"],
-}
-MIP_ROADS = {
-    "linh": LINH,
-    "linh_reader": [*LINH, "-linh.use_zb_reader=false"],
-    "plps": [*LINH, "-linh.plps_use=true"],
-    "pmip": [*LINH, "-linh.pmip_use=true", "-linh.pmip_threads=2"],
-}
+LINH = road_arguments("default")
+ROADS = {**command_roads(FILE_LP_ROADS), "kova": ["-kova.algorithm_enable=true"]}
+MIP_ROADS = command_roads(FILE_MIP_ROADS)
 
 
 def ranged_mps(rhs, rng, cost, integer=False):
@@ -162,7 +151,7 @@ NEAR_LOWER_LP = "\\ near\nMinimize\n obj: - 9.99 a - 20.7 b\nSubject To\n cap: 5
 NEAR_UPPER_LP = "\\ near\nMinimize\n obj: - x\nSubject To\n c1: x + y <= 10\nBounds\n x <= 2.9999999\nGeneral\n x\nEnd\n"
 NEAR_ONE_INTEGER_LP = "\\ near\nMinimize\n obj: x + y\nSubject To\n c1: x + y >= 3\nBounds\n 1.0000001 <= x <= 1.0000005\n" \
     " y <= 10\nGeneral\n x\nEnd\n"
-FRACTIONAL_ROADS = {**MIP_ROADS, "presolve_off": [*LINH, "-linh.presolve=false"], "ipm": ROADS["ipm"]}
+FRACTIONAL_ROADS = command_roads(FRACTIONAL_FILE_ROADS)
 FRACTIONAL_CASES = [
     ("lower", FRACTIONAL_LOWER_LP, 1.0, {"x": 1.0}),
     ("two_columns", FRACTIONAL_TWO_LP, -37.0, {"x1": 7.0, "x4": -10.0}),

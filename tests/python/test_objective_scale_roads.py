@@ -16,17 +16,11 @@ import pytest
 
 from case_files import case_file
 from cli_helpers import velmar
+from mip_roads import COST_SCALE_ROADS, command_roads
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
-LINH = ["-linh.algorithm_enable=true"]
 ROADS = {
-    "linh": LINH,
-    "linh dual simplex": [*LINH, "-linh.simplex_strategy=1"],
-    "linh primal simplex": [*LINH, "-linh.simplex_strategy=4"],
-    "linh presolve off": [*LINH, "-linh.presolve=false"],
-    "plps": [*LINH, "-linh.plps_use=true"],
-    "ipm": [*LINH, "-linh.solver=ipm"],
-    "pdlp": [*LINH, "-linh.solver=pdlp"],
+    **command_roads(COST_SCALE_ROADS),
     "kova": ["-kova.algorithm_enable=true"],
     "scip": ["-scip.algorithm_enable=true"],
 }

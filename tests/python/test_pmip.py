@@ -13,6 +13,7 @@ import pytest
 
 from cli_helpers import EXAMPLES, market_split, velmar
 from fennox.linear_parser.linear_model import LinearModel
+from mip_roads import PATH_ROADS, README_MIP_ROADS, road_keys, road_params
 from test_manager import stopped_log
 
 SMALL_MIP = "Maximize\n obj: 5 x + 4 y\nSubject To\n c1: 6 x + 4 y <= 24\n c2: x + 2 y <= 6\nGeneral\n x y\nEnd\n"
@@ -128,21 +129,16 @@ def test_a_model_that_presolve_empties_is_answered_without_an_error(brisel, mana
 # The README's knapsack, serially and in parallel with a worker per core (the
 # tree's presolve solves it while the root worker does too: whichever ends
 # first, the answer is its optimum, never a timeout of a run without a limit).
-@pytest.mark.parametrize("keys", [[], ["-linh.pmip_use=true", "-linh.pmip_threads=0"]], ids=["serial", "parallel"])
-def test_the_readme_knapsack_gives_the_readme_answer(tmp_path, keys):
-    done = velmar([f"-lp={os.path.join(EXAMPLES, 'knapsack.lp')}", "-linh.algorithm_enable=true", *keys, "-c=(no)"],
-                  tmp_path)
+@pytest.mark.parametrize("road", road_params(README_MIP_ROADS))
+def test_the_readme_knapsack_gives_the_readme_answer(tmp_path, road):
+    done = velmar([f"-lp={os.path.join(EXAMPLES, 'knapsack.lp')}", *road, "-c=(no)"], tmp_path)
     assert done.returncode == 0, done.stderr
     assert done.stdout.splitlines() == ["outcome: OPTIMUM (30)", "objective: 17", "take1 = 1", "take3 = 1",
                                         "(1 more values are 0; -all_values=true lists them)"]
 
 # min -p  s.t.  3 p - 2 q >= 1,  q <= 4,  p, q >= 0 integer: feasible and unbounded.
 UNBOUNDED_MIP = "Minimize\n obj: - p\nSubject To\n c1: 3 p - 2 q >= 1\nBounds\n q <= 4\nGeneral\n p q\nEnd\n"
-PATHS = [
-    pytest.param({}, id="serial"),
-    pytest.param({"linh.plps_use": "true"}, id="plps"),
-    pytest.param({"linh.pmip_use": "true", "linh.pmip_threads": "2"}, id="parallel"),
-]
+PATHS = road_params(PATH_ROADS, road_keys)
 
 
 @pytest.mark.parametrize("keys", PATHS)

@@ -7,105 +7,23 @@ one reader holds and another does not fails the case on that reader; where
 two readers must differ (a form one of them does not take), the case says
 so with `differs`.
 
-The readers of a format are the command's roads to them (`READERS`): the
-system's DIMACS reader (through GLCS and through ZIRU, which turns what it
-reads into a MaxSAT formula) and the solvers' own readers; ZIRU's OPB reader
+The readers of a format and the frame that runs and checks a case are
+those of every reader table (reader_table.py): the system's DIMACS reader
+(through GLCS and through ZIRU, which turns what it reads into a MaxSAT
+formula) and the solvers' own readers; ZIRU's OPB reader
 (`-ziru.wbo_formula_type=1`) and the encoders' one (`pbct.PBParser`, whose
-constraints a brute force over their 0/1 points answers here as the
-command would); the system's Matrix Market reader through LINH and KOVA."""
+constraints a brute force over their 0/1 points answers as the command
+would); the system's Matrix Market reader through LINH and KOVA."""
 
 from __future__ import annotations
-
-import itertools
-import re
-from dataclasses import dataclass
-from pathlib import Path
 
 import pytest
 
 from cli_helpers import velmar
-from reader_table import Case, Refused, check_refused, first_line_number, reader_params
+from reader_table import (UNSATISFIABLE, ZIRU, ZIRU_OPB, Case, Read, Refused, check_case, reader_params,
+                          satisfiable)
 
 from case_files import CASES
-OWN = "univ_cnf_parser_use=false"
-ZIRU = ["-ziru.algorithm_enable=true"]
-# ZIRU's WBO search takes every kind of pseudo-Boolean row.
-ZIRU_OPB = [*ZIRU, "-ziru.wbo_formula_type=1", "-ziru.ziru_algorithm_type=0"]
-
-READERS = {
-    "cnf": {
-        "system": ["-glcs.algorithm_enable=true"],
-        "glcs": ["-glcs.algorithm_enable=true", f"-glcs.{OWN}"],
-        "cdst": ["-cdst.algorithm_enable=true", f"-cdst.{OWN}"],
-        "ksat": ["-ksat.algorithm_enable=true", f"-ksat.{OWN}"],
-        "ziru_system": ZIRU,
-        "ziru": [*ZIRU, "-ziru.univ_wcnf_parser_use=false"],
-    },
-    "wcnf": {
-        "ziru_system": ZIRU,
-        "ziru": [*ZIRU, "-ziru.univ_wcnf_parser_use=false"],
-    },
-    "opb": {
-        "ziru": ZIRU_OPB,
-        "pbct": None,  # read in this process, see read_with_pbct
-    },
-    "mtx": {
-        "linh": ["-linh.algorithm_enable=true"],
-        "kova": ["-kova.algorithm_enable=true"],
-    },
-}
-
-
-@dataclass(frozen=True)
-class Read:
-    """The file is read. `outcome` is "sat", "unsat" (a CNF: each road's
-    words for them) or the outcome line's words ("OPTIMUM (30)"); `values`
-    the values line when the model has one answer; `warnings` regular
-    expressions, each matched by a line of standard error, which holds
-    nothing else."""
-    outcome: str = "sat"
-    objective: float | None = None
-    values: str | None = None
-    warnings: tuple = ()
-
-
-def outcome_line(case, reader, outcome):
-    if outcome == "sat":
-        return "OPTIMUM (30)" if reader.startswith("ziru") else "FEASIBLE (10)"
-    if outcome == "unsat":
-        return "INFEASIBLE (20)"
-    return outcome
-
-
-def run_road(case, reader, tmp_path):
-    name = f"model.{case.format}"
-    (tmp_path / name).write_bytes(case.text.encode())
-    key = "-lp" if case.format == "mtx" else "-cnf"
-    return velmar([f"{key}={name}", *READERS[case.format][reader], "-c=(no)"], tmp_path)
-
-
-def check_road(case, reader, expected, tmp_path):
-    done = run_road(case, reader, tmp_path)
-    shown = done.stdout + done.stderr
-    lines = done.stdout.splitlines()
-    stderr = done.stderr.splitlines()
-    if isinstance(expected, Refused):
-        check_refused(done, expected, line_in_a_later_error=True)
-        return
-    assert lines and lines[0] == f"outcome: {outcome_line(case, reader, expected.outcome)}", shown
-    assert done.returncode == 0, shown
-    if expected.objective is not None:
-        assert f"objective: {expected.objective:g}" in lines, shown
-    if expected.values is not None:
-        assert f"values: {expected.values}" in lines, shown
-        # Every answer is checked against the model as its solver read it.
-        assert any(line.startswith("witness: verified against ") for line in lines), shown
-    unmatched = [line for line in stderr]
-    for warning in expected.warnings:
-        found = [line for line in unmatched if re.search(warning, line)]
-        assert found, f"no warning {warning!r}:\n{shown}"
-        unmatched.remove(found[0])
-    assert not unmatched, shown
 
 
 # ---- DIMACS CNF and WCNF
@@ -122,17 +40,17 @@ def line_end_cases(name, format, lines, expected):
 
 
 CNF_CASES = [
-    Case("plain", "cnf", "p cnf 2 2\n1 0\n-2 0\n", Read(values="1 -2")),
+    Case("plain", "cnf", "p cnf 2 2\n1 0\n-2 0\n", satisfiable("1 -2")),
     # Any run of blanks and TABs separates the header's words.
-    Case("runs_of_blanks_in_the_header", "cnf", "p  cnf  2  2\n1 0\n-2 0\n", Read(values="1 -2")),
-    Case("tabs_in_the_header", "cnf", "p\tcnf\t2\t2\n1 0\n-2 0\n", Read(values="1 -2")),
-    Case("blanks_and_tabs_mixed", "cnf", "p \t cnf \t 2 \t 2\n1 0\n-2 0\n", Read(values="1 -2")),
-    Case("comments_and_crlf", "cnf", "c made by hand\r\np cnf 2 2\r\n1 0\r\n-2 0\r\n", Read(values="1 -2")),
-    Case("two_clauses_on_a_line", "cnf", "p cnf 2 2\n1 0 -2 0\n", Read(values="1 -2")),
-    Case("a_clause_over_two_lines", "cnf", "p cnf 2 2\n-1\n0\n1 2\n0\n", Read(values="-1 2")),
-    Case("comment_after_the_header", "cnf", "p cnf 2 2\nc note\n1 0\n-2 0\n", Read(values="1 -2")),
-    Case("unsatisfiable", "cnf", "p cnf 1 2\n1 0\n-1 0\n", Read(outcome="unsat")),
-    Case("the_empty_clause", "cnf", "p cnf 1 2\n1 0\n0\n", Read(outcome="unsat")),
+    Case("runs_of_blanks_in_the_header", "cnf", "p  cnf  2  2\n1 0\n-2 0\n", satisfiable("1 -2")),
+    Case("tabs_in_the_header", "cnf", "p\tcnf\t2\t2\n1 0\n-2 0\n", satisfiable("1 -2")),
+    Case("blanks_and_tabs_mixed", "cnf", "p \t cnf \t 2 \t 2\n1 0\n-2 0\n", satisfiable("1 -2")),
+    Case("comments_and_crlf", "cnf", "c made by hand\r\np cnf 2 2\r\n1 0\r\n-2 0\r\n", satisfiable("1 -2")),
+    Case("two_clauses_on_a_line", "cnf", "p cnf 2 2\n1 0 -2 0\n", satisfiable("1 -2")),
+    Case("a_clause_over_two_lines", "cnf", "p cnf 2 2\n-1\n0\n1 2\n0\n", satisfiable("-1 2")),
+    Case("comment_after_the_header", "cnf", "p cnf 2 2\nc note\n1 0\n-2 0\n", satisfiable("1 -2")),
+    Case("unsatisfiable", "cnf", "p cnf 1 2\n1 0\n-1 0\n", UNSATISFIABLE),
+    Case("the_empty_clause", "cnf", "p cnf 1 2\n1 0\n0\n", UNSATISFIABLE),
     Case("no_header", "cnf", "1 0\n-2 0\n",
          Refused(None, r"header|expected <c> or <p>")),
     Case("a_word_for_a_literal", "cnf", "p cnf 2 2\n1 0\n-2 x 0\n",
@@ -142,9 +60,9 @@ CNF_CASES = [
     Case("more_clauses_than_the_header", "cnf", "p cnf 2 1\n1 0\n-2 0\n", Refused(None, r"clause")),
     Case("a_literal_above_the_header", "cnf", "p cnf 2 2\n1 0\n-3 0\n", Refused(None, r"variable")),
     Case("a_literal_beyond_32_bits", "cnf", "p cnf 2 1\n4294967297 0\n", Refused(2, r"32|too large|exceeded")),
-    Case("the_empty_formula", "cnf", "p cnf 0 0\n", Read()),
-    Case("free_variables_declared", "cnf", "p cnf 3 2\n1 0\n-2 0\n", Read()),
-    Case("an_indented_header", "cnf", "  p cnf 2 2\n1 0\n-2 0\n", Read(values="1 -2")),
+    Case("the_empty_formula", "cnf", "p cnf 0 0\n", satisfiable()),
+    Case("free_variables_declared", "cnf", "p cnf 3 2\n1 0\n-2 0\n", satisfiable()),
+    Case("an_indented_header", "cnf", "  p cnf 2 2\n1 0\n-2 0\n", satisfiable("1 -2")),
     # A file cut inside its last clause, or whose header's counts are not on
     # its line (the next line's literal would become a count).
     Case("the_last_clause_cut_short", "cnf", "p cnf 3 2\n1 -2 0\n2 3", Refused(None, r"clause|closing 0")),
@@ -161,11 +79,11 @@ CNF_CASES = [
                     ["c x", "p cnf 3 2", "1 0", "2 0", "-1", "", "-2"], Refused(5, r"closing 0|terminating '0'")),
     # ----
     # A byte order mark (an editor writes one unseen) is no part of the text.
-    Case("a_byte_order_mark", "cnf", (CASES / "cnf_utf8_bom.cnf").read_text(encoding="utf-8"), Read(values="-1 2")),
+    Case("a_byte_order_mark", "cnf", (CASES / "cnf_utf8_bom.cnf").read_text(encoding="utf-8"), satisfiable("-1 2")),
     # Dialects: forms that some readers take and the others refuse. A reader
     # of one header gives the one reason for a second.
     Case("a_second_header", "cnf", "p cnf 2 2\n1 0\np cnf 2 2\n-2 0\n", Refused(3, r"a second header line"),
-         differs={"glcs": Read(values="1 -2"), "ziru": Read(values="1 -2")}),
+         differs={"glcs": satisfiable("1 -2"), "ziru": satisfiable("1 -2")}),
     # The readers that take a later header count the clauses from it.
     Case("a_second_header_within_the_counts", "cnf", (CASES / "cnf_later_header.cnf").read_text(),
          Refused(3, r"a second header line"),
@@ -174,19 +92,19 @@ CNF_CASES = [
     Case("a_later_header_of_another_kind", "cnf", "p cnf 2 2\n1 0\np wcnf 2 2 10\n-2 0\n",
          Refused(3, r"pars|expected|exceeded|another kind")),
     Case("a_note_after_hash", "cnf", "p cnf 2 2\n1 0 # note 3 0\n-2 0\n", Refused(2, r"#|exceeded"),
-         differs={"system": Read(values="1 -2"), "ziru_system": Read(values="1 -2")}),
+         differs={"system": satisfiable("1 -2"), "ziru_system": satisfiable("1 -2")}),
     Case("a_percent_line_ends_the_data", "cnf", "p cnf 2 2\n1 0\n-2 0\n%\n0\n", Refused(4, r"%|exceeded"),
-         differs={"system": Read(values="1 -2"), "ziru_system": Read(values="1 -2")}),
+         differs={"system": satisfiable("1 -2"), "ziru_system": satisfiable("1 -2")}),
     Case("a_comment_right_after_a_literal", "cnf", "p cnf 2 2\n1 0\n-2c note\n0\n",
          Refused(3, r"integer parsing|unexpected char"),
-         differs={"cdst": Read(values="1 -2"), "ksat": Read(values="1 -2"), "glcs": Read(values="1 -2")}),
-    Case("a_plus_sign", "cnf", "p cnf 2 2\n+1 0\n-2 0\n", Read(values="1 -2"),
+         differs={"cdst": satisfiable("1 -2"), "ksat": satisfiable("1 -2"), "glcs": satisfiable("1 -2")}),
+    Case("a_plus_sign", "cnf", "p cnf 2 2\n+1 0\n-2 0\n", satisfiable("1 -2"),
          differs={"cdst": Refused(2, r"expected digit"), "ksat": Refused(2, r"exceeded")}),
     # Text after the 0 that closes a clause: the system's reader names it;
     # the solvers' own readers read the line up to the 0.
     Case("text_after_a_clauses_0", "cnf", "p cnf 2 2\n1 0\n-2 0 c trailing\n", Refused(3, r"follows the 0"),
-         differs={"glcs": Read(values="1 -2"), "cdst": Read(values="1 -2"), "ksat": Read(values="1 -2"),
-                  "ziru": Read(values="1 -2")}),
+         differs={"glcs": satisfiable("1 -2"), "cdst": satisfiable("1 -2"), "ksat": satisfiable("1 -2"),
+                  "ziru": satisfiable("1 -2")}),
     # A comment line inside a clause: the clause goes on after it, so the
     # text holds two clauses, not the three its header counts.
     Case("a_comment_line_inside_a_clause", "cnf", "p cnf 2 3\n1 2\nc mid\n-1 0\n-2 0\n",
@@ -197,36 +115,36 @@ CNF_CASES = [
          Refused(7, r"pars|unexpected|expected|exceeded")),
     Case("a_bad_last_line_after_crlf_line_ends", "cnf", "c a\r\np cnf 3 3\r\n1 2 0\r\n-1 0\r\nc x\r\nc y\r\n1 x 0",
          Refused(7, r"pars|unexpected|expected|exceeded")),
-    Case("carriage_returns_alone", "cnf", "p cnf 2 2\r1 0\r-2 0\r", Read(values="1 -2")),
+    Case("carriage_returns_alone", "cnf", "p cnf 2 2\r1 0\r-2 0\r", satisfiable("1 -2")),
     # Comments, a clause over lines and a bad literal, each with every line end.
     *line_end_cases("comments_and_a_clause_over_two_lines", "cnf",
                     ["c made by hand", "", "p cnf 2 2", "c note", "1 0", "c another", "-1", "2 0"],
-                    Read(values="1 2")),
+                    satisfiable("1 2")),
     *line_end_cases("a_word_for_a_literal_after_comments", "cnf", ["c a", "p cnf 2 2", "c b", "1 0", "-2 x 0"],
                     Refused(5, r"pars|unexpected|expected")),
 ]
 
 WCNF_CASES = [
-    Case("weighted", "wcnf", "p wcnf 1 2 10\n10 1 0\n3 -1 0\n", Read("OPTIMUM (30)", objective=3, values="1")),
+    Case("weighted", "wcnf", "p wcnf 1 2 10\n10 1 0\n3 -1 0\n", Read(objective=3, values_line="1")),
     Case("a_byte_order_mark", "wcnf", "\ufeffp wcnf 1 2 10\n10 1 0\n3 -1 0\n",
-         Read("OPTIMUM (30)", objective=3, values="1")),
+         Read(objective=3, values_line="1")),
     Case("runs_of_blanks_in_the_weighted_header", "wcnf", "p  wcnf \t1  2\t 10\n10 1 0\n3 -1 0\n",
-         Read("OPTIMUM (30)", objective=3, values="1")),
-    Case("hard_clauses_by_h", "wcnf", "p wcnf 1 2 10\nh 1 0\n3 -1 0\n", Read("OPTIMUM (30)", objective=3, values="1")),
+         Read(objective=3, values_line="1")),
+    Case("hard_clauses_by_h", "wcnf", "p wcnf 1 2 10\nh 1 0\n3 -1 0\n", Read(objective=3, values_line="1")),
     Case("a_fractional_weight", "wcnf", "p wcnf 1 2 10\n10 1 0\n2.5 -1 0\n", Refused(3, r"weight")),
     Case("a_bad_last_line_without_a_line_feed", "wcnf", "p wcnf 2 3 10\n10 1 0\n2 -1 0\nc a\nc b\nc c\nh 1 x 0",
          Refused(7, r"pars|unexpected")),
     *line_end_cases("comments_and_weights", "wcnf", ["c made by hand", "p wcnf 1 3 10", "c note", "10 1 0", "",
-                                                     "3 -1 0", "h 1 0"], Read("OPTIMUM (30)", objective=3, values="1")),
+                                                     "3 -1 0", "h 1 0"], Read(objective=3, values_line="1")),
     *line_end_cases("a_bad_weight_after_comments", "wcnf", ["c a", "p wcnf 1 2 10", "c b", "10 1 0", "2.5 -1 0"],
                     Refused(5, r"weight")),
     # Dialects: ZIRU's own reader ends a clause at its 0, not with its line.
     Case("a_later_header_with_another_top_weight", "wcnf", "p wcnf 2 2 10\n10 1 0\np wcnf 2 2 20\n3 -2 0\n",
          Refused(3, r"pars|expected|exceeded|another top weight")),
     Case("a_comment_after_a_weighted_clauses_0", "wcnf", "p wcnf 1 2 10\n10 1 0 c hard\n3 -1 0\n",
-         Refused(2, r"Integer parsing"), differs={"ziru": Read("OPTIMUM (30)", objective=3, values="1")}),
+         Refused(2, r"Integer parsing"), differs={"ziru": Read(objective=3, values_line="1")}),
     Case("weighted_clauses_over_lines_and_on_one_line", "wcnf", "p wcnf 2 3 10\n10 -1\n2 0 3\n1 0 4 -2 0\n",
-         Refused(2, r"closing 0"), differs={"ziru": Read("OPTIMUM (30)", objective=3, values="-1 -2")}),
+         Refused(2, r"closing 0"), differs={"ziru": Read(objective=3, values_line="-1 -2")}),
     # A last clause without its closing 0, hard or soft: refused with its line.
     *line_end_cases("a_hard_last_clause_without_its_0", "wcnf", ["p wcnf 2 2 10", "10 1 0", "c a", "h 1 2"],
                     Refused(4, r"closing 0")),
@@ -235,61 +153,26 @@ WCNF_CASES = [
 ]
 
 
-@pytest.mark.parametrize(("case", "reader", "expected"), reader_params(CNF_CASES + WCNF_CASES, READERS))
+@pytest.mark.parametrize(("case", "reader", "expected"), reader_params(CNF_CASES + WCNF_CASES))
 def test_dimacs_readers(tmp_path, case, reader, expected):
-    check_road(case, reader, expected, tmp_path)
+    check_case(case, reader, expected, tmp_path)
 
 
 # ---- OPB
 
-def read_with_pbct(case, tmp_path):
-    """The encoders' reader on the case: ("refused", message) or the answer
-    a brute force gives its constraints: (outcome line, objective)."""
-    from velmar.brisel import pbct
-
-    path = tmp_path / "model.opb"
-    path.write_bytes(case.text.encode())
-    parser = pbct.PBParser()
-    try:
-        constraints = parser.parse_file(str(path))
-    except ValueError as error:
-        return "refused", str(error)
-    variables = parser.get_max_var_id()
-    objective = parser.get_obj_constraint().get_weighted_literals() if parser.has_objective_function() else None
-
-    def value(point, lit):
-        return point[abs(lit) - 1] if lit > 0 else 1 - point[abs(lit) - 1]
-
-    best = None
-    for point in itertools.product([0, 1], repeat=variables):
-        holds = True
-        for c in constraints:
-            total = sum(w.weight * value(point, w.lit) for w in c.get_weighted_literals())
-            comparator = str(c.get_comparator()).rsplit(".", 1)[-1]
-            if comparator in ("LEQ", "BOTH") and total > c.get_leq():
-                holds = False
-            if comparator in ("GEQ", "BOTH") and total < c.get_geq():
-                holds = False
-        if holds:
-            cost = sum(w.weight * value(point, w.lit) for w in objective) if objective is not None else 0
-            best = cost if best is None else min(best, cost)
-    if best is None:
-        return "INFEASIBLE (20)", None
-    return ("OPTIMUM (30)", best) if objective is not None else ("FEASIBLE (10)", None)
-
-
 HEAD = "* #variable= 2 #constraint= 1\n"
 
 OPB_CASES = [
-    Case("objective_and_row", "opb", HEAD + "min: +1 x1 +2 x2 ;\n+1 x1 +1 x2 >= 1 ;\n", Read("OPTIMUM (30)", 1)),
+    Case("objective_and_row", "opb", HEAD + "min: +1 x1 +2 x2 ;\n+1 x1 +1 x2 >= 1 ;\n", Read(1)),
     Case("equality_with_a_negated_literal", "opb", HEAD + "min: -1 x1 -1 x2 ;\n+1 x1 +1 ~x2 = 1 ;\n",
-         Read("OPTIMUM (30)", -2)),
-    Case("no_objective", "opb", HEAD + "+1 x1 +1 x2 >= 2 ;\n", Read("FEASIBLE (10)")),
-    Case("rows_without_a_point", "opb", "* #variable= 1 #constraint= 1\n+2 x1 = 1 ;\n", Read("INFEASIBLE (20)")),
+         Read(-2)),
+    Case("no_objective", "opb", HEAD + "+1 x1 +1 x2 >= 2 ;\n", Read(outcome="FEASIBLE (10)")),
+    Case("rows_without_a_point", "opb", "* #variable= 1 #constraint= 1\n+2 x1 = 1 ;\n",
+         Read(outcome="INFEASIBLE (20)")),
     Case("last_line_without_a_line_break", "opb", HEAD + "min: +1 x1 +2 x2 ;\n+1 x1 +1 x2 >= 1 ;",
-         Read("OPTIMUM (30)", 1)),
+         Read(1)),
     Case("comments_between_rows", "opb", "* #variable= 2 #constraint= 2\n* one\nmin: +1 x1 +2 x2 ;\n* two\n"
-         "+1 x1 +1 x2 >= 1 ;\n* three\n+1 x2 >= 1 ;\n", Read("OPTIMUM (30)", 2)),
+         "+1 x1 +1 x2 >= 1 ;\n* three\n+1 x2 >= 1 ;\n", Read(2)),
     # Without its ';' a row or the objective may have been cut short (or, to
     # a reader that does not go by lines, run into the next row).
     Case("row_without_semicolon_in_the_middle", "opb",
@@ -305,69 +188,58 @@ OPB_CASES = [
          Refused(2, r"the objective has no closing ';'")),
     # The header's variable count: a warning when the file uses fewer.
     Case("fewer_variables_than_the_header", "opb", "* #variable= 3 #constraint= 1\nmin: +1 x1 ;\n+1 x1 +1 x2 >= 1 ;\n",
-         Read("OPTIMUM (30)", 0, warnings=(r"^velmar: OPB file <model\.opb>, line 1: the header says #variable= 3, "
+         Read(0, warnings=(r"^velmar: OPB file <model\.opb>, line 1: the header says #variable= 3, "
                                            r"but the file uses 2 variables$",))),
     # Beyond the header's count: the encoders' reader numbers its product
     # variables from there, so it refuses the file; ZIRU warns.
     Case("more_variables_than_the_header", "opb", "* #variable= 1 #constraint= 1\nmin: +1 x1 ;\n+1 x1 +1 x2 >= 1 ;\n",
-         Read("OPTIMUM (30)", 0, warnings=(r"^velmar: OPB file <model\.opb>, line 1: the header says #variable= 1, "
+         Read(0, warnings=(r"^velmar: OPB file <model\.opb>, line 1: the header says #variable= 1, "
                                            r"but the file uses 2 variables$",)),
          differs={"pbct": Refused(None, "outside the header's variable count")}),
     Case("a_fractional_coefficient", "opb", HEAD + "min: +1 x1 ;\n+1.5 x1 +1 x2 >= 1 ;\n",
          Refused(3, r"fractional number <1\.5>"), differs={"pbct": Refused(3, "a term without a variable")}),
     # Forms only one of the readers takes.
-    Case("less_or_equal", "opb", HEAD + "min: -1 x1 -1 x2 ;\n+1 x1 +1 x2 <= 1 ;\n", Read("OPTIMUM (30)", -1),
+    Case("less_or_equal", "opb", HEAD + "min: -1 x1 -1 x2 ;\n+1 x1 +1 x2 <= 1 ;\n", Read(-1),
          differs={"pbct": Refused(None, "Bigger coefficients cannot be handled")}),
-    Case("no_header", "opb", "min: +1 x1 +2 x2 ;\n+1 x1 +1 x2 >= 1 ;\n", Read("OPTIMUM (30)", 1),
+    Case("no_header", "opb", "min: +1 x1 +2 x2 ;\n+1 x1 +1 x2 >= 1 ;\n", Read(1),
          differs={"pbct": Refused(None, "no OPB header line")}),
     Case("a_product_of_variables", "opb", HEAD + "min: +1 x1 ;\n+1 x1 x2 >= 1 ;\n",
-         Refused(3, "products of variables are not supported"), differs={"pbct": Read("OPTIMUM (30)", 1)}),
+         Refused(3, "products of variables are not supported"), differs={"pbct": Read(1)}),
     # ---- ';' right after a term or a bound, and what may follow a ';'
     Case("semicolon_right_after_a_term", "opb",
-         "* #variable= 3 #constraint= 1\nmin: +1 x1 +2 x2 +3 x3;\n+1 x1 +1 x2 +1 x3 >= 2;\n", Read("OPTIMUM (30)", 3)),
+         "* #variable= 3 #constraint= 1\nmin: +1 x1 +2 x2 +3 x3;\n+1 x1 +1 x2 +1 x3 >= 2;\n", Read(3)),
     Case("comments_after_the_semicolons", "opb",
-         HEAD + "min: +1 x1 +2 x2 ; * cheap first\n+1 x1 +1 x2 >= 1 ; * one of them\n", Read("OPTIMUM (30)", 1)),
+         HEAD + "min: +1 x1 +2 x2 ; * cheap first\n+1 x1 +1 x2 >= 1 ; * one of them\n", Read(1)),
     Case("two_rows_on_a_line", "opb", "* #variable= 2 #constraint= 2\nmin: +1 x1 +2 x2 ;\n+1 x1 >= 1 ; +1 x2 >= 1 ;\n",
-         Read("OPTIMUM (30)", 3)),
+         Read(3)),
     Case("text_after_a_semicolon_that_is_no_row", "opb", HEAD + "min: +1 x1 ;\n+1 x1 +1 x2 >= 1 ; two\n",
          Refused(3, r"term without a coefficient at <two>"),
          differs={"pbct": Refused(None, "Bigger coefficients cannot be handled")}),
     # A term of coefficient 0 costs nothing.
     Case("zero_objective_coefficient", "opb", HEAD + "min: +2 x1 +0 x2 ;\n+0 x1 +1 x2 >= 1 ;\n",
-         Read("OPTIMUM (30)", 0)),
+         Read(0)),
     # ----
     # A byte order mark (an editor writes one unseen) is no part of the text.
-    Case("a_byte_order_mark", "opb", (CASES / "opb_utf8_bom.opb").read_text(encoding="utf-8"), Read("OPTIMUM (30)", 1)),
+    Case("a_byte_order_mark", "opb", (CASES / "opb_utf8_bom.opb").read_text(encoding="utf-8"), Read(1)),
     # A LF, a CR-LF and a lone CR each end a line: no row is swallowed by
     # the one before it (-1 x1 >= 0 holds x1 at 0: 2, never 1).
     *line_end_cases("rows_and_a_comment", "opb",
                     ["* #variable= 2 #constraint= 2", "min: +1 x1 +2 x2 ;", "* note", "+1 x1 +1 x2 >= 1 ;",
-                     "-1 x1 >= 0 ;"], Read("OPTIMUM (30)", 2)),
+                     "-1 x1 >= 0 ;"], Read(2)),
     Case("cr_line_ends_without_a_point", "opb", (CASES / "opb_cr_line_ends.opb").read_bytes().decode(),
-         Read("INFEASIBLE (20)"), differs={"pbct": Refused(None, "no OPB header line")}),
+         Read(outcome="INFEASIBLE (20)"), differs={"pbct": Refused(None, "no OPB header line")}),
     # x<N> names that leave numbers out: the header counts the names.
     Case("sparse_x_numbers_counted_by_the_header", "opb",
-         (CASES / "opb_sparse_numbers_header.opb").read_text(), Read("OPTIMUM (30)", 1),
+         (CASES / "opb_sparse_numbers_header.opb").read_text(), Read(1),
          differs={"pbct": Refused(None, "outside the header's variable count")}),
     Case("between", "opb", HEAD + "min: +1 x1 +1 x2 ;\n+1 x1 +1 x2 B 2 1 ;\n", Refused(3, r"term without a coefficient at <B 2 1 ;>"),
-         differs={"pbct": Read("OPTIMUM (30)", 1)}),
+         differs={"pbct": Read(1)}),
 ]
 
 
-@pytest.mark.parametrize(("case", "reader", "expected"), reader_params(OPB_CASES, READERS))
+@pytest.mark.parametrize(("case", "reader", "expected"), reader_params(OPB_CASES))
 def test_opb_readers(tmp_path, case, reader, expected):
-    if reader != "pbct":
-        check_road(case, reader, expected, tmp_path)
-        return
-    got = read_with_pbct(case, tmp_path)
-    if isinstance(expected, Refused):
-        assert got[0] == "refused", got
-        assert re.search(expected.reason, got[1], re.IGNORECASE), got
-        if expected.line is not None:
-            assert first_line_number([got[1]]) == expected.line, got
-        return
-    # The encoders' reader logs its warnings; it has no standard error of its own.
-    assert got == (expected.outcome, expected.objective), got
+    check_case(case, reader, expected, tmp_path)
 
 
 # An OPB answer says which variable each value is: by the x<N> numbers when
@@ -413,9 +285,9 @@ def test_every_ziru_search_reads_every_row_of_an_opb_file_of_cr_line_ends(tmp_pa
 BANNER = "%%MatrixMarket matrix coordinate real general\n"
 
 MTX_CASES = [
-    Case("general", "mtx", BANNER + "% a comment\n2 2 3\n1 1 1.5\n2 1 -2\n2 2 4\n", Read("OPTIMUM (30)", 0)),
+    Case("general", "mtx", BANNER + "% a comment\n2 2 3\n1 1 1.5\n2 1 -2\n2 2 4\n", Read(0)),
     Case("pattern", "mtx", "%%MatrixMarket matrix coordinate pattern general\n2 2 2\n1 1\n2 2\n",
-         Read("OPTIMUM (30)", 0)),
+         Read(0)),
     Case("complex_values", "mtx", "%%MatrixMarket matrix coordinate complex general\n2 2 1\n1 1 1.0 -1.0\n",
          Refused(1, r"complex values")),
     Case("an_index_beyond_the_size", "mtx", BANNER + "2 2 2\n1 1 1\n3 1 1\n", Refused(4, r"row index 3 is outside 1\.\.2")),
@@ -424,8 +296,8 @@ MTX_CASES = [
          Refused(2, r"declares 3 entries, the file holds 2")),
     Case("a_nan_value", "mtx", BANNER + "2 2 2\n1 1 1\n2 2 nan\n", Refused(4, r"not a number")),
     Case("symmetric", "mtx", "%%MatrixMarket matrix coordinate real symmetric\n2 2 2\n1 1 3\n2 1 5\n",
-         Read("OPTIMUM (30)", 0)),
-    Case("an_explicit_zero", "mtx", BANNER + "2 2 2\n1 1 0\n2 2 1\n", Read("OPTIMUM (30)", 0)),
+         Read(0)),
+    Case("an_explicit_zero", "mtx", BANNER + "2 2 2\n1 1 0\n2 2 1\n", Read(0)),
     Case("more_entries_than_the_header", "mtx", BANNER + "2 2 1\n1 1 1\n2 2 1\n",
          Refused(2, r"declares 1 entries, the file holds 2")),
     Case("the_array_form", "mtx", "%%MatrixMarket matrix array real general\n2 2\n1\n2\n3\n4\n",
@@ -433,6 +305,6 @@ MTX_CASES = [
 ]
 
 
-@pytest.mark.parametrize(("case", "reader", "expected"), reader_params(MTX_CASES, READERS))
+@pytest.mark.parametrize(("case", "reader", "expected"), reader_params(MTX_CASES))
 def test_matrix_market_readers(tmp_path, case, reader, expected):
-    check_road(case, reader, expected, tmp_path)
+    check_case(case, reader, expected, tmp_path)

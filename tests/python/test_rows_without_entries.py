@@ -7,20 +7,10 @@ from __future__ import annotations
 
 import pytest
 from cli_helpers import velmar
+from mip_roads import EMPTY_ROW_LP_ROADS, EMPTY_ROW_MIP_ROADS, command_roads
 
-LINH = ["-linh.algorithm_enable=true"]
-LP_ROADS = {
-    "linh": LINH,
-    "linh_reader": [*LINH, "-linh.use_zb_reader=false"],
-    "plps": [*LINH, "-linh.plps_use=true"],
-    "presolve_off": [*LINH, "-linh.presolve=false"],
-    "ipm": [*LINH, "-linh.solver=ipm"],
-    "kova": ["-kova.algorithm_enable=true"],
-}
-MIP_ROADS = {
-    **{road: LP_ROADS[road] for road in ("linh", "linh_reader", "plps", "presolve_off")},
-    "pmip": [*LINH, "-linh.pmip_use=true", "-linh.pmip_threads=2"],
-}
+LP_ROADS = {**command_roads(EMPTY_ROW_LP_ROADS), "kova": ["-kova.algorithm_enable=true"]}
+MIP_ROADS = command_roads(EMPTY_ROW_MIP_ROADS)
 
 
 def empty_row_mps(kind="L", rhs=None, integer=False):

@@ -13,26 +13,19 @@ import pytest
 from case_files import case_file
 from corpus_helpers import corpus_file
 from cli_helpers import velmar
+from mip_roads import (STATUS_CASE_INFEASIBLE_LP_ROADS, STATUS_CASE_LP_ROADS, STATUS_CASE_MIP_ROADS, command_roads,
+                       road_arguments)
 from reader_table import scip_library
 
-LINH = ["-linh.algorithm_enable=true", "-linh.time_limit=60"]
-
+LINH_ROADS = {**command_roads(STATUS_CASE_MIP_ROADS), **command_roads(STATUS_CASE_INFEASIBLE_LP_ROADS)}
 ROADS = {
-    "default": LINH,
-    "own reader": [*LINH, "-linh.use_zb_reader=false"],
-    "presolve off": [*LINH, "-linh.presolve=false"],
-    "plps": [*LINH, "-linh.plps_use=true"],
-    "pmip 2": [*LINH, "-linh.pmip_use=true", "-linh.pmip_threads=2"],
-    "ipm": [*LINH, "-linh.solver=ipm"],
-    "pdlp": [*LINH, "-linh.solver=pdlp"],
-    "primal": [*LINH, "-linh.simplex_strategy=4"],
+    **{road: [*args, "-linh.time_limit=60"] for road, args in LINH_ROADS.items()},
     "scip": ["-scip.algorithm_enable=true"],
 }
 
-MIP_ROADS = ["default", "own reader", "presolve off", "plps", "pmip 2", "scip"]
-LP_ROADS = ["default", "own reader", "presolve off", "plps", "ipm", "primal", "scip"]
-# The first-order method proves infeasibility, not unboundedness.
-INFEASIBLE_LP_ROADS = [*LP_ROADS, "pdlp"]
+MIP_ROADS = [*command_roads(STATUS_CASE_MIP_ROADS), "scip"]
+LP_ROADS = [*command_roads(STATUS_CASE_LP_ROADS), "scip"]
+INFEASIBLE_LP_ROADS = [*command_roads(STATUS_CASE_INFEASIBLE_LP_ROADS), "scip"]
 
 OPTIMUM = "OPTIMUM (30)"
 INFEASIBLE = "INFEASIBLE (20)"
@@ -195,6 +188,6 @@ def test_no_step_of_the_search_without_presolve_removes_the_optimum(tmp_path):
     name = "mip_presolve_off_worse_point.mps"
     known = tmp_path / "known.sol"
     known.write_text(OPTIMUM_OF_WORSE_POINT)
-    done = velmar([f"-lp={case_file(name)}", "-c=(no)", "-linh.algorithm_enable=true", "-linh.presolve=false",
-                   "-linh.time_limit=15", f"-linh.mip_known_point_file={known}"], tmp_path)
+    done = velmar([f"-lp={case_file(name)}", "-c=(no)", *road_arguments("presolve off"), "-linh.time_limit=15",
+                   f"-linh.mip_known_point_file={known}"], tmp_path)
     assert done.stdout.splitlines()[0] in ("outcome: TIMEOUT (102)", "outcome: OPTIMUM (30)"), done.stdout + done.stderr
