@@ -183,4 +183,72 @@ std::span<const double> sparse_ldl::column_values(int j) const {
     return {l_value_.data() + begin, sz(l_start_[sz(j) + 1]) - begin};
 }
 
+ldl_outcome pivoted_ldl(int n, std::span<const int> start, std::span<const int> index, std::span<const double> value,
+                        std::span<const double> diagonal, double share, int max_rank, pivoted_ldl_factor& factor) {
+    factor = pivoted_ldl_factor();
+    const ldl_outcome finite = finite_values(n, start, index, value, diagonal);
+    if (!finite.factored()) return finite;
+    const double rounding = share * largest_diagonal(n, diagonal);
+    // The Schur complement left by the pivots so far, dense and by columns
+    // (both triangles kept, so that a column is read in one sweep).
+    const std::size_t size = sz(n);
+    std::vector<double> s(size * size, 0.0);
+    for (int k = 0; k < n; k++) {
+        s[sz(k) * size + sz(k)] = diagonal[sz(k)];
+        for (int el = start[sz(k)]; el < start[sz(k) + 1]; el++) {
+            const int row = index[sz(el)];
+            if (!read_entry(row, k, value[sz(el)])) continue;
+            s[sz(k) * size + sz(row)] += value[sz(el)];
+            s[sz(row) * size + sz(k)] += value[sz(el)];
+        }
+    }
+    std::vector<int> remaining(size);
+    for (int k = 0; k < n; k++) remaining[sz(k)] = k;
+    pivoted_ldl_factor out;
+    out.n = n;
+    std::vector<double> column(size, 0.0);
+    while (!remaining.empty()) {
+        // The largest remaining diagonal (the first of equal ones).
+        std::size_t best = 0;
+        for (std::size_t p = 1; p < remaining.size(); p++)
+            if (s[sz(remaining[p]) * size + sz(remaining[p])] > s[sz(remaining[best]) * size + sz(remaining[best])])
+                best = p;
+        const int j = remaining[best];
+        const double d = s[sz(j) * size + sz(j)];
+        if (!(d > rounding)) break;
+        if (!std::isfinite(d)) return refused(j, d);
+        if (out.rank() == max_rank) {
+            ldl_outcome outcome;
+            outcome.status = ldl_status::too_much_fill;
+            return outcome;
+        }
+        remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(best));
+        // l = S(:, j) / d over the remaining columns; S -= d l l' there.
+        std::fill(column.begin(), column.end(), 0.0);
+        column[sz(j)] = 1.0;
+        const double* sj = s.data() + sz(j) * size;
+        for (const int i : remaining) column[sz(i)] = sj[sz(i)] / d;
+        for (const int b : remaining) {
+            const double scaled = d * column[sz(b)];
+            if (scaled == 0.0) continue;
+            double* sb = s.data() + sz(b) * size;
+            for (const int a : remaining) sb[sz(a)] -= column[sz(a)] * scaled;
+        }
+        out.order.push_back(j);
+        out.pivots.push_back(d);
+        out.l.insert(out.l.end(), column.begin(), column.end());
+    }
+    // What is left must be rounding: a diagonal below -t, or an entry
+    // beyond t, is a direction the pivots did not take.
+    for (const int b : remaining) {
+        for (const int a : remaining) {
+            if (a > b) continue;
+            const double entry = s[sz(b) * size + sz(a)];
+            if (!std::isfinite(entry) || std::fabs(entry) > rounding) return refused(a, entry, b);
+        }
+    }
+    factor = std::move(out);
+    return {};
+}
+
 }  // namespace zb::math

@@ -9,6 +9,14 @@
 // decline a factor beyond a fill limit before any arithmetic; factor()
 // computes L and D under a pivot rule; solve() and the column view read them.
 //
+// pivoted_ldl factors a dense semidefinite A with symmetric diagonal
+// pivoting: the largest remaining diagonal is the next pivot, and the factor
+// ends once every remaining diagonal is rounding. A of rank r then ends after
+// r pivots whatever the order of its columns, where the fixed order of
+// sparse_ldl may meet a pivot of rounding's size before the r-th (two nearly
+// parallel columns first leave a pivot of 1e-12 of the largest diagonal that
+// nothing tells apart from rounding).
+//
 // The matrix comes as its diagonal and its strict upper triangle stored by
 // columns (start, index, value: column k holds the entries
 // index[start[k]..start[k+1]) with their values). Of column k only the
@@ -117,5 +125,32 @@ private:
     std::vector<double> l_value_;
     std::vector<double> pivot_;
 };
+
+// A = P L D L' P' by diagonal pivoting: the pivots' columns in their order,
+// each pivot d_k above the rounding threshold, and column k of L by the
+// columns of A (n values a pivot: 1 at order[k], 0 at the earlier pivots'
+// columns). x'Ax = sum_k d_k (l_k'x)^2 to rounding.
+struct pivoted_ldl_factor {
+    int n = 0;
+    std::vector<int> order;
+    std::vector<double> pivots;
+    std::vector<double> l;
+
+    int rank() const { return static_cast<int>(pivots.size()); }
+    std::span<const double> column(int k) const {
+        return {l.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(n), static_cast<std::size_t>(n)};
+    }
+};
+
+// Factors a semidefinite A (input as for sparse_ldl) by diagonal pivoting,
+// with t = share * max_k |a_kk|: it ends when the largest remaining diagonal
+// is at most t, where every remaining entry must lie within t of zero
+// (refused otherwise: A is not semidefinite beyond rounding; `column` and
+// `reached` are the entry's row and column, `pivot` its value), and is too
+// much fill where it would take more than max_rank pivots. It works on a
+// dense copy of A (n^2 doubles): meant for blocks that are dense already.
+// `factor` is left empty on any outcome but factored.
+ldl_outcome pivoted_ldl(int n, std::span<const int> start, std::span<const int> index, std::span<const double> value,
+                        std::span<const double> diagonal, double share, int max_rank, pivoted_ldl_factor& factor);
 
 }  // namespace zb::math

@@ -1,6 +1,8 @@
-// The sparse L D L' factor: it restores its matrix under either pivot rule,
-// solves against a known x, refuses what its rule refuses with the pivot
-// named, and stops at its fill limit.
+// The L D L' factors: the sparse one restores its matrix under either pivot
+// rule, solves against a known x, refuses what its rule refuses with the
+// pivot named, and stops at its fill limit; the pivoted one ends a
+// semidefinite matrix after its rank, where the fixed order meets a pivot
+// of rounding's size.
 
 #include "math/ldl_factor.h"
 
@@ -60,6 +62,22 @@ Dense chain_with_arrow(int n, double chain_diagonal) {
     return q;
 }
 
+// M'M for M the n x n matrix of 0..n^2-1 row by row (the Hessian of a
+// least-squares model): rank 2, integer entries exact in a double up to n =
+// 1000. M_ri = n r + i, so (M'M)_ij = n^2 S2 + n S1 (i + j) + n i j with S1
+// and S2 the sums of r and r^2.
+Dense least_squares_hessian(int n) {
+    const int64_t m = n;
+    const int64_t s1 = m * (m - 1) / 2;
+    const int64_t s2 = (m - 1) * m * (2 * m - 1) / 6;
+    Dense p(sz(n), std::vector<double>(sz(n), 0.0));
+    for (int64_t i = 0; i < m; ++i)
+        for (int64_t j = 0; j < m; ++j)
+            p[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] =
+                static_cast<double>(m * m * s2 + m * s1 * (i + j) + m * i * j);
+    return p;
+}
+
 // L D L' from the sparse factor's view.
 Dense product(const zb::math::sparse_ldl& ldl) {
     const std::size_t n = sz(ldl.size());
@@ -75,6 +93,13 @@ Dense product(const zb::math::sparse_ldl& ldl) {
         for (std::size_t k = 0; k < n; ++k)
             for (std::size_t j = 0; j < n; ++j) a[i][k] += l[i][j] * ldl.pivot(static_cast<int>(j)) * l[k][j];
     return a;
+}
+
+double largest_entry(const Dense& a) {
+    double largest = 0.0;
+    for (const auto& row : a)
+        for (const double v : row) largest = std::max(largest, std::fabs(v));
+    return largest;
 }
 
 TEST(ldl_factor, a_sparse_factor_restores_its_matrix_and_solves_against_a_known_x) {
@@ -211,6 +236,98 @@ TEST(ldl_factor, the_analysis_refuses_a_factor_past_its_fill_limit) {
     matrix_input zeros = last;
     std::fill(zeros.value.begin(), zeros.value.end(), 0.0);
     EXPECT_TRUE(ldl.analyse(zeros.n, zeros.start, zeros.index, zeros.value, 0));
+}
+
+// x'Ax = sum_k d_k (l_k'x)^2 as the pivoted factor gives it.
+Dense pivoted_product(const zb::math::pivoted_ldl_factor& factor) {
+    const std::size_t n = sz(factor.n);
+    Dense a(n, std::vector<double>(n, 0.0));
+    for (int k = 0; k < factor.rank(); ++k) {
+        const auto l = factor.column(k);
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = 0; j < n; ++j) a[i][j] += factor.pivots[sz(k)] * l[i] * l[j];
+    }
+    return a;
+}
+
+TEST(ldl_factor, diagonal_pivoting_ends_a_semidefinite_block_after_its_rank) {
+    struct pivoted_case {
+        const char* name;
+        Dense matrix;
+        int rank;
+        int first;  // the first pivot's column
+    };
+    const pivoted_case cases[] = {
+        {"definite", {{2, -1, 0, 0}, {-1, 3, -1, 0}, {0, -1, 2, -1}, {0, 0, -1, 2}}, 4, 1},
+        {"rank one", {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, 1, 0},
+        {"least squares, n = 10", least_squares_hessian(10), 2, 9},
+        // At n = 1000 the block's order has a second pivot of 7.5e-13 of the
+        // first, below the rounding threshold: the order refuses it.
+        {"least squares, n = 1000", least_squares_hessian(1000), 2, 999},
+    };
+    for (const pivoted_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const matrix_input in = input_of(c.matrix);
+        zb::math::pivoted_ldl_factor factor;
+        const ldl_outcome outcome = zb::math::pivoted_ldl(in.n, in.start, in.index, in.value, in.diagonal,
+                                                          zb::math::c_ldl_semidefinite_share, in.n, factor);
+        ASSERT_TRUE(outcome.factored()) << outcome.column << ", " << outcome.reached << ": " << outcome.pivot;
+        ASSERT_EQ(factor.rank(), c.rank);
+        EXPECT_EQ(factor.order.front(), c.first) << "the largest diagonal first";
+        for (int k = 0; k < factor.rank(); ++k) {
+            EXPECT_GT(factor.pivots[sz(k)], 0.0);
+            EXPECT_EQ(factor.column(k)[sz(factor.order[sz(k)])], 1.0);
+            for (int earlier = 0; earlier < k; ++earlier)
+                EXPECT_EQ(factor.column(k)[sz(factor.order[sz(earlier)])], 0.0);
+        }
+        const Dense restored = pivoted_product(factor);
+        const double scale = largest_entry(c.matrix);
+        for (std::size_t i = 0; i < c.matrix.size(); ++i)
+            for (std::size_t j = 0; j < c.matrix.size(); ++j)
+                ASSERT_NEAR(restored[i][j], c.matrix[i][j], 1e-13 * scale) << i << ", " << j;
+    }
+    const matrix_input in = input_of(least_squares_hessian(1000));
+    zb::math::sparse_ldl ldl;
+    ASSERT_TRUE(ldl.analyse(in.n, in.start, in.index, in.value));
+    const ldl_outcome in_order = ldl.factor(in.start, in.index, in.value, in.diagonal,
+                                            ldl_pivot_rule::semidefinite(zb::math::c_ldl_semidefinite_share));
+    EXPECT_EQ(in_order.status, ldl_status::refused) << "the second pivot taken as rounding";
+}
+
+TEST(ldl_factor, diagonal_pivoting_refuses_what_is_not_semidefinite_or_past_its_rank) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct refused_case {
+        const char* name;
+        Dense matrix;
+        int max_rank;
+        ldl_status status;
+        int column;
+        int reached;
+        double entry;
+    };
+    const refused_case cases[] = {
+        // The first pivot leaves 1 - 4 = -3.
+        {"indefinite", {{1, 2}, {2, 1}}, 2, ldl_status::refused, 1, 1, -3.0},
+        // No diagonal to pivot on, but an entry off it.
+        {"zero diagonal", {{0, 1}, {1, 0}}, 2, ldl_status::refused, 0, 1, 1.0},
+        {"past the rank", {{2, -1, 0}, {-1, 2, -1}, {0, -1, 2}}, 2, ldl_status::too_much_fill, -1, -1, 0.0},
+        {"not finite", {{1, nan}, {nan, 1}}, 2, ldl_status::not_finite, 1, -1, 0.0},
+    };
+    for (const refused_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const matrix_input in = input_of(c.matrix);
+        zb::math::pivoted_ldl_factor factor;
+        factor.pivots = {1.0};
+        const ldl_outcome outcome = zb::math::pivoted_ldl(in.n, in.start, in.index, in.value, in.diagonal,
+                                                          zb::math::c_ldl_semidefinite_share, c.max_rank, factor);
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.column, c.column);
+        EXPECT_EQ(outcome.reached, c.reached);
+        if (c.status == ldl_status::refused) {
+            EXPECT_DOUBLE_EQ(outcome.pivot, c.entry);
+        }
+        EXPECT_EQ(factor.rank(), 0) << "nothing half-made";
+    }
 }
 
 }  // namespace

@@ -33,6 +33,10 @@ constexpr std::size_t c_name_length = 250;
 // linear forms; a dense block would only trade its one dense row for many).
 constexpr std::size_t c_factor_fill_share = 4;
 constexpr std::size_t c_factor_column_entries = 16;
+// A block whose upper triangle is at least 1 / this share full is dense: its
+// factor pivots on the diagonal, on a dense copy of the matrix (fewer than
+// four doubles per entry of the block's upper triangle).
+constexpr std::size_t c_factor_dense_share = 2;
 // A block goes as its sum of squares only where it has more columns than
 // this many parts take. The library's cuts of one row are dense over its
 // columns: with a block of 1002 columns in one row, an LP of such cuts took
@@ -294,6 +298,32 @@ bool sparse_squares(const block_matrix& matrix, std::size_t fill_limit, block_sq
     return true;
 }
 
+// The squares of a dense S by diagonal pivoting: a semidefinite S of rank r
+// gives r squares whatever the order of its columns (the block's order of
+// a least-squares Hessian M'M of rank 2 met a second pivot of 7.5e-13 of the
+// first, which rounding could also leave, and refused the block).
+bool dense_squares(const block_matrix& matrix, std::size_t fill_limit, block_squares& out) {
+    const std::size_t columns = static_cast<std::size_t>(std::max(matrix.n, 1));
+    const int max_rank = static_cast<int>(std::min<std::size_t>(fill_limit / columns, INT32_MAX));
+    zb::math::pivoted_ldl_factor factor;
+    if (!zb::math::pivoted_ldl(matrix.n, matrix.start, matrix.index, matrix.value, matrix.diagonal,
+                               zb::math::c_ldl_semidefinite_share, max_rank, factor)
+             .factored())
+        return false;
+    for (int k = 0; k < factor.rank(); ++k) {
+        const std::size_t pivot_column = static_cast<std::size_t>(factor.order[static_cast<std::size_t>(k)]);
+        block_squares::square square{pivot_column, factor.pivots[static_cast<std::size_t>(k)], {{pivot_column, 1.0}}};
+        const auto l = factor.column(k);
+        for (std::size_t i = 0; i < l.size(); ++i) {
+            if (i == pivot_column || l[i] == 0.0) continue;
+            square.form.emplace_back(i, l[i]);
+        }
+        out.entries_below += square.form.size() - 1;
+        out.squares.push_back(std::move(square));
+    }
+    return true;
+}
+
 // A new column of the library (free, of cost `cost`), kept in the problem
 // apart from the model's columns; null after a failure (logged).
 SCIP_Var* add_hidden_var(const scip_library& library, scip_problem& problem, const std::string& name, double cost,
@@ -314,12 +344,15 @@ SCIP_Var* add_hidden_var(const scip_library& library, scip_problem& problem, con
 }
 
 // A block of more columns than a few parts take, written as a sum of
-// weighted squares where its matrix has a sparse factor: x'Sx =
+// weighted squares where its matrix has a factor with few entries: x'Sx =
 // sum_k d_k y_k^2 with the new free columns y = L'x, each tied to x by one
 // linear row. Each square is then a block of one column, so the parts stay
 // bounded and the library's cuts of each part are sparse, where the block's
 // own row would give it cuts over all of the block's columns (dense LPs
-// whose factorization takes no interrupt). The block stays as it is (not_taken) where its matrix is not semidefinite (or,
+// whose factorization takes no interrupt) and, for a dense block, a
+// presolve of that row that takes none either. A sparse block is factored
+// in its order, a dense one by diagonal pivoting (dense_squares). The block
+// stays as it is (not_taken) where its matrix is not semidefinite (or,
 // maximising, its negative) or the factor would fill in far beyond the
 // matrix; failed after a failure of the library (logged).
 enum class factor_form { taken, not_taken, failed };
@@ -330,8 +363,10 @@ factor_form add_factor_form(const zb::lp::lp_model& model, const scip_library& l
     const block_matrix matrix = block_upper_matrix(model, block.columns, sign);
     const std::size_t n = block.columns.size();
     const std::size_t fill_limit = std::min(c_factor_fill_share * matrix.entries, c_factor_column_entries * n);
+    const bool dense = c_factor_dense_share * matrix.entries >= n * (n + 1) / 2;
     block_squares form;
-    if (!sparse_squares(matrix, fill_limit, form)) return factor_form::not_taken;
+    if (!(dense ? dense_squares(matrix, fill_limit, form) : sparse_squares(matrix, fill_limit, form)))
+        return factor_form::not_taken;
     const scip_function_owner& f = *library.functions;
     Scip* scip = library.instance;
     const std::vector<SCIP_Var*>& vars = problem.vars;
@@ -355,9 +390,9 @@ factor_form add_factor_form(const zb::lp::lp_model& model, const scip_library& l
         squares.push_back({{column}, {{y, y, sign * square.pivot, order}}});
     }
     ZB_LOG_TO(scip, info,
-              "A block of %zd columns of the quadratic objective goes to SCIP as a sum of squares of sparse linear "
+              "A block of %zd columns of the quadratic objective goes to SCIP as a sum of squares of %zd %s linear "
               "forms (%zd entries below the factor's diagonal).",
-              n, form.entries_below);
+              n, form.squares.size(), dense ? "dense" : "sparse", form.entries_below);
     return factor_form::taken;
 }
 
