@@ -20,7 +20,7 @@
 // The matrix comes as its diagonal and its strict upper triangle stored by
 // columns (start, index, value: column k holds the entries
 // index[start[k]..start[k+1]) with their values). Of column k only the
-// entries with a row below k and a non-zero value are read, so a full
+// entries of a row index less than k and a non-zero value are read, so a full
 // symmetric matrix, or its upper triangle with the diagonal in it, may be
 // passed as it is; the diagonal is always the vector passed. Indexes are int,
 // as in the solvers' own compressed columns.
