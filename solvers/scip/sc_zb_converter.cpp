@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "core/services/log.h"
+#include "math/ldl_factor.h"
 #include "math/objective_scale.h"
 #include "model/lp_model.h"
 #include "model/lp_solution.h"
 #include "model/lp_storage.h"
-#include "solvers/scip/sc_quadratic_factor.h"
 
 namespace scipa {
 
@@ -33,6 +33,10 @@ constexpr std::size_t c_name_length = 250;
 // linear forms; a dense block would only trade its one dense row for many).
 constexpr std::size_t c_factor_fill_share = 4;
 constexpr std::size_t c_factor_column_entries = 16;
+// A block whose upper triangle is at least 1 / this share full is dense: its
+// factor pivots on the diagonal, on a dense copy of the matrix (fewer than
+// four doubles per entry of the block's upper triangle).
+constexpr std::size_t c_factor_dense_share = 2;
 // A block goes as its sum of squares only where it has more columns than
 // this many parts take. The library's cuts of one row are dense over its
 // columns: with a block of 1002 columns in one row, an LP of such cuts took
@@ -209,14 +213,24 @@ std::vector<quadratic_part> fill_quadratic_parts(std::vector<quadratic_block>& b
 }
 
 // The symmetric matrix S of a block's form x'Sx (its stored cells split
-// evenly over both triangles), as the entries S(i, k), i <= k, of each
-// column k, in the block's own numbering of its columns; sign -1 takes -S.
-std::vector<sparse_column> block_upper_matrix(const zb::lp::lp_model& model, const std::vector<std::size_t>& columns,
-                                              double sign) {
+// evenly over both triangles) in the block's own numbering of its columns,
+// as its diagonal and its strict upper triangle by columns (rows rising,
+// each entry once, exact zeros left out); sign -1 takes -S.
+struct block_matrix {
+    int n = 0;
+    std::vector<int> start;
+    std::vector<int> index;
+    std::vector<double> value;
+    std::vector<double> diagonal;
+    // The entries of S's upper triangle, the diagonal's included.
+    std::size_t entries = 0;
+};
+
+block_matrix block_upper_matrix(const zb::lp::lp_model& model, const std::vector<std::size_t>& columns, double sign) {
     std::vector<std::size_t> local(model.get_cols(), 0);
     for (std::size_t k = 0; k < columns.size(); ++k) local[columns[k]] = k;
     const auto& quad = model.get_objective_quad().get_columns();
-    std::vector<sparse_column> upper(columns.size());
+    std::vector<std::vector<std::pair<std::size_t, double>>> upper(columns.size());
     for (std::size_t k = 0; k < columns.size(); ++k) {
         for (const auto& cell : quad[columns[k]].cells) {
             if (cell.value == 0.0 || cell.row >= local.size()) continue;
@@ -225,19 +239,89 @@ std::vector<sparse_column> block_upper_matrix(const zb::lp::lp_model& model, con
             upper[std::max(i, k)].emplace_back(std::min(i, k), value);
         }
     }
-    for (sparse_column& column : upper) {
+    block_matrix matrix;
+    matrix.n = static_cast<int>(columns.size());
+    matrix.start.push_back(0);
+    matrix.diagonal.assign(columns.size(), 0.0);
+    for (std::size_t k = 0; k < upper.size(); ++k) {
+        auto& column = upper[k];
         std::sort(column.begin(), column.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        sparse_column merged;
-        for (const auto& entry : column) {
-            if (!merged.empty() && merged.back().first == entry.first) {
-                merged.back().second += entry.second;
+        for (std::size_t e = 0; e < column.size();) {
+            const std::size_t i = column[e].first;
+            double sum = 0.0;
+            for (; e < column.size() && column[e].first == i; ++e) sum += column[e].second;
+            if (sum == 0.0) continue;
+            ++matrix.entries;
+            if (i == k) {
+                matrix.diagonal[k] = sum;
             } else {
-                merged.push_back(entry);
+                matrix.index.push_back(static_cast<int>(i));
+                matrix.value.push_back(sum);
             }
         }
-        column = std::move(merged);
+        matrix.start.push_back(static_cast<int>(matrix.index.size()));
     }
-    return upper;
+    return matrix;
+}
+
+// A block's form as a sum of weighted squares x'Sx = sum_k d_k (l_k'x)^2:
+// for each square, its pivot's column of the block, d_k, and the form's
+// entries (column of the block, multiplier).
+struct block_squares {
+    struct square {
+        std::size_t column;
+        double pivot;
+        std::vector<std::pair<std::size_t, double>> form;
+    };
+    std::vector<square> squares;
+    std::size_t entries_below = 0;
+};
+
+// The squares of a sparse S from its factor in the block's order: l_k is
+// column k of L (1 at k).
+bool sparse_squares(const block_matrix& matrix, std::size_t fill_limit, block_squares& out) {
+    zb::math::sparse_ldl ldl;
+    if (!ldl.analyse(matrix.n, matrix.start, matrix.index, matrix.value, static_cast<int64_t>(fill_limit)))
+        return false;
+    const zb::math::ldl_pivot_rule rule = zb::math::ldl_pivot_rule::semidefinite(zb::math::c_ldl_semidefinite_share);
+    if (!ldl.factor(matrix.start, matrix.index, matrix.value, matrix.diagonal, rule).factored()) return false;
+    for (int k = 0; k < matrix.n; ++k) {
+        if (ldl.pivot(k) == 0.0) continue;
+        block_squares::square square{static_cast<std::size_t>(k), ldl.pivot(k), {{static_cast<std::size_t>(k), 1.0}}};
+        const auto rows = ldl.column_rows(k);
+        const auto values = ldl.column_values(k);
+        for (std::size_t e = 0; e < rows.size(); ++e)
+            square.form.emplace_back(static_cast<std::size_t>(rows[e]), values[e]);
+        out.entries_below += rows.size();
+        out.squares.push_back(std::move(square));
+    }
+    return true;
+}
+
+// The squares of a dense S by diagonal pivoting: a semidefinite S of rank r
+// gives r squares whatever the order of its columns (the block's order of
+// a least-squares Hessian M'M of rank 2 met a second pivot of 7.5e-13 of the
+// first, which rounding could also leave, and refused the block).
+bool dense_squares(const block_matrix& matrix, std::size_t fill_limit, block_squares& out) {
+    const std::size_t columns = static_cast<std::size_t>(std::max(matrix.n, 1));
+    const int max_rank = static_cast<int>(std::min<std::size_t>(fill_limit / columns, INT32_MAX));
+    zb::math::pivoted_ldl_factor factor;
+    if (!zb::math::pivoted_ldl(matrix.n, matrix.start, matrix.index, matrix.value, matrix.diagonal,
+                               zb::math::c_ldl_semidefinite_share, max_rank, factor)
+             .factored())
+        return false;
+    for (int k = 0; k < factor.rank(); ++k) {
+        const std::size_t pivot_column = static_cast<std::size_t>(factor.order[static_cast<std::size_t>(k)]);
+        block_squares::square square{pivot_column, factor.pivots[static_cast<std::size_t>(k)], {{pivot_column, 1.0}}};
+        const auto l = factor.column(k);
+        for (std::size_t i = 0; i < l.size(); ++i) {
+            if (i == pivot_column || l[i] == 0.0) continue;
+            square.form.emplace_back(i, l[i]);
+        }
+        out.entries_below += square.form.size() - 1;
+        out.squares.push_back(std::move(square));
+    }
+    return true;
 }
 
 // A new column of the library (free, of cost `cost`), kept in the problem
@@ -260,40 +344,41 @@ SCIP_Var* add_hidden_var(const scip_library& library, scip_problem& problem, con
 }
 
 // A block of more columns than a few parts take, written as a sum of
-// weighted squares where its matrix has a sparse factor: x'Sx =
+// weighted squares where its matrix has a factor with few entries: x'Sx =
 // sum_k d_k y_k^2 with the new free columns y = L'x, each tied to x by one
 // linear row. Each square is then a block of one column, so the parts stay
 // bounded and the library's cuts of each part are sparse, where the block's
 // own row would give it cuts over all of the block's columns (dense LPs
-// whose factorization takes no interrupt). The block stays as it is
-// (not_taken) where its matrix is not semidefinite (or, maximising, its
-// negative) or the factor would fill in far beyond the matrix; failed after
-// a failure of the library (logged).
+// whose factorization takes no interrupt) and, for a dense block, a
+// presolve of that row that takes none either. A sparse block is factored
+// in its order, a dense one by diagonal pivoting (dense_squares). The block
+// stays as it is (not_taken) where its matrix is not semidefinite (or,
+// maximising, its negative) or the factor would fill in far beyond the
+// matrix; failed after a failure of the library (logged).
 enum class factor_form { taken, not_taken, failed };
 
 factor_form add_factor_form(const zb::lp::lp_model& model, const scip_library& library, scip_problem& problem,
                             const quadratic_block& block, std::vector<quadratic_block>& squares) {
     const double sign = model.get_maximization() ? -1.0 : 1.0;
-    const std::vector<sparse_column> upper = block_upper_matrix(model, block.columns, sign);
-    std::size_t entries = 0;
-    for (const sparse_column& column : upper) entries += column.size();
-    ldl_factor factor;
-    const std::size_t fill_limit =
-        std::min(c_factor_fill_share * entries, c_factor_column_entries * block.columns.size());
-    if (factor_semidefinite(upper, fill_limit, factor) != ldl_outcome::factored) return factor_form::not_taken;
+    const block_matrix matrix = block_upper_matrix(model, block.columns, sign);
+    const std::size_t n = block.columns.size();
+    const std::size_t fill_limit = std::min(c_factor_fill_share * matrix.entries, c_factor_column_entries * n);
+    const bool dense = c_factor_dense_share * matrix.entries >= n * (n + 1) / 2;
+    block_squares form;
+    if (!(dense ? dense_squares(matrix, fill_limit, form) : sparse_squares(matrix, fill_limit, form)))
+        return factor_form::not_taken;
     const scip_function_owner& f = *library.functions;
     Scip* scip = library.instance;
     const std::vector<SCIP_Var*>& vars = problem.vars;
-    for (std::size_t k = 0; k < block.columns.size(); ++k) {
-        if (factor.pivots[k] == 0.0) continue;
-        const std::string name = "quadratic_form_" + std::to_string(block.columns[k]);
+    for (const block_squares::square& square : form.squares) {
+        const std::size_t column = block.columns[square.column];
+        const std::string name = "quadratic_form_" + std::to_string(column);
         SCIP_Var* y = add_hidden_var(library, problem, name, 0.0, false);
         if (y == nullptr) return factor_form::failed;
-        // y_k - x_k - sum_i l_ik x_i = 0.
+        // y_k - sum_i l_ik x_i = 0.
         scip_linear_constraint row;
         row.add_var_data(y, 1.0);
-        row.add_var_data(vars[block.columns[k]], -1.0);
-        for (const auto& [i, l] : factor.below[k]) row.add_var_data(vars[block.columns[i]], -l);
+        for (const auto& [i, l] : square.form) row.add_var_data(vars[block.columns[i]], -l);
         SCIP_Cons* cons = nullptr;
         const int code = f.SCIPcreateConsBasicLinear(scip, &cons, name.c_str(), static_cast<int>(row.vars.size()),
                                                      row.vars.data(), row.values.data(), 0.0, 0.0);
@@ -301,15 +386,13 @@ factor_form add_factor_form(const zb::lp::lp_model& model, const scip_library& l
         problem.helper_conss.push_back(cons);
         if (!quadratic_step(f.SCIPaddCons(scip, cons), true, "add the SCIP constraint")) return factor_form::failed;
         // After the model's own cells, in the order of the columns.
-        const std::size_t order = model.get_objective_quad_count() + block.columns[k];
-        squares.push_back({{block.columns[k]}, {{y, y, sign * factor.pivots[k], order}}});
+        const std::size_t order = model.get_objective_quad_count() + column;
+        squares.push_back({{column}, {{y, y, sign * square.pivot, order}}});
     }
-    std::size_t factor_entries = 0;
-    for (const sparse_column& column : factor.below) factor_entries += column.size();
     ZB_LOG_TO(scip, info,
-              "A block of %zd columns of the quadratic objective goes to SCIP as a sum of squares of sparse linear "
+              "A block of %zd columns of the quadratic objective goes to SCIP as a sum of squares of %zd %s linear "
               "forms (%zd entries below the factor's diagonal).",
-              block.columns.size(), factor_entries);
+              n, form.squares.size(), dense ? "dense" : "sparse", form.entries_below);
     return factor_form::taken;
 }
 

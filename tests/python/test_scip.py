@@ -443,3 +443,69 @@ def test_ctrl_c_in_python_raises_keyboard_interrupt_during_a_scip_solve(tmp_path
     stdout, stderr = _interrupt(process, 0.5)
     assert process.returncode == 0, stderr
     assert stdout.splitlines() == ["KeyboardInterrupt"]
+
+
+def dense_least_squares_qps(n: int) -> str:
+    """ICULS0's model at n columns: min 1/2 |Mx|^2 + 1'Mx, M the n x n matrix
+    of 0..n^2-1 row by row, no rows, free columns, the optimum -n/2. P = M'M
+    (rank 2) and q = M'1 from their closed forms: M_ri = n r + i, so P_ij =
+    n^2 S2 + n S1 (i + j) + n i j and q_j = n S1 + n j, with S1 and S2 the
+    sums of r and r^2 over the rows."""
+    s1 = n * (n - 1) // 2
+    s2 = (n - 1) * n * (2 * n - 1) // 6
+    lines = ["NAME LSQ", "ROWS", " N obj", "COLUMNS"]
+    lines += [f" x{j} obj {n * s1 + n * j}" for j in range(n)]
+    lines += ["RHS", "BOUNDS"] + [f" FR bnd x{j}" for j in range(n)] + ["QUADOBJ"]
+    lines += [f" x{i} x{j} {n * n * s2 + n * s1 * (i + j) + n * i * j}" for j in range(n) for i in range(j, n)]
+    return "\n".join(lines + ["ENDATA"]) + "\n"
+
+
+def _wait_for_log(folder, text, process, timeout=60.0):
+    """Waits until a log file in `folder` holds `text`."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline and process.poll() is None:
+        if any(text in path.read_text(errors="replace") for path in folder.glob("*.log")):
+            return
+        time.sleep(0.05)
+    raise AssertionError(f"the log never said {text!r}")
+
+
+# The dense least-squares model of more columns than four parts of the
+# objective take. Its matrix, of rank 2, goes to the library as two squares
+# of dense linear forms found by diagonal pivoting (in the block's order the
+# factor's second pivot is rounding to it, 5e-12 of the first at 600
+# columns, and the block was refused), so the library never presolves the
+# one dense quadratic row, a step that takes no interrupt: at 1000 columns it
+# held a limit of 20 s to 26 s, and a Ctrl-C for minutes. A time limit or a
+# first Ctrl-C ends the run with its best point, which is never below the
+# optimum, or the run ends at the optimum.
+@pytest.mark.parametrize("stop", ["time_limit", "ctrl_c"])
+def test_a_dense_least_squares_qp_goes_as_two_squares_and_heeds_its_stop(tmp_path, scip_lib, stop):
+    n = 600
+    (tmp_path / "lsq.qps").write_text(dense_least_squares_qps(n))
+    args = ["-lp=lsq.qps", "-scip.algorithm_enable=true", f"-scip.lib_scip_path={scip_lib}", "-c=(no)",
+            "-log_file_folder=logs"]
+    squares = "goes to SCIP as a sum of squares of 2 dense linear forms"
+    if stop == "time_limit":
+        result = velmar(args + ["-scip_limits/time=3"], tmp_path)
+        stdout, stderr = result.stdout, result.stderr
+    else:
+        process = subprocess.Popen(command_line(args + ["-scip_limits/time=300"]), cwd=tmp_path,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                                   env=command_env(tmp_path / ".cache"))
+        try:
+            _wait_for_log(tmp_path / "logs", squares, process)
+        except AssertionError:
+            process.kill()
+            process.communicate()
+            raise
+        stdout, stderr = _interrupt(process, 0.5)
+        assert process.returncode == 130, stderr
+        assert stderr.splitlines()[-1] == "velmar: interrupted: the solvers stopped"
+    lines = stdout.splitlines()
+    assert lines[0] in ("outcome: TIMEOUT (102)", "outcome: OPTIMUM (30)"), stderr
+    objective = float(lines[1].removeprefix("objective: "))
+    assert objective >= -n / 2 * (1 + 1e-6), "not below the optimum"
+    if lines[0] == "outcome: OPTIMUM (30)":
+        assert objective == pytest.approx(-n / 2, rel=1e-6)
+    assert squares in "".join(path.read_text() for path in (tmp_path / "logs").glob("*.log"))

@@ -9,8 +9,8 @@
 #include <numeric>
 #include <vector>
 
+#include "math/ldl_factor.h"
 #include "solvers/linh/lp/HgHessianUtils.h"
-#include "solvers/linh/lp/HgSparseLdl.h"
 #include "solvers/linh/util/HgIO.h"
 
 namespace linh {
@@ -182,7 +182,7 @@ bool okHessianConvex(const HgOptions& options, const HgHessian& hessian, ObjSens
     // A factor of A + tau I: a pivot that is not positive shows a direction
     // of curvature below -tau.
     const CoupledPart part = coupledPart(hessian, scale, degree, sign);
-    HgSparseLdl ldl;
+    zb::math::sparse_ldl ldl;
     if (!ldl.analyse(part.n, part.start, part.index, part.value, kMaxFactorNz) || ldl.work() > kMaxFactorWork) {
         hgLogUser(log_options, HgLogType::kWarning,
                   "Hessian convexity is checked on its diagonal and 2 x 2 minors only: a factor of its %d coupled "
@@ -192,19 +192,13 @@ bool okHessianConvex(const HgOptions& options, const HgHessian& hessian, ObjSens
     }
     std::vector<double> unit(sz(part.n), limit);
     for (int p = 0; p < part.n; p++) unit[sz(p)] = shifted[sz(part.col_of[sz(p)])];
-    int failed = -1;
-    double failed_pivot = 0;
-    const bool convex = ldl.factor(part.start, part.index, part.value, unit, [&](int k, double pivot) {
-        if (pivot > 0 && std::isfinite(pivot)) return true;
-        failed = part.col_of[sz(k)];
-        failed_pivot = pivot;
-        return false;
-    });
-    if (!convex)
+    const zb::math::ldl_outcome outcome =
+        ldl.factor(part.start, part.index, part.value, unit, zb::math::ldl_pivot_rule::positive());
+    if (!outcome.factored())
         hgLogUser(log_options, HgLogType::kError,
                   "Hessian has a direction of negative curvature (relative pivot %g at column %d) so is not %s\n",
-                  failed_pivot - kCurvatureTolerance, failed, semidefinite(sense));
-    return convex;
+                  outcome.pivot - kCurvatureTolerance, part.col_of[sz(outcome.column)], semidefinite(sense));
+    return outcome.factored();
 }
 
 }  // namespace linh

@@ -289,9 +289,9 @@ bool WorkingSetPreconditioner::factorSchur(Runtime& runtime) {
         for (int e = start[t]; e < start[t + 1]; e++)
             if (index[sz(e)] == static_cast<int>(t)) pivots_wanted[t] = value[sz(e)];
     const int64_t fill_limit = kLdlFillPerRow * static_cast<int64_t>(size) + static_cast<int64_t>(index.size());
-    use_ldl = ldl.analyse(dimension, start, index, value, fill_limit) &&
-              ldl.factor(start, index, value, pivots_wanted,
-                         [&](int k, double pivot) { return pivot > kLdlPivotShare * pivots_wanted[sz(k)]; });
+    use_ldl =
+        ldl.analyse(dimension, start, index, value, fill_limit) &&
+        ldl.factor(start, index, value, pivots_wanted, zb::math::ldl_pivot_rule::positive(kLdlPivotShare)).factored();
     if (use_ldl) return true;
     basic.resize(size);
     for (size_t t = 0; t < size; t++) basic[t] = static_cast<int>(t);

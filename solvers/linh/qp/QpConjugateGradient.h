@@ -6,8 +6,8 @@
 // (k x k doubles and a rebuild of k solves and k^3/6 operations).
 #include <vector>
 
+#include "math/ldl_factor.h"
 #include "solvers/linh/la/HgFactor.h"
-#include "solvers/linh/lp/HgSparseLdl.h"
 #include "solvers/linh/qp/QpBasis.h"
 
 namespace linh::qp {
@@ -71,7 +71,7 @@ private:
     std::vector<int> index;
     std::vector<double> value;
     bool use_ldl = false;
-    HgSparseLdl ldl;
+    zb::math::sparse_ldl ldl;
     std::vector<int> basic;
     HgFactor schur;
     // A rank-one term sigma w w' taken up since the factor: its variable,

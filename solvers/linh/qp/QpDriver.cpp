@@ -6,9 +6,9 @@
 #include <string>
 #include <utility>
 
+#include "math/ldl_factor.h"
 #include "solvers/linh/facade/linh_solver.h"
 #include "solvers/linh/lp/HgHessianUtils.h"
-#include "solvers/linh/lp/HgSparseLdl.h"
 #include "solvers/linh/qp/QpBasis.h"
 #include "solvers/linh/qp/Quass.h"
 
@@ -23,8 +23,8 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 // A pivot of the regularised Hessian this close to what the regularisation
 // alone gives means Q is singular (or indefinite) in that direction: the
 // bounded start cannot tell a minimiser from an unbounded ray there.
-bool pivotSafe(double pivot, double diagonal, double regularization) {
-    return pivot > 10.0 * regularization + 1e-12 * std::fabs(diagonal) && std::isfinite(pivot);
+zb::math::ldl_pivot_rule safePivots(double regularization) {
+    return zb::math::ldl_pivot_rule::positive(1e-12, 10.0 * regularization);
 }
 
 // The factor the regularisation is taken with: the largest diagonal entry of
@@ -498,12 +498,9 @@ bool unconstrainedMinimiser(const Instance& instance, double regularization, std
         for (int el = q.start[sz(k)]; el < q.start[sz(k) + 1]; el++)
             if (q.index[sz(el)] == k) diagonal[sz(k)] += q.value[sz(el)];
     // Q = L D L' from the upper part of each column of the square Q.
-    HgSparseLdl ldl;
+    zb::math::sparse_ldl ldl;
     ldl.analyse(n, q.start, q.index, q.value);
-    const bool factored = ldl.factor(q.start, q.index, q.value, diagonal, [&](int k, double pivot) {
-        return pivotSafe(pivot, diagonal[sz(k)], regularization);
-    });
-    if (!factored) return false;
+    if (!ldl.factor(q.start, q.index, q.value, diagonal, safePivots(regularization)).factored()) return false;
     x.assign(sz(n), 0.0);
     const QpVector& c = instance.costs;
     for (int e = 0; e < c.num_nz; e++) x[sz(c.listed(e))] = -c[c.listed(e)];

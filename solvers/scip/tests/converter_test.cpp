@@ -113,7 +113,7 @@ std::shared_ptr<zb::lp::lp_model> quadratic_model(const std::vector<double>& cos
 // The quadratic objective reaches the library in rows over parts of its
 // matrix that share no column, each of a bounded number of columns (here 2).
 // A block larger than four parts (here 8 columns) goes as a sum of squares
-// of sparse linear forms y = L'x where its matrix has such a factor (each
+// of linear forms y = L'x where its matrix has a factor of few entries (each
 // square a block of one column, each form a column and a row of its own),
 // else it stays whole. Each case names the squares and rows it must take
 // and the optimum the split form must keep, which the model's own point
@@ -128,6 +128,9 @@ TEST(sc_zb_converter, a_quadratic_objective_travels_in_rows_of_bounded_parts_and
         std::size_t squares;
         std::size_t parts;
         double optimum;
+        // The linear forms of the squares: "sparse" in the block's order,
+        // "dense" by diagonal pivoting.
+        const char* forms = "";
     };
     // x'Sx - 2a'Sx for the second difference S of 10 columns (diagonal 2,
     // next to it -1) and a = (1, ..., 10): Sa = (0, ..., 0, 11), the optimum
@@ -147,6 +150,16 @@ TEST(sc_zb_converter, a_quadratic_objective_travels_in_rows_of_bounded_parts_and
     std::vector<quad_cell> rank_one;
     for (std::size_t i = 0; i < 9; ++i)
         for (std::size_t j = 0; j <= i; ++j) rank_one.push_back({i, j, i == j ? 1.0 : 2.0});
+    // (u'x)^2 + (v'x)^2 - 2u'x - 4v'x for u = 1 and v = (0, 1, ..., 9): -5
+    // where u'x = 1 and v'x = 2. A block this dense is factored by diagonal
+    // pivoting: two squares.
+    std::vector<double> rank_two_costs;
+    std::vector<quad_cell> rank_two;
+    for (std::size_t i = 0; i < 10; ++i) {
+        rank_two_costs.push_back(-2.0 - 4.0 * static_cast<double>(i));
+        for (std::size_t j = 0; j <= i; ++j)
+            rank_two.push_back({i, j, (i == j ? 1.0 : 2.0) * (1.0 + static_cast<double>(i * j))});
+    }
     // 2 x1 (x0 + x2 + ... + x8) is not convex: it stays one row, whose global
     // minimum on the box is -1600 at x1 = 10 and the others at -10.
     std::vector<quad_cell> star = {{1, 0, 2.0}};
@@ -169,9 +182,10 @@ TEST(sc_zb_converter, a_quadratic_objective_travels_in_rows_of_bounded_parts_and
          -5.5},
         // Concave, maximised: -x0^2 + 2x0 at 1, -x1^2 + 4x1 at 2, -x2^2 at 0.
         {"maximised", {2.0, 4.0, 0.0}, {{0, 0, -1.0}, {1, 1, -1.0}, {2, 2, -1.0}}, true, 0, 2, 5.0},
-        {"banded", banded_costs, banded, false, 10, 5, -110.0},
-        {"banded, maximised", negated_costs, negated, true, 10, 5, 110.0},
-        {"rank one", std::vector<double>(9, -6.0), rank_one, false, 1, 1, -9.0},
+        {"banded", banded_costs, banded, false, 10, 5, -110.0, "sparse"},
+        {"banded, maximised", negated_costs, negated, true, 10, 5, 110.0, "sparse"},
+        {"rank one", std::vector<double>(9, -6.0), rank_one, false, 1, 1, -9.0, "dense"},
+        {"rank two", rank_two_costs, rank_two, false, 2, 1, -5.0, "dense"},
         {"not convex", std::vector<double>(9, 0.0), star, false, 0, 1, -1600.0},
     };
     for (const quadratic_case& c : cases) {
@@ -188,6 +202,9 @@ TEST(sc_zb_converter, a_quadratic_objective_travels_in_rows_of_bounded_parts_and
         EXPECT_EQ(wrapper.functions()->SCIPgetNOrigConss(wrapper.instance()),
                   static_cast<int>(1 + c.squares + c.parts));
         EXPECT_EQ(env.logged_part("goes to SCIP as a sum of squares"), c.squares != 0);
+        if (c.squares != 0) {
+            EXPECT_TRUE(env.logged_part(std::to_string(c.squares) + " " + c.forms + " linear forms"));
+        }
         EXPECT_EQ(wrapper.solve(), zb::result_status::optimum);
         EXPECT_NEAR(wrapper.get_primal_bound(), c.optimum, 1e-5);
         zb::lp::lp_solution solution;

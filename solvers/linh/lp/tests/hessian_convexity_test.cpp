@@ -1,5 +1,4 @@
-// The convexity test of a Hessian against eigenvalues computed here, and the
-// sparse LDL' factor behind it.
+// The convexity test of a Hessian against eigenvalues computed here.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +8,6 @@
 #include <vector>
 
 #include "solvers/linh/lp/HgHessianUtils.h"
-#include "solvers/linh/lp/HgSparseLdl.h"
 #include "solvers/linh/util/tests/log_fixture.h"
 
 namespace linh {
@@ -294,45 +292,6 @@ TEST(linh_hessian_convexity, long_sparse_chains_are_factored) {
     EXPECT_TRUE(okHessianConvex(HgOptions(), lowerTriangle(chainWithArrow(3000, 2.5)), ObjSense::kMinimize));
     EXPECT_FALSE(okHessianConvex(HgOptions(), lowerTriangle(chainWithArrow(3000, 1.9)), ObjSense::kMinimize));
     EXPECT_TRUE(root.log().contains_part("Hessian has a direction of negative curvature"));
-}
-
-TEST(linh_sparse_ldl, solves_a_definite_system_and_reports_the_first_refused_pivot) {
-    // The arrow matrix of a chain of 6 in its natural order: the first
-    // column fills all of L.
-    const Dense q = chainWithArrow(6, 3);
-    std::vector<int> start = {0};
-    std::vector<int> index;
-    std::vector<double> value;
-    std::vector<double> diagonal;
-    for (size_t col = 0; col < q.size(); col++) {
-        for (size_t row = 0; row < col; row++) {
-            if (q[row][col] == 0) continue;
-            index.push_back(static_cast<int>(row));
-            value.push_back(q[row][col]);
-        }
-        start.push_back(static_cast<int>(index.size()));
-        diagonal.push_back(q[col][col]);
-    }
-    HgSparseLdl ldl;
-    ASSERT_TRUE(ldl.analyse(6, start, index, value));
-    EXPECT_EQ(ldl.numNz(), 15);
-    EXPECT_FALSE(ldl.analyse(6, start, index, value, 14));
-    ASSERT_TRUE(ldl.analyse(6, start, index, value));
-    ASSERT_TRUE(ldl.factor(start, index, value, diagonal, [](int, double pivot) { return pivot > 0; }));
-    const std::vector<double> x = {1, -2, 3, -4, 5, -6};
-    std::vector<double> b(6, 0.0);
-    for (size_t i = 0; i < 6; i++)
-        for (size_t j = 0; j < 6; j++) b[i] += q[i][j] * x[j];
-    ldl.solve(b);
-    for (size_t i = 0; i < 6; i++) EXPECT_NEAR(b[i], x[i], 1e-12);
-    int refused = -1;
-    diagonal[3] = 0.2;
-    EXPECT_FALSE(ldl.factor(start, index, value, diagonal, [&](int k, double pivot) {
-        if (pivot > 0) return true;
-        refused = k;
-        return false;
-    }));
-    EXPECT_EQ(refused, 3);
 }
 
 }  // namespace
