@@ -293,6 +293,7 @@ bool WorkingSetPreconditioner::factorSchur(Runtime& runtime) {
               ldl.factor(start, index, value, pivots_wanted,
                          [&](int k, double pivot) { return pivot > kLdlPivotShare * pivots_wanted[sz(k)]; });
     if (use_ldl) return true;
+    lu_factors++;
     basic.resize(size);
     for (size_t t = 0; t < size; t++) basic[t] = static_cast<int>(t);
     schur = HgFactor();
