@@ -793,6 +793,36 @@ void moveAlong(Runtime& runtime, Iteration& it, double alpha) {
     it.reducedcosts.valid = false;
 }
 
+// Anti-cycling guard: a walk (a flat direction taken as far as a bound
+// lets it) is judged by the unregularised objective, which the rounding of
+// a Hessian's written values can curve down by as much as the
+// regularisation curves it up (a covariance of a few factors written with
+// 6 or 7 decimals). Walked to a bound at or past where the regularised
+// objective is back at its start (to rounding), the step does not lower
+// the objective the iteration minimises, its next steps come back and the
+// working sets go round between two objectives.
+bool walkDoesNotFall(Iteration& it, double alpha) {
+    if (it.alphamax < kInf || !std::isfinite(alpha)) return false;
+    const double slope = it.p.dot(it.gradient.get());
+    const double curvature = it.p.dot(it.qp);
+    const double linear = alpha * slope;
+    const double quadratic = 0.5 * alpha * alpha * curvature;
+    return curvature > 0.0 && linear + quadratic >= -kSlopeRounding * (std::fabs(linear) + quadratic);
+}
+
+// Such a walk stops at the regularised objective's minimiser along p
+// instead. A released direction was walked without entering the factor,
+// which takes it now; where it cannot (its pivot rounds away) the walk
+// goes on. False then.
+bool stopWalk(Iteration& it) {
+    if (it.factor_unchanged) {
+        if (it.factor.expand(it.yp, it.gyp, it.l) != 0) return false;
+        it.factor_unchanged = false;
+    }
+    it.alphamax = -it.p.dot(it.gradient.get()) / it.p.dot(it.qp);
+    return true;
+}
+
 // A step along p: a direction too short to move leaves the point
 // stationary; else the ratio test cuts it at the first blocking constraint,
 // which enters the working set, or the whole step is taken.
@@ -815,8 +845,12 @@ Pass step(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& status) 
     }
     runtime.statistics.iteration_count++;
     Exchange exchange;
-    const Pass pass = ratioTestWithSetAsides(runtime, basis, it, status, exchange);
+    Pass pass = ratioTestWithSetAsides(runtime, basis, it, status, exchange);
     if (pass != Pass::kContinue) return pass;
+    if (walkDoesNotFall(it, exchange.ratio.alpha) && stopWalk(it)) {
+        pass = ratioTestWithSetAsides(runtime, basis, it, status, exchange);
+        if (pass != Pass::kContinue) return pass;
+    }
     if (exchange.ratio.limitingconstraint == -1) {
         if (exchange.ratio.alpha >= kInf) {
             status = QpModelStatus::kUnbounded;
