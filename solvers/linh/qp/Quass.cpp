@@ -432,10 +432,10 @@ Release price(Runtime& runtime, Basis& basis, Iteration& it) {
 }
 
 // The direct path's release: the direction off the released constraint's
-// bound on the working set without it, p = -Z (Z'QZ)^-1 Z'Q yp -+ yp with
-// the side from the slope (yp scaled by the slope at a vertex), and then c
-// leaves the working set. Leaves Q yp in gyp, and L^-1 Z'Q yp in l, for
-// the factor's expansion.
+// bound on the working set without it, p = +-yp - Z (Z'QZ)^-1 Z'Q yp with
+// yp's sign from the slope (at a vertex, yp scaled by the slope), and then
+// c leaves the working set. Leaves Q yp in gyp, and Z'Q yp solved forward
+// with the factor in l, for the factor's expansion.
 void releaseDirect(Runtime& runtime, Basis& basis, Iteration& it, const Release& release) {
     const Instance& instance = runtime.instance;
     const int n = instance.var_count;
