@@ -447,17 +447,13 @@ def factor_model(n, k, decimals, seed):
 
 # Covariances of k = 1..5 factors over 5 to 40 assets written with 6 to 12
 # decimals: the rounding makes most of them indefinite by about 10^-decimals,
-# which the convexity test refused as negative curvature.
-# Two of them still cycle: on a covariance of 5 factors written with 6 or 7
-# decimals the working sets go round between two objectives 4e-7 apart
-# (the rounding's negative curvature, about 1e-6, beside a regularisation
-# of twice that).
-CYCLING = pytest.mark.xfail(strict=True, reason="the working sets cycle on the rounding's negative curvature")
-
-
-@pytest.mark.parametrize(("n", "k", "decimals"), [(5, 1, 6), (10, 3, 10), (12, 2, 8), (20, 4, 12),
-                                                  pytest.param(20, 5, 7, marks=CYCLING), (30, 3, 9),
-                                                  pytest.param(40, 5, 6, marks=CYCLING), (40, 1, 11), (40, 2, 10)])
+# which the convexity test refused as negative curvature. Written with 6 or
+# 7 decimals the rounding curves Q down along directions the regularisation
+# curves up, where the working sets went round between two objectives (20/5/7,
+# 40/5/6, 10/5/7 and 40/3/6).
+@pytest.mark.parametrize(("n", "k", "decimals"), [(5, 1, 6), (10, 3, 10), (10, 5, 7), (12, 2, 8), (20, 4, 12),
+                                                  (20, 5, 7), (30, 3, 9), (40, 3, 6), (40, 5, 6), (40, 1, 11),
+                                                  (40, 2, 10)])
 def test_factor_models_rounded_in_their_files_are_solved_to_their_optimum(tmp_path, n, k, decimals):
     text, reference = factor_model(n, k, decimals, seed=n * 100 + k * 10 + decimals)
     # x* meets the conditions of the model as written; where the rounding

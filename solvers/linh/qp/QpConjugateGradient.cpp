@@ -293,6 +293,7 @@ bool WorkingSetPreconditioner::factorSchur(Runtime& runtime) {
         ldl.analyse(dimension, start, index, value, fill_limit) &&
         ldl.factor(start, index, value, pivots_wanted, zb::math::ldl_pivot_rule::positive(kLdlPivotShare)).factored();
     if (use_ldl) return true;
+    lu_factors++;
     basic.resize(size);
     for (size_t t = 0; t < size; t++) basic[t] = static_cast<int>(t);
     schur = HgFactor();

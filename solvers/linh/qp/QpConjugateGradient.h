@@ -45,6 +45,9 @@ public:
     // Whether the steps start with the preconditioner: set once a step
     // without it took more than a few iterations.
     bool wanted = false;
+    // The factorisations of S that fell back to the LU factor (the sparse
+    // L D L' one would fill past its limit or refused a pivot).
+    int lu_factors = 0;
     // u = M^-1 r, both by inactive-in-basis constraint in list order.
     void apply(Runtime& runtime, const Basis& basis, const std::vector<double>& r, std::vector<double>& u);
 

@@ -383,49 +383,64 @@ bool releaseAll(Runtime& runtime, Basis& basis, Iteration& it) {
     return true;
 }
 
-Pass dropping(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& status) {
-    const Instance& instance = runtime.instance;
-    const int n = instance.var_count;
-    if (releaseAll(runtime, basis, it)) return Pass::kContinue;
-    // The multiplier pricing reads (B^-1 g at c's position) and the slope
-    // g'yp along the released direction are one number computed two ways;
-    // where they differ in sign both are rounding, and the direction (its
-    // side taken from the slope) would leave c's bound on its infeasible
-    // side, the ratio test would stop it at once at c, and c would enter
-    // and be released again without end. Such a constraint is held: its
-    // multiplier counts as zero, and pricing looks for another one.
+// The constraint a pricing releases, and the slope g'yp of the gradient
+// along its direction yp (the row of B^-1 at its position).
+struct Release {
+    int constraint = -1;
+    double slope = 0.0;
+};
+
+// Anti-cycling guard: a constraint whose slope does not confirm its
+// multiplier's sign (two computations of one number that differ only by
+// rounding) would be stopped at once at its own bound and released again
+// without end, so it is refused.
+bool releaseIsRounding(const Runtime& runtime, const Basis& basis, int c, double slope) {
+    const bool lower = basis.status(c) == BasisStatus::kActiveAtLower;
+    return !((lower ? -slope : slope) > runtime.settings.multiplier_tolerance);
+}
+
+// Pricing at a stationary point: the active constraint to release, or -1
+// when none has a multiplier of the wrong sign (the point is optimal). The
+// multiplier pricing reads (B^-1 g at c's position) and the slope g'yp along
+// the released direction are one number computed two ways; where they
+// differ in sign both are rounding, and the direction (its side taken from
+// the slope) would leave c's bound on its infeasible side. Such a
+// constraint is held: its multiplier counts as zero (the pricing's refused
+// list), and pricing looks for another one. An equation changes its side
+// instead of being released (holdFromTheOtherSide). Leaves yp set for the
+// constraint returned.
+Release price(Runtime& runtime, Basis& basis, Iteration& it) {
     const QpVector& g = it.gradient.get();
-    int c = -1;
-    double s = 0.0;
-    QpVector unit(n);
+    Release release;
+    QpVector unit(runtime.instance.var_count);
     it.pricing->refused.clear();
     while (true) {
-        c = it.pricing->price();
-        if (c == -1) {
-            it.pricing->refused.clear();
-            status = QpModelStatus::kOptimal;
-            return Pass::kClose;
-        }
+        release.constraint = it.pricing->price();
+        if (release.constraint == -1) break;
+        const int c = release.constraint;
         if (holdFromTheOtherSide(runtime, basis, c)) continue;
         unit.unit(basis.position(c));
         basis.btran(unit, it.yp, true, c);
-        s = 0.0;
+        double s = 0.0;
         for (int e = 0; e < g.num_nz; e++) s += g[g.listed(e)] * it.yp[g.listed(e)];
-        const bool lower = basis.status(c) == BasisStatus::kActiveAtLower;
-        if ((lower ? -s : s) > runtime.settings.multiplier_tolerance) break;
+        release.slope = s;
+        if (!releaseIsRounding(runtime, basis, c, s)) break;
         it.pricing->refused.push_back(c);
     }
     it.pricing->refused.clear();
-    runtime.statistics.iteration_count++;
-    if (it.iterative) {
-        // The step from the enlarged working set: the Newton step on its
-        // null space moves the released constraint off its bound.
-        basis.deactivate(c);
-        it.reducedgradient.valid = false;
-        newton(runtime, basis, it);
-        return Pass::kContinue;
-    }
+    return release;
+}
+
+// The direct path's release: the direction off the released constraint's
+// bound on the working set without it, p = +-yp - Z (Z'QZ)^-1 Z'Q yp with
+// yp's sign from the slope (at a vertex, yp scaled by the slope), and then
+// c leaves the working set. Leaves Q yp in gyp, and Z'Q yp solved forward
+// with the factor in l, for the factor's expansion.
+void releaseDirect(Runtime& runtime, Basis& basis, Iteration& it, const Release& release) {
+    const Instance& instance = runtime.instance;
+    const int n = instance.var_count;
     const int k = basis.numInactiveInBasis();
+    const double s = release.slope;
     it.l.reserve(k);
     it.w.reserve(k);
     it.l.dim = k;
@@ -451,21 +466,47 @@ Pass dropping(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& stat
         it.p.assign(it.yp);
         it.p.scale(-s);
     }
-    basis.deactivate(c);
+    basis.deactivate(release.constraint);
     computeRowmove(runtime, basis, it.p, it.rowmove);
     instance.hessian.mat.mat_vec(it.p, it.qp);
+}
+
+// Anti-cycling guard: along a flat direction that is no descent ray of the
+// unregularised objective only the regularisation makes the objective
+// fall, so walking it to a bound would gain nothing and the next step would
+// come back; the regularised step is taken instead.
+bool onlyRegularisationFalls(const Runtime& runtime, Iteration& it, bool flat, double kappa) {
+    return flat && kappa > 0 && !unregularisedDescent(runtime, it.p, it.gradient.get());
+}
+
+// A factor of Z'QZ that failed on the released direction also rebuilt:
+// the point is stationary on the working set before the drop, and on the
+// one without c a Newton step goes on from it where a bounded null-space
+// basis takes the factor. Else the reduced Hessian is not positive definite
+// and the solve ends with that reason.
+Pass rebuildOrRefuse(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& status) {
+    if (refactorOnBoundedNullSpace(runtime, basis, it)) {
+        it.stationary = false;
+        return Pass::kNewDirection;
+    }
+    if (it.factor.timed_out) return Pass::kContinue;
+    int dimension = basis.numInactiveInBasis();
+    runtime.settings.curvature_event.fire(dimension);
+    status = QpModelStatus::kUndetermined;
+    return Pass::kReturn;
+}
+
+// The factor of Z'QZ takes the released direction, and the step along it is
+// bounded by the minimiser of the objective on it. A flat direction the
+// factor cannot take (its new pivot, of the regularisation's size, may
+// round away) is walked as far as a bound lets it, and the factor is left
+// as it was.
+Pass expandFactor(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& status) {
     const double kappa = it.p.dot(it.qp);
     const double sigma = it.p.dot(it.gradient.get());
     const bool flat = flatDirection(runtime, it.p);
-    // Along a flat direction that is no descent ray of the unregularised
-    // objective only the regularisation makes the objective fall: walking
-    // it to a bound would gain nothing and the next step would come back.
-    // The regularised step is taken instead where the factor takes the
-    // direction (its new pivot, of the regularisation's size, may round
-    // away, and the direction is then walked as before).
     bool expanded = false;
-    if (flat && kappa > 0 && !unregularisedDescent(runtime, it.p, it.gradient.get()))
-        expanded = it.factor.expand(it.yp, it.gyp, it.l) == 0;
+    if (onlyRegularisationFalls(runtime, it, flat, kappa)) expanded = it.factor.expand(it.yp, it.gyp, it.l) == 0;
     if (expanded) {
         it.factor_unchanged = false;
         it.alphamax = sigma <= 0 ? -sigma / kappa : 0.0;
@@ -483,22 +524,35 @@ Pass dropping(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& stat
         // released constraint, the factor takes it. Only a rebuilt factor
         // that still fails shows a reduced Hessian that is not positive
         // definite.
-        if (failed != 0 && !it.factor.recompute() && !it.factor.timed_out) {
-            // The point is stationary on the working set before the drop;
-            // on the one without c a Newton step goes on from it.
-            if (refactorOnBoundedNullSpace(runtime, basis, it)) {
-                it.stationary = false;
-                return Pass::kNewDirection;
-            }
-            if (it.factor.timed_out) return Pass::kContinue;
-            int dimension = basis.numInactiveInBasis();
-            runtime.settings.curvature_event.fire(dimension);
-            status = QpModelStatus::kUndetermined;
-            return Pass::kReturn;
-        }
+        if (failed != 0 && !it.factor.recompute() && !it.factor.timed_out)
+            return rebuildOrRefuse(runtime, basis, it, status);
     }
     it.reducedgradient.expand(it.yp);
     return Pass::kContinue;
+}
+
+// A dropping iteration: at a stationary point the pricing releases one
+// constraint (or many at once, see releaseAll), and the direction off its
+// bound is computed, by the iterative path's Newton step on the enlarged
+// working set or by the direct path's update of the factor.
+Pass dropping(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& status) {
+    if (releaseAll(runtime, basis, it)) return Pass::kContinue;
+    const Release release = price(runtime, basis, it);
+    if (release.constraint == -1) {
+        status = QpModelStatus::kOptimal;
+        return Pass::kClose;
+    }
+    runtime.statistics.iteration_count++;
+    if (it.iterative) {
+        // The step from the enlarged working set: the Newton step on its
+        // null space moves the released constraint off its bound.
+        basis.deactivate(release.constraint);
+        it.reducedgradient.valid = false;
+        newton(runtime, basis, it);
+        return Pass::kContinue;
+    }
+    releaseDirect(runtime, basis, it, release);
+    return expandFactor(runtime, basis, it, status);
 }
 
 void newton(Runtime& runtime, Basis& basis, Iteration& it) {
@@ -584,6 +638,194 @@ double largestMagnitude(const QpVector& a) {
 // the fresh factor.
 constexpr double kDoubtfulPivot = 1e-3;
 
+// The ratio test's answer with the exchange it asks for: the constraint
+// that blocks the step (limitingconstraint, -1 for none), the constraint of
+// the basis it takes the place of, the coordinate of that one in the null
+// space, Z'a there (in aq), and whether the blocking constraint is itself
+// in the basis (a bound of the null space).
+struct Exchange {
+    RatiotestResult ratio;
+    int coordinate = 0;
+    int leaving = -1;
+    bool in_null_space = false;
+};
+
+// A blocking constraint that is in the basis, inactive, leaves its own
+// coordinate of the null space: Z'a is that unit vector.
+void exchangeInNullSpace(const Basis& basis, Iteration& it, int c, Exchange& exchange) {
+    exchange.coordinate = 0;
+    const auto& list = basis.inactive_in_basis_list;
+    for (size_t e = 0; e < list.size(); e++)
+        if (list[e] == c) exchange.coordinate = static_cast<int>(e);
+    it.aq.reset();
+    it.aq.reserve(basis.numInactiveInBasis());
+    it.aq.dim = basis.numInactiveInBasis();
+    it.aq.unit(exchange.coordinate);
+}
+
+// Z'a of the blocking constraint c (a in it.a, Z'a in it.aq) and the
+// coordinate of its largest entry, whose constraint leaves the basis.
+void pivotColumn(Basis& basis, Iteration& it, int c, Exchange& exchange) {
+    basis.Ztprod(it.a, it.aq, true, c);
+    exchange.coordinate = largestEntry(it.aq);
+    exchange.leaving = basis.inactive_in_basis_list[sz(exchange.coordinate)];
+}
+
+// Anti-cycling guard: an exchange pivot below kDoubtfulPivot of the
+// entering constraint's largest coefficient may be a dependent constraint's
+// zero worn into noise by the factor's updates, and taking it leaves B near
+// singular so that a released constraint blocks its own step and is
+// released again without end; it is read again from a fresh factor.
+bool doubtfulPivot(const Basis& basis, const Iteration& it, int coordinate, double size) {
+    return std::fabs(it.aq[coordinate]) < kDoubtfulPivot * size && basis.updatesSinceBuild() > 0;
+}
+
+// A blocking constraint whose normal has no part in the null space moves
+// only by rounding along p: its movement is taken as the zero it is.
+void setAside(Runtime& runtime, Iteration& it, int c) {
+    const int m = runtime.instance.con_count;
+    if (c < m) {
+        it.rowmove[c] = 0.0;
+    } else {
+        it.p[c - m] = 0.0;
+        runtime.instance.hessian.mat.mat_vec(it.p, it.qp);
+    }
+}
+
+// The ratio test along p, and the exchange its blocking constraint asks
+// for. A blocking constraint whose normal has no part in the null space
+// (Z'a = 0 up to pivot_zero times a's largest coefficient) is a combination
+// of the active ones: along any null-space direction it does not move, and
+// only rounding in its A p made it block. It is set aside and the ratio
+// test asked again; each constraint is set aside once at most. A doubtful
+// pivot read again from a fresh factor that finds B singular has changed
+// the working set: the direction is computed again (kNewDirection).
+Pass ratioTestWithSetAsides(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& status, Exchange& exchange) {
+    const int n = runtime.instance.var_count;
+    const int m = runtime.instance.con_count;
+    exchange.ratio = ratiotest(runtime, it.p, it.rowmove, it.alphamax);
+    exchange.leaving = exchange.ratio.limitingconstraint;
+    for (int set_aside = 0; exchange.ratio.limitingconstraint != -1; set_aside++) {
+        const int c = exchange.ratio.limitingconstraint;
+        exchange.in_null_space = basis.inInactiveList(c);
+        exchange.leaving = c;
+        if (exchange.in_null_space) {
+            exchangeInNullSpace(basis, it, c, exchange);
+            break;
+        }
+        runtime.instance.constraint_matrix.rows().extractcol(c, it.a);
+        it.aq.reserve(basis.numInactiveInBasis());
+        pivotColumn(basis, it, c, exchange);
+        const double size = largestMagnitude(it.a);
+        if (doubtfulPivot(basis, it, exchange.coordinate, size)) {
+            if (basis.rebuild() > 0) {
+                forgetWorkingSet(it);
+                return Pass::kNewDirection;
+            }
+            pivotColumn(basis, it, c, exchange);
+        }
+        if (std::fabs(it.aq[exchange.coordinate]) >= size * runtime.settings.pivot_zero) break;
+        if (set_aside >= n + m) {
+            std::pair<int, double> degeneracy(exchange.coordinate, std::log10(std::fabs(it.aq[exchange.coordinate])));
+            runtime.settings.degeneracy_event.fire(degeneracy);
+            status = QpModelStatus::kUndetermined;
+            return Pass::kReturn;
+        }
+        setAside(runtime, it, c);
+        exchange.ratio = ratiotest(runtime, it.p, it.rowmove, it.alphamax);
+    }
+    return Pass::kContinue;
+}
+
+// Anti-cycling guard: a whole Newton step lands on the working set's
+// minimiser, so a second whole one in a row only takes back rounding and
+// leaves the point stationary, which ends Newton steps whose rounding stays
+// above the absolute bound on a step's length.
+void landOnMinimiser(Iteration& it) {
+    // The bound direction_norm_zero on the step is absolute, and on a
+    // problem of large values the rounding's steps stay above it. A
+    // conjugate-gradient step may end short of the minimiser (its cap), and
+    // its own test says when the point is stationary. The whole step along a
+    // released constraint's direction does not count as such a landing: that
+    // direction is not the Newton step of the larger subspace to rounding,
+    // and taking the point after it as that subspace's minimiser ended the
+    // next Newton step as stationary too early, from where the pricing went
+    // round the same working sets.
+    const bool newton = !it.stationary && !it.iterative;
+    it.stationary = newton && it.newton_reached;
+    it.newton_reached = newton && !it.stationary;
+}
+
+// The blocking constraint enters the working set in the place of the
+// leaving one, and the factor of Z'QZ follows the exchange.
+Pass exchangeConstraint(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& status,
+                        const Exchange& exchange) {
+    it.newton_reached = false;
+    const int c = exchange.ratio.limitingconstraint;
+    // A walked direction never entered the factor, which therefore does
+    // not follow this exchange: it is rebuilt when next needed.
+    if (it.factor_unchanged)
+        it.factor.valid = false;
+    else
+        it.factor.reduce(it.aq, exchange.coordinate, exchange.in_null_space);
+    it.reducedgradient.valid = false;
+    const BasisStatus entering =
+        exchange.ratio.nowactiveatlower ? BasisStatus::kActiveAtLower : BasisStatus::kActiveAtUpper;
+    if (basis.activate(runtime.settings, c, entering, exchange.leaving, *it.pricing) != 0) {
+        status = QpModelStatus::kUndetermined;
+        return Pass::kReturn;
+    }
+    it.stationary = it.stationary && basis.numActive() == runtime.instance.var_count;
+    return Pass::kContinue;
+}
+
+// The point, the row activities and the gradient move by alpha p.
+void moveAlong(Runtime& runtime, Iteration& it, double alpha) {
+    recordFall(runtime, it, alpha);
+    it.last_step = alpha;
+    runtime.primal.drop_zeros();
+    runtime.primal.add_scaled(alpha, it.p);
+    runtime.primal.rebuild_index();
+    runtime.row_activity.drop_zeros();
+    runtime.row_activity.add_scaled(alpha, it.rowmove);
+    runtime.row_activity.rebuild_index();
+    it.gradient.update(it.qp, alpha);
+    it.reducedcosts.valid = false;
+}
+
+// Anti-cycling guard: a walk (a flat direction taken as far as a bound
+// lets it) is judged by the unregularised objective, which the rounding of
+// a Hessian's written values can curve down by as much as the
+// regularisation curves it up (a covariance of a few factors written with
+// 6 or 7 decimals). Walked to a bound at or past where the regularised
+// objective is back at its start (to rounding), the step does not lower
+// the objective the iteration minimises, its next steps come back and the
+// working sets go round between two objectives.
+bool walkDoesNotFall(Iteration& it, double alpha) {
+    if (it.alphamax < kInf || !std::isfinite(alpha)) return false;
+    const double slope = it.p.dot(it.gradient.get());
+    const double curvature = it.p.dot(it.qp);
+    const double linear = alpha * slope;
+    const double quadratic = 0.5 * alpha * alpha * curvature;
+    return curvature > 0.0 && linear + quadratic >= -kSlopeRounding * (std::fabs(linear) + quadratic);
+}
+
+// Such a walk stops at the regularised objective's minimiser along p
+// instead. A released direction was walked without entering the factor,
+// which takes it now; where it cannot (its pivot rounds away) the walk
+// goes on. False then.
+bool stopWalk(Iteration& it) {
+    if (it.factor_unchanged) {
+        if (it.factor.expand(it.yp, it.gyp, it.l) != 0) return false;
+        it.factor_unchanged = false;
+    }
+    it.alphamax = -it.p.dot(it.gradient.get()) / it.p.dot(it.qp);
+    return true;
+}
+
+// A step along p: a direction too short to move leaves the point
+// stationary; else the ratio test cuts it at the first blocking constraint,
+// which enters the working set, or the whole step is taken.
 Pass step(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& status) {
     const double norm = it.p.norm2();
     // A step that is not finite comes from a basis too ill-conditioned to
@@ -602,112 +844,24 @@ Pass step(Runtime& runtime, Basis& basis, Iteration& it, QpModelStatus& status) 
         return Pass::kContinue;
     }
     runtime.statistics.iteration_count++;
-    RatiotestResult ratio = ratiotest(runtime, it.p, it.rowmove, it.alphamax);
-    const int n = runtime.instance.var_count;
-    const int m = runtime.instance.con_count;
-    int coordinate = 0;
-    int leaving = ratio.limitingconstraint;
-    bool in_null_space = false;
-    // A blocking constraint whose normal has no part in the null space
-    // (Z'a = 0 up to pivot_zero times a's largest coefficient) is a
-    // combination of the active ones: along any null-space direction it does
-    // not move, and only rounding in its A p made it block. Its movement is
-    // taken as the zero it is and the ratio test asked again; each
-    // constraint is set aside once at most.
-    for (int set_aside = 0; ratio.limitingconstraint != -1; set_aside++) {
-        const int c = ratio.limitingconstraint;
-        in_null_space = basis.inInactiveList(c);
-        leaving = c;
-        coordinate = 0;
-        if (in_null_space) {
-            const auto& list = basis.inactive_in_basis_list;
-            for (size_t e = 0; e < list.size(); e++)
-                if (list[e] == c) coordinate = static_cast<int>(e);
-            it.aq.reset();
-            it.aq.reserve(basis.numInactiveInBasis());
-            it.aq.dim = basis.numInactiveInBasis();
-            it.aq.unit(coordinate);
-            break;
-        }
-        runtime.instance.constraint_matrix.rows().extractcol(c, it.a);
-        it.aq.reserve(basis.numInactiveInBasis());
-        basis.Ztprod(it.a, it.aq, true, c);
-        coordinate = largestEntry(it.aq);
-        leaving = basis.inactive_in_basis_list[sz(coordinate)];
-        const double size = largestMagnitude(it.a);
-        if (std::fabs(it.aq[coordinate]) < kDoubtfulPivot * size && basis.updatesSinceBuild() > 0) {
-            if (basis.rebuild() > 0) {
-                forgetWorkingSet(it);
-                return Pass::kNewDirection;
-            }
-            basis.Ztprod(it.a, it.aq, true, c);
-            coordinate = largestEntry(it.aq);
-            leaving = basis.inactive_in_basis_list[sz(coordinate)];
-        }
-        if (std::fabs(it.aq[coordinate]) >= size * runtime.settings.pivot_zero) break;
-        if (set_aside >= n + m) {
-            std::pair<int, double> degeneracy(coordinate, std::log10(std::fabs(it.aq[coordinate])));
-            runtime.settings.degeneracy_event.fire(degeneracy);
-            status = QpModelStatus::kUndetermined;
-            return Pass::kReturn;
-        }
-        if (c < m) {
-            it.rowmove[c] = 0.0;
-        } else {
-            it.p[c - m] = 0.0;
-            runtime.instance.hessian.mat.mat_vec(it.p, it.qp);
-        }
-        ratio = ratiotest(runtime, it.p, it.rowmove, it.alphamax);
+    Exchange exchange;
+    Pass pass = ratioTestWithSetAsides(runtime, basis, it, status, exchange);
+    if (pass != Pass::kContinue) return pass;
+    if (walkDoesNotFall(it, exchange.ratio.alpha) && stopWalk(it)) {
+        pass = ratioTestWithSetAsides(runtime, basis, it, status, exchange);
+        if (pass != Pass::kContinue) return pass;
     }
-    if (ratio.limitingconstraint == -1) {
-        if (ratio.alpha >= kInf) {
+    if (exchange.ratio.limitingconstraint == -1) {
+        if (exchange.ratio.alpha >= kInf) {
             status = QpModelStatus::kUnbounded;
             return Pass::kReturn;
         }
         it.reducedgradient.valid = false;
-        // A whole Newton step lands on the minimiser of the working set's
-        // subspace, and the next one only takes back its rounding; a
-        // second whole one in a row thus leaves the point stationary. The
-        // bound direction_norm_zero on the step is absolute, and on a
-        // problem of large values the rounding's steps stay above it, so
-        // that the Newton steps would never end. A conjugate-gradient step
-        // may end short of the minimiser (its cap), and its own test says
-        // when the point is stationary. The whole step along a released
-        // constraint's direction does not count as such a landing: that
-        // direction is not the Newton step of the larger subspace to
-        // rounding, and taking the point after it as that subspace's
-        // minimiser ended the next Newton step as stationary too early, from
-        // where the pricing went round the same working sets.
-        const bool newton = !it.stationary && !it.iterative;
-        it.stationary = newton && it.newton_reached;
-        it.newton_reached = newton && !it.stationary;
-    } else {
-        it.newton_reached = false;
-        const int c = ratio.limitingconstraint;
-        // A walked direction never entered the factor, which therefore does
-        // not follow this exchange: it is rebuilt when next needed.
-        if (it.factor_unchanged)
-            it.factor.valid = false;
-        else
-            it.factor.reduce(it.aq, coordinate, in_null_space);
-        it.reducedgradient.valid = false;
-        const BasisStatus entering = ratio.nowactiveatlower ? BasisStatus::kActiveAtLower : BasisStatus::kActiveAtUpper;
-        if (basis.activate(runtime.settings, c, entering, leaving, *it.pricing) != 0) {
-            status = QpModelStatus::kUndetermined;
-            return Pass::kReturn;
-        }
-        it.stationary = it.stationary && basis.numActive() == n;
+        landOnMinimiser(it);
+    } else if (exchangeConstraint(runtime, basis, it, status, exchange) == Pass::kReturn) {
+        return Pass::kReturn;
     }
-    recordFall(runtime, it, ratio.alpha);
-    it.last_step = ratio.alpha;
-    runtime.primal.drop_zeros();
-    runtime.primal.add_scaled(ratio.alpha, it.p);
-    runtime.primal.rebuild_index();
-    runtime.row_activity.drop_zeros();
-    runtime.row_activity.add_scaled(ratio.alpha, it.rowmove);
-    runtime.row_activity.rebuild_index();
-    it.gradient.update(it.qp, ratio.alpha);
-    it.reducedcosts.valid = false;
+    moveAlong(runtime, it, exchange.ratio.alpha);
     return Pass::kContinue;
 }
 

@@ -721,15 +721,40 @@ TEST(linh_qp, whole_newton_steps_end_without_a_step_length_bound) {
     }
 }
 
-// An iteration that stands still ends with its own status and message: every
-// direction taken for flat (curvature_zero 1) walks each step to a bound past
-// the minimiser along it, and the working sets cycle without end.
-TEST(linh_qp, an_iteration_that_cycles_gives_up) {
+// Every direction taken for flat (curvature_zero 1): a walk to a bound that
+// would end where the regularised objective is back at its start, or past
+// it, stops at the minimiser along it. The small-entry problem's walks went
+// each to a bound past that minimiser, and its working sets went round
+// without end; they now end at its optimum.
+TEST(linh_qp, a_walk_that_would_not_lower_the_objective_stops_at_its_minimiser) {
     const DenseQp qp = smallEntriesQp();
-    Instance instance = makeInstance(qp);
     Settings settings;
     settings.iteration_limit = std::numeric_limits<int>::max();
     settings.curvature_zero = 1.0;
+    int stalled = 0;
+    settings.stall_event.subscribe([&stalled](int& iterations) { stalled = iterations; });
+    const DriverRun run = runDriver(qp, settings);
+    ASSERT_EQ(run.result, 0);
+    ASSERT_EQ(run.model_status, HgModelStatus::kOptimal);
+    EXPECT_EQ(stalled, 0);
+    const Instance original = makeInstance(qp);
+    QpVector x(original.var_count);
+    for (int j = 0; j < original.var_count; j++) x[j] = run.solution.col_value[sz(j)];
+    x.rebuild_index();
+    EXPECT_NEAR(original.objval(x), -0.00785405844155844, 1e-10);
+    EXPECT_NEAR(x[1], 10.0, 1e-6);
+    EXPECT_LT(run.statistics.iteration_count, 1000);
+}
+
+// An iteration that stands still ends with its own status and message.
+// Beside an objective offset of 1e30 no fall of the objective shows in its
+// value, and after stall_limit iterations without one the solve gives up.
+TEST(linh_qp, an_iteration_that_stands_still_gives_up) {
+    Instance instance = makeInstance(smallEntriesQp());
+    instance.objective_offset = 1e30;
+    Settings settings;
+    settings.iteration_limit = std::numeric_limits<int>::max();
+    settings.stall_limit = 3;
     int stalled = 0;
     settings.stall_event.subscribe([&stalled](int& iterations) { stalled = iterations; });
     Statistics statistics;
@@ -739,10 +764,10 @@ TEST(linh_qp, an_iteration_that_cycles_gives_up) {
     HgTimer timer;
     EXPECT_EQ(solveqp(instance, settings, statistics, model_status, basis, solution, timer), 2);
     EXPECT_EQ(model_status, HgModelStatus::kSolveError);
-    // 1000 + 10 (n + m) iterations without a fall (a pass may count two).
-    EXPECT_GE(stalled, 1040);
-    EXPECT_LE(stalled, 1041);
-    EXPECT_LT(statistics.iteration_count, 100000);
+    // The limit's iterations without a fall (a pass may count two).
+    EXPECT_GE(stalled, 3);
+    EXPECT_LE(stalled, 4);
+    EXPECT_LE(statistics.iteration_count, 4);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The QP solver's working set: the factor updates of its null-space basis,
 // the basis kept consistent and bounded, dependent rows given up, pricing
-// over refused constraints, the working-set preconditioner's Newton steps,
+// over refused constraints, the working-set preconditioner's Newton steps
+// (on its sparse factor and on the LU one it falls back to),
 // a start at infinity and the ratio test's blocking bound.
 
 #include <gtest/gtest.h>
@@ -360,6 +361,57 @@ TEST(linh_qp, the_working_set_preconditioner_follows_many_bounds_entering) {
         SCOPED_TRACE(::testing::Message() << "bounds entered " << j - 1);
         expectNewtonStep(runtime, basis, gradient, preconditioner, 1);
         ASSERT_EQ(basis.activate(runtime.settings, 1 + j, BasisStatus::kActiveAtLower, 1 + j, pricing), 0);
+    }
+}
+
+// S of an arrow: one row over the first column of every pair and one row
+// over each pair, so that the first row shares a column with every other
+// row and they share none with each other. With that row first, L D L' in
+// the rows' own order fills its whole triangle, past the sparse factor's
+// limit, and S is factorised by LU; with it last L keeps the arrow's
+// pattern. Either way the diagonal Q keeps the step to one iteration.
+TEST(linh_qp, the_working_set_preconditioner_falls_back_to_lu_where_the_sparse_factor_fills) {
+    const int pairs = 500;
+    const int n = 2 * pairs;
+    const int m = pairs + 1;
+    for (const bool hub_first : {true, false}) {
+        SCOPED_TRACE(::testing::Message() << (hub_first ? "hub row first" : "hub row last"));
+        DenseQp qp;
+        qp.q.assign(sz(n), std::vector<double>(sz(n), 0.0));
+        std::vector<double> gradient;
+        for (int j = 0; j < n; j++) {
+            qp.q[sz(j)][sz(j)] = 1.0 + j % 5;
+            qp.c.push_back(0.0);
+            qp.lower.push_back(-1.0);
+            qp.upper.push_back(1.0);
+            gradient.push_back(std::cos(0.3 * j));
+        }
+        // Column t and column pairs + t make pair t.
+        std::vector<double> hub(sz(n), 0.0);
+        std::fill(hub.begin(), hub.begin() + pairs, 1.0);
+        if (hub_first) qp.a.push_back(hub);
+        for (int t = 0; t < pairs; t++) {
+            std::vector<double> row(sz(n), 0.0);
+            row[sz(t)] = 1.0;
+            row[sz(pairs + t)] = -2.0;
+            qp.a.push_back(row);
+        }
+        if (!hub_first) qp.a.push_back(hub);
+        qp.row_lower.assign(sz(m), 0.0);
+        qp.row_upper.assign(sz(m), 0.0);
+        Statistics statistics;
+        Runtime runtime(makeInstance(qp), statistics);
+        // Every row active; the bounds of the second columns of all pairs
+        // but the last span the null space.
+        std::vector<int> active(sz(m));
+        std::iota(active.begin(), active.end(), 0);
+        std::vector<int> inactive;
+        for (int t = 0; t + 1 < pairs; t++) inactive.push_back(m + pairs + t);
+        Basis basis(runtime, active, std::vector<BasisStatus>(sz(m), BasisStatus::kActiveAtLower), inactive);
+        WorkingSetPreconditioner preconditioner;
+        preconditioner.wanted = true;
+        expectNewtonStep(runtime, basis, gradient, preconditioner, 1);
+        EXPECT_EQ(preconditioner.lu_factors, hub_first ? 1 : 0);
     }
 }
 
