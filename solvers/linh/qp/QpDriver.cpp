@@ -5,8 +5,10 @@
 #include <limits>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "math/ldl_factor.h"
+#include "math/row_rule.h"
 #include "solvers/linh/facade/linh_solver.h"
 #include "solvers/linh/lp/HgHessianUtils.h"
 #include "solvers/linh/qp/QpBasis.h"
@@ -270,13 +272,91 @@ QpHotstartInformation workingSetStart(const QpSolution& qp_solution, int n, int 
     return start;
 }
 
+// The gradient of each column on the model as read (Q without the
+// regularisation, the given costs) against the multipliers of its active
+// rows and bound: (Q x + c - A'y - z)_j, with the sum of the magnitudes of
+// its terms, to which its rounding is relative. Every step of the solve runs
+// on the regularised Q and, in the take-back rounds, on shifted costs, so
+// their own tests see the model only through them.
+struct ColumnResiduals {
+    std::vector<double> residual;
+    std::vector<double> size;
+};
+
+ColumnResiduals gradientResiduals(const Instance& instance, const QpVector& costs, double regularization,
+                                  const QpSolution& solution) {
+    const int n = instance.var_count;
+    const MatrixBase& q = instance.hessian.mat;
+    const MatrixBase& a = instance.constraint_matrix.mat;
+    const QpVector& x = solution.primal;
+    ColumnResiduals columns{std::vector<double>(sz(n), 0.0), std::vector<double>(sz(n), 0.0)};
+    for (int j = 0; j < n; j++) {
+        double residual = costs[j] - solution.dual_var[j];
+        double size = std::fabs(costs[j]) + std::fabs(solution.dual_var[j]);
+        for (int el = q.start[sz(j)]; el < q.start[sz(j) + 1]; el++) {
+            const int k = q.index[sz(el)];
+            const double value = k == j ? q.value[sz(el)] - regularization : q.value[sz(el)];
+            residual += value * x[k];
+            size += std::fabs(value * x[k]);
+        }
+        for (int el = a.start[sz(j)]; el < a.start[sz(j) + 1]; el++) {
+            const double term = a.value[sz(el)] * solution.dual_con[a.index[sz(el)]];
+            residual -= term;
+            size += std::fabs(term);
+        }
+        columns.residual[sz(j)] = residual;
+        columns.size[sz(j)] = size;
+    }
+    return columns;
+}
+
+// The column whose share of `miss` (by column) against its terms' size is
+// largest, and that share. A column's size counts as at least `floor`.
+std::pair<int, double> worstShare(const std::vector<double>& miss, const std::vector<double>& size, double floor) {
+    std::pair<int, double> worst(-1, 0.0);
+    for (size_t j = 0; j < miss.size(); j++) {
+        const double share = std::fabs(miss[j]) / std::max(floor, size[j]);
+        if (!(share <= worst.second) || !std::isfinite(share)) worst = {static_cast<int>(j), share};
+    }
+    return worst;
+}
+
+// Whether every bound and row holds at a solution within the solve's
+// primal tolerance, as the facade's check of an answer judges it: each
+// column and each reported row activity within the tolerance of its
+// bounds, and each row, summed again from the columns, by the row rule
+// (the columns fixed by their bounds settled).
+bool pointHolds(const Instance& instance, double tolerance, const QpSolution& solution) {
+    const int n = instance.var_count;
+    const int m = instance.con_count;
+    const MatrixBase& a = instance.constraint_matrix.mat;
+    const QpVector& x = solution.primal;
+    std::vector<zb::math::row_sum> sums(sz(m));
+    for (int j = 0; j < n; j++) {
+        const double lower = instance.var_lower[sz(j)];
+        const double upper = instance.var_upper[sz(j)];
+        if (!(x[j] >= lower - tolerance && x[j] <= upper + tolerance)) return false;
+        for (int el = a.start[sz(j)]; el < a.start[sz(j) + 1]; el++)
+            sums[sz(a.index[sz(el)])].add(a.value[sz(el)], x[j], lower == upper);
+    }
+    for (int i = 0; i < m; i++) {
+        const double lower = instance.con_lower[sz(i)];
+        const double upper = instance.con_upper[sz(i)];
+        const double activity = solution.row_activity[i];
+        if (!(activity >= lower - tolerance && activity <= upper + tolerance)) return false;
+        if (zb::math::judge_row(sums[sz(i)], lower, upper, tolerance).broken) return false;
+    }
+    return true;
+}
+
 // Where Q is flat along directions the regularisation curves, each round
 // moves the point only by a share of its distance to the model's minimiser
 // along them, and rounds that have stopped moving can still be far from it
 // (on a control problem of free states the regularisation's pull on states
-// of 1e3 outweighs the model's objective). The rounds end with a solve of
-// the model itself, without the regularisation, from the working set they
-// reached; its answer is taken where it is optimal and no worse.
+// of 1e3 outweighs the model's objective). The rounds then end with a solve
+// of the model itself, without the regularisation, from the working set
+// they reached; its answer is taken where it is optimal, no worse and holds
+// its rows and bounds.
 QpModelStatus solveUnregularised(Instance& instance, const Settings& settings, Statistics& statistics,
                                  QpSolution& qp_solution, HgTimer& timer) {
     const int n = instance.var_count;
@@ -293,7 +373,8 @@ QpModelStatus solveUnregularised(Instance& instance, const Settings& settings, S
     QpSolution unregularised(instance);
     solveqp_actual(instance, plain, start, statistics, status, unregularised, timer);
     const bool better = status == QpModelStatus::kOptimal &&
-                        instance.objval(unregularised.primal) <= instance.objval(qp_solution.primal);
+                        instance.objval(unregularised.primal) <= instance.objval(qp_solution.primal) &&
+                        pointHolds(instance, settings.primal_tolerance, unregularised);
     q.addToStoredDiagonal(settings.regularization_value);
     if (better) qp_solution = std::move(unregularised);
     return status == QpModelStatus::kTimeLimit ? status : QpModelStatus::kOptimal;
@@ -306,16 +387,61 @@ QpModelStatus solveUnregularised(Instance& instance, const Settings& settings, S
 // costs shifted by -rho x_k, from the working set and point x_k the last
 // round ended at. A round's minimiser is nearer f's minimisers than x_k (the
 // proximal step), and at a fixed point x = x_k the shift cancels the
-// regularisation: x minimises f itself. Usually one or two rounds settle it;
-// a round that ends other than optimal keeps the last optimum, and where
-// the time limit ended it the solve ends as timed out with that point (it
-// is the regularised problem's optimum, not the model's).
+// regularisation: x minimises f itself. A round that ends other than
+// optimal keeps the last optimum, and where the time limit ended it the
+// solve ends as timed out with that point (it is the regularised problem's
+// optimum, not the model's).
 constexpr int kRefinementRounds = 50;
 // A round that moves the point by no more than this share of its largest
-// value has met the solve's own accuracy: conjugate-gradient steps on a
-// null space of thousands leave the point 1e-10 off, and rounds that asked
-// for 1e-12 went on at the optimum of CONT-100 for minutes.
+// value has met the solve's own accuracy.
 constexpr double kRefinementSettled = 1e-9;
+// The regularisation is taken back once its pull on the point, rho (x_j -
+// x_k,j) in each column's gradient, is no more than this share of the
+// column's terms: the point then meets the model's optimality conditions as
+// closely as the solve meets the regularised ones. A column's terms count
+// as at least kSizeFloor of the largest column's.
+constexpr double kPullShare = 1e-9;
+constexpr double kSizeFloor = 1e-9;
+
+// A point of the take-back as the model judges it: its largest gradient
+// residual as a share of the largest column's terms, the regularisation's
+// largest pull on it as a share of its own column's terms, and whether its
+// rows and bounds hold. The residual is judged against one scale for every
+// column: a column the regularisation alone curves has its residual of the
+// size of its terms, however much the rounds shrink both.
+struct TakeBackPoint {
+    double residual = 0.0;
+    double pull = 0.0;
+    bool holds = true;
+
+    // A round's point replaces the last where it meets the model's
+    // optimality conditions more closely and holds where the last held. The
+    // steps of a round work to the solve's own accuracy: conjugate gradients
+    // on a null space of thousands, from a fresh factor of a basis of 1e4
+    // rows, leave the gradient off by a share of 1e-8 and rows off by up to
+    // 1e-6. Where that, not the regularisation's pull, is what the point
+    // misses by, a round only measures the solve's rounding again, moves the
+    // point by it and may leave it off its rows.
+    bool better(const TakeBackPoint& last) const { return residual < last.residual && (holds || !last.holds); }
+};
+
+TakeBackPoint judgeTakeBackPoint(const Instance& instance, const Settings& settings, const QpVector& costs,
+                                 const std::vector<bool>& regularised, double rho, const QpSolution& solution) {
+    const int n = instance.var_count;
+    const ColumnResiduals columns = gradientResiduals(instance, costs, settings.regularization_value, solution);
+    TakeBackPoint point;
+    point.holds = pointHolds(instance, settings.primal_tolerance, solution);
+    const double largest = *std::max_element(columns.size.begin(), columns.size.end());
+    // No column has a term: the point meets the conditions exactly.
+    if (!(largest > 0.0)) return point;
+    std::vector<double> pull(sz(n), 0.0);
+    const std::vector<double>& centre = instance.regularisation_centre;
+    for (int j = 0; j < n; j++)
+        if (regularised[sz(j)]) pull[sz(j)] = rho * (solution.primal[j] - (centre.empty() ? 0.0 : centre[sz(j)]));
+    point.residual = worstShare(columns.residual, columns.size, largest).second;
+    point.pull = worstShare(pull, columns.size, kSizeFloor * largest).second;
+    return point;
+}
 
 QpModelStatus takeBackRegularisation(Instance& instance, Settings& settings, Statistics& statistics,
                                      QpSolution& qp_solution, HgTimer& timer) {
@@ -340,8 +466,18 @@ QpModelStatus takeBackRegularisation(Instance& instance, Settings& settings, Sta
     Settings refining = settings;
     refining.short_steps = true;
     bool timed_out = false;
+    // Whether the rounds ended as the regularisation's pull came within the
+    // solve's accuracy, or as a round no longer brought the point nearer the
+    // model's optimum: either way no solve without it can do better.
+    bool settled = false;
     double round_seconds = 0.0;
+    instance.regularisation_centre.clear();
+    TakeBackPoint last = judgeTakeBackPoint(instance, settings, original_costs, regularised, rho, qp_solution);
     for (int round = 0; round < kRefinementRounds; round++) {
+        if (last.pull <= kPullShare && last.holds) {
+            settled = true;
+            break;
+        }
         // A round, like the last one, that cannot end within the time limit
         // is not begun: its basis factor alone reads no clock.
         const double begun = timer.read(HgTimer::kRunClock);
@@ -366,26 +502,29 @@ QpModelStatus takeBackRegularisation(Instance& instance, Settings& settings, Sta
         solveqp_actual(instance, refining, start, statistics, status, refined, timer);
         if (status == QpModelStatus::kTimeLimit) timed_out = true;
         if (status != QpModelStatus::kOptimal) break;
+        round_seconds = timer.read(HgTimer::kRunClock) - begun;
+        const TakeBackPoint reached = judgeTakeBackPoint(instance, settings, original_costs, regularised, rho, refined);
+        if (!reached.better(last)) {
+            settled = true;
+            break;
+        }
         double moved = 0.0;
         for (int j = 0; j < n; j++) moved = std::max(moved, std::fabs(refined.primal[j] - x[j]));
         qp_solution = std::move(refined);
-        round_seconds = timer.read(HgTimer::kRunClock) - begun;
+        last = reached;
         if (moved <= kRefinementSettled * largest) break;
     }
     instance.costs = original_costs;
     instance.regularisation_centre.clear();
+    if (settled || (last.pull <= kPullShare && last.holds)) return QpModelStatus::kOptimal;
     if (timed_out || timer.read(HgTimer::kRunClock) + round_seconds > settings.time_limit)
         return QpModelStatus::kTimeLimit;
     return solveUnregularised(instance, settings, statistics, qp_solution, timer);
 }
 
-// The optimality conditions of the answer on the model as read (Q without
-// the regularisation, the model's own costs): the gradient Q x + c is met by
-// the multipliers of the active rows and bounds, g = A'y + z, column by
-// column. Every step of the solve runs on the regularised Q and, in the
-// take-back rounds, on shifted costs, so their own tests see the model only
-// through them. The column whose residual is largest against the sum of the
-// magnitudes of its terms, and that share (0 when every column holds).
+// The optimality conditions of the answer on the model as read: the column
+// whose gradient residual is largest against the sum of the magnitudes of
+// its terms (at least 1), and that share (0 when every column holds).
 //
 // The share of its terms by which a column's gradient may miss its
 // multipliers. The answers of the corpus's QPs miss by up to 1.3e-3 (a
@@ -397,29 +536,8 @@ constexpr double kStationarityShare = 1e-2;
 
 std::pair<int, double> stationarityResidual(const Instance& instance, double regularization,
                                             const QpSolution& solution) {
-    const int n = instance.var_count;
-    const MatrixBase& q = instance.hessian.mat;
-    const MatrixBase& a = instance.constraint_matrix.mat;
-    const QpVector& x = solution.primal;
-    std::pair<int, double> worst(-1, 0.0);
-    for (int j = 0; j < n; j++) {
-        double residual = instance.costs[j] - solution.dual_var[j];
-        double size = std::fabs(instance.costs[j]) + std::fabs(solution.dual_var[j]);
-        for (int el = q.start[sz(j)]; el < q.start[sz(j) + 1]; el++) {
-            const int k = q.index[sz(el)];
-            const double value = k == j ? q.value[sz(el)] - regularization : q.value[sz(el)];
-            residual += value * x[k];
-            size += std::fabs(value * x[k]);
-        }
-        for (int el = a.start[sz(j)]; el < a.start[sz(j) + 1]; el++) {
-            const double term = a.value[sz(el)] * solution.dual_con[a.index[sz(el)]];
-            residual -= term;
-            size += std::fabs(term);
-        }
-        const double share = std::fabs(residual) / std::max(1.0, size);
-        if (!(share <= worst.second) || !std::isfinite(share)) worst = {j, share};
-    }
-    return worst;
+    const ColumnResiduals columns = gradientResiduals(instance, instance.costs, regularization, solution);
+    return worstShare(columns.residual, columns.size, 1.0);
 }
 
 HgBasisStatus toHgBasisStatus(BasisStatus status) {

@@ -86,6 +86,7 @@ Instance makeInstance(const HgModel& model) {
 Settings makeSettings(const HgOptions& options) {
     Settings settings;
     settings.multiplier_tolerance = options.dual_feasibility_tolerance;
+    settings.primal_tolerance = options.primal_feasibility_tolerance;
     settings.regularization_value = options.qp_regularization_value;
     settings.phase1_output = options.verbose_presolve_log;
     settings.iteration_limit = options.qp_iteration_limit;

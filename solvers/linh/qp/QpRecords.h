@@ -82,6 +82,9 @@ struct Settings {
     bool short_steps = false;
     double pivot_zero = 1e-12;
     double multiplier_tolerance = 1e-9;
+    // The tolerance the answer's rows and bounds are held to (the row rule's,
+    // as the facade's check of the point applies it).
+    double primal_tolerance = 1e-7;
     double curvature_zero = 1e-7;
     bool regularize_in_solver = false;
     double regularization_value = 1e-7;

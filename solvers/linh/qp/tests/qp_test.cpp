@@ -184,6 +184,53 @@ INSTANTIATE_TEST_SUITE_P(
                       QpCase{"ridge_large", kRidge, HgModelStatus::kOptimal, {0, 2.05}, -4.2025, 1e-2, 0}),
     [](const ::testing::TestParamInfo<QpCase>& p) { return p.param.name; });
 
+// A regularisation whose pull on the answer lies far within the solve's
+// accuracy (1e-13 against curvatures of 2) is left in it: no take-back
+// round, nor a solve without it, is run, so the solve takes the iterations
+// of one without any regularisation and ends at the same point. Rounds that
+// ran there only measured the solve's own rounding again, for minutes on a
+// null space of thousands, and could leave the point off its rows.
+TEST(linh_qp, a_pull_within_the_solves_accuracy_costs_no_take_back_round) {
+    struct PullCase {
+        std::string name;
+        DenseQp qp;
+        int nullspace_limit;
+    };
+    const std::vector<PullCase> cases{
+        {"free_with_inactive_row", {kTwoI, {-2, -4}, {-kInf, -kInf}, {kInf, kInf}, {{1, 1}}, {-kInf}, {10}}, -1},
+        {"row_active", {kTwoI, {-2, -4}, {-kInf, -kInf}, {kInf, kInf}, {{1, 1}}, {-kInf}, {1}}, -1},
+        {"upper_bound_active_iterative", {kTwoI, {-2, -4}, {-kInf, -kInf}, {0.5, kInf}, {{1, 1}}, {-kInf}, {10}}, 0},
+        {"coupled_with_a_slack_row_iterative",
+         {{{2, 1}, {1, 2}}, {-3, -3}, {-kInf, -kInf}, {kInf, kInf}, {{1, -1}}, {-kInf}, {5}},
+         0},
+    };
+    struct Run {
+        HgModelStatus model_status;
+        int64_t iterations;
+        std::vector<double> x;
+    };
+    const auto run = [](const PullCase& c, double regularisation) {
+        linh_solver solver({.qp = &qpSolverEntry()});
+        solver.setOptionValue("output_flag", false);
+        solver.setOptionValue("time_limit", 60.0);
+        solver.setOptionValue("qp_regularization_value", regularisation);
+        if (c.nullspace_limit >= 0) solver.setOptionValue("qp_nullspace_limit", c.nullspace_limit);
+        EXPECT_NE(solver.passModel(makeModel(c.qp)), HgStatus::kError);
+        EXPECT_EQ(solver.run(), HgStatus::kOk);
+        return Run{solver.getModelStatus(), solver.getInfo().qp_iteration_count, solver.getSolution().col_value};
+    };
+    for (const PullCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Run plain = run(c, 0.0);
+        const Run regularised = run(c, 1e-13);
+        ASSERT_EQ(plain.model_status, HgModelStatus::kOptimal);
+        ASSERT_EQ(regularised.model_status, HgModelStatus::kOptimal);
+        EXPECT_EQ(regularised.iterations, plain.iterations);
+        ASSERT_EQ(regularised.x.size(), plain.x.size());
+        for (size_t j = 0; j < plain.x.size(); j++) EXPECT_NEAR(regularised.x[j], plain.x[j], 1e-12) << "column " << j;
+    }
+}
+
 // min sum (x_i - t_i)^2 over 0 <= x <= 1 and sum x = s: the projection of t,
 // x_i = clip(t_i - mu, 0, 1) with mu found by bisection. From the vertex of
 // the feasibility LP the null space grows past the limit as bounds are
