@@ -23,6 +23,7 @@ ROADS = {
     "presolve off": [*LINH, "-linh.presolve=false"],
     "plps": [*LINH, "-linh.plps_use=true"],
     "pmip 2": [*LINH, "-linh.pmip_use=true", "-linh.pmip_threads=2"],
+    "pmip 2 presolve off": [*LINH, "-linh.pmip_use=true", "-linh.pmip_threads=2", "-linh.presolve=false"],
     "ipm": [*LINH, "-linh.solver=ipm"],
     "pdlp": [*LINH, "-linh.solver=pdlp"],
     "primal": [*LINH, "-linh.simplex_strategy=4"],
@@ -30,6 +31,8 @@ ROADS = {
 }
 
 MIP_ROADS = ["default", "own reader", "presolve off", "plps", "pmip 2", "scip"]
+# Models whose search without presolve once had no end.
+PRESOLVE_OFF_MIP_ROADS = [*MIP_ROADS, "pmip 2 presolve off"]
 LP_ROADS = ["default", "own reader", "presolve off", "plps", "ipm", "primal", "scip"]
 # The first-order method proves infeasibility, not unboundedness.
 INFEASIBLE_LP_ROADS = [*LP_ROADS, "pdlp"]
@@ -42,9 +45,9 @@ UNBOUNDED = "UNBOUNDED (22)"
 CASES = [
     ("mip_presolve_infeasible_or_unbounded_feasible.lp", MIP_ROADS, OPTIMUM, 0.0),
     ("mip_unbounded_answered_unknown.lp", MIP_ROADS, UNBOUNDED, None),
-    ("mip_plps_infeasible_integer_rows.lp", [r for r in MIP_ROADS if r != "presolve off"], INFEASIBLE, None),
+    ("mip_plps_infeasible_integer_rows.lp", PRESOLVE_OFF_MIP_ROADS, INFEASIBLE, None),
     ("mip_plps_infeasible_half_integers.lp", MIP_ROADS, INFEASIBLE, None),
-    ("mip_presolve_off_no_integer_point.lp", MIP_ROADS, INFEASIBLE, None),
+    ("mip_presolve_off_no_integer_point.lp", PRESOLVE_OFF_MIP_ROADS, INFEASIBLE, None),
     ("lp_plps_unbounded_free_columns.lp", LP_ROADS, UNBOUNDED, None),
     # 1e-9 u with u of at least 1e12 is 1000 in the row, not 0.
     # (SCIP's library takes the entry for none: its point fails the check and
