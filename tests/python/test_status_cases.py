@@ -50,10 +50,7 @@ CASES = [
     ("mip_presolve_off_no_integer_point.lp", PRESOLVE_OFF_MIP_ROADS, INFEASIBLE, None),
     ("lp_plps_unbounded_free_columns.lp", LP_ROADS, UNBOUNDED, None),
     # 1e-9 u with u of at least 1e12 is 1000 in the row, not 0.
-    # (SCIP's library takes the entry for none: its point fails the check and
-    # the road answers ERROR.)
-    ("lp_tiny_coefficient_huge_bound_infeasible.lp", [r for r in INFEASIBLE_LP_ROADS if r != "scip"], INFEASIBLE,
-     None),
+    ("lp_tiny_coefficient_huge_bound_infeasible.lp", INFEASIBLE_LP_ROADS, INFEASIBLE, None),
     # A free column in no row with a cost of 3.6e-8.
     ("lp_free_column_tiny_cost_unbounded.lp", [*LP_ROADS, "pdlp"], UNBOUNDED, None),
     ("lp_infeasible_tiny_costs.lp", INFEASIBLE_LP_ROADS, INFEASIBLE, None),
