@@ -67,7 +67,8 @@ struct ModelEquation {
     int numContinuous = 0;
 };
 
-// The equations of `model` with a finite side, fixed columns moved to it.
+// The equations of `model` with a finite side, fixed columns moved to it, one
+// per row (a row that is no such equation has no entries).
 std::vector<ModelEquation> modelEquations(const HgLp& model, const std::vector<char>& continuous) {
     const auto numRow = static_cast<std::size_t>(model.num_row_);
     std::vector<ModelEquation> equations(numRow);
@@ -99,8 +100,6 @@ std::vector<ModelEquation> modelEquations(const HgLp& model, const std::vector<c
             }
         }
     }
-    for (std::size_t i = 0; i < numRow; ++i)
-        if (!equation[i]) equations[i].entries.clear();
     return equations;
 }
 
@@ -276,17 +275,13 @@ std::vector<int> integerEquationWithoutPoint(const HgLp& model, double tolerance
     for (std::size_t j = 0; j < numCol; ++j) continuous[j] = model.integrality_[j] != HgVarType::kInteger;
     const std::vector<ModelEquation> rows = modelEquations(model, continuous);
 
-    std::vector<IntegerEquation> mixed;
-    std::int64_t mixedTerms = 0;
+    bool mixedWithInteger = false;
     std::vector<double> coefficients;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ModelEquation& e = rows[i];
         if (e.entries.empty()) continue;
         if (e.numContinuous > 0) {
-            IntegerEquation scaled;
-            if (!scaledEquation(e, static_cast<int>(i), scaled)) continue;
-            mixedTerms += static_cast<std::int64_t>(scaled.terms.size());
-            mixed.push_back(std::move(scaled));
+            mixedWithInteger = mixedWithInteger || static_cast<std::size_t>(e.numContinuous) < e.entries.size();
             continue;
         }
         // Scaled to coprime integers, the row's activity is an integer at
@@ -301,7 +296,19 @@ std::vector<int> integerEquationWithoutPoint(const HgLp& model, double tolerance
         if (sideIsNoInteger(e.side * scale, sideError, scale, tolerance)) return {static_cast<int>(i)};
     }
     // A combination of equations is an equation: where one cancels every
-    // continuous column, the same test holds for what is left.
+    // continuous column, the same test holds for what is left. Only the
+    // equations with a continuous column take part, and only where one of
+    // them has an integer column too (else every combination has none).
+    if (!mixedWithInteger) return {};
+    std::vector<IntegerEquation> mixed;
+    std::int64_t mixedTerms = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].numContinuous == 0) continue;
+        IntegerEquation scaled;
+        if (!scaledEquation(rows[i], static_cast<int>(i), scaled)) continue;
+        mixedTerms += static_cast<std::int64_t>(scaled.terms.size());
+        mixed.push_back(std::move(scaled));
+    }
     eliminateContinuousColumns(mixed, continuous, 20 * mixedTerms + 10000);
     for (const IntegerEquation& e : mixed)
         if (e.live && e.numContinuous == 0 && !e.terms.empty() &&
