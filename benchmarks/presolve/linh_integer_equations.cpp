@@ -7,9 +7,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -29,7 +31,7 @@ struct Model {
 };
 
 // Whether the test found an equation without an integer point.
-bool found(int row) { return row >= 0; }
+[[maybe_unused]] bool found(int row) { return row >= 0; }
 bool found(const std::vector<int>& rows) { return !rows.empty(); }
 
 bool readModel(const std::string& file, Model& m) {
@@ -81,8 +83,7 @@ int main(int argc, char** argv) {
         models.push_back(std::move(m));
     }
     for (const Model& m : models)
-        benchmark::RegisterBenchmark(("on_entry/" + m.name).c_str(), onEntryTest, &m)
-            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("on_entry/" + m.name).c_str(), onEntryTest, &m)->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
