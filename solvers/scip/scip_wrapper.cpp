@@ -408,7 +408,20 @@ bool scip_wrapper::load_model_from_file(const std::string& path) {
         return false;
     }
     const scip_function_owner& f = *function_owner;
+    // The library's readers take the entries up to its zero threshold for
+    // zero as they read: the file is read at the lowest threshold, and the
+    // model read then settles it as a model handed over does.
+    const bool settle = lower_zero_threshold_for_reading();
     const int code = f.SCIPreadProb(scip, path.c_str(), nullptr);
+    // The library's problem is the file's now, and the model read from it too.
+    main_lp_model.clear_data();
+    const int n = code == c_scip_okay ? f.SCIPgetNVars(scip) : 0;
+    const int m = code == c_scip_okay ? f.SCIPgetNConss(scip) : 0;
+    if (settle && n > 0 && m > 0) {
+        settle_zero_threshold(get_main_lp_model());
+    } else if (settle) {
+        f.SCIPsetRealParam(scip, c_zero_threshold, library_zero_threshold);
+    }
     if (code != c_scip_okay) {
         ZB_LOG_TO(scip, error, "Unable to load model from file <%s>! (error code = %d)", path, code);
         if (code == c_scip_plugin_not_found)
@@ -418,8 +431,6 @@ bool scip_wrapper::load_model_from_file(const std::string& path) {
                       path);
         return false;
     }
-    const int n = f.SCIPgetNVars(scip);
-    const int m = f.SCIPgetNConss(scip);
     if (n < 1 || m < 1) {
         ZB_LOG_TO(scip, error, "SCIP model after loading is empty (vars = %d, constraints = %d).", n, m);
         return false;
@@ -447,6 +458,15 @@ void scip_wrapper::settle_linear_presolve(bool quadratic_objective) {
                   c_linear_presolve_rounds);
 }
 
+bool scip_wrapper::lower_zero_threshold_for_reading() {
+    if (param_set_by_user(c_zero_threshold) || !exist_param(c_zero_threshold)) return false;
+    const scip_function_owner& f = *function_owner;
+    double current = 0.0;
+    if (f.SCIPgetRealParam(scip, c_zero_threshold, &current) != c_scip_okay) return false;
+    if (library_zero_threshold <= 0.0) library_zero_threshold = current;
+    return f.SCIPsetRealParam(scip, c_zero_threshold, c_lowest_zero_threshold) == c_scip_okay;
+}
+
 void scip_wrapper::settle_zero_threshold(const zb::lp::lp_model& model) {
     if (param_set_by_user(c_zero_threshold) || !exist_param(c_zero_threshold)) return;
     const scip_function_owner& f = *function_owner;
@@ -459,15 +479,15 @@ void scip_wrapper::settle_zero_threshold(const zb::lp::lp_model& model) {
     const double smallest = smallest_entry_taken_for_zero(model, library_zero_threshold, tolerance);
     const double wanted =
         smallest > 0.0 ? std::max(c_lowest_zero_threshold, smallest * c_zero_threshold_margin) : library_zero_threshold;
-    if (smallest > 0.0 && !(wanted < smallest)) {
+    // Below the lowest threshold an entry is lost; the others above it are kept.
+    const bool kept = !(smallest > 0.0) || wanted < smallest;
+    if (!kept)
         ZB_LOG_TO(scip, warning,
                   "The model has an entry of %g whose term passes the feasibility tolerance within its column's "
                   "bounds, and SCIP takes values up to %g (\"scip_%s\", its lowest) for zero: it drops that entry.",
                   smallest, c_lowest_zero_threshold, c_zero_threshold);
-        return;
-    }
     if (wanted == current || f.SCIPsetRealParam(scip, c_zero_threshold, wanted) != c_scip_okay) return;
-    if (smallest > 0.0)
+    if (smallest > 0.0 && kept)
         ZB_LOG_TO(scip, notice,
                   "The model has an entry of %g whose term passes the feasibility tolerance within its column's "
                   "bounds: SCIP, which takes values up to %g for zero, is given \"scip_%s\" = %g and keeps it.",

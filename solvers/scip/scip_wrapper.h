@@ -177,6 +177,9 @@ private:
     // library's zero threshold goes below the smallest such entry, unless the
     // user set it; a later model without one gets the library's value back.
     void settle_zero_threshold(const zb::lp::lp_model& model);
+    // Sets the library's lowest zero threshold for its readers, unless the
+    // user set one; whether it did.
+    bool lower_zero_threshold_for_reading();
     // Removes the options file settle_nlp_pivot_order wrote, if any.
     void drop_nlp_options_file();
 

@@ -348,6 +348,14 @@ TIE = "tie: {entry} u + x <= {side}\nBounds\n 0 <= x <= 100\n 1000000000000 <= u
         pytest.param("Maximize\n obj: x\nSubject To\n " + TIE.format(entry="1e-10", side=173.59) +
                      "General\n x\nEnd\n", [], ["outcome: OPTIMUM (30)", "objective: 73", "x = 73",
                                                   "u = 1e+12"], None, id="an_integer_row"),
+        # The library's reader takes such an entry for zero as it reads.
+        pytest.param(case_file("lp_tiny_coefficient_huge_bound_infeasible.lp").read_text(),
+                     ["-scip.use_zb_reader=false"], ["outcome: INFEASIBLE (20)"], None,
+                     id="infeasible_by_the_entry_with_the_librarys_reader"),
+        pytest.param("Maximize\n obj: x\nSubject To\n " + TIE.format(entry="1e-10", side=173.59) + "End\n",
+                     ["-scip.use_zb_reader=false"],
+                     ["outcome: OPTIMUM (30)", "objective: 73.59", "x = 73.59", "u = 1e+12"], None,
+                     id="the_entry_bounds_the_optimum_with_the_librarys_reader"),
         pytest.param(case_file("lp_tiny_coefficient_huge_bound_infeasible.lp").read_text(),
                      ["-scip_numerics/epsilon=1e-9"], ["outcome: ERROR (101)"],
                      "row <tie> (0) has the activity 1500, above its right side 73.59", id="the_users_threshold"),

@@ -241,18 +241,27 @@ TEST(scip_wrapper, an_entry_the_library_takes_for_zero_lowers_its_threshold_whil
         {"a model without tiny entries", scipa::testing::c_small_mip, 1e-9, result_status::optimum},
         {"a free column's term has no bound", free_column, 1e-15, result_status::optimum},
     };
-    scip_env env;
-    scip_wrapper wrapper;
-    ASSERT_TRUE(wrapper.init(env.loader));
-    for (const auto& step : steps) {
-        SCOPED_TRACE(step.name);
-        ASSERT_TRUE(wrapper.load_model(*read_model(env, step.text)));
-        double threshold = 0;
-        ASSERT_TRUE(wrapper.get_real_param("numerics/epsilon", threshold));
-        EXPECT_DOUBLE_EQ(threshold, step.threshold);
-        EXPECT_EQ(wrapper.solve(), step.status);
+    // The library's reader takes the entries for zero as it reads: it reads
+    // at the lowest threshold, and the model read settles it.
+    for (const bool own_reader : {true, false}) {
+        SCOPED_TRACE(own_reader ? "system reader" : "library reader");
+        scip_env env;
+        scip_wrapper wrapper;
+        ASSERT_TRUE(wrapper.init(env.loader));
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.name);
+            if (own_reader) {
+                ASSERT_TRUE(wrapper.load_model(*read_model(env, step.text)));
+            } else {
+                ASSERT_TRUE(wrapper.load_model_from_file(env.file("model.lp", step.text)));
+            }
+            double threshold = 0;
+            ASSERT_TRUE(wrapper.get_real_param("numerics/epsilon", threshold));
+            EXPECT_DOUBLE_EQ(threshold, step.threshold);
+            EXPECT_EQ(wrapper.solve(), step.status);
+        }
+        EXPECT_TRUE(env.logged_part("The model has an entry of 1e-09 whose term passes the feasibility tolerance"));
     }
-    EXPECT_TRUE(env.logged_part("The model has an entry of 1e-09 whose term passes the feasibility tolerance"));
 }
 
 // The user's threshold stays whatever the model: the library drops the entry.
