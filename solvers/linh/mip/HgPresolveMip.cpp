@@ -19,6 +19,7 @@
 #include "solvers/linh/mip/driver/HgMipSolver.h"
 #include "solvers/linh/mip/driver/HgMipSolverData.h"
 #include "solvers/linh/lp/HgLpUtils.h"
+#include "solvers/linh/util/HgCDouble.h"
 
 namespace linh::presolve {
 
