@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "core/services/i_dispatcher.h"
 #include "core/services/log.h"
 #include "model/lp_solution.h"
+#include "model/lp_storage.h"
 #include "solvers/scip/sc_zb_converter.h"
 #include "solvers/scip/scip_param.h"
 
@@ -63,6 +65,34 @@ constexpr char c_nlp_options[] = "mumps_pivot_order 0\nbound_relax_factor 1e-9\n
 // model's own sides by 1e-9.
 constexpr char c_linear_presolve_rounds[] = "constraints/linear/maxprerounds";
 constexpr int c_linear_presolve_default = -1;
+
+// The library's parameter of the magnitude up to which it takes a value for
+// zero (1e-9 by default), a coefficient of a row it is given too: an entry of
+// 1e-9 on a column with a bound of 1e12 is a term of 1000 that the library
+// drops, and it answers another model. Such an entry (its term can pass the
+// library's feasibility tolerance within its column's bounds) is kept with
+// the threshold a thousand times below the smallest of them, not below the
+// library's lowest.
+constexpr char c_zero_threshold[] = "numerics/epsilon";
+constexpr char c_feasibility_tolerance[] = "numerics/feastol";
+constexpr double c_zero_threshold_margin = 1e-3;
+constexpr double c_lowest_zero_threshold = 1e-20;
+
+// The smallest |a_ij| of the model's rows at most `threshold` whose term can
+// pass `tolerance` within the bounds of its column (0: none).
+double smallest_entry_taken_for_zero(const zb::lp::lp_model& model, double threshold, double tolerance) {
+    const std::shared_ptr<zb::lp::lp_storage>& storage = model.get_storage();
+    if (!storage) return 0.0;
+    double smallest = 0.0;
+    for (const auto& cell : storage->get_cells()) {
+        const double entry = std::fabs(cell.value);
+        if (entry == 0.0 || entry > threshold || (smallest > 0.0 && entry >= smallest)) continue;
+        const double reach =
+            std::max(std::fabs(model.get_lower_limit(cell.col)), std::fabs(model.get_upper_limit(cell.col)));
+        if (entry * reach > tolerance) smallest = entry;
+    }
+    return smallest;
+}
 
 // The options files of this adapter are named velmar_scip_nlp_<pid>_XXXXXX.opt
 // after the process that wrote them. The process removes its own with the
@@ -378,7 +408,20 @@ bool scip_wrapper::load_model_from_file(const std::string& path) {
         return false;
     }
     const scip_function_owner& f = *function_owner;
+    // The library's readers take the entries up to its zero threshold for
+    // zero as they read: the file is read at the lowest threshold, and the
+    // model read then settles it as a model handed over does.
+    const bool settle = lower_zero_threshold_for_reading();
     const int code = f.SCIPreadProb(scip, path.c_str(), nullptr);
+    // The library's problem is the file's now, and the model read from it too.
+    main_lp_model.clear_data();
+    const int n = code == c_scip_okay ? f.SCIPgetNVars(scip) : 0;
+    const int m = code == c_scip_okay ? f.SCIPgetNConss(scip) : 0;
+    if (settle && n > 0 && m > 0) {
+        settle_zero_threshold(get_main_lp_model());
+    } else if (settle) {
+        f.SCIPsetRealParam(scip, c_zero_threshold, library_zero_threshold);
+    }
     if (code != c_scip_okay) {
         ZB_LOG_TO(scip, error, "Unable to load model from file <%s>! (error code = %d)", path, code);
         if (code == c_scip_plugin_not_found)
@@ -388,8 +431,6 @@ bool scip_wrapper::load_model_from_file(const std::string& path) {
                       path);
         return false;
     }
-    const int n = f.SCIPgetNVars(scip);
-    const int m = f.SCIPgetNConss(scip);
     if (n < 1 || m < 1) {
         ZB_LOG_TO(scip, error, "SCIP model after loading is empty (vars = %d, constraints = %d).", n, m);
         return false;
@@ -398,6 +439,7 @@ bool scip_wrapper::load_model_from_file(const std::string& path) {
 }
 
 bool scip_wrapper::load_model(const zb::lp::lp_model& model) {
+    settle_zero_threshold(model);
     if (!sc_zb_converter().read_sc_model_from_lp_model(model, library(), problem)) return false;
     settle_nlp_pivot_order(model.get_objective_quad_count() != 0);
     settle_linear_presolve(model.get_objective_quad_count() != 0);
@@ -414,6 +456,42 @@ void scip_wrapper::settle_linear_presolve(bool quadratic_objective) {
                   "scales the rows, and its NLP solver's points, which may lie 1e-9 outside the sides of the rows it "
                   "is given, would lie that far outside the scaled rows, not the model's.",
                   c_linear_presolve_rounds);
+}
+
+bool scip_wrapper::lower_zero_threshold_for_reading() {
+    if (param_set_by_user(c_zero_threshold) || !exist_param(c_zero_threshold)) return false;
+    const scip_function_owner& f = *function_owner;
+    double current = 0.0;
+    if (f.SCIPgetRealParam(scip, c_zero_threshold, &current) != c_scip_okay) return false;
+    if (library_zero_threshold <= 0.0) library_zero_threshold = current;
+    return f.SCIPsetRealParam(scip, c_zero_threshold, c_lowest_zero_threshold) == c_scip_okay;
+}
+
+void scip_wrapper::settle_zero_threshold(const zb::lp::lp_model& model) {
+    if (param_set_by_user(c_zero_threshold) || !exist_param(c_zero_threshold)) return;
+    const scip_function_owner& f = *function_owner;
+    double current = 0.0;
+    double tolerance = 0.0;
+    if (f.SCIPgetRealParam(scip, c_zero_threshold, &current) != c_scip_okay ||
+        f.SCIPgetRealParam(scip, c_feasibility_tolerance, &tolerance) != c_scip_okay)
+        return;
+    if (library_zero_threshold <= 0.0) library_zero_threshold = current;
+    const double smallest = smallest_entry_taken_for_zero(model, library_zero_threshold, tolerance);
+    const double wanted =
+        smallest > 0.0 ? std::max(c_lowest_zero_threshold, smallest * c_zero_threshold_margin) : library_zero_threshold;
+    // Below the lowest threshold an entry is lost; the others above it are kept.
+    const bool kept = !(smallest > 0.0) || wanted < smallest;
+    if (!kept)
+        ZB_LOG_TO(scip, warning,
+                  "The model has an entry of %g whose term passes the feasibility tolerance within its column's "
+                  "bounds, and SCIP takes values up to %g (\"scip_%s\", its lowest) for zero: it drops that entry.",
+                  smallest, c_lowest_zero_threshold, c_zero_threshold);
+    if (wanted == current || f.SCIPsetRealParam(scip, c_zero_threshold, wanted) != c_scip_okay) return;
+    if (smallest > 0.0 && kept)
+        ZB_LOG_TO(scip, notice,
+                  "The model has an entry of %g whose term passes the feasibility tolerance within its column's "
+                  "bounds: SCIP, which takes values up to %g for zero, is given \"scip_%s\" = %g and keeps it.",
+                  smallest, library_zero_threshold, c_zero_threshold, wanted);
 }
 
 void scip_wrapper::settle_nlp_pivot_order(bool quadratic_objective) {

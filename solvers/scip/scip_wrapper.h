@@ -172,6 +172,14 @@ private:
     // to 1e-9 only), unless the user set that parameter; a later model
     // without one gets the library's default back.
     void settle_linear_presolve(bool quadratic_objective);
+    // For a model with a row entry the library would take for zero while its
+    // term can pass the feasibility tolerance within its column's bounds, the
+    // library's zero threshold goes below the smallest such entry, unless the
+    // user set it; a later model without one gets the library's value back.
+    void settle_zero_threshold(const zb::lp::lp_model& model);
+    // Sets the library's lowest zero threshold for its readers, unless the
+    // user set one; whether it did.
+    bool lower_zero_threshold_for_reading();
     // Removes the options file settle_nlp_pivot_order wrote, if any.
     void drop_nlp_options_file();
 
@@ -183,6 +191,9 @@ private:
     // The options file of the NLP solver that settle_nlp_pivot_order wrote
     // and the library reads; empty while there is none.
     std::string nlp_options_file;
+    // The library's zero threshold before settle_zero_threshold first read it
+    // (0: not read yet).
+    double library_zero_threshold = 0.0;
     zb::static_string_t<2042> log_line;
     zb::lp::lp_model main_lp_model;
     zb::result_status result_status = zb::result_status::unknown;

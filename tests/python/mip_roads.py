@@ -123,6 +123,9 @@ README_MIP_ROADS = [("serial", "default"), ("parallel", "pmip auto")]
 # The case files of easily mistaken statuses: a MIP's, an LP's, and an
 # infeasible LP's, which the first-order method proves (not unboundedness).
 STATUS_CASE_MIP_ROADS = ["default", "own reader", "presolve off", "plps", "pmip 2"]
+# Models whose search without presolve once had no end: the parallel MIP
+# without presolve too.
+STATUS_CASE_PRESOLVE_OFF_MIP_ROADS = [*STATUS_CASE_MIP_ROADS, ("pmip 2 presolve off", "pmip 2", "presolve off")]
 STATUS_CASE_LP_ROADS = ["default", "own reader", "presolve off", "plps", "ipm", ("primal", "primal simplex")]
 STATUS_CASE_INFEASIBLE_LP_ROADS = [*STATUS_CASE_LP_ROADS, "pdlp"]
 

@@ -17,6 +17,7 @@ import textwrap
 import time
 
 import pytest
+from case_files import case_file
 from cli_helpers import command_env, command_line, velmar
 from corpus_helpers import corpus_file, qp_reference
 
@@ -326,6 +327,48 @@ def test_a_model_of_rows_without_entries_is_answered_by_scip(tmp_path, scip_lib,
                     tmp_path)
     assert result.returncode == 0, result.stderr
     assert result.stdout.splitlines() == lines, result.stderr
+
+
+# Row entries at or below the library's zero threshold (1e-9) whose terms
+# reach far beyond its tolerance within their columns' bounds: the library is
+# given a lower threshold and answers the model as written. A threshold the
+# user sets stays, and then the point that ignores the entry fails the check.
+TIE = "tie: {entry} u + x <= {side}\nBounds\n 0 <= x <= 100\n 1000000000000 <= u <= 2000000000000\n"
+
+
+@pytest.mark.parametrize(
+    ("text", "keys", "lines", "error"),
+    [
+        pytest.param(case_file("lp_tiny_coefficient_huge_bound_infeasible.lp").read_text(), [],
+                     ["outcome: INFEASIBLE (20)"], None, id="infeasible_by_the_entry"),
+        # 1e-10 u adds 100 to 200: x reaches 73.59, not its bound of 100.
+        pytest.param("Maximize\n obj: x\nSubject To\n " + TIE.format(entry="1e-10", side=173.59) + "End\n", [],
+                     ["outcome: OPTIMUM (30)", "objective: 73.59", "x = 73.59", "u = 1e+12"], None,
+                     id="the_entry_bounds_the_optimum"),
+        pytest.param("Maximize\n obj: x\nSubject To\n " + TIE.format(entry="1e-10", side=173.59) +
+                     "General\n x\nEnd\n", [], ["outcome: OPTIMUM (30)", "objective: 73", "x = 73",
+                                                  "u = 1e+12"], None, id="an_integer_row"),
+        # The library's reader takes such an entry for zero as it reads.
+        pytest.param(case_file("lp_tiny_coefficient_huge_bound_infeasible.lp").read_text(),
+                     ["-scip.use_zb_reader=false"], ["outcome: INFEASIBLE (20)"], None,
+                     id="infeasible_by_the_entry_with_the_librarys_reader"),
+        pytest.param("Maximize\n obj: x\nSubject To\n " + TIE.format(entry="1e-10", side=173.59) + "End\n",
+                     ["-scip.use_zb_reader=false"],
+                     ["outcome: OPTIMUM (30)", "objective: 73.59", "x = 73.59", "u = 1e+12"], None,
+                     id="the_entry_bounds_the_optimum_with_the_librarys_reader"),
+        pytest.param(case_file("lp_tiny_coefficient_huge_bound_infeasible.lp").read_text(),
+                     ["-scip_numerics/epsilon=1e-9"], ["outcome: ERROR (101)"],
+                     "row <tie> (0) has the activity 1500, above its right side 73.59", id="the_users_threshold"),
+    ],
+)
+def test_an_entry_the_library_takes_for_zero_is_kept_where_its_term_counts(tmp_path, scip_lib, text, keys, lines,
+                                                                           error):
+    (tmp_path / "model.lp").write_text(text)
+    result = velmar(["-lp=model.lp", "-scip.algorithm_enable=true", f"-scip.lib_scip_path={scip_lib}", "-c=(no)",
+                     "-all_values=true", *keys], tmp_path)
+    assert result.stdout.splitlines() == lines, result.stderr
+    if error is not None:
+        assert error in result.stderr
 
 
 HINT = ('Point "scip.lib_scip_path" at a SCIP 10 shared library: python3 scripts/find_scip_lib.py prints the path of '

@@ -13,11 +13,11 @@ import pytest
 from case_files import case_file
 from corpus_helpers import corpus_file
 from cli_helpers import velmar
-from mip_roads import (STATUS_CASE_INFEASIBLE_LP_ROADS, STATUS_CASE_LP_ROADS, STATUS_CASE_MIP_ROADS, command_roads,
-                       road_arguments)
+from mip_roads import (STATUS_CASE_INFEASIBLE_LP_ROADS, STATUS_CASE_LP_ROADS, STATUS_CASE_MIP_ROADS,
+                       STATUS_CASE_PRESOLVE_OFF_MIP_ROADS, command_roads, road_arguments)
 from reader_table import scip_library
 
-LINH_ROADS = {**command_roads(STATUS_CASE_MIP_ROADS), **command_roads(STATUS_CASE_INFEASIBLE_LP_ROADS)}
+LINH_ROADS = {**command_roads(STATUS_CASE_PRESOLVE_OFF_MIP_ROADS), **command_roads(STATUS_CASE_INFEASIBLE_LP_ROADS)}
 ROADS = {
     **{road: [*args, "-linh.time_limit=60"] for road, args in LINH_ROADS.items()},
     "scip": ["-scip.algorithm_enable=true"],
@@ -26,6 +26,8 @@ ROADS = {
 MIP_ROADS = [*command_roads(STATUS_CASE_MIP_ROADS), "scip"]
 LP_ROADS = [*command_roads(STATUS_CASE_LP_ROADS), "scip"]
 INFEASIBLE_LP_ROADS = [*command_roads(STATUS_CASE_INFEASIBLE_LP_ROADS), "scip"]
+# Models whose search without presolve once had no end.
+PRESOLVE_OFF_MIP_ROADS = [*command_roads(STATUS_CASE_PRESOLVE_OFF_MIP_ROADS), "scip"]
 
 OPTIMUM = "OPTIMUM (30)"
 INFEASIBLE = "INFEASIBLE (20)"
@@ -35,15 +37,12 @@ UNBOUNDED = "UNBOUNDED (22)"
 CASES = [
     ("mip_presolve_infeasible_or_unbounded_feasible.lp", MIP_ROADS, OPTIMUM, 0.0),
     ("mip_unbounded_answered_unknown.lp", MIP_ROADS, UNBOUNDED, None),
-    ("mip_plps_infeasible_integer_rows.lp", [r for r in MIP_ROADS if r != "presolve off"], INFEASIBLE, None),
+    ("mip_plps_infeasible_integer_rows.lp", PRESOLVE_OFF_MIP_ROADS, INFEASIBLE, None),
     ("mip_plps_infeasible_half_integers.lp", MIP_ROADS, INFEASIBLE, None),
-    ("mip_presolve_off_no_integer_point.lp", MIP_ROADS, INFEASIBLE, None),
+    ("mip_presolve_off_no_integer_point.lp", PRESOLVE_OFF_MIP_ROADS, INFEASIBLE, None),
     ("lp_plps_unbounded_free_columns.lp", LP_ROADS, UNBOUNDED, None),
     # 1e-9 u with u of at least 1e12 is 1000 in the row, not 0.
-    # (SCIP's library takes the entry for none: its point fails the check and
-    # the road answers ERROR.)
-    ("lp_tiny_coefficient_huge_bound_infeasible.lp", [r for r in INFEASIBLE_LP_ROADS if r != "scip"], INFEASIBLE,
-     None),
+    ("lp_tiny_coefficient_huge_bound_infeasible.lp", INFEASIBLE_LP_ROADS, INFEASIBLE, None),
     # A free column in no row with a cost of 3.6e-8.
     ("lp_free_column_tiny_cost_unbounded.lp", [*LP_ROADS, "pdlp"], UNBOUNDED, None),
     ("lp_infeasible_tiny_costs.lp", INFEASIBLE_LP_ROADS, INFEASIBLE, None),

@@ -4,7 +4,14 @@
 // variable bounds a row gives.
 #include "solvers/linh/mip/HgPresolveMip.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <numeric>
+#include <utility>
+#include <vector>
 
 #include "solvers/linh/mip/implications/HgImplications.h"
 #include "solvers/linh/mip/cuts/HgIntegers.h"
@@ -12,6 +19,7 @@
 #include "solvers/linh/mip/driver/HgMipSolver.h"
 #include "solvers/linh/mip/driver/HgMipSolverData.h"
 #include "solvers/linh/lp/HgLpUtils.h"
+#include "solvers/linh/util/HgCDouble.h"
 
 namespace linh::presolve {
 
@@ -19,21 +27,58 @@ namespace {
 
 // Coefficients whose scaled value lies this close to an integer count as integral.
 constexpr double kIntegralCoefficientDelta = 1e-9;
+// An equation with a continuous column enters the elimination only where its
+// coefficients are integral in a common scale up to round-off: a continuous
+// column takes any value, so a coefficient taken for a rounded one could move
+// the combination by any amount.
+constexpr double kExactCoefficientDelta = 1e-12;
+// The elimination's bounds, so that it stays cheap on large models: an
+// equation longer than this (also after a combination) leaves it, and a
+// continuous column in more equations than this leaves them all out.
+constexpr std::size_t kMaxEquationLength = 64;
+constexpr std::size_t kMaxColumnEquations = 32;
+// The model's rows one combination may sum.
+constexpr std::size_t kMaxCombinedRows = 64;
+// Combined coefficients stay below this magnitude: exact in a double, and
+// their products with each other within 64 bits.
+constexpr std::int64_t kMaxCoefficient = std::int64_t{1} << 30;
+// Beyond this magnitude a scaled side says nothing about integrality.
+constexpr double kMaxScaledSide = 1e15;
+// A generous bound on the relative round-off of one double-double step.
+constexpr double kSideRoundOff = 1e-28;
 
-}  // namespace
+// An equation with integer coefficients, sum(terms) = side. It holds within
+// weight * tolerance wherever the rows it combines hold within the
+// tolerance; sideError bounds the round-off in its side.
+struct IntegerEquation {
+    std::vector<std::pair<int, std::int64_t>> terms;  // ascending columns
+    HgCDouble side = 0.0;
+    double sideError = 0;
+    double weight = 0;
+    int numContinuous = 0;
+    std::vector<int> rows;  // the model's rows it combines, ascending
+    bool live = true;
+};
 
-int integerEquationWithoutPoint(const HgLp& model, double tolerance) {
-    if (model.integrality_.empty() || model.num_row_ == 0) return -1;
+// An equation of the model with its fixed columns moved to the side.
+struct ModelEquation {
+    std::vector<std::pair<int, double>> entries;  // the columns that are not fixed
+    HgCDouble side = 0.0;
+    double magnitude = 0;  // |side| and every |a_ij x_j| moved to it
+    int numContinuous = 0;
+};
+
+// The equations of `model` with a finite side, fixed columns moved to it, one
+// per row (a row that is no such equation has no entries).
+std::vector<ModelEquation> modelEquations(const HgLp& model, const std::vector<char>& continuous) {
     const auto numRow = static_cast<std::size_t>(model.num_row_);
-    // Rows that qualify: equations with a finite side whose columns are
-    // integer or fixed; a fixed column's term moves to the side.
-    std::vector<char> candidate(numRow, 0);
-    std::vector<double> side(numRow, 0.0);
+    std::vector<ModelEquation> equations(numRow);
+    std::vector<char> equation(numRow, 0);
     for (std::size_t i = 0; i < numRow; ++i) {
-        candidate[i] = model.row_lower_[i] == model.row_upper_[i] && std::isfinite(model.row_lower_[i]);
-        side[i] = model.row_lower_[i];
+        equation[i] = model.row_lower_[i] == model.row_upper_[i] && std::isfinite(model.row_lower_[i]);
+        equations[i].side = model.row_lower_[i];
+        equations[i].magnitude = std::fabs(model.row_lower_[i]);
     }
-    std::vector<std::vector<double>> coefficients(numRow);
     const HgSparseMatrix& matrix = model.a_matrix_;
     const bool colwise = matrix.isColwise();
     const int outer = colwise ? model.num_col_ : model.num_row_;
@@ -42,31 +87,235 @@ int integerEquationWithoutPoint(const HgLp& model, double tolerance) {
              ++pos) {
             const int inner = matrix.index_[static_cast<std::size_t>(pos)];
             const auto i = static_cast<std::size_t>(colwise ? inner : k);
-            const auto j = static_cast<std::size_t>(colwise ? k : inner);
+            const int j = colwise ? k : inner;
+            const auto uj = static_cast<std::size_t>(j);
             const double value = matrix.value_[static_cast<std::size_t>(pos)];
-            if (!candidate[i] || value == 0) continue;
-            if (model.col_lower_[j] == model.col_upper_[j]) {
-                side[i] -= value * model.col_lower_[j];
-            } else if (model.integrality_[j] == HgVarType::kInteger) {
-                coefficients[i].push_back(value);
+            if (!equation[i] || value == 0) continue;
+            ModelEquation& e = equations[i];
+            if (model.col_lower_[uj] == model.col_upper_[uj]) {
+                e.side -= HgCDouble(value) * model.col_lower_[uj];
+                e.magnitude += std::fabs(value * model.col_lower_[uj]);
             } else {
-                candidate[i] = 0;
+                e.entries.emplace_back(j, value);
+                e.numContinuous += continuous[uj];
             }
         }
     }
-    for (std::size_t i = 0; i < numRow; ++i) {
-        if (!candidate[i] || coefficients[i].empty()) continue;
+    return equations;
+}
+
+// Whether no integer point meets an equation with coprime integer
+// coefficients: its side is farther from every integer than the equation's
+// tolerance and its round-off (with a margin for the round-off of that
+// test). Nothing is concluded from a side too big to tell.
+bool sideIsNoInteger(const HgCDouble& side, double sideError, double weight, double tolerance) {
+    const double value = side.value();
+    if (!std::isfinite(value) || std::fabs(value) > kMaxScaledSide) return false;
+    double distance = std::fabs((side - std::round(value)).value());
+    distance = std::min(distance, std::fabs(1.0 - distance));
+    return distance > (weight * tolerance + sideError) * (1.0 + 1e-9);
+}
+
+// The model's equation in integer coefficients, or false where its
+// coefficients have no common integral scale within bounds.
+bool scaledEquation(const ModelEquation& e, int row, IntegerEquation& out) {
+    if (e.entries.size() > kMaxEquationLength) return false;
+    std::vector<double> values;
+    values.reserve(e.entries.size());
+    for (const auto& entry : e.entries) values.push_back(entry.second);
+    const double scale = HgIntegers::integralScale(values, kExactCoefficientDelta, kExactCoefficientDelta);
+    if (scale <= 0 || !std::isfinite(scale)) return false;
+    out.terms.clear();
+    for (const auto& [column, value] : e.entries) {
+        const double scaled = std::round(scale * value);
+        if (!(std::fabs(scaled) < static_cast<double>(kMaxCoefficient))) return false;
+        out.terms.emplace_back(column, static_cast<std::int64_t>(scaled));
+    }
+    std::sort(out.terms.begin(), out.terms.end());
+    out.side = e.side * scale;
+    out.sideError = kSideRoundOff * scale * e.magnitude * static_cast<double>(e.entries.size() + 2);
+    out.weight = scale;
+    out.numContinuous = e.numContinuous;
+    out.rows = {row};
+    return true;
+}
+
+std::int64_t coefficientOf(const IntegerEquation& e, int column) {
+    const auto it = std::lower_bound(e.terms.begin(), e.terms.end(), std::make_pair(column, INT64_MIN));
+    return it != e.terms.end() && it->first == column ? it->second : 0;
+}
+
+// r := alpha r - beta p with the coefficients of `column` cancelling, reduced
+// by the common divisor of what is left; false (r unchanged or spoilt) where
+// the result leaves the elimination's bounds.
+bool eliminate(IntegerEquation& r, const IntegerEquation& p, int column, const std::vector<char>& continuous) {
+    const std::int64_t inR = coefficientOf(r, column);
+    const std::int64_t inP = coefficientOf(p, column);
+    const std::int64_t divisor = std::gcd(inR, inP);
+    const std::int64_t alpha = inP / divisor;
+    const std::int64_t beta = inR / divisor;
+    std::vector<std::pair<int, std::int64_t>> terms;
+    terms.reserve(r.terms.size() + p.terms.size());
+    std::size_t a = 0;
+    std::size_t b = 0;
+    std::int64_t common = 0;
+    int numContinuous = 0;
+    while (a < r.terms.size() || b < p.terms.size()) {
+        const int ca = a < r.terms.size() ? r.terms[a].first : INT_MAX;
+        const int cb = b < p.terms.size() ? p.terms[b].first : INT_MAX;
+        const int j = std::min(ca, cb);
+        const std::int64_t fromR = ca == j ? r.terms[a++].second : 0;
+        const std::int64_t fromP = cb == j ? p.terms[b++].second : 0;
+        // |alpha|, |beta| and the coefficients stay below 2^30: no overflow.
+        const std::int64_t value = alpha * fromR - beta * fromP;
+        if (value == 0) continue;
+        terms.emplace_back(j, value);
+        common = std::gcd(common, value);
+        numContinuous += continuous[static_cast<std::size_t>(j)];
+    }
+    if (terms.size() > kMaxEquationLength) return false;
+    std::vector<int> rows;
+    std::set_union(r.rows.begin(), r.rows.end(), p.rows.begin(), p.rows.end(), std::back_inserter(rows));
+    if (rows.size() > kMaxCombinedRows) return false;
+    const double absAlpha = std::fabs(static_cast<double>(alpha));
+    const double absBeta = std::fabs(static_cast<double>(beta));
+    HgCDouble side = r.side * static_cast<double>(alpha) - p.side * static_cast<double>(beta);
+    double sideError = absAlpha * r.sideError + absBeta * p.sideError +
+                       kSideRoundOff * (absAlpha * std::fabs(r.side.value()) + absBeta * std::fabs(p.side.value()));
+    double weight = absAlpha * r.weight + absBeta * p.weight;
+    if (common > 1) {
+        for (auto& term : terms) term.second /= common;
+        const auto d = static_cast<double>(common);
+        side /= d;
+        sideError = sideError / d + kSideRoundOff * std::fabs(side.value());
+        weight /= d;
+    }
+    for (const auto& term : terms)
+        if (term.second >= kMaxCoefficient || term.second <= -kMaxCoefficient) return false;
+    r.terms = std::move(terms);
+    r.side = side;
+    r.sideError = sideError;
+    r.weight = weight;
+    r.numContinuous = numContinuous;
+    r.rows = std::move(rows);
+    return true;
+}
+
+void drop(IntegerEquation& e) {
+    e.live = false;
+    std::vector<std::pair<int, std::int64_t>>().swap(e.terms);
+    std::vector<int>().swap(e.rows);
+}
+
+// Eliminates the continuous columns among the equations, one column at a time
+// (fewest equations first): the shortest equation with the column is the
+// pivot, taken out of the others and then dropped (it only fixes the column's
+// value). Equations that would leave the bounds are dropped, and the work
+// stops at `budget` term operations. Every equation left is a valid
+// combination of the model's equations.
+void eliminateContinuousColumns(std::vector<IntegerEquation>& equations, const std::vector<char>& continuous,
+                                std::int64_t budget) {
+    const std::size_t numCol = continuous.size();
+    std::vector<std::vector<int>> withColumn(numCol);
+    for (std::size_t e = 0; e < equations.size(); ++e)
+        for (const auto& term : equations[e].terms)
+            if (continuous[static_cast<std::size_t>(term.first)])
+                withColumn[static_cast<std::size_t>(term.first)].push_back(static_cast<int>(e));
+    std::vector<int> order;
+    for (std::size_t j = 0; j < numCol; ++j)
+        if (!withColumn[j].empty()) order.push_back(static_cast<int>(j));
+    std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+        return withColumn[static_cast<std::size_t>(x)].size() < withColumn[static_cast<std::size_t>(y)].size();
+    });
+    std::vector<int> seen(equations.size(), -1);
+    std::vector<int> holding;
+    for (const int column : order) {
+        holding.clear();
+        for (const int e : withColumn[static_cast<std::size_t>(column)]) {
+            const auto ue = static_cast<std::size_t>(e);
+            if (!equations[ue].live || seen[ue] == column || coefficientOf(equations[ue], column) == 0) continue;
+            seen[ue] = column;
+            holding.push_back(e);
+        }
+        std::vector<int>().swap(withColumn[static_cast<std::size_t>(column)]);
+        if (holding.empty()) continue;
+        if (holding.size() > kMaxColumnEquations) {
+            for (const int e : holding) drop(equations[static_cast<std::size_t>(e)]);
+            continue;
+        }
+        const int pivot = *std::min_element(holding.begin(), holding.end(), [&](int x, int y) {
+            return equations[static_cast<std::size_t>(x)].terms.size() <
+                   equations[static_cast<std::size_t>(y)].terms.size();
+        });
+        const IntegerEquation& p = equations[static_cast<std::size_t>(pivot)];
+        for (const int e : holding) {
+            if (e == pivot) continue;
+            IntegerEquation& r = equations[static_cast<std::size_t>(e)];
+            budget -= static_cast<std::int64_t>(r.terms.size() + p.terms.size());
+            if (budget < 0) return;
+            if (!eliminate(r, p, column, continuous)) {
+                drop(r);
+                continue;
+            }
+            for (const auto& term : r.terms)
+                if (continuous[static_cast<std::size_t>(term.first)])
+                    withColumn[static_cast<std::size_t>(term.first)].push_back(e);
+        }
+        drop(equations[static_cast<std::size_t>(pivot)]);
+    }
+}
+
+}  // namespace
+
+std::vector<int> integerEquationWithoutPoint(const HgLp& model, double tolerance) {
+    if (model.integrality_.empty() || model.num_row_ == 0) return {};
+    const auto numCol = static_cast<std::size_t>(model.num_col_);
+    // Every column but an integer one counts as continuous (a relaxation for
+    // the semi-continuous and semi-integer ones).
+    std::vector<char> continuous(numCol, 0);
+    for (std::size_t j = 0; j < numCol; ++j) continuous[j] = model.integrality_[j] != HgVarType::kInteger;
+    const std::vector<ModelEquation> rows = modelEquations(model, continuous);
+
+    bool mixedWithInteger = false;
+    std::vector<double> coefficients;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const ModelEquation& e = rows[i];
+        if (e.entries.empty()) continue;
+        if (e.numContinuous > 0) {
+            mixedWithInteger = mixedWithInteger || static_cast<std::size_t>(e.numContinuous) < e.entries.size();
+            continue;
+        }
         // Scaled to coprime integers, the row's activity is an integer at
         // every integer point: a side that is not one, beyond the row's
         // tolerance in that scale, is met by none.
+        coefficients.clear();
+        for (const auto& entry : e.entries) coefficients.push_back(entry.second);
         const double scale =
-            HgIntegers::integralScale(coefficients[i], kIntegralCoefficientDelta, kIntegralCoefficientDelta);
+            HgIntegers::integralScale(coefficients, kIntegralCoefficientDelta, kIntegralCoefficientDelta);
         if (scale <= 0 || !std::isfinite(scale)) continue;
-        const double scaledSide = scale * side[i];
-        if (!std::isfinite(scaledSide) || std::fabs(scaledSide) > 1e15) continue;
-        if (std::fabs(scaledSide - std::round(scaledSide)) > scale * tolerance) return static_cast<int>(i);
+        const double sideError = kSideRoundOff * scale * e.magnitude * static_cast<double>(e.entries.size() + 2);
+        if (sideIsNoInteger(e.side * scale, sideError, scale, tolerance)) return {static_cast<int>(i)};
     }
-    return -1;
+    // A combination of equations is an equation: where one cancels every
+    // continuous column, the same test holds for what is left. Only the
+    // equations with a continuous column take part, and only where one of
+    // them has an integer column too (else every combination has none).
+    if (!mixedWithInteger) return {};
+    std::vector<IntegerEquation> mixed;
+    std::int64_t mixedTerms = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].numContinuous == 0) continue;
+        IntegerEquation scaled;
+        if (!scaledEquation(rows[i], static_cast<int>(i), scaled)) continue;
+        mixedTerms += static_cast<std::int64_t>(scaled.terms.size());
+        mixed.push_back(std::move(scaled));
+    }
+    eliminateContinuousColumns(mixed, continuous, 20 * mixedTerms + 10000);
+    for (const IntegerEquation& e : mixed)
+        if (e.live && e.numContinuous == 0 && !e.terms.empty() &&
+            sideIsNoInteger(e.side, e.sideError, e.weight, tolerance))
+            return e.rows;
+    return {};
 }
 
 const HgPresolveMip& HgPresolveMip::instance() {
@@ -104,7 +353,7 @@ bool HgPresolveMip::okSetInput(HgPresolve& presolve, HgMipSolver& mipSolver, int
         // domain, propagation, cuts) may take them as integers.
         data.integerColumnWithoutValue = roundIntegerBoundsInward(data.presolvedModel, data.feasibilityTolerance);
         if (data.integerColumnWithoutValue < 0)
-            data.integerEquationWithoutPoint =
+            data.equationRowsWithoutIntegerPoint =
                 integerEquationWithoutPoint(data.presolvedModel, data.feasibilityTolerance);
     }
     return presolve.okSetInput(data.presolvedModel, *mipSolver.options, presolveReductionLimit, &mipSolver.timer);

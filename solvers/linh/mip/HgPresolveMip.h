@@ -18,11 +18,14 @@ inline bool probingPassIdle(int64_t changesSinceDeletion, int64_t liveNonzeros) 
     return changesSinceDeletion > std::max<int64_t>(200000, liveNonzeros);
 }
 
-// The first equation of `model` over integer columns (fixed columns of any
-// type move to its side) that no integer point meets within `tolerance`:
-// scaled to coprime integer coefficients, its side is no integer. -1 when
-// every such equation may hold (or its coefficients have no integral scale).
-int integerEquationWithoutPoint(const HgLp& model, double tolerance);
+// The rows of an equation over integer columns that no integer point meets
+// within `tolerance` (fixed columns of any type move to the side): scaled to
+// coprime integer coefficients, its side is no integer. The equation is one
+// of the model's, or a combination of its equations that cancels their
+// continuous columns (then all its rows, ascending). Empty when no such
+// equation is found; the search for combinations is bounded in work, and
+// rows whose coefficients have no integral scale take no part.
+std::vector<int> integerEquationWithoutPoint(const HgLp& model, double tolerance);
 
 class HgPresolveMip final : public HgPresolveMipRules {
 public:

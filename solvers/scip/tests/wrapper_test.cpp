@@ -214,6 +214,74 @@ TEST(scip_wrapper, solves_on_both_loads_and_reports_the_outcome) {
     }
 }
 
+// A row entry at or below the library's zero threshold whose term passes its
+// tolerance within the column's bounds: the instance is given a threshold
+// below it for that model, and a later model without one gets the library's
+// back. One wrapper loads the models in turn.
+TEST(scip_wrapper, an_entry_the_library_takes_for_zero_lowers_its_threshold_while_it_counts) {
+    SCIP_LIBRARY_OR_SKIP();
+    // 1e-9 u + x <= 73.59 with u of at least 1e12: x would have to be -926.41.
+    const char* huge_bound =
+        "Minimize\n obj: x\nSubject To\n tie: 1e-09 u + x <= 73.59\nBounds\n 0 <= x <= 100\n"
+        " 1000000000000 <= u <= 2000000000000\nEnd\n";
+    // The same entry on a column of [0, 1] moves the row by 1e-9 at most.
+    const char* unit_bound =
+        "Minimize\n obj: x\nSubject To\n tie: 1e-09 u + x <= 73.59\nBounds\n 0 <= x <= 100\n"
+        " 0 <= u <= 1\nEnd\n";
+    const char* free_column = "Minimize\n obj: x\nSubject To\n tie: 1e-12 u + x >= 1\nBounds\n u free\nEnd\n";
+    const struct {
+        const char* name;
+        const char* text;
+        double threshold;
+        result_status status;
+    } steps[] = {
+        {"a term of 1000 to 2000", huge_bound, 1e-12, result_status::infeasible},
+        {"a term of 1e-9 at most", unit_bound, 1e-9, result_status::optimum},
+        {"the term again", huge_bound, 1e-12, result_status::infeasible},
+        {"a model without tiny entries", scipa::testing::c_small_mip, 1e-9, result_status::optimum},
+        {"a free column's term has no bound", free_column, 1e-15, result_status::optimum},
+    };
+    // The library's reader takes the entries for zero as it reads: it reads
+    // at the lowest threshold, and the model read settles it.
+    for (const bool own_reader : {true, false}) {
+        SCOPED_TRACE(own_reader ? "system reader" : "library reader");
+        scip_env env;
+        scip_wrapper wrapper;
+        ASSERT_TRUE(wrapper.init(env.loader));
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.name);
+            if (own_reader) {
+                ASSERT_TRUE(wrapper.load_model(*read_model(env, step.text)));
+            } else {
+                ASSERT_TRUE(wrapper.load_model_from_file(env.file("model.lp", step.text)));
+            }
+            double threshold = 0;
+            ASSERT_TRUE(wrapper.get_real_param("numerics/epsilon", threshold));
+            EXPECT_DOUBLE_EQ(threshold, step.threshold);
+            EXPECT_EQ(wrapper.solve(), step.status);
+        }
+        EXPECT_TRUE(env.logged_part("The model has an entry of 1e-09 whose term passes the feasibility tolerance"));
+    }
+}
+
+// The user's threshold stays whatever the model: the library drops the entry.
+TEST(scip_wrapper, the_users_zero_threshold_stays) {
+    SCIP_LIBRARY_OR_SKIP();
+    scip_env env;
+    env.set({{"scip_numerics/epsilon", "1e-9"}});
+    scip_wrapper wrapper;
+    ASSERT_TRUE(wrapper.init(env.loader));
+    ASSERT_TRUE(wrapper.set_scip_params());
+    const char* text =
+        "Minimize\n obj: x\nSubject To\n tie: 1e-09 u + x <= 73.59\nBounds\n 0 <= x <= 100\n"
+        " 1000000000000 <= u <= 2000000000000\nEnd\n";
+    ASSERT_TRUE(wrapper.load_model(*read_model(env, text)));
+    double threshold = 0;
+    ASSERT_TRUE(wrapper.get_real_param("numerics/epsilon", threshold));
+    EXPECT_EQ(threshold, 1e-9);
+    EXPECT_EQ(wrapper.solve(), result_status::optimum);
+}
+
 TEST(scip_wrapper, library_text_reaches_the_log_line_by_line) {
     SCIP_LIBRARY_OR_SKIP();
     scip_env env;

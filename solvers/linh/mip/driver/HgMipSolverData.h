@@ -125,10 +125,11 @@ public:
     // within its bounds (-1: none), found when the model's integer bounds are
     // rounded inward on entry: the MIP is then infeasible.
     int integerColumnWithoutValue = -1;
-    // The first equation of the solver's model over integer (and fixed)
-    // columns whose side no integer point meets (-1: none), found on entry
-    // with the column above: the MIP is then infeasible.
-    int integerEquationWithoutPoint = -1;
+    // The rows of an equation of the solver's model over integer (and fixed)
+    // columns, or of a combination of its equations that cancels their
+    // continuous columns, whose side no integer point meets (empty: none),
+    // found on entry with the column above: the MIP is then infeasible.
+    std::vector<int> equationRowsWithoutIntegerPoint;
     bool cliquesExtracted;
     bool rowMatrixBuilt;
     bool inMipPresolve;

@@ -33,7 +33,7 @@ void HgMipSolverData::runMipPresolve(int presolveReductionLimit) {
             reportIntegerColumnWithoutValue();
             mipSolver.modelStatus = HgModelStatus::kInfeasible;
             presolveStatus = HgPresolveStatus::kInfeasible;
-        } else if (integerEquationWithoutPoint >= 0) {
+        } else if (!equationRowsWithoutIntegerPoint.empty()) {
             reportIntegerEquationWithoutPoint();
             mipSolver.modelStatus = HgModelStatus::kInfeasible;
             presolveStatus = HgPresolveStatus::kInfeasible;
@@ -62,12 +62,27 @@ void HgMipSolverData::reportIntegerColumnWithoutValue() const {
 
 void HgMipSolverData::reportIntegerEquationWithoutPoint() const {
     const HgLp& model = *mipSolver.origModel;
-    const auto i = static_cast<std::size_t>(integerEquationWithoutPoint);
-    const std::string name = i < model.row_names_.size() ? model.row_names_[i] : "r" + std::to_string(i);
+    const auto nameOf = [&](int row) {
+        const auto i = static_cast<std::size_t>(row);
+        return i < model.row_names_.size() ? model.row_names_[i] : "r" + std::to_string(row);
+    };
+    const std::vector<int>& rows = equationRowsWithoutIntegerPoint;
+    if (rows.size() == 1) {
+        hgLogUser(mipSolver.options->log_options, HgLogType::kInfo,
+                  "Equation %s over integer columns has no integer point (its side %.12g is no multiple of the "
+                  "greatest common divisor of its coefficients): the MIP is infeasible\n",
+                  nameOf(rows[0]).c_str(), model.row_lower_[static_cast<std::size_t>(rows[0])]);
+        return;
+    }
+    constexpr std::size_t kNamesShown = 8;
+    std::string names;
+    for (std::size_t k = 0; k < rows.size() && k < kNamesShown; ++k) names += (k > 0 ? ", " : "") + nameOf(rows[k]);
+    if (rows.size() > kNamesShown) names += " and " + std::to_string(rows.size() - kNamesShown) + " more";
     hgLogUser(mipSolver.options->log_options, HgLogType::kInfo,
-              "Equation %s over integer columns has no integer point (its side %.12g is no multiple of the greatest "
-              "common divisor of its coefficients): the MIP is infeasible\n",
-              name.c_str(), model.row_lower_[i]);
+              "Equations %s combined cancel their continuous columns and leave an equation over integer columns "
+              "with no integer point (its side is no multiple of the greatest common divisor of its "
+              "coefficients): the MIP is infeasible\n",
+              names.c_str());
 }
 
 void HgMipSolverData::buildRowMatrix() {

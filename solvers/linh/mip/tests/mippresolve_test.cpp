@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -346,21 +347,21 @@ TEST(IntegerEquationWithoutPoint, theSideMustBeAMultipleOfTheCoefficientsDivisor
         std::vector<HgVarType> type;
         std::vector<double> lower;
         std::vector<double> upper;
-        int found;
+        std::vector<int> found;
     };
     const std::vector<Case> cases = {
-        {"halves whose sum is no half", {0.5, 0.5}, -6.4, {testing::kInt, testing::kInt}, {-inf, 0}, {inf, inf}, 0},
-        {"even coefficients, odd side", {2, 4}, 7, {testing::kInt, testing::kInt}, {-inf, -inf}, {inf, inf}, 0},
-        {"even coefficients, even side", {2, 4}, 8, {testing::kInt, testing::kInt}, {-inf, -inf}, {inf, inf}, -1},
-        {"a fixed column moves to the side", {2, 3}, 8, {testing::kInt, testing::kCont}, {-inf, 1}, {inf, 1}, 0},
+        {"halves whose sum is no half", {0.5, 0.5}, -6.4, {testing::kInt, testing::kInt}, {-inf, 0}, {inf, inf}, {0}},
+        {"even coefficients, odd side", {2, 4}, 7, {testing::kInt, testing::kInt}, {-inf, -inf}, {inf, inf}, {0}},
+        {"even coefficients, even side", {2, 4}, 8, {testing::kInt, testing::kInt}, {-inf, -inf}, {inf, inf}, {}},
+        {"a fixed column moves to the side", {2, 3}, 8, {testing::kInt, testing::kCont}, {-inf, 1}, {inf, 1}, {0}},
         {"a continuous column takes any side",
          {2, 3},
          7,
          {testing::kInt, testing::kCont},
          {-inf, -inf},
          {inf, inf},
-         -1},
-        {"thirds of a unit", {1.0 / 3, 2.0 / 3}, 0.5, {testing::kInt, testing::kInt}, {-10, -10}, {10, 10}, 0},
+         {}},
+        {"thirds of a unit", {1.0 / 3, 2.0 / 3}, 0.5, {testing::kInt, testing::kInt}, {-10, -10}, {10, 10}, {0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -374,6 +375,137 @@ TEST(IntegerEquationWithoutPoint, theSideMustBeAMultipleOfTheCoefficientsDivisor
         m.rowUpper = {c.side};
         const HgLp lp = testing::tinyMip(m);
         EXPECT_EQ(presolve::integerEquationWithoutPoint(lp, 1e-6), c.found);
+    }
+}
+
+// Equations whose combination cancels their continuous columns leave an
+// equation over the integer columns, held to the same test; the rows named
+// are the ones combined. Free columns unless a case fixes one.
+TEST(IntegerEquationWithoutPoint, combinationsThatCancelTheContinuousColumns) {
+    struct Case {
+        const char* name;
+        std::vector<HgVarType> type;
+        std::vector<std::vector<double>> rows;
+        std::vector<double> sides;
+        std::vector<int> found;
+        std::vector<double> fixed = {};  // per column: a value it is fixed at (NaN: free)
+    };
+    const HgVarType i = kInt;
+    const HgVarType c = kCont;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // The pair of a case file: v1 and v4 (continuous) cancel in the sum, which
+    // leaves -2 v2 - 2 v5 + 2 v6 = 6.9 - 10.3 over integers.
+    const std::vector<HgVarType> pairType = {c, i, c, i, i};
+    const std::vector<std::vector<double>> pair = {{1, -2, 1, -1, 2}, {-1, 0, -1, -1, 0}};
+    const std::vector<Case> cases = {
+        {"the sum leaves v2 + v5 - v6 = 1.7", pairType, pair, {6.9, -10.3}, {0, 1}},
+        {"the sum leaves v2 + v5 - v6 = 2", pairType, pair, {6.3, -10.3}, {}},
+        {"a continuous column in one row only is left over",
+         {c, i, c, i, i, c},
+         {{1, -2, 1, -1, 2, 0}, {-1, 0, -1, -1, 0, 1}},
+         {6.9, -10.3},
+         {}},
+        {"a fixed column's term goes to the side",
+         {c, i, c, i, i, c},
+         {{1, -2, 1, -1, 2, 0}, {-1, 0, -1, -1, 0, 1}},
+         {6.9, -10.3},
+         {0, 1},
+         {nan, nan, nan, nan, nan, 0.25}},
+        {"a fixed column's term makes the side an integer's",
+         {c, i, c, i, i, c},
+         {{1, -2, 1, -1, 2, 0}, {-1, 0, -1, -1, 0, 1}},
+         {6.9, -10.3},
+         {},
+         {nan, nan, nan, nan, nan, 0.6}},
+        // 3 (2x + y1) - 2 (3x + y2) = 3 y1 - 2 y2.
+        {"multiples that cancel: 3 y1 - 2 y2 = 1.5", {c, i, i}, {{2, 1, 0}, {3, 0, 1}}, {0.5, 0}, {0, 1}},
+        {"multiples that cancel: 3 y1 - 2 y2 = 3", {c, i, i}, {{2, 1, 0}, {3, 0, 1}}, {1, 0}, {}},
+        {"halves of a continuous column", {c, i, i}, {{0.5, 1, 0}, {1.5, 0, 1}}, {0.25, 0.5}, {0, 1}},
+        // x1 + y1 = 0.25, x1 - x2 + y2 = 0, x2 + y3 = 0.5: y1 - y2 - y3 = -0.25.
+        {"a chain through two continuous columns",
+         {c, c, i, i, i},
+         {{1, 0, 1, 0, 0}, {1, -1, 0, 1, 0}, {0, 1, 0, 0, 1}},
+         {0.25, 0, 0.5},
+         {0, 1, 2}},
+        {"a chain whose end meets an integer",
+         {c, c, i, i, i},
+         {{1, 0, 1, 0, 0}, {1, -1, 0, 1, 0}, {0, 1, 0, 0, 1}},
+         {0.25, 0, 0.25},
+         {}},
+        // Three equations in one continuous column: two combinations, and
+        // only the second has no integer point.
+        {"one of two combinations fails",
+         {c, i, i, i},
+         {{1, 1, 0, 0}, {1, 0, 1, 0}, {1, 0, 0, 2}},
+         {0, 3, 0.5},
+         {0, 2}},
+        // Off an integer by 1e-6, within the two rows' tolerances together
+        // (a single row so far off would fail).
+        {"within the rows' summed tolerance", {c, i, i}, {{1, 1, 0}, {1, 0, -1}}, {1e-6, 0}, {}},
+        {"beyond the rows' summed tolerance", {c, i, i}, {{1, 1, 0}, {1, 0, -1}}, {3e-6, 0}, {0, 1}},
+        {"every column cancels (the LP's to find)", {c, i}, {{1, 1}, {1, 1}}, {0.5, 0.7}, {}},
+        // A continuous coefficient only near a common scale with the others
+        // could move the combination by any amount: no conclusion.
+        {"a coefficient only near a common scale", {c, i, i}, {{1 + 1e-10, 1, 0}, {1, 0, 1}}, {0.5, 0}, {}},
+        {"a semi-continuous column counts as continuous",
+         {HgVarType::kSemiContinuous, i, i},
+         {{1, 1, 0}, {1, 0, 1}},
+         {0.5, 0},
+         {0, 1}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::size_t numCol = k.type.size();
+        testing::TinyMip m;
+        m.cost.assign(numCol, 0.0);
+        m.lower.assign(numCol, -kInf);
+        m.upper.assign(numCol, kInf);
+        for (std::size_t j = 0; j < k.fixed.size(); ++j)
+            if (!std::isnan(k.fixed[j])) m.lower[j] = m.upper[j] = k.fixed[j];
+        m.type = k.type;
+        m.rows = k.rows;
+        m.rowLower = k.sides;
+        m.rowUpper = k.sides;
+        const HgLp lp = testing::tinyMip(m);
+        EXPECT_EQ(presolve::integerEquationWithoutPoint(lp, 1e-6), k.found);
+    }
+}
+
+// Equations built through a known point (integer columns at integers,
+// continuous ones at eighths) never count as without an integer point,
+// whatever combinations the elimination takes.
+TEST(IntegerEquationWithoutPoint, equationsThroughAPointAreNeverRefuted) {
+    std::mt19937 random(93);
+    std::uniform_int_distribution<int> coefficient(-6, 6);
+    std::uniform_int_distribution<int> value(-20, 20);
+    std::uniform_int_distribution<int> numCols(2, 7);
+    for (int model = 0; model < 300; ++model) {
+        const auto numCol = static_cast<std::size_t>(numCols(random));
+        const std::size_t numRow = 1 + static_cast<std::size_t>(numCols(random)) % 5;
+        testing::TinyMip m;
+        m.cost.assign(numCol, 0.0);
+        m.lower.assign(numCol, -kInf);
+        m.upper.assign(numCol, kInf);
+        std::vector<double> point(numCol);
+        for (std::size_t j = 0; j < numCol; ++j) {
+            m.type.push_back(random() % 2 == 0 ? kInt : kCont);
+            point[j] = m.type[j] == kInt ? value(random) : value(random) / 8.0;
+        }
+        for (std::size_t r = 0; r < numRow; ++r) {
+            std::vector<double> row(numCol);
+            double side = 0;
+            // Halves and quarters too, so that the rows need scaling.
+            const double unit = r % 3 == 0 ? 1.0 : (r % 3 == 1 ? 0.5 : 0.25);
+            for (std::size_t j = 0; j < numCol; ++j) {
+                row[j] = unit * coefficient(random);
+                side += row[j] * point[j];
+            }
+            m.rows.push_back(row);
+            m.rowLower.push_back(side);
+            m.rowUpper.push_back(side);
+        }
+        SCOPED_TRACE("model " + std::to_string(model));
+        EXPECT_EQ(presolve::integerEquationWithoutPoint(testing::tinyMip(m), 1e-6), std::vector<int>{});
     }
 }
 
