@@ -514,7 +514,8 @@ def test_a_dense_least_squares_qp_goes_as_two_squares_and_heeds_its_stop(tmp_pat
 # The library answers the dense least-squares QP of 10 columns UNBOUNDED,
 # though its objective 1/2 |Mx + 1|^2 - 5 is bounded below: no direction of
 # recession keeps its quadratic part constant while the linear part falls,
-# so the run solves it again and ends at -5 (at its time limit, or proven).
+# so the run solves it again and ends at -5 (at its node limit, which ends
+# the second solve whatever the machine's speed, or proven).
 # A model unbounded along such a direction stays UNBOUNDED.
 @pytest.mark.parametrize(("name", "text", "outcomes", "logged"), [
     pytest.param("lsq.qps", None, ("outcome: TIMEOUT (102)", "outcome: OPTIMUM (30)"),
@@ -527,7 +528,7 @@ def test_an_unbounded_answer_for_a_quadratic_objective_holds_on_the_model(tmp_pa
                                                                            logged):
     (tmp_path / name).write_text(text if text is not None else dense_least_squares_qps(10))
     result = velmar([f"-lp={name}", "-scip.algorithm_enable=true", f"-scip.lib_scip_path={scip_lib}", "-c=(no)",
-                     "-scip_limits/time=4", "-log_file_folder=logs"], tmp_path)
+                     "-scip_limits/nodes=30000", "-log_file_folder=logs"], tmp_path)
     lines = result.stdout.splitlines()
     assert lines[0] in outcomes, result.stderr
     if text is None:

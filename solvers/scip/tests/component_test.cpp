@@ -401,7 +401,7 @@ TEST(scip_component, a_quadratic_objective_is_solved_exactly) {
 // its range, so the objective 1/2 |Mx + 1|^2 - 5 is bounded below by -5.
 // The library answers it UNBOUNDED; no direction of recession confirms that,
 // and solved again with its objective as a sum of squares it reaches -5 (a
-// stop at the run's time limit, or an optimum). Models that are unbounded
+// stop at the run's node limit, or an optimum). Models that are unbounded
 // along a direction that keeps the quadratic part constant stay UNBOUNDED.
 std::string least_squares_qps(int n) {
     // (M'M)_ij = sum_k M_ki M_kj, M_ki = k n + i.
@@ -466,7 +466,10 @@ TEST(scip_component, an_unbounded_claim_for_a_quadratic_objective_is_checked) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         component_env env;
-        env.set({{"scip_limits/time", "4"}});
+        // A node limit ends the second solve of the least-squares model
+        // (the library's first takes some 17000 nodes to claim UNBOUNDED,
+        // the second finds -5 at its root), whatever the machine's speed.
+        env.set({{"scip_limits/nodes", "30000"}});
         ready_component run(env);
         ASSERT_TRUE(run.ready);
         run.impl.set_lp_file_name(env.file(c.file, c.text.c_str()));
