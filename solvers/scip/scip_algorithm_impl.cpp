@@ -425,7 +425,15 @@ std::string scip_algorithm_impl::confirm_recession_direction() {
     if (status != zb::result_status::optimum || !wrapper->get_solution(solution))
         return std::string("the library answers the direction LP ") + zb::get_result_status_name(status);
     const recession_check check = check_recession_direction(*m_lp_model, solution.get_full_x(), claim().lp_tolerance);
-    if (!check.confirmed) return "the direction LP's best direction fails: " + check.text;
+    if (!check.confirmed) {
+        const recession_check curved = negative_curvature_direction(*m_lp_model);
+        if (!curved.confirmed) return "the direction LP's best direction fails: " + check.text;
+        ZB_LOG_TO(scip, notice,
+                  "The library answered UNBOUNDED: the quadratic objective falls without end along a direction of "
+                  "recession that moves %s: result status UNBOUNDED stands.",
+                  curved.text);
+        return {};
+    }
     ZB_LOG_TO(scip, notice,
               "The library answered UNBOUNDED: a direction of recession keeps the quadratic objective constant and "
               "its linear part falls along it by %g: result status UNBOUNDED stands.",

@@ -82,6 +82,43 @@ std::string text_of(const char* format, std::size_t index, double value, double 
     return buffer;
 }
 
+// The matrix entries negative_curvature_direction reads at most: the pairs
+// of a large dense q with dense columns are not all tried.
+constexpr std::size_t c_curvature_budget = 20000000;
+
+// Whether moving column i by si and column j by sj (j = i, or sj = 0, for
+// one column) keeps every row within its infinite sides; `activity` is a
+// zero scratch of one entry per row, left zero.
+bool keeps_rows(const zb::lp::lp_model& model, std::size_t i, double si, std::size_t j, double sj,
+                std::vector<double>& activity, std::size_t& read) {
+    const auto& columns = model.get_constraint_matrix().get_columns();
+    std::vector<std::size_t> touched;
+    for (const auto& [column, sign] : {std::pair{i, si}, std::pair{j, sj}}) {
+        if (sign == 0.0 || column >= columns.size()) continue;
+        for (const auto& cell : columns[column].cells) {
+            const std::size_t r = static_cast<std::size_t>(cell.row);
+            if (r >= activity.size()) continue;
+            if (activity[r] == 0.0) touched.push_back(r);
+            activity[r] += sign * cell.value;
+            ++read;
+        }
+    }
+    bool kept = true;
+    for (std::size_t r : touched) {
+        if ((std::isfinite(model.get_left_border(r)) && activity[r] < 0.0) ||
+            (std::isfinite(model.get_right_border(r)) && activity[r] > 0.0))
+            kept = false;
+        activity[r] = 0.0;
+    }
+    return kept;
+}
+
+// Whether a column may move by `sign` in the cone's bounds.
+bool column_moves(const zb::lp::lp_model& model, std::size_t j, double sign) {
+    const auto [lower, upper] = cone_bounds(model, j);
+    return sign > 0 ? upper > 0 : lower < 0;
+}
+
 }  // namespace
 
 std::shared_ptr<zb::lp::lp_storage> recession_direction_storage(const zb::lp::lp_model& model) {
@@ -182,6 +219,53 @@ recession_check check_recession_direction(const zb::lp::lp_model& model, const z
         return check;
     }
     check.confirmed = true;
+    return check;
+}
+
+recession_check negative_curvature_direction(const zb::lp::lp_model& model) {
+    recession_check check;
+    if (model.get_objective_quad_count() == 0 || model.is_constraint_matrix_released()) return check;
+    const std::size_t n = model.get_cols();
+    const double sense = model.get_maximization() ? -1.0 : 1.0;
+    const std::vector<sparse_line> s = symmetric_rows(model);
+    std::vector<double> diagonal(n, 0.0);
+    for (std::size_t k = 0; k < n; ++k)
+        for (const auto& [j, value] : s[k])
+            if (j == k) diagonal[k] = sense * value;
+    std::vector<double> activity(model.get_rows(), 0.0);
+    std::size_t read = 0;
+    const auto name = [&](std::size_t j) {
+        const zb::lp::lp_storage* storage = model.get_storage().get();
+        return storage != nullptr && j < storage->get_col_count() ? std::string(storage->get_var_name(j))
+                                                                  : "#" + std::to_string(j);
+    };
+    for (std::size_t j = 0; j < n && read < c_curvature_budget; ++j) {
+        if (!(diagonal[j] < 0.0)) continue;
+        for (const double sign : {1.0, -1.0}) {
+            if (!column_moves(model, j, sign) || !keeps_rows(model, j, sign, j, 0.0, activity, read)) continue;
+            check.confirmed = true;
+            check.text = "column <" + name(j) + "> alone";
+            return check;
+        }
+    }
+    for (std::size_t i = 0; i < n && read < c_curvature_budget; ++i) {
+        for (const auto& [j, value] : s[i]) {
+            if (j <= i || read >= c_curvature_budget) continue;
+            for (const double si : {1.0, -1.0}) {
+                for (const double sj : {1.0, -1.0}) {
+                    const double cross = 2.0 * si * sj * sense * value;
+                    const double curvature = diagonal[i] + diagonal[j] + cross;
+                    const double size = std::fabs(diagonal[i]) + std::fabs(diagonal[j]) + std::fabs(cross);
+                    if (!(curvature < -c_direction_rounding * size) || !column_moves(model, i, si) ||
+                        !column_moves(model, j, sj) || !keeps_rows(model, i, si, j, sj, activity, read))
+                        continue;
+                    check.confirmed = true;
+                    check.text = "columns <" + name(i) + "> and <" + name(j) + ">";
+                    return check;
+                }
+            }
+        }
+    }
     return check;
 }
 

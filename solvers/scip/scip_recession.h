@@ -47,4 +47,11 @@ struct recession_check {
 recession_check check_recession_direction(const zb::lp::lp_model& model, const zb::lp::lp_model::vec_type& d,
                                           double tolerance);
 
+// Where q is not convex, a direction d of the recession cone with
+// d'Sd < 0 (minimising) makes the model unbounded whatever its linear part.
+// Sought among the columns (d = +-e_j) and the pairs of columns q couples
+// (d = +-e_i +- e_j), within a budget of matrix entries read; confirmed
+// with the columns it moves named in `text`.
+recession_check negative_curvature_direction(const zb::lp::lp_model& model);
+
 }  // namespace scipa

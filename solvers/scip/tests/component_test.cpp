@@ -402,7 +402,8 @@ TEST(scip_component, a_quadratic_objective_is_solved_exactly) {
 // The library answers it UNBOUNDED; no direction of recession confirms that,
 // and solved again with its objective as a sum of squares it reaches -5 (a
 // stop at the run's node limit, or an optimum). Models that are unbounded
-// along a direction that keeps the quadratic part constant stay UNBOUNDED.
+// along a direction that keeps the quadratic part constant, or along one of
+// a column whose square falls, stay UNBOUNDED.
 std::string least_squares_qps(int n) {
     // (M'M)_ij = sum_k M_ki M_kj, M_ki = k n + i.
     std::string text = "NAME LSQ\nROWS\n N obj\nCOLUMNS\n";
@@ -456,6 +457,12 @@ TEST(scip_component, an_unbounded_claim_for_a_quadratic_objective_is_checked) {
          {22},
          0.0,
          "a direction of recession keeps the quadratic objective constant and its linear part falls along it"},
+        {"not convex, y - x^2",
+         "Minimize\n obj: y + [ -2 x ^ 2 ] / 2\nBounds\n x free\nEnd\n",
+         "model.lp",
+         {22},
+         0.0,
+         "the quadratic objective falls without end along a direction of recession that moves column <x> alone"},
         {"maximised, x - y^2",
          "Maximize\n obj: x - [ 2 y ^ 2 ] / 2\nSubject To\n r: x + y >= -3\nBounds\n x free\n y free\nEnd\n",
          "model.lp",

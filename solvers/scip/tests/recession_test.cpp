@@ -160,4 +160,42 @@ TEST(scip_recession, the_direction_lp_holds_the_cone_and_the_curvature) {
     EXPECT_FALSE(scipa::recession_direction_storage(*linear));
 }
 
+// Where q is not convex, a column or a pair of columns that q couples, moved
+// within the cone, along which q falls: the model is unbounded whatever its
+// linear part. Bounds and rows that stop every such move leave it bounded.
+TEST(scip_recession, a_direction_of_negative_curvature_is_sought_among_columns_and_pairs) {
+    const struct {
+        const char* name;
+        const char* text;
+        const char* found;  // null: none
+    } cases[] = {
+        {"-x^2, x free", "Minimize\n obj: y + [ -2 x ^ 2 ] / 2\nBounds\n x free\nEnd\n", "column <x> alone"},
+        {"-x^2, x >= 0", "Minimize\n obj: y + [ -2 x ^ 2 ] / 2\nEnd\n", "column <x> alone"},
+        {"-x^2, x in [0, 3]", "Minimize\n obj: y + [ -2 x ^ 2 ] / 2\nBounds\n x <= 3\nEnd\n", nullptr},
+        {"-x^2 under rows that stop x both ways",
+         "Minimize\n obj: y + [ -2 x ^ 2 ] / 2\nSubject To\n a: x + y <= 4\n b: x - z >= -4\n"
+         "Bounds\n x free\nEnd\n",
+         nullptr},
+        {"-x^2 under a row that lets x fall",
+         "Minimize\n obj: y + [ -2 x ^ 2 ] / 2\nSubject To\n a: x + y <= 4\nBounds\n x free\nEnd\n",
+         "column <x> alone"},
+        {"x y, both free", "Minimize\n obj: [ 2 x * y ] / 2\nBounds\n x free\n y free\nEnd\n", "columns <x> and <y>"},
+        {"x y, both >= 0", "Minimize\n obj: [ 2 x * y ] / 2\nEnd\n", nullptr},
+        {"maximised x^2", "Maximize\n obj: [ 2 x ^ 2 ] / 2\nSubject To\n r: x <= 4\nBounds\n x free\nEnd\n",
+         "column <x> alone"},
+        {"maximised -x^2", "Maximize\n obj: [ -2 x ^ 2 ] / 2\nBounds\n x free\nEnd\n", nullptr},
+        {"convex", "Minimize\n obj: [ 2 x ^ 2 + 2 x * y + 2 y ^ 2 ] / 2\nBounds\n x free\n y free\nEnd\n", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scip_env env;
+        const auto model = read_model(env, c.text);
+        const scipa::recession_check check = scipa::negative_curvature_direction(*model);
+        EXPECT_EQ(check.confirmed, c.found != nullptr);
+        if (c.found != nullptr) {
+            EXPECT_EQ(check.text, c.found);
+        }
+    }
+}
+
 }  // namespace
