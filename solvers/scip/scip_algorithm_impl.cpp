@@ -423,7 +423,7 @@ std::string scip_algorithm_impl::confirm_recession_direction() {
     const zb::result_status status = wrapper->solve();
     zb::lp::lp_solution solution;
     if (status != zb::result_status::optimum || !wrapper->get_solution(solution))
-        return std::string("the library answers the direction LP ") + zb::get_result_status_name(status);
+        return std::string("the library answers the direction LP ") + zb::get_lp_result_status_name(status);
     const recession_check check = check_recession_direction(*m_lp_model, solution.get_full_x(), claim().lp_tolerance);
     if (!check.confirmed) {
         const recession_check curved = negative_curvature_direction(*m_lp_model);
@@ -458,7 +458,7 @@ bool scip_algorithm_impl::solve_unbounded_again(const char* how, zb::result_stat
     if (again == zb::result_status::optimum || again == zb::result_status::feasible)
         passed = wrapper->get_solution(solution) &&
                  zb::lp::judge_answer(*m_lp_model, again, solution.get_full_x(), claim()).check.passed();
-    ZB_LOG_TO(scip, notice, "Solved again %s, the model's answer is %s: %s.", how, zb::get_result_status_name(again),
+    ZB_LOG_TO(scip, notice, "Solved again %s, the model's answer is %s: %s.", how, zb::get_lp_result_status_name(again),
               passed ? "it stands" : "it is not taken");
     if (passed) status = again;
     return passed;
