@@ -16,6 +16,7 @@
 #include "model/lp_solution.h"
 #include "model/lp_storage.h"
 #include "solvers/scip/scip_param.h"
+#include "solvers/scip/scip_recession.h"
 #include "solvers/scip/scip_wrapper.h"
 
 namespace scipa {
@@ -24,6 +25,14 @@ namespace {
 
 // SCIP's default of "numerics/feastol".
 constexpr double c_default_feasibility_tolerance = 1e-6;
+
+// The library's parameter of its presolve rounds (0: no presolve).
+constexpr const char* c_presolve_rounds = "presolving/maxrounds";
+// The library's time limit, its value for none, and the least time a
+// further solve within the limit gets.
+constexpr const char* c_time_limit = "limits/time";
+constexpr double c_library_no_time_limit = 1e20;
+constexpr double c_least_solve_seconds = 0.01;
 
 // Microseconds since `start`, a reading of the system clock.
 std::uint64_t elapsed_since(std::uint64_t start) {
@@ -218,11 +227,18 @@ void scip_algorithm_impl::record_input_statistics() {
 
 zb::result_status scip_algorithm_impl::solve_and_collect() {
     const std::uint64_t start = zb::get_system_time();
+    m_solve_start = start;
     zb::result_status status = wrapper->solve();
+    bool point = true;
+    if (status == zb::result_status::unbounded && m_lp_model->get_objective_quad_count() > 0)
+        status = check_unbounded_claim(point);
     const std::uint64_t solve_duration = elapsed_since(start);
 
     zb::lp::lp_solution solution;
-    if (wrapper->get_solution(solution)) {
+    if (!point) {
+        // The library holds no point of the model (the direction LP, or no
+        // answer that stands).
+    } else if (wrapper->get_solution(solution)) {
         m_lp_model->set_solution(solution, true);
         // The claim is the first solve's, also for a point solved again.
         m_claim_tolerance = 0;
@@ -357,6 +373,95 @@ bool scip_algorithm_impl::repair_point(zb::result_status& status, double dual_bo
     ZB_LOG_TO(scip, notice, "The repaired point has the objective %.12g (dual bound %.12g): result status %s.",
               objective, dual_bound, zb::get_lp_result_status_name(status));
     return true;
+}
+
+zb::result_status scip_algorithm_impl::check_unbounded_claim(bool& point) {
+    point = false;
+    const std::string failed = confirm_recession_direction();
+    if (failed.empty()) return zb::result_status::unbounded;
+    ZB_LOG_TO(scip, notice,
+              "The library answered UNBOUNDED, but the quadratic objective has no direction of recession along which "
+              "the objective falls (%s): the model is solved again.",
+              failed);
+    zb::result_status status = zb::result_status::unknown;
+    // Each square a block of one column: the library's curvature check and
+    // cuts meet the objective in another form than the block's one row.
+    const std::size_t part_columns = wrapper->get_quadratic_part_columns();
+    wrapper->set_quadratic_part_columns(0);
+    const bool squares = solve_unbounded_again("with the quadratic objective as its sum of squares", status);
+    wrapper->set_quadratic_part_columns(part_columns);
+    if (squares) {
+        point = true;
+        return status;
+    }
+    int rounds = 0;
+    if (wrapper->get_int_param(c_presolve_rounds, rounds) && rounds != 0 &&
+        wrapper->set_int_param(c_presolve_rounds, 0)) {
+        const bool plain = solve_unbounded_again("with the library's presolve off", status);
+        wrapper->set_int_param(c_presolve_rounds, rounds);
+        if (plain) {
+            point = true;
+            return status;
+        }
+    }
+    ZB_LOG_TO(scip, error,
+              "The library answered UNBOUNDED, but the quadratic objective has no direction of recession along which "
+              "the objective falls (%s), and no second solve settles the model: result status UNBOUNDED becomes "
+              "ERROR.",
+              failed);
+    return zb::result_status::error;
+}
+
+std::string scip_algorithm_impl::confirm_recession_direction() {
+    const std::shared_ptr<zb::lp::lp_storage> storage = recession_direction_storage(*m_lp_model);
+    zb::lp::lp_model directions;
+    if (!storage || !directions.init_from_storage(storage, true)) return "the direction LP could not be built";
+    if (!wrapper->load_model(directions)) return "the library did not take the direction LP";
+    ZB_LOG_TO(scip, info,
+              "The library answered UNBOUNDED for a quadratic objective: solving the LP of its directions of "
+              "recession to check it.");
+    const zb::result_status status = wrapper->solve();
+    zb::lp::lp_solution solution;
+    if (status != zb::result_status::optimum || !wrapper->get_solution(solution))
+        return std::string("the library answers the direction LP ") + zb::get_lp_result_status_name(status);
+    const recession_check check = check_recession_direction(*m_lp_model, solution.get_full_x(), claim().lp_tolerance);
+    if (!check.confirmed) {
+        const recession_check curved = negative_curvature_direction(*m_lp_model);
+        if (!curved.confirmed) return "the direction LP's best direction fails: " + check.text;
+        ZB_LOG_TO(scip, notice,
+                  "The library answered UNBOUNDED: the quadratic objective falls without end along a direction of "
+                  "recession that moves %s: result status UNBOUNDED stands.",
+                  curved.text);
+        return {};
+    }
+    ZB_LOG_TO(scip, notice,
+              "The library answered UNBOUNDED: a direction of recession keeps the quadratic objective constant and "
+              "its linear part falls along it by %g: result status UNBOUNDED stands.",
+              -check.slope);
+    return {};
+}
+
+bool scip_algorithm_impl::solve_unbounded_again(const char* how, zb::result_status& status) {
+    if (!wrapper->load_model(*m_lp_model)) return false;
+    // The run's time limit holds for all of its solves: this one gets what
+    // the earlier ones left of it.
+    double limit = c_library_no_time_limit;
+    const bool limited = wrapper->get_real_param(c_time_limit, limit) && limit < c_library_no_time_limit;
+    if (limited) {
+        const double spent = static_cast<double>(elapsed_since(m_solve_start)) / 1e6;
+        wrapper->set_real_param(c_time_limit, std::max(limit - spent, c_least_solve_seconds));
+    }
+    const zb::result_status again = wrapper->solve();
+    if (limited) wrapper->set_real_param(c_time_limit, limit);
+    zb::lp::lp_solution solution;
+    bool passed = again == zb::result_status::timeout;
+    if (again == zb::result_status::optimum || again == zb::result_status::feasible)
+        passed = wrapper->get_solution(solution) &&
+                 zb::lp::judge_answer(*m_lp_model, again, solution.get_full_x(), claim()).check.passed();
+    ZB_LOG_TO(scip, notice, "Solved again %s, the model's answer is %s: %s.", how, zb::get_lp_result_status_name(again),
+              passed ? "it stands" : "it is not taken");
+    if (passed) status = again;
+    return passed;
 }
 
 bool scip_algorithm_impl::save_scip_statistics() {

@@ -9,6 +9,7 @@
 // solve figures land in the component's LP model. A storage handed to the
 // manager is not used: the model always comes from the run's file.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,6 +76,24 @@ private:
     // point, its status in `status`) when that point keeps the rule at the
     // first solve's tolerance.
     bool solve_tighter(zb::result_status& status);
+    // The library's UNBOUNDED for a model with a quadratic objective, held
+    // against the model as read (scip_recession.h): UNBOUNDED where a
+    // direction of its recession cone confirms it (`point` false: the
+    // library holds no point of the model). Else the model is solved again,
+    // its quadratic objective as its sum of squares, then with the
+    // library's presolve off, and the first answer that passes the verdict
+    // stands (`point` true: the library holds that solve); else ERROR with
+    // the reason logged (`point` false).
+    zb::result_status check_unbounded_claim(bool& point);
+    // The direction LP solved by the library and its point checked; the
+    // library then holds that LP. Why it fails, or empty when confirmed.
+    std::string confirm_recession_direction();
+    // One more solve of the model as the caller prepared the library (`how`
+    // names that in the log), within what the first solve left of the run's
+    // time limit: true, its status in `status`, when its answer is an
+    // optimum or a feasible point that passes the verdict, or a stop at a
+    // limit.
+    bool solve_unbounded_again(const char* how, zb::result_status& status);
     // The input figures of the storage, for the statistics file.
     void record_input_statistics();
 
@@ -82,6 +101,8 @@ private:
     std::shared_ptr<scip_wrapper> wrapper;
     // The tolerance of the first solve's claim (0 before it is read).
     double m_claim_tolerance = 0;
+    // When the run's first solve started (a reading of the system clock).
+    std::uint64_t m_solve_start = 0;
     // Whether a repair set the library's tolerance away from the run's.
     bool m_tolerance_changed = false;
 };

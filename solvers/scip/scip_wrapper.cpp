@@ -333,8 +333,7 @@ bool scip_wrapper::init(zb::library_loader& loader) {
     return true;
 }
 
-bool scip_wrapper::destroy_scip_objects() {
-    drop_nlp_options_file();
+bool scip_wrapper::release_problem() {
     if (scip == nullptr) return true;
     const scip_function_owner& f = *function_owner;
     bool result = true;
@@ -369,6 +368,14 @@ bool scip_wrapper::destroy_scip_objects() {
     problem.helper_conss.clear();
     problem.objective_conss.clear();
     problem.objective_terms.clear();
+    return result;
+}
+
+bool scip_wrapper::destroy_scip_objects() {
+    drop_nlp_options_file();
+    if (scip == nullptr) return true;
+    const scip_function_owner& f = *function_owner;
+    bool result = release_problem();
     // The error hook carries this instance's handler: back to the library's
     // own printing before the handler goes with the instance.
     const scip_wrapper* self = this;
@@ -439,6 +446,10 @@ bool scip_wrapper::load_model_from_file(const std::string& path) {
 }
 
 bool scip_wrapper::load_model(const zb::lp::lp_model& model) {
+    // The handles of a model loaded before go first: the new problem's
+    // solution is read through the problem's handles alone, and an old
+    // quadratic objective's terms would name columns of a freed problem.
+    release_problem();
     settle_zero_threshold(model);
     if (!sc_zb_converter().read_sc_model_from_lp_model(model, library(), problem)) return false;
     settle_nlp_pivot_order(model.get_objective_quad_count() != 0);

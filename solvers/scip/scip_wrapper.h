@@ -137,6 +137,7 @@ public:
     const std::vector<SCIP_Cons*>& get_conss() const { return problem.conss; }
     const std::vector<SCIP_Var*>& get_objective_vars() const { return problem.objective_vars; }
     void set_quadratic_part_columns(std::size_t columns) { problem.quadratic_part_columns = columns; }
+    std::size_t get_quadratic_part_columns() const { return problem.quadratic_part_columns; }
     zb::result_status get_result_status() const { return result_status; }
     zb::lp::end_cause get_stop_cause() const { return stop_cause; }
     double get_primal_bound() const { return primal_bound; }
@@ -159,6 +160,10 @@ private:
     // Records `name` among the user's parameters when `set`; returns `set`.
     bool note_user_param(const std::string& name, bool set);
     void reset_figures();
+    // Releases the handles of the problem built from a model and forgets
+    // them (the problem itself stays with the instance); true when every
+    // release succeeded.
+    bool release_problem();
     // The library's heuristics hand a model with a quadratic objective to
     // its bundled NLP solver, whose sparse factorization, with its default
     // ordering of the pivots, corrupts the heap and aborts the whole process

@@ -552,3 +552,28 @@ def test_a_dense_least_squares_qp_goes_as_two_squares_and_heeds_its_stop(tmp_pat
     if lines[0] == "outcome: OPTIMUM (30)":
         assert objective == pytest.approx(-n / 2, rel=1e-6)
     assert squares in "".join(path.read_text() for path in (tmp_path / "logs").glob("*.log"))
+
+
+# The library answers the dense least-squares QP of 10 columns UNBOUNDED,
+# though its objective 1/2 |Mx + 1|^2 - 5 is bounded below: no direction of
+# recession keeps its quadratic part constant while the linear part falls,
+# so the run solves it again and ends at -5 (at its node limit, which ends
+# the second solve whatever the machine's speed, or proven).
+# A model unbounded along such a direction stays UNBOUNDED.
+@pytest.mark.parametrize(("name", "text", "outcomes", "logged"), [
+    pytest.param("lsq.qps", None, ("outcome: TIMEOUT (102)", "outcome: OPTIMUM (30)"),
+                 "but the quadratic objective has no direction of recession", id="least-squares"),
+    pytest.param("model.lp", "Minimize\n obj: -x + [ 2 y ^ 2 - 4 y * z + 2 z ^ 2 ] / 2\n"
+                 "Bounds\n x free\n y free\n z free\nEnd\n", ("outcome: UNBOUNDED (22)",),
+                 "result status UNBOUNDED stands", id="unbounded"),
+])
+def test_an_unbounded_answer_for_a_quadratic_objective_holds_on_the_model(tmp_path, scip_lib, name, text, outcomes,
+                                                                           logged):
+    (tmp_path / name).write_text(text if text is not None else dense_least_squares_qps(10))
+    result = velmar([f"-lp={name}", "-scip.algorithm_enable=true", f"-scip.lib_scip_path={scip_lib}", "-c=(no)",
+                     "-scip_limits/nodes=30000", "-log_file_folder=logs"], tmp_path)
+    lines = result.stdout.splitlines()
+    assert lines[0] in outcomes, result.stderr
+    if text is None:
+        assert float(lines[1].removeprefix("objective: ")) == pytest.approx(-5.0, rel=1e-6)
+    assert logged in "".join(path.read_text() for path in (tmp_path / "logs").glob("*.log"))

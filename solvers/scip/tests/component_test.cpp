@@ -396,6 +396,102 @@ TEST(scip_component, a_quadratic_objective_is_solved_exactly) {
     }
 }
 
+// The dense least-squares QP min 1/2 |Mx|^2 + 1'Mx (M the 10 x 10 matrix of
+// 0..99 row by row, free columns): P = M'M has rank 2 and q = M'1 lies in
+// its range, so the objective 1/2 |Mx + 1|^2 - 5 is bounded below by -5.
+// The library answers it UNBOUNDED; no direction of recession confirms that,
+// and solved again with its objective as a sum of squares it reaches -5 (a
+// stop at the run's node limit, or an optimum). Models that are unbounded
+// along a direction that keeps the quadratic part constant, or along one of
+// a column whose square falls, stay UNBOUNDED.
+std::string least_squares_qps(int n) {
+    // (M'M)_ij = sum_k M_ki M_kj, M_ki = k n + i.
+    std::string text = "NAME LSQ\nROWS\n N obj\nCOLUMNS\n";
+    const auto m = [n](int k, int i) { return static_cast<double>(k * n + i); };
+    for (int i = 0; i < n; ++i) {
+        double q = 0;
+        for (int k = 0; k < n; ++k) q += m(k, i);
+        text += " x" + std::to_string(i) + " obj " + std::to_string(static_cast<long long>(q)) + "\n";
+    }
+    text += "RHS\nBOUNDS\n";
+    for (int i = 0; i < n; ++i) text += " FR bnd x" + std::to_string(i) + "\n";
+    text += "QUADOBJ\n";
+    for (int j = 0; j < n; ++j) {
+        for (int i = j; i < n; ++i) {
+            double p = 0;
+            for (int k = 0; k < n; ++k) p += m(k, i) * m(k, j);
+            text += " x" + std::to_string(i) + " x" + std::to_string(j) + " " +
+                    std::to_string(static_cast<long long>(p)) + "\n";
+        }
+    }
+    return text + "ENDATA\n";
+}
+
+TEST(scip_component, an_unbounded_claim_for_a_quadratic_objective_is_checked) {
+    SCIP_LIBRARY_OR_SKIP();
+    const std::string least_squares = least_squares_qps(10);
+    const struct {
+        const char* name;
+        std::string text;
+        const char* file;
+        std::vector<int> expected;  // the statuses that may stand
+        double objective;           // of the answer with a point
+        const char* logged;
+    } cases[] = {
+        {"least squares, bounded",
+         least_squares,
+         "model.qps",
+         {102, 30},
+         -5.0,
+         "The library answered UNBOUNDED, but the quadratic objective has no direction of recession along which "
+         "the objective falls (the direction LP's best direction fails: the objective's slope along it is"},
+        {"-x + (y - z)^2, free columns",
+         "Minimize\n obj: -x + [ 2 y ^ 2 - 4 y * z + 2 z ^ 2 ] / 2\nBounds\n x free\n y free\n z free\nEnd\n",
+         "model.lp",
+         {22},
+         0.0,
+         "a direction of recession keeps the quadratic objective constant and its linear part falls along it"},
+        {"x + y^2 under a row",
+         "Minimize\n obj: x + [ 2 y ^ 2 ] / 2\nSubject To\n r: x - y <= 4\nBounds\n x free\n y free\nEnd\n",
+         "model.lp",
+         {22},
+         0.0,
+         "a direction of recession keeps the quadratic objective constant and its linear part falls along it"},
+        {"not convex, y - x^2",
+         "Minimize\n obj: y + [ -2 x ^ 2 ] / 2\nBounds\n x free\nEnd\n",
+         "model.lp",
+         {22},
+         0.0,
+         "the quadratic objective falls without end along a direction of recession that moves column <x> alone"},
+        {"maximised, x - y^2",
+         "Maximize\n obj: x - [ 2 y ^ 2 ] / 2\nSubject To\n r: x + y >= -3\nBounds\n x free\n y free\nEnd\n",
+         "model.lp",
+         {22},
+         0.0,
+         "a direction of recession keeps the quadratic objective constant and its linear part falls along it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        component_env env;
+        // A node limit ends the second solve of the least-squares model
+        // (the library's first takes some 17000 nodes to claim UNBOUNDED,
+        // the second finds -5 at its root), whatever the machine's speed.
+        env.set({{"scip_limits/nodes", "30000"}});
+        ready_component run(env);
+        ASSERT_TRUE(run.ready);
+        run.impl.set_lp_file_name(env.file(c.file, c.text.c_str()));
+        const int status = run.impl.app_main();
+        EXPECT_NE(std::find(c.expected.begin(), c.expected.end(), status), c.expected.end()) << status;
+        EXPECT_TRUE(env.logged_part(c.logged)) << c.logged;
+        const zb::lp::lp_model& model = *run.impl.get_lp_model();
+        if (status != 22) {
+            EXPECT_EQ(static_cast<int>(model.get_solution_info().result_status), status);
+            ASSERT_TRUE(model.is_solution_valid());
+            EXPECT_NEAR(model.get_solution().get_objective_value(), c.objective, 1e-5);
+        }
+    }
+}
+
 TEST(scip_component, a_second_preparation_replaces_the_wrapper) {
     SCIP_LIBRARY_OR_SKIP();
     component_env env;

@@ -282,6 +282,38 @@ TEST(scip_wrapper, the_users_zero_threshold_stays) {
     EXPECT_EQ(wrapper.solve(), result_status::optimum);
 }
 
+// One wrapper, one model after another: each solve's point is read through
+// the handles of its own model, whatever the model before it carried (a
+// quadratic objective's terms and columns, a semi-continuous column's
+// switch), and the same model loaded again answers as the first time.
+TEST(scip_wrapper, models_loaded_one_after_another_give_their_own_solutions) {
+    SCIP_LIBRARY_OR_SKIP();
+    const char* quadratic =
+        "Minimize\n obj: -2 x - 4 y + [ 2 x ^ 2 + 2 y ^ 2 ] / 2\nSubject To\n c: x + y <= 10\n"
+        "Bounds\n x free\n y free\nEnd\n";
+    const char* semi = "Minimize\n obj: x\nSubject To\n r: x >= 1\nBounds\n x <= 9\nSemi-continuous\n x\nEnd\n";
+    const struct {
+        const char* text;
+        double objective;
+        std::size_t columns;
+    } models[] = {
+        {quadratic, -5.0, 2}, {scipa::testing::c_small_mip, 20.0, 2}, {quadratic, -5.0, 2}, {quadratic, -5.0, 2},
+        {semi, 1.0, 1},       {scipa::testing::c_small_mip, 20.0, 2},
+    };
+    scip_env env;
+    scip_wrapper wrapper;
+    ASSERT_TRUE(wrapper.init(env.loader));
+    for (std::size_t k = 0; k < std::size(models); ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_TRUE(wrapper.load_model(*read_model(env, models[k].text)));
+        ASSERT_EQ(wrapper.solve(), result_status::optimum);
+        zb::lp::lp_solution solution;
+        ASSERT_TRUE(wrapper.get_solution(solution));
+        EXPECT_EQ(solution.get_x_size(), models[k].columns);
+        EXPECT_NEAR(solution.get_objective_value(), models[k].objective, 1e-5);
+    }
+}
+
 TEST(scip_wrapper, library_text_reaches_the_log_line_by_line) {
     SCIP_LIBRARY_OR_SKIP();
     scip_env env;
