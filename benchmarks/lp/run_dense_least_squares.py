@@ -7,7 +7,7 @@ a run takes at a time limit, and how soon a first Ctrl-C ends it.
 The model is ICULS0's at n columns: min 1/2 |Mx|^2 + 1'Mx, M the n x n matrix
 of 0..n^2-1 row by row, free columns, the optimum -n/2; P = M'M (rank 2,
 integer entries to 3.3e14 at n = 1000, exact) and q = M'1 are written from
-their closed forms. Each run is a whole process of the `velmar` command of
+their closed forms (tests/python/least_squares_model.py). Each run is a whole process of the `velmar` command of
 the package this interpreter imports, its road's limit at --limit seconds;
 with --interrupt-after the run gets SIGINT that many seconds after the
 command has loaded the library (a limit of 300 s then). Per run: the
@@ -27,6 +27,9 @@ import tempfile
 import time
 
 SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+# The model's writer is the QP tests' own.
+sys.path.insert(0, os.path.join(SOURCE_ROOT, "tests", "python"))
+from least_squares_model import least_squares_qps  # noqa: E402
 
 
 def scip_library():
@@ -34,16 +37,6 @@ def scip_library():
     module = importlib.util.module_from_spec(spec)
     spec.loader.exec_module(module)
     return str(module.find_scip_lib() or "")
-
-
-def least_squares_qps(n):
-    s1 = n * (n - 1) // 2
-    s2 = (n - 1) * n * (2 * n - 1) // 6
-    lines = ["NAME LSQ", "ROWS", " N obj", "COLUMNS"]
-    lines += [f" x{j} obj {n * s1 + n * j}" for j in range(n)]
-    lines += ["RHS", "BOUNDS"] + [f" FR bnd x{j}" for j in range(n)] + ["QUADOBJ"]
-    lines += [f" x{i} x{j} {n * n * s2 + n * s1 * (i + j) + n * i * j}" for j in range(n) for i in range(j, n)]
-    return "\n".join(lines + ["ENDATA"]) + "\n"
 
 
 def road_arguments(road, limit):

@@ -11,6 +11,7 @@ import pytest
 
 from cli_helpers import velmar
 from corpus_helpers import corpus_file, qp_reference, qp_reference_of
+from least_squares_model import least_squares_qps
 
 
 def run_qp(name: str, folder, *keys: str, source: str = "maros"):
@@ -64,19 +65,6 @@ def test_a_null_space_past_the_limit_is_solved_by_conjugate_gradients(name, limi
     objective = float(re.search(r"^objective: (\S+)$", result.stdout, re.M).group(1))
     expected = qp_reference(name)
     assert abs(objective - expected) <= 1e-6 * abs(expected), (objective, expected)
-
-
-def least_squares_qps(n: int) -> str:
-    """ICULS0's model for n columns: min 1/2 |Mx|^2 + 1'Mx, M the n x n matrix
-    of 0..n^2-1 row by row, so P = M'M (rank 2, exact integers) and q = M'1;
-    no rows, free columns. The optimum is -1/2 |1|^2 = -n/2 (1 lies in M's
-    range)."""
-    m = [[i * n + j for j in range(n)] for i in range(n)]
-    lines = ["NAME LSQ", "ROWS", " N obj", "COLUMNS"]
-    lines += [f" x{j} obj {sum(m[i][j] for i in range(n))}" for j in range(n)]
-    lines += ["RHS", "BOUNDS"] + [f" FR bnd x{j}" for j in range(n)] + ["QUADOBJ"]
-    lines += [f" x{i} x{j} {sum(m[r][i] * m[r][j] for r in range(n))}" for j in range(n) for i in range(j, n)]
-    return "\n".join(lines + ["ENDATA"]) + "\n"
 
 
 # The least-squares model of the free-for-all set (n = 100, entries of P to

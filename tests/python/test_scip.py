@@ -20,6 +20,7 @@ import pytest
 from case_files import case_file
 from cli_helpers import command_env, command_line, velmar
 from corpus_helpers import corpus_file, qp_reference
+from least_squares_model import least_squares_qps
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 # A MIP of the benchmark corpus that keeps SCIP busy for seconds.
@@ -488,21 +489,6 @@ def test_ctrl_c_in_python_raises_keyboard_interrupt_during_a_scip_solve(tmp_path
     assert stdout.splitlines() == ["KeyboardInterrupt"]
 
 
-def dense_least_squares_qps(n: int) -> str:
-    """ICULS0's model at n columns: min 1/2 |Mx|^2 + 1'Mx, M the n x n matrix
-    of 0..n^2-1 row by row, no rows, free columns, the optimum -n/2. P = M'M
-    (rank 2) and q = M'1 from their closed forms: M_ri = n r + i, so P_ij =
-    n^2 S2 + n S1 (i + j) + n i j and q_j = n S1 + n j, with S1 and S2 the
-    sums of r and r^2 over the rows."""
-    s1 = n * (n - 1) // 2
-    s2 = (n - 1) * n * (2 * n - 1) // 6
-    lines = ["NAME LSQ", "ROWS", " N obj", "COLUMNS"]
-    lines += [f" x{j} obj {n * s1 + n * j}" for j in range(n)]
-    lines += ["RHS", "BOUNDS"] + [f" FR bnd x{j}" for j in range(n)] + ["QUADOBJ"]
-    lines += [f" x{i} x{j} {n * n * s2 + n * s1 * (i + j) + n * i * j}" for j in range(n) for i in range(j, n)]
-    return "\n".join(lines + ["ENDATA"]) + "\n"
-
-
 def _wait_for_log(folder, text, process, timeout=60.0):
     """Waits until a log file in `folder` holds `text`."""
     deadline = time.monotonic() + timeout
@@ -525,7 +511,7 @@ def _wait_for_log(folder, text, process, timeout=60.0):
 @pytest.mark.parametrize("stop", ["time_limit", "ctrl_c"])
 def test_a_dense_least_squares_qp_goes_as_two_squares_and_heeds_its_stop(tmp_path, scip_lib, stop):
     n = 600
-    (tmp_path / "lsq.qps").write_text(dense_least_squares_qps(n))
+    (tmp_path / "lsq.qps").write_text(least_squares_qps(n))
     args = ["-lp=lsq.qps", "-scip.algorithm_enable=true", f"-scip.lib_scip_path={scip_lib}", "-c=(no)",
             "-log_file_folder=logs"]
     squares = "goes to SCIP as a sum of squares of 2 dense linear forms"
@@ -569,7 +555,7 @@ def test_a_dense_least_squares_qp_goes_as_two_squares_and_heeds_its_stop(tmp_pat
 ])
 def test_an_unbounded_answer_for_a_quadratic_objective_holds_on_the_model(tmp_path, scip_lib, name, text, outcomes,
                                                                            logged):
-    (tmp_path / name).write_text(text if text is not None else dense_least_squares_qps(10))
+    (tmp_path / name).write_text(text if text is not None else least_squares_qps(10))
     result = velmar([f"-lp={name}", "-scip.algorithm_enable=true", f"-scip.lib_scip_path={scip_lib}", "-c=(no)",
                      "-scip_limits/nodes=30000", "-log_file_folder=logs"], tmp_path)
     lines = result.stdout.splitlines()
