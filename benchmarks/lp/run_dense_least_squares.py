@@ -16,7 +16,6 @@ the end). Standard library and the installed velmar package.
 """
 
 import argparse
-import importlib.util
 import os
 import pathlib
 import re
@@ -31,17 +30,13 @@ SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__
 sys.path.insert(0, os.path.join(SOURCE_ROOT, "tests", "python"))
 from least_squares_model import least_squares_qps  # noqa: E402
 
-
-def scip_library():
-    spec = importlib.util.spec_from_file_location("find_scip_lib", os.path.join(SOURCE_ROOT, "scripts", "find_scip_lib.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return str(module.find_scip_lib() or "")
+sys.path.insert(0, os.path.join(SOURCE_ROOT, "scripts"))
+from find_scip_lib import find_scip_lib  # noqa: E402
 
 
 def road_arguments(road, limit):
     if road == "scip":
-        return ["-scip.algorithm_enable=true", f"-scip.lib_scip_path={scip_library()}", f"-scip_limits/time={limit:g}"]
+        return ["-scip.algorithm_enable=true", f"-scip.lib_scip_path={find_scip_lib()}", f"-scip_limits/time={limit:g}"]
     return ["-linh.algorithm_enable=true", f"-linh.time_limit={limit:g}"]
 
 
