@@ -26,12 +26,7 @@ namespace {
 // SCIP's default of "numerics/feastol".
 constexpr double c_default_feasibility_tolerance = 1e-6;
 
-// The library's parameter of its presolve rounds (0: no presolve).
-constexpr const char* c_presolve_rounds = "presolving/maxrounds";
-// The library's time limit, its value for none, and the least time a
-// further solve within the limit gets.
-constexpr const char* c_time_limit = "limits/time";
-constexpr double c_library_no_time_limit = 1e20;
+// The least time a further solve within the run's time limit gets.
 constexpr double c_least_solve_seconds = 0.01;
 
 // Microseconds since `start`, a reading of the system clock.
@@ -245,7 +240,7 @@ zb::result_status scip_algorithm_impl::solve_and_collect() {
         m_claim_tolerance = claim().mip_tolerance;
         if (repair_point(status, wrapper->get_dual_bound())) solution = m_lp_model->get_solution();
         // A later run of the same instance starts from the run's own tolerance.
-        if (m_tolerance_changed) wrapper->set_real_param("numerics/feastol", m_claim_tolerance);
+        if (m_tolerance_changed) wrapper->set_real_param(c_library_feasibility_tolerance, m_claim_tolerance);
         m_tolerance_changed = false;
         status = settle_answer(status);
         zb::lp::lp_solution_info& info = m_lp_model->solution_info();
@@ -290,7 +285,7 @@ zb::lp::answer_claim scip_algorithm_impl::claim() const {
     double tolerance = c_default_feasibility_tolerance;
     if (m_claim_tolerance > 0)
         tolerance = m_claim_tolerance;
-    else if (!wrapper->get_real_param("numerics/feastol", tolerance))
+    else if (!wrapper->get_real_param(c_library_feasibility_tolerance, tolerance))
         tolerance = c_default_feasibility_tolerance;
     zb::lp::answer_claim c;
     c.mip_tolerance = tolerance;
@@ -310,7 +305,8 @@ bool scip_algorithm_impl::solve_tighter(zb::result_status& status) {
     // the library's LP solver may already widen its own), its point is
     // judged at the first solve's.
     const double tighter = std::max(1e-9, m_claim_tolerance * 1e-3);
-    if (!wrapper->load_model(*m_lp_model) || !wrapper->set_real_param("numerics/feastol", tighter)) return false;
+    if (!wrapper->load_model(*m_lp_model) || !wrapper->set_real_param(c_library_feasibility_tolerance, tighter))
+        return false;
     m_tolerance_changed = true;
     const zb::result_status again = wrapper->solve();
     zb::lp::lp_solution solution;
@@ -359,7 +355,8 @@ bool scip_algorithm_impl::repair_point(zb::result_status& status, double dual_bo
               "their printed values.",
               verdict.check.text);
     zb::lp::lp_solution solution;
-    if (!wrapper->load_model(repaired) || !wrapper->set_real_param("numerics/feastol", m_claim_tolerance) ||
+    if (!wrapper->load_model(repaired) ||
+        !wrapper->set_real_param(c_library_feasibility_tolerance, m_claim_tolerance) ||
         wrapper->solve() != zb::result_status::optimum || !wrapper->get_solution(solution)) {
         ZB_LOG_TO(scip, warning, "The library gives no optimum with the integer columns fixed: the point is kept.");
         return false;
@@ -395,10 +392,10 @@ zb::result_status scip_algorithm_impl::check_unbounded_claim(bool& point) {
         return status;
     }
     int rounds = 0;
-    if (wrapper->get_int_param(c_presolve_rounds, rounds) && rounds != 0 &&
-        wrapper->set_int_param(c_presolve_rounds, 0)) {
+    if (wrapper->get_int_param(c_library_presolve_rounds, rounds) && rounds != 0 &&
+        wrapper->set_int_param(c_library_presolve_rounds, 0)) {
         const bool plain = solve_unbounded_again("with the library's presolve off", status);
-        wrapper->set_int_param(c_presolve_rounds, rounds);
+        wrapper->set_int_param(c_library_presolve_rounds, rounds);
         if (plain) {
             point = true;
             return status;
@@ -446,13 +443,13 @@ bool scip_algorithm_impl::solve_unbounded_again(const char* how, zb::result_stat
     // The run's time limit holds for all of its solves: this one gets what
     // the earlier ones left of it.
     double limit = c_library_no_time_limit;
-    const bool limited = wrapper->get_real_param(c_time_limit, limit) && limit < c_library_no_time_limit;
+    const bool limited = wrapper->get_real_param(c_library_time_limit, limit) && limit < c_library_no_time_limit;
     if (limited) {
         const double spent = static_cast<double>(elapsed_since(m_solve_start)) / 1e6;
-        wrapper->set_real_param(c_time_limit, std::max(limit - spent, c_least_solve_seconds));
+        wrapper->set_real_param(c_library_time_limit, std::max(limit - spent, c_least_solve_seconds));
     }
     const zb::result_status again = wrapper->solve();
-    if (limited) wrapper->set_real_param(c_time_limit, limit);
+    if (limited) wrapper->set_real_param(c_library_time_limit, limit);
     zb::lp::lp_solution solution;
     bool passed = again == zb::result_status::timeout;
     if (again == zb::result_status::optimum || again == zb::result_status::feasible)

@@ -66,15 +66,13 @@ constexpr char c_nlp_options[] = "mumps_pivot_order 0\nbound_relax_factor 1e-9\n
 constexpr char c_linear_presolve_rounds[] = "constraints/linear/maxprerounds";
 constexpr int c_linear_presolve_default = -1;
 
-// The library's parameter of the magnitude up to which it takes a value for
-// zero (1e-9 by default), a coefficient of a row it is given too: an entry of
+// The library takes a value up to its zero threshold (c_library_zero_threshold,
+// 1e-9 by default) for zero, a coefficient of a row it is given too: an entry of
 // 1e-9 on a column with a bound of 1e12 is a term of 1000 that the library
 // drops, and it answers another model. Such an entry (its term can pass the
 // library's feasibility tolerance within its column's bounds) is kept with
 // the threshold a thousand times below the smallest of them, not below the
 // library's lowest.
-constexpr char c_zero_threshold[] = "numerics/epsilon";
-constexpr char c_feasibility_tolerance[] = "numerics/feastol";
 constexpr double c_zero_threshold_margin = 1e-3;
 constexpr double c_lowest_zero_threshold = 1e-20;
 
@@ -174,7 +172,7 @@ public:
         zb::global_root* root = zb::global_root::s_instance;
         if (root != nullptr && root->dispatcher() != nullptr) timer = root->dispatcher()->find_timer("global_timer");
         if (functions.SCIPinterruptSolve == nullptr || functions.SCIPgetStage == nullptr) return;
-        const bool timed = time_limit < 1e20;
+        const bool timed = time_limit < c_library_no_time_limit;
         if (!timer && !timed) return;
         const auto start = std::chrono::steady_clock::now();
         const auto deadline = timed
@@ -427,7 +425,7 @@ bool scip_wrapper::load_model_from_file(const std::string& path) {
     if (settle && n > 0 && m > 0) {
         settle_zero_threshold(get_main_lp_model());
     } else if (settle) {
-        f.SCIPsetRealParam(scip, c_zero_threshold, library_zero_threshold);
+        f.SCIPsetRealParam(scip, c_library_zero_threshold, library_zero_threshold);
     }
     if (code != c_scip_okay) {
         ZB_LOG_TO(scip, error, "Unable to load model from file <%s>! (error code = %d)", path, code);
@@ -470,21 +468,21 @@ void scip_wrapper::settle_linear_presolve(bool quadratic_objective) {
 }
 
 bool scip_wrapper::lower_zero_threshold_for_reading() {
-    if (param_set_by_user(c_zero_threshold) || !exist_param(c_zero_threshold)) return false;
+    if (param_set_by_user(c_library_zero_threshold) || !exist_param(c_library_zero_threshold)) return false;
     const scip_function_owner& f = *function_owner;
     double current = 0.0;
-    if (f.SCIPgetRealParam(scip, c_zero_threshold, &current) != c_scip_okay) return false;
+    if (f.SCIPgetRealParam(scip, c_library_zero_threshold, &current) != c_scip_okay) return false;
     if (library_zero_threshold <= 0.0) library_zero_threshold = current;
-    return f.SCIPsetRealParam(scip, c_zero_threshold, c_lowest_zero_threshold) == c_scip_okay;
+    return f.SCIPsetRealParam(scip, c_library_zero_threshold, c_lowest_zero_threshold) == c_scip_okay;
 }
 
 void scip_wrapper::settle_zero_threshold(const zb::lp::lp_model& model) {
-    if (param_set_by_user(c_zero_threshold) || !exist_param(c_zero_threshold)) return;
+    if (param_set_by_user(c_library_zero_threshold) || !exist_param(c_library_zero_threshold)) return;
     const scip_function_owner& f = *function_owner;
     double current = 0.0;
     double tolerance = 0.0;
-    if (f.SCIPgetRealParam(scip, c_zero_threshold, &current) != c_scip_okay ||
-        f.SCIPgetRealParam(scip, c_feasibility_tolerance, &tolerance) != c_scip_okay)
+    if (f.SCIPgetRealParam(scip, c_library_zero_threshold, &current) != c_scip_okay ||
+        f.SCIPgetRealParam(scip, c_library_feasibility_tolerance, &tolerance) != c_scip_okay)
         return;
     if (library_zero_threshold <= 0.0) library_zero_threshold = current;
     const double smallest = smallest_entry_taken_for_zero(model, library_zero_threshold, tolerance);
@@ -496,13 +494,13 @@ void scip_wrapper::settle_zero_threshold(const zb::lp::lp_model& model) {
         ZB_LOG_TO(scip, warning,
                   "The model has an entry of %g whose term passes the feasibility tolerance within its column's "
                   "bounds, and SCIP takes values up to %g (\"scip_%s\", its lowest) for zero: it drops that entry.",
-                  smallest, c_lowest_zero_threshold, c_zero_threshold);
-    if (wanted == current || f.SCIPsetRealParam(scip, c_zero_threshold, wanted) != c_scip_okay) return;
+                  smallest, c_lowest_zero_threshold, c_library_zero_threshold);
+    if (wanted == current || f.SCIPsetRealParam(scip, c_library_zero_threshold, wanted) != c_scip_okay) return;
     if (smallest > 0.0 && kept)
         ZB_LOG_TO(scip, notice,
                   "The model has an entry of %g whose term passes the feasibility tolerance within its column's "
                   "bounds: SCIP, which takes values up to %g for zero, is given \"scip_%s\" = %g and keeps it.",
-                  smallest, library_zero_threshold, c_zero_threshold, wanted);
+                  smallest, library_zero_threshold, c_library_zero_threshold, wanted);
 }
 
 void scip_wrapper::settle_nlp_pivot_order(bool quadratic_objective) {
@@ -586,7 +584,7 @@ zb::result_status scip_wrapper::solve() {
     const std::uint64_t start = zb::get_system_time();
     int code = 0;
     double time_limit = c_plus_infinity;
-    if (f.SCIPgetRealParam == nullptr || f.SCIPgetRealParam(scip, "limits/time", &time_limit) != c_scip_okay)
+    if (f.SCIPgetRealParam == nullptr || f.SCIPgetRealParam(scip, c_library_time_limit, &time_limit) != c_scip_okay)
         time_limit = c_plus_infinity;
     bool stopped_at_time_limit = false;
     {

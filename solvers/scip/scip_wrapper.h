@@ -47,6 +47,14 @@ inline constexpr int c_scip_link_minor = 0;
 inline constexpr int c_scip_link_tech = 1;
 inline constexpr int c_scip_link_api = 156;
 
+// The library's own parameters the adapter reads and sets by name, and the
+// library's time limit where none is set.
+inline constexpr char c_library_feasibility_tolerance[] = "numerics/feastol";
+inline constexpr char c_library_zero_threshold[] = "numerics/epsilon";
+inline constexpr char c_library_presolve_rounds[] = "presolving/maxrounds";
+inline constexpr char c_library_time_limit[] = "limits/time";
+inline constexpr double c_library_no_time_limit = 1e20;
+
 class scip_wrapper {
 public:
     scip_wrapper();
