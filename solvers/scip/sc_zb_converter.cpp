@@ -14,6 +14,7 @@
 #include "model/lp_model.h"
 #include "model/lp_solution.h"
 #include "model/lp_storage.h"
+#include "solvers/scip/sc_quadratic_matrix.h"
 
 namespace scipa {
 
@@ -210,58 +211,6 @@ std::vector<quadratic_part> fill_quadratic_parts(std::vector<quadratic_block>& b
     for (quadratic_part& part : parts)
         std::stable_sort(part.begin(), part.end(), [](const auto& a, const auto& b) { return a.order < b.order; });
     return parts;
-}
-
-// The symmetric matrix S of a block's form x'Sx (its stored cells split
-// evenly over both triangles) in the block's own numbering of its columns,
-// as its diagonal and its strict upper triangle by columns (rows rising,
-// each entry once, exact zeros left out); sign -1 takes -S.
-struct block_matrix {
-    int n = 0;
-    std::vector<int> start;
-    std::vector<int> index;
-    std::vector<double> value;
-    std::vector<double> diagonal;
-    // The entries of S's upper triangle, the diagonal's included.
-    std::size_t entries = 0;
-};
-
-block_matrix block_upper_matrix(const zb::lp::lp_model& model, const std::vector<std::size_t>& columns, double sign) {
-    std::vector<std::size_t> local(model.get_cols(), 0);
-    for (std::size_t k = 0; k < columns.size(); ++k) local[columns[k]] = k;
-    const auto& quad = model.get_objective_quad().get_columns();
-    std::vector<std::vector<std::pair<std::size_t, double>>> upper(columns.size());
-    for (std::size_t k = 0; k < columns.size(); ++k) {
-        for (const auto& cell : quad[columns[k]].cells) {
-            if (cell.value == 0.0 || cell.row >= local.size()) continue;
-            const std::size_t i = local[cell.row];
-            const double value = i == k ? sign * cell.value : 0.5 * sign * cell.value;
-            upper[std::max(i, k)].emplace_back(std::min(i, k), value);
-        }
-    }
-    block_matrix matrix;
-    matrix.n = static_cast<int>(columns.size());
-    matrix.start.push_back(0);
-    matrix.diagonal.assign(columns.size(), 0.0);
-    for (std::size_t k = 0; k < upper.size(); ++k) {
-        auto& column = upper[k];
-        std::sort(column.begin(), column.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (std::size_t e = 0; e < column.size();) {
-            const std::size_t i = column[e].first;
-            double sum = 0.0;
-            for (; e < column.size() && column[e].first == i; ++e) sum += column[e].second;
-            if (sum == 0.0) continue;
-            ++matrix.entries;
-            if (i == k) {
-                matrix.diagonal[k] = sum;
-            } else {
-                matrix.index.push_back(static_cast<int>(i));
-                matrix.value.push_back(sum);
-            }
-        }
-        matrix.start.push_back(static_cast<int>(matrix.index.size()));
-    }
-    return matrix;
 }
 
 // A block's form as a sum of weighted squares x'Sx = sum_k d_k (l_k'x)^2:

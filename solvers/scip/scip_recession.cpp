@@ -8,6 +8,7 @@
 
 #include "model/lp_storage.h"
 #include "model/lp_types.h"
+#include "solvers/scip/sc_quadratic_matrix.h"
 
 namespace scipa {
 
@@ -20,35 +21,28 @@ constexpr double c_direction_rounding = 1e-9;
 
 using sparse_line = std::vector<std::pair<std::size_t, double>>;
 
-// The rows of S, x'Sx = q(x) the model's stored cells (a diagonal cell q_jj
-// is S_jj, an off-diagonal one splits evenly over S_rc and S_cr), each row's
-// entries by column rising, sums of one position merged, zeros left out.
+// The rows of S, x'Sx = q(x) (a diagonal cell q_jj is S_jj, an off-diagonal
+// one splits evenly over S_rc and S_cr), each row's entries by column
+// rising, zeros left out: S's upper triangle over all of the model's
+// columns, read by rows.
 std::vector<sparse_line> symmetric_rows(const zb::lp::lp_model& model) {
     const std::size_t n = model.get_cols();
+    std::vector<std::size_t> all(n);
+    for (std::size_t j = 0; j < n; ++j) all[j] = j;
+    const block_matrix s = block_upper_matrix(model, all, 1.0);
     std::vector<sparse_line> rows(n);
-    const auto& columns = model.get_objective_quad().get_columns();
-    for (std::size_t c = 0; c < columns.size() && c < n; ++c) {
-        for (const auto& cell : columns[c].cells) {
-            const std::size_t r = static_cast<std::size_t>(cell.row);
-            if (r >= n || cell.value == 0.0) continue;
-            if (r == c) {
-                rows[r].emplace_back(c, cell.value);
-            } else {
-                rows[r].emplace_back(c, 0.5 * cell.value);
-                rows[c].emplace_back(r, 0.5 * cell.value);
-            }
+    // Column k holds S_ik for i < k, rows rising: row i takes it at k, and
+    // row k takes the column's entries before its own diagonal. Columns in
+    // rising order keep every row's entries rising.
+    for (std::size_t k = 0; k < n; ++k) {
+        const auto first = static_cast<std::size_t>(s.start[k]);
+        const auto end = static_cast<std::size_t>(s.start[k + 1]);
+        for (std::size_t e = first; e < end; ++e) {
+            const auto i = static_cast<std::size_t>(s.index[e]);
+            rows[i].emplace_back(k, s.value[e]);
+            rows[k].emplace_back(i, s.value[e]);
         }
-    }
-    for (sparse_line& row : rows) {
-        std::sort(row.begin(), row.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        sparse_line merged;
-        for (std::size_t e = 0; e < row.size();) {
-            const std::size_t j = row[e].first;
-            double sum = 0.0;
-            for (; e < row.size() && row[e].first == j; ++e) sum += row[e].second;
-            if (sum != 0.0) merged.emplace_back(j, sum);
-        }
-        row = std::move(merged);
+        if (s.diagonal[k] != 0.0) rows[k].emplace_back(k, s.diagonal[k]);
     }
     return rows;
 }
