@@ -326,3 +326,24 @@ def test_opb_input_on_the_default_search(tmp_path, text, code, line):
                     tmp_path)
     assert result.returncode == code, result.stderr
     assert line in result.stdout.splitlines() + result.stderr.splitlines()
+
+
+@pytest.mark.parametrize("search", [["-ziru.ziru_algorithm_type=0"], ["-ziru.ziru_algorithm_type=6"]],
+                         ids=["wbo", "oll_iter"])
+@pytest.mark.parametrize("preprocess", ["false", "true"])
+def test_a_preprocessed_answer_keeps_every_hard_clause(tmp_path, search, preprocess):
+    """The preprocessor once handed back values that broke the hard clause
+    `1 7` of this model; the printed values are checked here, not only by
+    the command's own witness line."""
+    text = (CASES / "wcnf_preprocessed_point_breaks_hard.wcnf").read_text()
+    result = ziru([f"-ziru.preprocess_use={preprocess}", *search], tmp_path, text)
+    assert result.returncode == 0, result.stderr
+    lines = result.stdout.splitlines()
+    assert lines[:2] == ["outcome: OPTIMUM (30)", "objective: 1"], result.stdout
+    values = {int(literal) for literal in next(line for line in lines if line.startswith("values: ")).split()[1:]}
+    header, *clauses = text.splitlines()
+    top = int(header.split()[4])
+    for clause in clauses:
+        weight, *literals = map(int, clause.split()[:-1])
+        if weight >= top:
+            assert values & set(literals), f"hard clause {clause!r} broken by {sorted(values, key=abs)}"

@@ -207,10 +207,7 @@ LP_CASES = [
 
 # Files typed by hand or cut and pasted: each shape read alike on every
 # reader, or refused with its line and reason.
-FIXED_OUT_OF_PLACE_MPS = mps(
-    "NAME          FX", "ROWS", " N  obj", " G  c1", "COLUMNS",
-    "    x         obj       1.0            c1       1.0",
-    "    y         obj       2.0            c1        1.0", "RHS", "    RHS       c1        3.0", "ENDATA")
+FIXED_OUT_OF_PLACE_MPS = (CASES / "mps_fixed_field_out_of_place.mps").read_text()
 TEXT_AFTER_END_MPS = one_row_mps().replace("ENDATA\n", "ENDATA\nQUADOBJ\n    x         x         2.0\nENDATA\n")
 BOUNDS_HEAD = "Minimize\n obj: - x - y\nSubject To\n c: x + y <= 10\nBounds\n"
 NOT_A_BOUND = "text follows a bound|no number|relates a name to a number|relation sign|one sign"
@@ -229,6 +226,15 @@ HAND_TYPED_MPS_CASES = [
            mps("NAME X", "ROWS", card("N", "obj"), card("G", "c1"), "COLUMNS", card("", "x", "obj", value, "c1", 1),
                "RHS", card("", "RHS", "c1", -4), "BOUNDS", card("UP", "BND", "x", 10), "ENDATA"),
            Refused(6, "not a number|double value")) for name, value in (("plus_minus", "+-1"), ("two_minus", "--1"))],
+    # Free fields: the fixed reader does not take the file at all.
+    Case("value_plus_minus_in_free_fields", "mps", (CASES / "mps_number_plus_minus.mps").read_text(),
+         Refused(6, "not a number|double value"), differs={"linh_fixed": None}),
+    # OBJSENSE on a line of its own, MAXIMUM on the next.
+    Case("objsense_maximum_in_a_file", "mps", (CASES / "mps_objsense_maximum.mps").read_text(), MAXIMISED),
+    # Two columns, and a QUADOBJ section after ENDATA that is not read.
+    Case("text_after_endata_in_a_file", "mps", (CASES / "mps_text_after_endata.mps").read_text(),
+         Read(-8.0, {"x": 4.0, "y": 4.0}, warnings=(r"^velmar: MPS file <model\.mps>: text follows ENDATA: the model "
+                                                    r"ends at ENDATA, and the rest of the file is not read \(line 14\)$",))),
     # The line of a last line without a line feed, and of CR-only and CR-LF
     # line ends.
     *[Case(f"bad_bound_{name}", "mps", one_row_mps("BOUNDS", card("UP", "bnd", "x", "1.2.3")).replace("\n", ends)
@@ -248,8 +254,11 @@ HAND_TYPED_LP_CASES = [
                           ("two_minus", "x <= --3"), ("two_points", "x <= 1.2.3"), ("number_and_name", "x >= 1e5x"),
                           ("word", "x <= abc"), ("comma", "x <= 1,5"), ("free_free", "x free free"))],
     # Bounds may follow one another on a line.
-    *[Case(f"bounds_on_one_line_{name}", "lp", BOUNDS_HEAD + f" {bounds}\nEnd\n", Read(-3.0, {"x": 1.0, "y": 2.0}))
-      for name, bounds in (("ranges", "0 <= x <= 1 0 <= y <= 2"), ("uppers", "x <= 1 y <= 2"))],
+    Case("bounds_on_one_line_ranges", "lp", (CASES / "lp_bounds_on_one_line.lp").read_text(),
+         Read(-3.0, {"x": 1.0, "y": 2.0})),
+    Case("bounds_on_one_line_uppers", "lp", BOUNDS_HEAD + " x <= 1 y <= 2\nEnd\n", Read(-3.0, {"x": 1.0, "y": 2.0})),
+    Case("bound_then_text_in_a_file", "lp", (CASES / "lp_bound_followed_by_text.lp").read_text(),
+         Refused(6, NOT_A_BOUND)),
     # A sign of the coefficient after the sign between two terms, and a
     # strict sign read as its wide one.
     Case("sign_then_signed_coefficient", "lp", "Maximize\n obj: 2 x + -3 y\nSubject To\n c1: x + y <= 2\nEnd\n",

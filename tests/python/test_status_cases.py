@@ -17,7 +17,8 @@ from mip_roads import (STATUS_CASE_INFEASIBLE_LP_ROADS, STATUS_CASE_LP_ROADS, ST
                        STATUS_CASE_PRESOLVE_OFF_MIP_ROADS, command_roads, road_arguments)
 from reader_table import scip_library
 
-LINH_ROADS = {**command_roads(STATUS_CASE_PRESOLVE_OFF_MIP_ROADS), **command_roads(STATUS_CASE_INFEASIBLE_LP_ROADS)}
+LINH_ROADS = {**command_roads(STATUS_CASE_PRESOLVE_OFF_MIP_ROADS), **command_roads(STATUS_CASE_INFEASIBLE_LP_ROADS),
+              **command_roads(["pmip 4"])}
 ROADS = {
     **{road: [*args, "-linh.time_limit=60"] for road, args in LINH_ROADS.items()},
     "scip": ["-scip.algorithm_enable=true"],
@@ -46,6 +47,33 @@ CASES = [
     # A free column in no row with a cost of 3.6e-8.
     ("lp_free_column_tiny_cost_unbounded.lp", [*LP_ROADS, "pdlp"], UNBOUNDED, None),
     ("lp_infeasible_tiny_costs.lp", INFEASIBLE_LP_ROADS, INFEASIBLE, None),
+    # Big-M on/off rows whose M once read as infeasible or whose switch was
+    # printed off beside its on value.
+    ("mip_bigm_on_off_row.lp", MIP_ROADS, OPTIMUM, -0.25),
+    ("mip_bigm_point_breaks_a_row.lp", MIP_ROADS, OPTIMUM, 2.89e-06),
+    ("mip_bigm_presolve_infeasible.lp", MIP_ROADS, OPTIMUM, 31.3),
+    ("mip_bigm_two_switches.lp", MIP_ROADS, OPTIMUM, 367.49),
+    # Integer columns with fractional bounds, and bounds within the
+    # tolerance of an integer.
+    ("mip_bound_near_integer_roads.lp", MIP_ROADS, OPTIMUM, -154.89),
+    ("mip_integer_fractional_bounds_two_columns.lp", MIP_ROADS, OPTIMUM, -37.0),
+    ("mip_integer_fractional_lower_bound.lp", MIP_ROADS, OPTIMUM, 1.0),
+    # LINH's own reader takes no semi-integer section (it refuses the file).
+    ("mip_semi_integer_lower_limit_near_integer.lp", [road for road in MIP_ROADS if road != "own reader"], OPTIMUM,
+     6.0),
+    # Semi-continuous columns with large upper limits.
+    ("mip_semicontinuous_large_upper_bound.lp", MIP_ROADS, OPTIMUM, 200000.0),
+    ("mip_semicontinuous_optimum_beyond_lowered_limit.lp", MIP_ROADS, OPTIMUM, 80000.8),
+    # Search without presolve: fractional sides, equality rows over integers.
+    ("mip_presolve_off_claims_optimality.lp", PRESOLVE_OFF_MIP_ROADS, OPTIMUM, -7.4),
+    ("mip_presolve_off_infeasible.lp", PRESOLVE_OFF_MIP_ROADS, OPTIMUM, -29.6),
+    # A row of entries of 1e-7: a point inside the tolerance is not the optimum.
+    ("mip_tiny_row_coefficients.lp", MIP_ROADS, OPTIMUM, 10.0),
+    # Both nodes of the parallel search's root split once came back infeasible.
+    ("pmip_worse_point_proved.lp", [*MIP_ROADS, "pmip 4"], OPTIMUM, -65.098064),
+    # 1e-7 x <= 5e-7 with x <= 8: the library's 8 lies within its tolerance,
+    # so the SCIP road is not held to 5.
+    ("lp_tiny_row_coefficient.lp", command_roads(STATUS_CASE_LP_ROADS), OPTIMUM, 5.0),
 ]
 
 
