@@ -24,9 +24,9 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE_ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(SOURCE_ROOT, "tests", "python"))
-from mip_roads import ROADS, solve  # noqa: E402
+from mip_roads import ROADS, answer_fault, solve  # noqa: E402
 from reader_table import scip_library  # noqa: E402
-from row_rule_families import FAMILIES, answer_fault, exact_answer, generate  # noqa: E402
+from row_rule_families import FAMILIES, exact_answer, generate  # noqa: E402
 
 ROAD_KEYS = {**ROADS, "default gap": {"linh.mip_rel_gap": "1e-4"},
              "scip": {"linh.algorithm_enable": "false", "scip.algorithm_enable": "true", "scip_limits/time": "60"}}

@@ -38,7 +38,9 @@ from __future__ import annotations
 
 import math
 import random
+import sys
 from dataclasses import dataclass, field
+from fractions import Fraction
 
 import numpy as np
 
@@ -275,26 +277,56 @@ def _evaluate(model: Model, a, sign: float, integer, continuous, points):
     return feasible, value, y
 
 
-def point_faults(model: Model, point, tolerance: float = 1e-6) -> list[str]:
-    """What is wrong with a point of the model: a bound or an integrality it
-    breaks by more than `tolerance`, a row it breaks by more than `tolerance`
-    times the row's size (the largest of 1, its finite sides and its largest
-    term |a_ij x_j|, as the solvers' answers are judged); empty when it is
-    feasible."""
-    faults = []
+# The row rule's relative tolerance, the integrality a printed integer
+# column may be off by, and the round-off allowed: four units in the last
+# place of the sum of every |a_ij x_j|.
+ROW_RULE_TOLERANCE = 1e-6
+INTEGRALITY = 1e-6
+ROUND_OFF = 4 * sys.float_info.epsilon
+
+
+def point_faults(model: Model, point, tolerance: float = ROW_RULE_TOLERANCE) -> list[str]:
+    """What is wrong with a printed point, in exact arithmetic (the rule the
+    solvers' answers are judged by); empty when it holds. An integer column
+    must be within 1e-6 of an integer and counts at that integer; a bound
+    holds within `tolerance` of its size; in each row the integer and fixed
+    columns move their terms to the side, and the rest holds the remaining
+    side within `tolerance` of the largest of 1, that side and its terms,
+    plus the round-off of the row's sum."""
     if len(point) != model.num_col:
         return [f"the point has {len(point)} values for {model.num_col} columns"]
+    faults = []
+    values = []
     for j, v in enumerate(point):
-        if not model.lower[j] - tolerance <= v <= model.upper[j] + tolerance:
-            faults.append(f"x{j} = {v} is outside [{model.lower[j]}, {model.upper[j]}]")
-        if model.integer[j] and abs(v - round(v)) > tolerance:
-            faults.append(f"x{j} = {v} is not integer")
+        if not math.isfinite(v):
+            return [f"x{j} = {v!r}"]
+        if model.integer[j]:
+            if abs(v - round(v)) > INTEGRALITY:
+                faults.append(f"x{j} = {v!r} is not integer")
+            v = float(round(v))
+        for bound, below in ((model.lower[j], True), (model.upper[j], False)):
+            if math.isfinite(bound) and (v < bound if below else v > bound) and \
+                    abs(v - bound) > tolerance * max(1.0, abs(bound)):
+                faults.append(f"x{j} = {v!r} is outside [{model.lower[j]}, {model.upper[j]}]")
+        values.append(Fraction(v))
+    settled = [model.integer[j] or model.lower[j] == model.upper[j] for j in range(model.num_col)]
     for i, row in enumerate(model.rows):
-        activity = sum(a * v for a, v in zip(row, point))
-        sides = [abs(side) for side in (model.row_lower[i], model.row_upper[i]) if math.isfinite(side)]
-        size = max([1.0, *sides, *(abs(a * v) for a, v in zip(row, point))])
-        if not model.row_lower[i] - tolerance * size <= activity <= model.row_upper[i] + tolerance * size:
-            faults.append(f"row r{i}: activity {activity} is outside [{model.row_lower[i]}, {model.row_upper[i]}]")
+        terms = [(Fraction(a) * values[j], settled[j]) for j, a in enumerate(row) if a != 0.0]
+        moved = sum((t for t, s in terms if s), Fraction(0))
+        total = sum((t for t, _ in terms), Fraction(0))
+        largest = max((abs(t) for t, s in terms if not s), default=Fraction(0))
+        magnitude = sum((abs(t) for t, _ in terms), Fraction(0))
+        for side, sign in ((model.row_upper[i], 1), (model.row_lower[i], -1)):
+            if not math.isfinite(side):
+                continue
+            excess = sign * (total - Fraction(side))
+            if excess <= 0:
+                continue
+            remaining = Fraction(side) - moved
+            allowed = Fraction(tolerance) * max(Fraction(1), abs(remaining), largest) + \
+                Fraction(ROUND_OFF) * max(magnitude, abs(Fraction(side)))
+            if excess > allowed:
+                faults.append(f"row r{i} misses its side {side} by {float(excess)!r} at the printed integers")
     return faults
 
 

@@ -253,25 +253,30 @@ def agrees(value: float, expected: float) -> bool:
     return abs(value - expected) <= 1e-6 * max(1.0, abs(expected))
 
 
-def answer_fault(model: Model, answer: Answer, expected: float | None) -> str | None:
+def answer_fault(model: Model, answer: Answer, expected, gap: float = 0.0) -> str | None:
     """What is wrong with a road's answer on a model whose optimum is
-    `expected` (None: infeasible); None when it is right. A right answer is
-    OPTIMUM at a feasible point of the optimal objective, or INFEASIBLE."""
+    `expected` (a float or a Fraction; None: infeasible); None when it is
+    right. A right answer is INFEASIBLE, or OPTIMUM at a point that holds
+    the row rule (point_faults) whose objective, the integer columns at their
+    printed integers, is the optimum within the gap (at least 1e-6
+    relative) and is the objective printed."""
     errors = "".join(f"\n  log: {line}" for line in answer.errors)
     if expected is None:
         if answer.outcome == INFEASIBLE:
             return None
         return f"outcome {answer.outcome} (objective {answer.objective}) on an infeasible model{errors}"
+    optimum = float(expected)
     if answer.outcome != OPTIMUM:
-        return f"outcome {answer.outcome} (objective {answer.objective}), the optimum is {expected}{errors}"
+        return f"outcome {answer.outcome} (objective {answer.objective}), the optimum is {optimum}{errors}"
     if answer.point is None:
         return "OPTIMUM without a solution"
     faults = point_faults(model, answer.point)
     if faults:
-        return "OPTIMUM at a point that is not feasible: " + "; ".join(faults)
-    value = objective_value(model, answer.point)
-    if not agrees(value, expected) or not math.isfinite(answer.objective) or not agrees(answer.objective, value):
-        return f"OPTIMUM {answer.objective} (its point's objective {value}), the optimum is {expected}"
+        return "OPTIMUM at a point that breaks the row rule: " + "; ".join(faults)
+    value = objective_value(model, [round(v) if model.integer[j] else v for j, v in enumerate(answer.point)])
+    if abs(value - optimum) > max(gap, 1e-6) * max(1.0, abs(optimum)) or not math.isfinite(answer.objective) \
+            or not agrees(answer.objective, value):
+        return f"OPTIMUM {answer.objective} (its point's objective {value}), the optimum is {optimum}"
     return None
 
 
@@ -291,41 +296,6 @@ RELATIVE_TOLERANCE = 1e-6
 # The same for a first-order solver's OPTIMUM, which its own tolerance (1e-7
 # of the norms of the costs and sides) makes a few digits less exact.
 FIRST_ORDER_TOLERANCE = 1e-4
-# What integer columns may be off an integer by in a printed point (then they
-# are rounded, and the rows judged at the rounded point).
-INTEGRALITY_TOLERANCE = 1e-6
-
-
-def scaled_point_faults(model: Model, point, tolerance: float = RELATIVE_TOLERANCE) -> list[str]:
-    """What is wrong with a point: an integer column off an integer, a bound
-    broken by more than the relative `tolerance`, or a row broken, with the
-    integer columns rounded, by more than that of its sides and terms (and
-    round-off dust). Empty when it holds."""
-    if len(point) != model.num_col:
-        return [f"the point has {len(point)} values for {model.num_col} columns"]
-    faults = []
-    values = list(point)
-    for j, v in enumerate(point):
-        if model.integer[j]:
-            if not math.isfinite(v) or abs(v - round(v)) > INTEGRALITY_TOLERANCE:
-                faults.append(f"x{j} = {v!r} is not integer")
-                continue
-            values[j] = float(round(v))
-        for bound, broken in ((model.lower[j], values[j] < model.lower[j]),
-                              (model.upper[j], values[j] > model.upper[j])):
-            if broken and abs(values[j] - bound) > tolerance * max(1.0, abs(bound)):
-                faults.append(f"x{j} = {v!r} is outside [{model.lower[j]}, {model.upper[j]}]")
-    for i, row in enumerate(model.rows):
-        terms = [a * v for a, v in zip(row, values) if a != 0.0]
-        activity = math.fsum(terms)
-        sides = [abs(s) for s in (model.row_lower[i], model.row_upper[i]) if math.isfinite(s)]
-        # Round-off dust counts at the row's least coefficient (1e-9 of it).
-        dust = 1e-9 * min((abs(a) for a in row if a != 0.0), default=0.0)
-        allowed = tolerance * max(sides + [abs(t) for t in terms] + [0.0]) + dust
-        if activity < model.row_lower[i] - allowed or activity > model.row_upper[i] + allowed:
-            faults.append(f"row r{i}: activity {activity!r} is outside [{model.row_lower[i]}, {model.row_upper[i]}]"
-                          " (integer columns rounded)")
-    return faults
 
 
 def objective_tolerance(model: Model, optimal_point, tolerance: float = RELATIVE_TOLERANCE) -> float:
@@ -360,7 +330,7 @@ def scaled_answer_fault(model: Model, answer: Answer, reference, first_order: bo
         return f"{name} (objective {answer.objective}), the optimum is {expected!r}{errors}"
     if answer.point is None:
         return f"OPTIMUM without a solution, the optimum is {expected!r}"
-    faults = scaled_point_faults(model, answer.point, tolerance)
+    faults = point_faults(model, answer.point, tolerance)
     if faults:
         return f"OPTIMUM {answer.objective!r} at a point that does not hold: " + "; ".join(faults)
     rounded = [float(round(v)) if model.integer[j] else v for j, v in enumerate(answer.point)]

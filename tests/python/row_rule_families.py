@@ -9,26 +9,18 @@ benchmark share.
   x - y = 0.5 in [1e11, 2e11]);
 - integral rows with sides of 1e7-1e9.
 
-The row rule: the integer columns at their printed integers and the fixed
-columns move their terms to the side, and the rest holds the remaining side
-within 1e-6 of the largest of 1, that side and its terms, plus four units in
-the last place of the sum of every |a_ij x_j|."""
+Points are judged by the one row rule of the tests (mip_families.point_faults),
+in exact arithmetic."""
 
 from __future__ import annotations
 
 import math
 import random
-import sys
 from fractions import Fraction
 
 from exact_reference import INFEASIBLE as EXACT_INFEASIBLE
 from exact_reference import exact, solve_mip
-from mip_families import Model, objective_value
-from mip_roads import INFEASIBLE, OPTIMUM, agrees
-
-TOLERANCE = 1e-6
-INTEGRALITY = 1e-6
-ROUND_OFF = 4 * sys.float_info.epsilon
+from mip_families import Model
 
 
 def _tenths(rng: random.Random, low: float, high: float) -> float:
@@ -121,70 +113,6 @@ def exact_answer(model: Model) -> Fraction | None:
     return None if answer.status == EXACT_INFEASIBLE else answer.objective
 
 
-def rule_faults(model: Model, point) -> list[str]:
-    """What breaks the row rule (or a bound or integrality) at the printed
-    point, in exact arithmetic; empty when it holds."""
-    if len(point) != model.num_col:
-        return [f"the point has {len(point)} values for {model.num_col} columns"]
-    faults = []
-    values = []
-    for j, v in enumerate(point):
-        if not math.isfinite(v):
-            return [f"x{j} = {v!r}"]
-        if model.integer[j]:
-            if abs(v - round(v)) > INTEGRALITY:
-                faults.append(f"x{j} = {v!r} is not integral")
-            v = float(round(v))
-        for bound, below in ((model.lower[j], True), (model.upper[j], False)):
-            if math.isfinite(bound) and (v < bound if below else v > bound) and \
-                    abs(v - bound) > TOLERANCE * max(1.0, abs(bound)):
-                faults.append(f"x{j} = {v!r} is outside [{model.lower[j]}, {model.upper[j]}]")
-        values.append(Fraction(v))
-    settled = [model.integer[j] or model.lower[j] == model.upper[j] for j in range(model.num_col)]
-    for i, row in enumerate(model.rows):
-        terms = [(exact(a) * values[j], settled[j]) for j, a in enumerate(row) if a != 0.0]
-        moved = sum((t for t, s in terms if s), Fraction(0))
-        total = sum((t for t, _ in terms), Fraction(0))
-        largest = max((abs(t) for t, s in terms if not s), default=Fraction(0))
-        magnitude = sum((abs(t) for t, _ in terms), Fraction(0))
-        for side, sign in ((model.row_upper[i], 1), (model.row_lower[i], -1)):
-            if not math.isfinite(side):
-                continue
-            excess = sign * (total - exact(side))
-            if excess <= 0:
-                continue
-            remaining = exact(side) - moved
-            allowed = Fraction(TOLERANCE) * max(Fraction(1), abs(remaining), largest) + \
-                Fraction(ROUND_OFF) * max(magnitude, abs(exact(side)))
-            if excess > allowed:
-                faults.append(f"row r{i} misses its side {side} by {float(excess)!r} at the printed integers")
-    return faults
-
-
-
-
 def generate(family: str, seed: int) -> Model:
     """The model of a family drawn with the seed (the same on every run)."""
     return FAMILIES[family](random.Random(f"row rule:{family}:{seed}"), f"{family}_{seed}")
-
-
-def answer_fault(model: Model, answer, expected: Fraction | None, gap: float) -> str | None:
-    """What is wrong with a road's answer (None: right): another status than
-    the exact one, an OPTIMUM whose printed point breaks the row rule, or
-    whose objective is off the optimum by more than the gap (at least 1e-6
-    relative)."""
-    errors = "".join(f"\n  log: {line}" for line in answer.errors)
-    if expected is None:
-        return None if answer.outcome == INFEASIBLE else f"outcome {answer.outcome} on an infeasible model{errors}"
-    if answer.outcome != OPTIMUM:
-        return f"outcome {answer.outcome} (objective {answer.objective}), the optimum is {float(expected)}{errors}"
-    if answer.point is None:
-        return "OPTIMUM without a solution"
-    faults = rule_faults(model, answer.point)
-    if faults:
-        return "OPTIMUM at a point that breaks the row rule: " + "; ".join(faults)
-    value = objective_value(model, [round(v) if model.integer[j] else v for j, v in enumerate(answer.point)])
-    optimum = float(expected)
-    if abs(value - optimum) > max(gap, 1e-6) * max(1.0, abs(optimum)) or not agrees(answer.objective, value):
-        return f"OPTIMUM {answer.objective} (its point's objective {value}), the optimum is {optimum}"
-    return None

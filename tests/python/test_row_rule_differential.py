@@ -17,10 +17,10 @@ import math
 import pytest
 
 from case_files import case_file
-from mip_families import Model, lp_text
-from mip_roads import INFEASIBLE, OPTIMUM, ROADS, solve, solve_file
+from mip_families import Model, lp_text, point_faults
+from mip_roads import INFEASIBLE, OPTIMUM, ROADS, answer_fault, solve, solve_file
 from reader_table import scip_library
-from row_rule_families import FAMILIES, SEEDS, answer_fault, exact_answer, generate, rule_faults
+from row_rule_families import FAMILIES, SEEDS, exact_answer, generate
 
 
 @pytest.fixture(scope="module")
@@ -64,7 +64,7 @@ def _model(objective, lower, upper, integer, rows) -> Model:
      [7, 7, 5], False),
 ])
 def test_the_judge_holds_a_row_at_the_printed_integers(model, point, broken):
-    assert bool(rule_faults(model, point)) == broken
+    assert bool(point_faults(model, point)) == broken
 
 
 # The MIP roads (the gap closed), the default gap (1e-4) and the SCIP road.
