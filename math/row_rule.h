@@ -30,9 +30,32 @@ namespace zb::math {
 // share of the sum of the row's |a_ij x_j|: four units in the last place.
 constexpr double c_row_round_off = 4.0 * std::numeric_limits<double>::epsilon();
 
+// How a column's value counts in the rule: the value its term is taken at,
+// and whether the term moves to the side. `integral` says that the answer
+// holds the column to integers (a MIP answer's integer, binary and
+// semi-integer columns): such a column counts at its nearest integer, and it
+// and a column fixed by its bounds (lower == upper) are settled. Every
+// judge of a point settles its columns here.
+//
+//   settle(2.9999999, true, 0, 5)  -> {3, settled}
+//   settle(2.5, false, 2.5, 2.5)   -> {2.5, settled}
+//   settle(2.9999999, false, 0, 5) -> {2.9999999, not settled}
+struct settled_value {
+    double value = 0;
+    bool settled = false;
+};
+
+inline settled_value settle(double x, bool integral, double lower, double upper) {
+    if (integral) return {std::round(x), true};
+    return {x, lower == upper};
+}
+
 // One row's terms at a point.
 class row_sum {
 public:
+    // Adds the term a * x of a column settled as above.
+    void add(double a, const settled_value& x) { add(a, x.value, x.settled); }
+
     // Adds the term a * x; `settled` moves it to the side.
     void add(double a, double x, bool settled) {
         const long double term = static_cast<long double>(a) * static_cast<long double>(x);

@@ -184,8 +184,10 @@ point_check_result lp_model::check_point(const vec_type& x, double tolerance, po
         std::vector<bool> settled(cols, false);
         for (std::size_t j = 0; j < cols; ++j) {
             const bool integral = demands == point_demands::mip && is_integral_type(get_var_type(j));
-            if (integral) settled_x.set(j, std::round(x.get(j)));
-            settled[j] = integral || get_lower_limit(j) == get_upper_limit(j);
+            const zb::math::settled_value s =
+                zb::math::settle(x.get(j), integral, get_lower_limit(j), get_upper_limit(j));
+            settled_x.set(j, s.value);
+            settled[j] = s.settled;
         }
         const std::vector<zb::math::row_sum> sums = row_sums(settled_x, settled);
         for (std::size_t i = 0; i < rows; ++i) {

@@ -138,3 +138,40 @@ TEST(row_rule, a_least_scale_below_one_holds_a_row_of_small_coefficients_to_it) 
 }
 
 }  // namespace
+
+namespace {
+
+struct settle_case {
+    const char* name;
+    double x;
+    bool integral;
+    double lower;
+    double upper;
+    double value;
+    bool settled;
+};
+
+TEST(row_rule, settles_integral_columns_at_their_integers_and_fixed_ones_where_they_are) {
+    const std::vector<settle_case> cases = {
+        {"integral, printed a hair below", 2.9999999, true, 0, 5, 3, true},
+        {"integral, negative half rounds away", -2.5, true, -10, 10, -3, true},
+        // A semi-integer column at zero, below its lower limit 3.
+        {"integral, zero below the lower limit", 1e-9, true, 3, 5, 0, true},
+        {"fixed by its bounds", 2.5, false, 2.5, 2.5, 2.5, true},
+        {"continuous near an integer", 2.9999999, false, 0, 5, 2.9999999, false},
+        {"continuous and free", -7.25, false, -kInf, kInf, -7.25, false},
+    };
+    for (const settle_case& c : cases) {
+        const zb::math::settled_value s = zb::math::settle(c.x, c.integral, c.lower, c.upper);
+        EXPECT_EQ(s.value, c.value) << c.name;
+        EXPECT_EQ(s.settled, c.settled) << c.name;
+    }
+    // A settled term moves to the side: x - 1e8 y <= 99999985 at y = 0.9999999
+    // is judged at y = 1, x <= -15.
+    zb::math::row_sum sum;
+    sum.add(1, zb::math::settle(-15.5, false, -kInf, kInf));
+    sum.add(1e8, zb::math::settle(0.9999999, true, 0, 1));
+    EXPECT_FALSE(zb::math::judge_row(sum, -kInf, 99999985, 1e-6).broken);
+}
+
+}  // namespace

@@ -11,8 +11,15 @@
 
 namespace linh {
 
-namespace {
 bool isIntegerLike(HgVarType type) { return type == HgVarType::kInteger || type == HgVarType::kSemiInteger; }
+
+zb::math::settled_value settleColumn(const HgLp& lp, std::size_t j, double x) {
+    const bool integral =
+        lp.integrality_.size() == static_cast<std::size_t>(lp.num_col_) && isIntegerLike(lp.integrality_[j]);
+    return zb::math::settle(x, integral, lp.col_lower_[j], lp.col_upper_[j]);
+}
+
+namespace {
 bool isSemi(HgVarType type) { return type == HgVarType::kSemiContinuous || type == HgVarType::kSemiInteger; }
 
 // Rounds to the nearest integer, halves away from zero.
@@ -63,17 +70,10 @@ void calculateRowSums(const HgLp& lp, const std::vector<double>& col_value, std:
     const auto rows = static_cast<std::size_t>(lp.num_row_);
     sums.assign(rows, zb::math::row_sum());
     const auto cols = static_cast<std::size_t>(lp.num_col_);
-    const bool typed = lp.integrality_.size() == cols;
     // The settled columns: integer ones at their nearest integers, and the
     // columns fixed by their bounds.
-    std::vector<double> value(col_value.begin(),
-                              col_value.begin() + static_cast<std::ptrdiff_t>(std::min(cols, col_value.size())));
-    std::vector<bool> settled(value.size(), false);
-    for (std::size_t j = 0; j < value.size(); ++j) {
-        const bool integral = typed && isIntegerLike(lp.integrality_[j]);
-        if (integral) value[j] = std::round(value[j]);
-        settled[j] = integral || lp.col_lower_[j] == lp.col_upper_[j];
-    }
+    std::vector<zb::math::settled_value> value(std::min(cols, col_value.size()));
+    for (std::size_t j = 0; j < value.size(); ++j) value[j] = settleColumn(lp, j, col_value[j]);
     const HgSparseMatrix& matrix = lp.a_matrix_;
     const bool colwise = matrix.isColwise();
     const int vectors = colwise ? lp.num_col_ : lp.num_row_;
@@ -85,7 +85,7 @@ void calculateRowSums(const HgLp& lp, const std::vector<double>& col_value, std:
             const std::size_t row = colwise ? other : uv;
             const std::size_t col = colwise ? uv : other;
             if (col >= value.size()) continue;
-            sums[row].add(matrix.value_[uk], value[col], settled[col]);
+            sums[row].add(matrix.value_[uk], value[col]);
         }
     }
 }

@@ -82,6 +82,12 @@ void unscaleSolution(HgSolution& solution, const HgScale& scale);
 HgStatus calculateRowValuesQuad(const HgLp& lp, const std::vector<double>& col_value, std::vector<double>& row_value,
                                 int report_row = -1);
 HgStatus calculateRowValuesQuad(const HgLp& lp, HgSolution& solution, int report_row = -1);
+// Integer and semi-integer columns: an answer holds them to integers.
+bool isIntegerLike(HgVarType type);
+// How column j of `lp` counts at `x` in the row rule (zb::math::settle): an
+// integer or semi-integer column of a model with types at its nearest
+// integer, a column fixed by its bounds where it is; both settled.
+zb::math::settled_value settleColumn(const HgLp& lp, std::size_t j, double x);
 // Each row's terms at col_value for the one row rule (math/row_rule.h):
 // the integer and semi-integer columns at their nearest integers and the
 // columns fixed by their bounds settled (their terms moved to the side).

@@ -337,7 +337,7 @@ bool pointHolds(const Instance& instance, double tolerance, const QpSolution& so
         const double upper = instance.var_upper[sz(j)];
         if (!(x[j] >= lower - tolerance && x[j] <= upper + tolerance)) return false;
         for (int el = a.start[sz(j)]; el < a.start[sz(j) + 1]; el++)
-            sums[sz(a.index[sz(el)])].add(a.value[sz(el)], x[j], lower == upper);
+            sums[sz(a.index[sz(el)])].add(a.value[sz(el)], zb::math::settle(x[j], false, lower, upper));
     }
     for (int i = 0; i < m; i++) {
         const double lower = instance.con_lower[sz(i)];

@@ -110,20 +110,19 @@ bool PrimalDualSolValidation::checkPrimalConstraintAndUpdateSlack(Solution& solu
         // integers and the fixed ones move their terms to the side, the rest
         // is judged in its own scale.
         const SparseVectorView row = matrix.getRowCoefficients(i);
+        const double inf = std::numeric_limits<double>::infinity();
         zb::math::row_sum sum;
         for (int k = 0; k < row.length; ++k) {
             const int j = row.indices[k];
             if (inactive(problem, j)) continue;
             const bool integral = problem.domains.flags[at(j)].test(ColFlag::kIntegerCol);
-            const double value = solution.primal_values[at(j)];
-            const bool fixed = lb_finite(problem, j) && ub_finite(problem, j) &&
-                               problem.domains.lower_bounds[at(j)] == problem.domains.upper_bounds[at(j)];
-            sum.add(row.values[k], integral ? std::round(value) : value, integral || fixed);
+            sum.add(row.values[k], zb::math::settle(solution.primal_values[at(j)], integral,
+                                                    lb_finite(problem, j) ? problem.domains.lower_bounds[at(j)] : -inf,
+                                                    ub_finite(problem, j) ? problem.domains.upper_bounds[at(j)] : inf));
         }
         const double activity = sum.activity();
         const double lhs = matrix.leftSides[at(i)];
         const double rhs = matrix.rightSides[at(i)];
-        const double inf = std::numeric_limits<double>::infinity();
         const zb::math::row_judgement judged =
             zb::math::judge_row(sum, lhs_finite(problem, i) ? lhs : -inf, rhs_finite(problem, i) ? rhs : inf, tol);
         if (judged.broken && !(judged.excess > 0)) {

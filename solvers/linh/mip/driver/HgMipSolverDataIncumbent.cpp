@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "math/row_rule.h"
+#include "solvers/linh/lp/HgLpUtils.h"
 #include "solvers/linh/mip/driver/HgMipSolverData.h"
 #include "solvers/linh/mip/driver/HgKnownPoint.h"
 #include "solvers/linh/util/HgIO.h"
@@ -29,14 +30,11 @@ HgMipSolverData::RowExcess HgMipSolverData::rowExcess(std::size_t row, const std
     // the rest is judged in its own scale, so that s0 - s2 + 1e8 y <=
     // 99999985 at y = 1 is held as s0 - s2 <= -15.
     const HgLp& model = *mipSolver.model;
-    const bool typed = model.integrality_.size() == static_cast<std::size_t>(model.num_col_);
     zb::math::row_sum sum;
     double scale = 0;
     for (auto k = static_cast<std::size_t>(rowStart[row]); k < static_cast<std::size_t>(rowStart[row + 1]); ++k) {
         const auto j = static_cast<std::size_t>(rowIndex[k]);
-        const bool integral = typed && model.integrality_[j] == HgVarType::kInteger;
-        const bool settled = integral || model.col_lower_[j] == model.col_upper_[j];
-        sum.add(rowValue[k], integral ? std::round(point[j]) : point[j], settled);
+        sum.add(rowValue[k], settleColumn(model, j, point[j]));
         scale = std::max(scale, std::fabs(rowValue[k]));
     }
     // The search holds a row of coefficients below 1 to their scale:

@@ -7,6 +7,7 @@
 
 #include "core/base/integer_bounds.h"
 #include "math/row_rule.h"
+#include "solvers/linh/lp/HgLpUtils.h"
 
 #include "solvers/linh/facade/linh_solver.h"
 #include "solvers/linh/mip/driver/HgMipSolverData.h"
@@ -28,7 +29,6 @@ bool continuousRestLp(const HgLp& model, const std::vector<double>& point, doubl
     matrix.ensureColwise();
     const auto cols = static_cast<std::size_t>(model.num_col_);
     const auto rows = static_cast<std::size_t>(model.num_row_);
-    const bool typed = model.integrality_.size() == cols;
     std::vector<zb::math::row_sum> settled(rows);
     std::vector<int> restCount(rows, 0);
     rest = HgLp();
@@ -37,14 +37,14 @@ bool continuousRestLp(const HgLp& model, const std::vector<double>& point, doubl
     rest.a_matrix_.num_row_ = model.num_row_;
     restCols.clear();
     for (std::size_t j = 0; j < cols; ++j) {
-        const bool integral = typed && model.integrality_[j] == HgVarType::kInteger;
-        const bool keep = !integral && model.col_lower_[j] != model.col_upper_[j];
+        const zb::math::settled_value value = settleColumn(model, j, point[j]);
+        const bool keep = !value.settled;
         const auto first = static_cast<std::size_t>(matrix.start_[j]);
         const auto last = static_cast<std::size_t>(matrix.start_[j + 1]);
         for (std::size_t k = first; k < last; ++k) {
             const auto i = static_cast<std::size_t>(matrix.index_[k]);
             if (!keep) {
-                settled[i].add(matrix.value_[k], point[j], true);
+                settled[i].add(matrix.value_[k], value);
                 continue;
             }
             ++restCount[i];
