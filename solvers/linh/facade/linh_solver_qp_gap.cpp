@@ -10,6 +10,7 @@
 
 #include "math/qp_gap.h"
 #include "math/row_rule.h"
+#include "solvers/linh/facade/HgQpEntry.h"
 #include "solvers/linh/facade/linh_solver.h"
 #include "solvers/linh/lp/HgHessian.h"
 #include "solvers/linh/lp/HgHessianUtils.h"
@@ -98,7 +99,7 @@ bool pointHolds(const HgLp& lp, const HgSparseMatrix& a, const std::vector<doubl
 
 }  // namespace
 
-HgStatus linh_solver::certifyQpOptimum() {
+HgStatus linh_solver::certifyQpOptimum(const HgQpEntry& entry) {
     const HgLogOptions& log_options = options_.log_options;
     const HgLp& lp = model_.lp_;
     if (!solution_.value_valid || !solution_.dual_valid || solution_.col_value.size() != sz(lp.num_col_) ||
@@ -138,6 +139,62 @@ HgStatus linh_solver::certifyQpOptimum() {
             getKktFailures(options_, true, lp, gradient, solution_, info_, true);
             info_.primal_dual_objective_error = again.gap() / again.scale();
             return HgStatus::kOk;
+        }
+    }
+    // Solved again without the regularisation, from this point. Every dual
+    // bound holds, so the better of the two runs' bounds judges the better
+    // of their points: a point the first run left short is often bounded
+    // well by its multipliers, and the second run's point lies closer.
+    if (options_.qp_regularization_value > 0.0) {
+        const HgSolution first_solution = solution_;
+        const HgBasis first_basis = basis_;
+        const double regularization = options_.qp_regularization_value;
+        options_.qp_regularization_value = 0.0;
+        HgQpRun run{model_, options_, timer_, model_status_, basis_, solution_};
+        const int result = entry.solve(run);
+        options_.qp_regularization_value = regularization;
+        info_.simplex_iteration_count += run.phase1_iterations;
+        info_.qp_iteration_count += run.qp_iterations;
+        const bool timed_out = model_status_ == HgModelStatus::kTimeLimit;
+        if (result != 2 && model_status_ == HgModelStatus::kOptimal && solution_.value_valid && solution_.dual_valid &&
+            solution_.col_value.size() == sz(lp.num_col_) && solution_.row_dual.size() == sz(lp.num_row_) &&
+            pointHolds(lp, qp.a, solution_.col_value, options_.primal_feasibility_tolerance, activity)) {
+            std::vector<double> second_y = solution_.row_dual;
+            for (double& value : second_y) value *= qp.sign;
+            const zb::math::qp_gap_result second =
+                zb::math::qp_dual_gap(qp.view, solution_.col_value, second_y, kLinearColumnDualShare);
+            const double bound = std::max(gap.bound - gap.round_off, second.bound - second.round_off);
+            const bool take_second = second.objective <= gap.objective;
+            const zb::math::qp_gap_result& chosen = take_second ? second : gap;
+            const double left = std::max(0.0, chosen.objective - bound);
+            if (left <= kQpGapTolerance * chosen.scale()) {
+                if (!take_second) {
+                    solution_ = first_solution;
+                    basis_ = first_basis;
+                }
+                hgLogUser(log_options, HgLogType::kInfo,
+                          "QP solved again without the regularisation: the primal-dual gap of %g at the first "
+                          "point comes to %g at the %s (objective %.10g, dual bound %.10g)\n",
+                          gap.gap(), left, take_second ? "second" : "first", chosen.objective * qp.sign,
+                          bound * qp.sign);
+                std::vector<double> gradient;
+                model_.objectiveGradient(solution_.col_value, gradient);
+                info_.objective_function_value = model_.objectiveValue(solution_.col_value);
+                getKktFailures(options_, true, lp, gradient, solution_, info_, true);
+                info_.primal_dual_objective_error = left / chosen.scale();
+                return HgStatus::kOk;
+            }
+        }
+        solution_ = first_solution;
+        basis_ = first_basis;
+        // The second run stopped by the time limit: the first point, which
+        // holds, is the run's answer as the limit left it.
+        if (timed_out) {
+            hgLogUser(log_options, HgLogType::kWarning,
+                      "QP solver's point has a primal-dual gap of %g, above %g of the objective's scale; the time "
+                      "limit stopped the solve that would close it\n",
+                      gap.gap(), kQpGapTolerance);
+            return HgStatus::kWarning;
         }
     }
     if (gap.bound > -kHgInf)
