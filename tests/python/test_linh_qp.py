@@ -594,3 +594,57 @@ def test_the_least_squares_case_of_condition_1e12_ends_at_its_closed_form(tmp_pa
                    "-linh.time_limit=60", "-c=(no)"], tmp_path)
     assert done.stdout.splitlines()[0] == "outcome: OPTIMUM (30)", done.stderr
     assert float(done.stdout.splitlines()[1].split(": ")[1]) == pytest.approx(-58.723847893, abs=2e-9)
+
+
+def large_banded_qp(n):
+    """min c'x + 1/2 x'Qx over sum x = n / 4, 0 <= x <= 1, Q tridiagonal
+    (diagonal 0.5 to 1.5, off-diagonal 0.25): its feasibility LP is quick,
+    its active-set iteration takes minutes."""
+    import random
+
+    rng = random.Random(5)
+    lines = ["NAME banded", "ROWS", " N obj", " E budget", "COLUMNS"]
+    lines += [f" x{j} obj {rng.uniform(-1, 1)!r} budget 1" for j in range(n)]
+    lines += ["RHS", f" rhs budget {n / 4!r}", "BOUNDS"] + [f" UP bnd x{j} 1" for j in range(n)] + ["QUADOBJ"]
+    lines += [f" x{j} x{j} {rng.uniform(0.5, 1.5)!r}" for j in range(n)]
+    lines += [f" x{j} x{j + 1} 0.25" for j in range(n - 1)]
+    return "\n".join(lines + ["ENDATA"]) + "\n"
+
+
+# The time limit is read inside every long step: a run stops near it in the
+# feasibility LP of a large control problem and in the active-set iteration
+# of a large banded QP (which then prints the point it holds). The slack is
+# generous; the command's own timeout bounds the test.
+@pytest.mark.parametrize("model", ["CONT-101", "banded"])
+def test_a_short_time_limit_stops_a_large_qp_near_it(tmp_path, model):
+    import gzip
+    import time
+
+    from corpus_helpers import corpus_file
+
+    path = tmp_path / "model.qps"
+    if model == "banded":
+        path.write_text(large_banded_qp(20000))
+    else:
+        path.write_bytes(gzip.decompress(corpus_file(f"qp/maros_{model}.qps.gz").read_bytes()))
+    limit = 3.0
+    start = time.monotonic()
+    done = velmar([f"-lp={path}", "-linh.algorithm_enable=true", f"-linh.time_limit={limit:g}", "-c=(no)"], tmp_path)
+    seconds = time.monotonic() - start
+    lines = done.stdout.splitlines()
+    assert lines[0] == "outcome: TIMEOUT (102)", done.stderr
+    assert seconds < limit + 20.0
+    if model == "banded":
+        assert lines[1].startswith("objective: ")
+
+
+def test_liswet5_ends_at_its_optimum_with_the_gap_closed(tmp_path):
+    """The point the iteration ends at is 6.9e-6 above the optimum (its
+    primal-dual gap 1.7e-4); the answer is the point whose gap is closed."""
+    import gzip
+
+    path = tmp_path / "LISWET5.qps"
+    path.write_bytes(gzip.decompress(case_file("maros_LISWET5.qps.gz").read_bytes()))
+    done = velmar([f"-lp={path}", "-linh.algorithm_enable=true", "-linh.time_limit=60", "-c=(no)"], tmp_path)
+    assert done.stdout.splitlines()[0] == "outcome: OPTIMUM (30)", done.stderr
+    assert float(done.stdout.splitlines()[1].split(": ")[1]) == pytest.approx(25.0342534044, rel=1e-9)
