@@ -60,7 +60,8 @@ class shifted_factor {
 public:
     bool factor(int k, const std::vector<int>& start, const std::vector<int>& index, const std::vector<double>& value,
                 std::vector<double> diag) {
-        if (!ldl_.analyse(k, start, index, value, c_qp_gap_fill_limit)) return false;
+        if (!ldl_.analyse(k, start, index, value, c_qp_gap_fill_limit) || ldl_.work() > c_qp_gap_work_limit)
+            return false;
         double largest = 0.0;
         for (const double entry : diag) largest = std::max(largest, entry);
         const double shift = c_refinement_shift * largest;
@@ -106,7 +107,7 @@ bool dense_solve(int k, std::vector<double> m, std::vector<double>& b) {
 
 // The most rows whose multipliers a refinement round moves with w (a dense
 // system of that size and as many solves with Q_SS's factor).
-constexpr int c_joint_row_limit = 500;
+constexpr int c_joint_row_limit = 200;
 
 class gap_check {
 public:
@@ -337,7 +338,7 @@ double bound_of(const point_terms& terms, double offset) {
 }
 
 // The most products of row pairs the multipliers' normal equations may take.
-constexpr int64_t c_multiplier_pair_limit = 20'000'000;
+constexpr int64_t c_multiplier_pair_limit = 5'000'000;
 
 // Multipliers of the rows the given y holds (y_i != 0) that fit the
 // gradient g = c + Qx best, in the least squares sense, on the columns F

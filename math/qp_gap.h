@@ -60,9 +60,11 @@ struct qp_view {
     std::span<const double> row_upper;
 };
 
-// The most entries below the diagonal the factor of Q_SS may hold; past it
-// w is not refined (the bound is taken at w = x).
-inline constexpr int64_t c_qp_gap_fill_limit = 20'000'000;
+// The most entries below the diagonal the factor of Q_SS may hold, and the
+// most multiply-adds it may take (about a second); past either, w is not
+// refined (the bound is taken at w = x): the check reads no clock.
+inline constexpr int64_t c_qp_gap_fill_limit = 5'000'000;
+inline constexpr double c_qp_gap_work_limit = 1e9;
 
 struct qp_gap_result {
     double objective = 0.0;  // f(x) + offset
