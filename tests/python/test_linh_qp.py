@@ -517,3 +517,134 @@ INF = math.inf
 def test_ill_conditioned_qps_without_rows_end_at_their_exact_minimiser(tmp_path, exponent, lower, upper):
     text, reference = ill_conditioned(exponent, lower, upper)
     assert solve_qps(tmp_path, text) == pytest.approx(reference, rel=1e-9, abs=1e-9)
+
+
+def exact_solve(matrix, rhs):
+    """The exact solution of a square system of fractions (Gauss-Jordan)."""
+    n = len(rhs)
+    rows = [list(matrix[i]) + [rhs[i]] for i in range(n)]
+    for k in range(n):
+        pivot = next(i for i in range(k, n) if rows[i][k] != 0)
+        rows[k], rows[pivot] = rows[pivot], rows[k]
+        for i in range(n):
+            if i != k and rows[i][k] != 0:
+                factor = rows[i][k] / rows[k][k]
+                rows[i] = [a - factor * b for a, b in zip(rows[i], rows[k])]
+    return [rows[i][n] / rows[i][i] for i in range(n)]
+
+
+def least_squares(n, condition, bounded, seed):
+    """min 1/2 x'Qx + c'x, Q = A'A of a random A with singular values whose
+    squares fall evenly from 100 to 100 / condition (Q's condition), n
+    columns, no rows, c = z - Q x* for a point x* in [-10, 10]^n. Free: z = 0.
+    Bounded: a fifth of the columns of x* at their lower bound 0 with
+    multipliers z of 0.1 to 1, the rest inside [-50, 50]. The reference is the exact minimiser of
+    the model as written (fractions over the file's doubles): the columns at
+    their bounds fixed, the rest solved exactly, every bound and multiplier
+    checked."""
+    from fractions import Fraction
+
+    import numpy as np
+
+    rng = np.random.default_rng(seed)
+    v, _ = np.linalg.qr(rng.standard_normal((n, n)))
+    eigen = 100.0 * np.logspace(0.0, -math.log10(condition), n)
+    q = (v * eigen) @ v.T
+    q = (q + q.T) / 2.0
+    target = rng.uniform(-10.0, 10.0, n)
+    z = np.zeros(n)
+    lower, upper, at_bound = [-INF] * n, [INF] * n, set()
+    if bounded:
+        at_bound = set(int(j) for j in rng.choice(n, n // 5, replace=False))
+        for j in at_bound:
+            target[j] = 0.0
+            z[j] = rng.uniform(0.1, 1.0)
+        lower = [0.0 if j in at_bound else -50.0 for j in range(n)]
+        upper = [50.0] * n
+    c = z - q @ target
+    qf = [[Fraction(float(q[i][j])) for j in range(n)] for i in range(n)]
+    cf = [Fraction(float(value)) for value in c]
+    free = [j for j in range(n) if j not in at_bound]
+    x = {j: Fraction(0) for j in at_bound}
+    solved = exact_solve([[qf[i][j] for j in free] for i in free], [-cf[i] for i in free])
+    x.update(zip(free, solved))
+    for j in free:
+        assert lower[j] <= x[j] <= upper[j]
+    for j in at_bound:
+        assert sum(qf[j][i] * x[i] for i in range(n)) + cf[j] > 0
+    objective = sum(x[i] * qf[i][j] * x[j] for i in range(n) for j in range(n)) / 2 + sum(cf[j] * x[j]
+                                                                                         for j in range(n))
+    text = qps_text([float(value) for value in c], [[float(value) for value in row] for row in q], lower, upper)
+    return text, float(objective)
+
+
+# Least squares of 30 columns whose Hessian has a condition of 1e6 to 1e12,
+# free and with a fifth of the columns at a bound, against the exact
+# minimiser of the model as written: the optimality test must bound the
+# distance to the optimum, not only the gradient against its terms.
+@pytest.mark.parametrize("bounded", [False, True], ids=["free", "bounded"])
+@pytest.mark.parametrize("condition", [1e6, 1e9, 1e12])
+def test_ill_conditioned_least_squares_end_at_their_exact_optimum(tmp_path, condition, bounded):
+    text, reference = least_squares(30, condition, bounded, seed=int(math.log10(condition)) * 2 + bounded)
+    assert solve_qps(tmp_path, text) == pytest.approx(reference, rel=1e-9, abs=1e-9)
+
+
+def test_the_least_squares_case_of_condition_1e12_ends_at_its_closed_form(tmp_path):
+    done = velmar([f"-lp={case_file('qp_least_squares_cond_1e12.qps')}", "-linh.algorithm_enable=true",
+                   "-linh.time_limit=60", "-c=(no)"], tmp_path)
+    assert done.stdout.splitlines()[0] == "outcome: OPTIMUM (30)", done.stderr
+    assert float(done.stdout.splitlines()[1].split(": ")[1]) == pytest.approx(-58.723847893, abs=2e-9)
+
+
+def large_banded_qp(n):
+    """min c'x + 1/2 x'Qx over sum x = n / 4, 0 <= x <= 1, Q tridiagonal
+    (diagonal 0.5 to 1.5, off-diagonal 0.25): its feasibility LP is quick,
+    its active-set iteration takes minutes."""
+    import random
+
+    rng = random.Random(5)
+    lines = ["NAME banded", "ROWS", " N obj", " E budget", "COLUMNS"]
+    lines += [f" x{j} obj {rng.uniform(-1, 1)!r} budget 1" for j in range(n)]
+    lines += ["RHS", f" rhs budget {n / 4!r}", "BOUNDS"] + [f" UP bnd x{j} 1" for j in range(n)] + ["QUADOBJ"]
+    lines += [f" x{j} x{j} {rng.uniform(0.5, 1.5)!r}" for j in range(n)]
+    lines += [f" x{j} x{j + 1} 0.25" for j in range(n - 1)]
+    return "\n".join(lines + ["ENDATA"]) + "\n"
+
+
+# The time limit is read inside every long step: a run stops near it in the
+# feasibility LP of a large control problem and in the active-set iteration
+# of a large banded QP (which then prints the point it holds). The slack is
+# generous; the command's own timeout bounds the test.
+@pytest.mark.parametrize("model", ["CONT-101", "banded"])
+def test_a_short_time_limit_stops_a_large_qp_near_it(tmp_path, model):
+    import gzip
+    import time
+
+    from corpus_helpers import corpus_file
+
+    path = tmp_path / "model.qps"
+    if model == "banded":
+        path.write_text(large_banded_qp(20000))
+    else:
+        path.write_bytes(gzip.decompress(corpus_file(f"qp/maros_{model}.qps.gz").read_bytes()))
+    limit = 3.0
+    start = time.monotonic()
+    done = velmar([f"-lp={path}", "-linh.algorithm_enable=true", f"-linh.time_limit={limit:g}", "-c=(no)"], tmp_path)
+    seconds = time.monotonic() - start
+    lines = done.stdout.splitlines()
+    assert lines[0] == "outcome: TIMEOUT (102)", done.stderr
+    assert seconds < limit + 20.0
+    if model == "banded":
+        assert lines[1].startswith("objective: ")
+
+
+def test_liswet5_ends_at_its_optimum_with_the_gap_closed(tmp_path):
+    """The point the iteration ends at is 6.9e-6 above the optimum (its
+    primal-dual gap 1.7e-4); the answer is the point whose gap is closed."""
+    import gzip
+
+    path = tmp_path / "LISWET5.qps"
+    path.write_bytes(gzip.decompress(case_file("maros_LISWET5.qps.gz").read_bytes()))
+    done = velmar([f"-lp={path}", "-linh.algorithm_enable=true", "-linh.time_limit=60", "-c=(no)"], tmp_path)
+    assert done.stdout.splitlines()[0] == "outcome: OPTIMUM (30)", done.stderr
+    assert float(done.stdout.splitlines()[1].split(": ")[1]) == pytest.approx(25.0342534044, rel=1e-9)

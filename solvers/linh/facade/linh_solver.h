@@ -581,6 +581,12 @@ private:
     HgStatus callSolveQp();
     // Runs the QP entry and checks its solution.
     HgStatus solveQpWith(const HgQpEntry& qp);
+    // Keeps a QP's OPTIMUM where the primal-dual gap at its point (or at the
+    // refined point of its dual bound, or at the point of a second solve by
+    // `entry` without the regularisation, which then becomes the answer) is
+    // within the tolerance; otherwise logs the gap and sets UNKNOWN (the
+    // time limit's status where it stopped the second solve).
+    HgStatus certifyQpOptimum(const HgQpEntry& entry);
     HgStatus callSolveMip();
     // One run of the MIP entry on the model (its semi-continuous columns
     // turned into column pairs), from the point in solution_.
