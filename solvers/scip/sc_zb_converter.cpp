@@ -394,6 +394,11 @@ bool add_quadratic_objective(const zb::lp::lp_model& model, const scip_library& 
             second.push_back(term.second);
             coefficients.push_back(term.coefficient);
         }
+        std::vector<SCIP_Var*> row_columns(first);
+        row_columns.insert(row_columns.end(), second.begin(), second.end());
+        std::sort(row_columns.begin(), row_columns.end());
+        problem.objective_row_columns.push_back(
+            static_cast<std::size_t>(std::unique(row_columns.begin(), row_columns.end()) - row_columns.begin()));
         double minus_one = -1.0;
         SCIP_Cons* row = nullptr;
         const int code = f.SCIPcreateConsBasicQuadraticNonlinear(

@@ -43,6 +43,10 @@ struct scip_problem {
     // The model's cells of the quadratic objective: q(x) at one of the
     // library's solutions.
     std::vector<scip_objective_term> objective_terms;
+    // The columns of each quadratic row of the objective: the library's
+    // check of a row's curvature, in the stage of its solve that takes no
+    // interrupt, costs about the cube of them.
+    std::vector<std::size_t> objective_row_columns;
     // How many columns one part of a quadratic objective takes at most. The
     // library checks the curvature of each quadratic row by a dense
     // decomposition of its matrix (its cost grows with the cube of the

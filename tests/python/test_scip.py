@@ -9,6 +9,7 @@ import gzip
 import importlib.util
 import os
 import pathlib
+import random
 import re
 import signal
 import subprocess
@@ -563,3 +564,43 @@ def test_an_unbounded_answer_for_a_quadratic_objective_holds_on_the_model(tmp_pa
     if text is None:
         assert float(lines[1].removeprefix("objective: ")) == pytest.approx(-5.0, rel=1e-6)
     assert logged in "".join(path.read_text() for path in (tmp_path / "logs").glob("*.log"))
+
+
+def sparse_squares_qps(n: int, seed: int = 1) -> str:
+    """min sum_r (b_r'x)^2 over 0 <= x <= 1, sum x = 1, each b_r with entries
+    at column r and two random columns: one connected block of n columns
+    whose factor in the columns' order fills in far beyond its matrix, so
+    it goes to the library as one quadratic row of n columns."""
+    rng = random.Random(seed)
+    cells: dict[tuple[int, int], int] = {}
+    for r in range(n):
+        picks = sorted({r, rng.randrange(n), rng.randrange(n)})
+        values = [rng.choice((1, 2, 3)) for _ in picks]
+        for a, va in zip(picks, values):
+            for b, vb in zip(picks, values):
+                if a >= b:
+                    cells[(a, b)] = cells.get((a, b), 0) + 2 * va * vb
+    lines = ["NAME SQUARES", "ROWS", " N obj", " E budget", "COLUMNS"]
+    lines += [f" x{j} budget 1" for j in range(n)]
+    lines += ["RHS", " rhs budget 1", "BOUNDS"] + [f" UP bnd x{j} 1" for j in range(n)] + ["QUADOBJ"]
+    lines += [f" x{a} x{b} {v}" for (a, b), v in sorted(cells.items())]
+    return "\n".join(lines + ["ENDATA"]) + "\n"
+
+
+# The library's init-solve stage takes no interrupt, and checks there the
+# curvature of each quadratic row at a cost of about the cube of its
+# columns: a row of 6000 columns held it over a minute, past a limit of 3 s.
+# The presolve runs alone first, and the stage starts only where the time
+# left pays for it: here the run ends at its limit (TIMEOUT, with the
+# reason in the log), not a minute past it.
+def test_a_time_limit_holds_where_the_library_would_start_a_stage_that_takes_no_interrupt(tmp_path, scip_lib):
+    (tmp_path / "squares.qps").write_text(sparse_squares_qps(6000))
+    start = time.monotonic()
+    result = velmar(["-lp=squares.qps", "-scip.algorithm_enable=true", f"-scip.lib_scip_path={scip_lib}", "-c=(no)",
+                     "-scip_limits/time=3", "-log_file_folder=logs"], tmp_path)
+    elapsed = time.monotonic() - start
+    assert result.stdout.splitlines()[0] == "outcome: TIMEOUT (102)", result.stderr
+    log = "".join(path.read_text() for path in (tmp_path / "logs").glob("*.log"))
+    assert "the largest of 6000 columns" in log and "the solve stops before that stage" in log
+    # Generous slack: the run without the check took over 60 s.
+    assert elapsed < 30.0
