@@ -375,6 +375,7 @@ bool scip_wrapper::release_problem() {
     problem.objective_conss.clear();
     problem.objective_terms.clear();
     problem.objective_row_columns.clear();
+    problem.objective_slack = 0.0;
     return result;
 }
 
@@ -639,6 +640,10 @@ zb::result_status scip_wrapper::solve() {
     // In the model's units: the library solved the scaled objective.
     primal_bound = infinite_at_library(f.SCIPgetPrimalbound(scip)) / problem.objective_factor;
     dual_bound = infinite_at_library(f.SCIPgetDualbound(scip)) / problem.objective_factor;
+    // The library solved a split of the quadratic objective that leaves a
+    // residual out: the model's optimum lies within its slack of the bound.
+    if (problem.objective_slack > 0.0 && std::isfinite(dual_bound))
+        dual_bound += f.SCIPgetObjsense(scip) == c_scip_maximize ? problem.objective_slack : -problem.objective_slack;
     gap = infinite_at_library(f.SCIPgetGap(scip));
     lp_iterations = f.SCIPgetNLPIterations(scip);
     double objective = c_plus_infinity;
