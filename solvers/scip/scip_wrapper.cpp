@@ -155,6 +155,7 @@ constexpr int c_scip_status_infeasible = 2;
 constexpr int c_scip_status_unbounded = 3;
 constexpr int c_scip_status_infeasible_or_unbounded = 4;
 constexpr int c_scip_status_time_limit = 23;
+constexpr int c_scip_status_unknown = 0;
 // How far past the library's own time limit the watch asks it to stop: the
 // library's limit, when it holds, ends the solve first and says so.
 constexpr double c_time_limit_grace_seconds = 0.25;
@@ -684,8 +685,12 @@ int scip_wrapper::solve_within(double time_limit, std::uint64_t start) {
         return f.SCIPsolve(scip);
     // The presolve takes the watch's interrupt; what it leaves decides
     // whether the stage that takes none can start.
+    // A presolve stopped by a limit or an interrupt has a status of its own
+    // (and a solve started now would clear the interrupt).
     const int code = f.SCIPpresolve(scip);
-    if (code != c_scip_okay || f.SCIPgetStage(scip) != c_scip_stage_presolved) return code;
+    if (code != c_scip_okay || f.SCIPgetStage(scip) != c_scip_stage_presolved ||
+        SCIPgetStatus1(f, scip) != c_scip_status_unknown)
+        return code;
     const double left = time_limit - static_cast<double>(zb::get_system_time() - start) / 1000000.0;
     if (estimate <= left) return f.SCIPsolve(scip);
     std::size_t largest = 0;
