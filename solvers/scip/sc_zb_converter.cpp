@@ -443,24 +443,24 @@ double memory_limit(const scip_library& library) {
     return limit;
 }
 
-// The columns of each part, and whether the library's dense check of each
-// part's curvature (a few copies of its matrix) fits `memory`; else the
-// refusal is logged.
-bool fits_memory(const std::vector<quadratic_part>& parts, double memory) {
-    double bytes = 0.0;
-    std::size_t largest = 0;
-    for (const quadratic_part& part : parts) {
-        std::vector<SCIP_Var*> columns;
-        for (const quadratic_term& term : part) {
-            columns.push_back(term.first);
-            columns.push_back(term.second);
-        }
-        std::sort(columns.begin(), columns.end());
-        const std::size_t k = static_cast<std::size_t>(std::unique(columns.begin(), columns.end()) - columns.begin());
-        largest = std::max(largest, k);
-        bytes +=
-            static_cast<double>(c_curvature_copies) * static_cast<double>(k) * static_cast<double>(k) * sizeof(double);
+// The columns one part of the objective touches.
+std::size_t distinct_columns(const quadratic_part& part) {
+    std::vector<SCIP_Var*> columns;
+    for (const quadratic_term& term : part) {
+        columns.push_back(term.first);
+        columns.push_back(term.second);
     }
+    std::sort(columns.begin(), columns.end());
+    return static_cast<std::size_t>(std::unique(columns.begin(), columns.end()) - columns.begin());
+}
+
+// Whether the library's check of a row's curvature, a few dense copies of
+// the row's matrix (one row at a time), fits `memory` for the largest of
+// the rows' columns; else the refusal is logged.
+bool fits_memory(const std::vector<std::size_t>& row_columns, double memory) {
+    const std::size_t largest = row_columns.empty() ? 0 : *std::max_element(row_columns.begin(), row_columns.end());
+    const double k = static_cast<double>(largest);
+    const double bytes = static_cast<double>(c_curvature_copies) * k * k * sizeof(double);
     if (bytes <= memory) return true;
     ZB_LOG_AS(scip, error, "add_quadratic_objective",
               "The quadratic objective goes to SCIP in rows whose curvature check takes dense copies of their "
@@ -509,7 +509,8 @@ bool add_quadratic_objective(const zb::lp::lp_model& model, const scip_library& 
     const double lhs = model.get_maximization() ? 0.0 : -infinity;
     const double rhs = model.get_maximization() ? infinity : 0.0;
     std::vector<quadratic_part> parts = fill_quadratic_parts(blocks, part_columns);
-    if (!fits_memory(parts, memory)) return false;
+    for (const quadratic_part& part : parts) problem.objective_row_columns.push_back(distinct_columns(part));
+    if (!fits_memory(problem.objective_row_columns, memory)) return false;
     for (quadratic_part& part : parts) {
         SCIP_Var* epigraph = add_hidden_var(library, problem, "quadratic_objective", 1.0, true);
         if (epigraph == nullptr) return false;
@@ -521,11 +522,6 @@ bool add_quadratic_objective(const zb::lp::lp_model& model, const scip_library& 
             second.push_back(term.second);
             coefficients.push_back(term.coefficient);
         }
-        std::vector<SCIP_Var*> row_columns(first);
-        row_columns.insert(row_columns.end(), second.begin(), second.end());
-        std::sort(row_columns.begin(), row_columns.end());
-        problem.objective_row_columns.push_back(
-            static_cast<std::size_t>(std::unique(row_columns.begin(), row_columns.end()) - row_columns.begin()));
         double minus_one = -1.0;
         SCIP_Cons* row = nullptr;
         const int code = f.SCIPcreateConsBasicQuadraticNonlinear(
