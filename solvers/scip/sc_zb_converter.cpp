@@ -357,10 +357,14 @@ SCIP_Var* add_hidden_var(const scip_library& library, scip_problem& problem, con
 // own row would give it cuts over all of the block's columns (dense LPs
 // whose factorization takes no interrupt) and, for a dense block, a
 // presolve of that row that takes none either. A sparse block is factored
-// in its order, a dense one by diagonal pivoting (dense_squares). The block
-// stays as it is (not_taken) where its matrix is not semidefinite (or,
-// maximising, its negative) or the factor would fill in far beyond the
-// matrix; failed after a failure of the library (logged).
+// in its order, a dense one by diagonal pivoting (dense_squares), or, where
+// that has too many pivots or finds the matrix not semidefinite, as its
+// split into a diagonal and a low rank to the rounding of its written cells
+// (low_rank_squares); a smaller block (`small`) goes as that split only, and
+// only where its matrix is not semidefinite as it is. The block stays as it
+// is (not_taken) where its matrix is not semidefinite (or, maximising, its
+// negative) or the factor would fill in far beyond the matrix; failed after
+// a failure of the library (logged).
 enum class factor_form { taken, not_taken, failed };
 
 factor_form add_factor_form(const zb::lp::lp_model& model, const scip_library& library, scip_problem& problem,
