@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "math/ldl_factor.h"
 #include "model/lp_model.h"
 
 namespace scipa {
@@ -29,5 +30,34 @@ struct block_matrix {
 // a block, every cell of its columns in a row of its columns (all of the
 // model's columns are one).
 block_matrix block_upper_matrix(const zb::lp::lp_model& model, const std::vector<std::size_t>& columns, double sign);
+
+// How far each entry of the block's S may lie from the value meant where
+// its cells were written with few decimals: half a unit of the last
+// decimal of the fewest (0 to 12) that write every cell, or every cell's
+// double (the halves of an LP text's "[ ... ] / 2"), exactly; 0 where they
+// take more.
+double written_rounding(const zb::lp::lp_model& model, const std::vector<std::size_t>& columns);
+
+// S = diag(d) + L P L' + R: d >= 0, L P L' semidefinite of rank at most
+// max_rank (as pivoted_ldl gives it, by the block's columns) and every entry
+// of R within `rounding`. A covariance of a few factors and a variance of
+// each column's own (S = F F' + D) is such a split whose rank is the
+// factors', where S's own factor has a pivot per column.
+struct low_rank_split {
+    std::vector<double> diagonal;
+    zb::math::pivoted_ldl_factor factor;
+    // The largest |R_ab|, and sum_ab |R_ab| m_a m_b over the columns'
+    // magnitudes m: the most x'Rx reaches within them (infinite where an
+    // unbounded column meets an entry of R).
+    double largest_residual = 0.0;
+    double residual_bound = 0.0;
+};
+
+// The split of S, found from two cross approximations of its entries off
+// the diagonal (the second over columns the first did not pivot on, for
+// the first's own diagonal) and proved by the pivoted factor of S - diag(d)
+// to within `rounding`; false where none of rank max_rank holds S so.
+bool split_low_rank(const block_matrix& matrix, double rounding, int max_rank, const std::vector<double>& magnitude,
+                    low_rank_split& out);
 
 }  // namespace scipa

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/host.h"
 #include "core/services/log.h"
 #include "math/ldl_factor.h"
 #include "math/objective_scale.h"
@@ -46,6 +47,17 @@ constexpr std::size_t c_factor_dense_share = 2;
 // point at a limit of 20 s 1.4e-5 relative above the optimum, against
 // 1.1e-4 as squares).
 constexpr std::size_t c_factor_form_parts = 4;
+// A split of a dense block into a diagonal and a matrix of low rank holds
+// this many dense copies of its matrix at once.
+constexpr std::size_t c_split_copies = 4;
+// The split meets the matrix to this many halves of a unit of its cells'
+// last written decimal (an entry's own rounding is one).
+constexpr double c_rounding_units = 4.0;
+// The library's check of a quadratic row's curvature holds this many dense
+// copies of the row's matrix.
+constexpr std::size_t c_curvature_copies = 3;
+// The library's limit of its memory, in MB.
+constexpr char c_library_memory_limit[] = "limits/memory";
 
 scip_var_type to_library_type(zb::lp::var_type kind) {
     switch (kind) {
@@ -224,6 +236,11 @@ struct block_squares {
     };
     std::vector<square> squares;
     std::size_t entries_below = 0;
+    // A split's own squares d_a x_a^2 (column of the block, d_a), and the
+    // most its residual moves the objective within the columns' bounds.
+    std::vector<std::pair<std::size_t, double>> column_squares;
+    double largest_residual = 0.0;
+    double residual_bound = 0.0;
 };
 
 // The squares of a sparse S from its factor in the block's order: l_k is
@@ -273,6 +290,46 @@ bool dense_squares(const block_matrix& matrix, std::size_t fill_limit, block_squ
     return true;
 }
 
+// The squares of a dense S that is a diagonal plus a matrix of low rank to
+// the rounding its cells were written with (split_low_rank): the low rank
+// part's squares of dense linear forms and one square of a column per
+// diagonal entry. Its dense copies of S take the room that `memory` must
+// hold.
+bool low_rank_squares(const zb::lp::lp_model& model, const std::vector<std::size_t>& columns,
+                      const block_matrix& matrix, std::size_t fill_limit, double memory, block_squares& out) {
+    const std::size_t n = columns.size();
+    if (static_cast<double>(c_split_copies * n * n) * sizeof(double) > memory) return false;
+    double largest = 0.0;
+    for (const double d : matrix.diagonal) largest = std::max(largest, std::fabs(d));
+    const double rounding =
+        std::max(zb::math::c_ldl_semidefinite_share * largest, c_rounding_units * written_rounding(model, columns));
+    std::vector<double> magnitude(n);
+    for (std::size_t a = 0; a < n; ++a)
+        magnitude[a] =
+            std::max(std::fabs(model.get_lower_limit(columns[a])), std::fabs(model.get_upper_limit(columns[a])));
+    const int max_rank = static_cast<int>(std::min<std::size_t>(fill_limit / std::max<std::size_t>(n, 1), INT32_MAX));
+    low_rank_split split;
+    if (!split_low_rank(matrix, rounding, max_rank, magnitude, split)) return false;
+    // The residual left out must be bounded over the columns' bounds: it is
+    // taken off the library's dual bound.
+    if (!std::isfinite(split.residual_bound)) return false;
+    for (int k = 0; k < split.factor.rank(); ++k) {
+        const std::size_t pivot_column = static_cast<std::size_t>(split.factor.order[static_cast<std::size_t>(k)]);
+        block_squares::square square{
+            pivot_column, split.factor.pivots[static_cast<std::size_t>(k)], {{pivot_column, 1.0}}};
+        const auto l = split.factor.column(k);
+        for (std::size_t i = 0; i < l.size(); ++i)
+            if (i != pivot_column && l[i] != 0.0) square.form.emplace_back(i, l[i]);
+        out.entries_below += square.form.size() - 1;
+        out.squares.push_back(std::move(square));
+    }
+    for (std::size_t a = 0; a < n; ++a)
+        if (split.diagonal[a] > 0.0) out.column_squares.emplace_back(a, split.diagonal[a]);
+    out.largest_residual = split.largest_residual;
+    out.residual_bound = split.residual_bound;
+    return true;
+}
+
 // A new column of the library (free, of cost `cost`), kept in the problem
 // apart from the model's columns; null after a failure (logged).
 SCIP_Var* add_hidden_var(const scip_library& library, scip_problem& problem, const std::string& name, double cost,
@@ -300,22 +357,39 @@ SCIP_Var* add_hidden_var(const scip_library& library, scip_problem& problem, con
 // own row would give it cuts over all of the block's columns (dense LPs
 // whose factorization takes no interrupt) and, for a dense block, a
 // presolve of that row that takes none either. A sparse block is factored
-// in its order, a dense one by diagonal pivoting (dense_squares). The block
-// stays as it is (not_taken) where its matrix is not semidefinite (or,
-// maximising, its negative) or the factor would fill in far beyond the
-// matrix; failed after a failure of the library (logged).
+// in its order, a dense one by diagonal pivoting (dense_squares), or, where
+// that has too many pivots or finds the matrix not semidefinite, as its
+// split into a diagonal and a low rank to the rounding of its written cells
+// (low_rank_squares); a smaller block (`small`) goes as that split only, and
+// only where its matrix is not semidefinite as it is. The block stays as it
+// is (not_taken) where its matrix is not semidefinite (or, maximising, its
+// negative) or the factor would fill in far beyond the matrix; failed after
+// a failure of the library (logged).
 enum class factor_form { taken, not_taken, failed };
 
 factor_form add_factor_form(const zb::lp::lp_model& model, const scip_library& library, scip_problem& problem,
-                            const quadratic_block& block, std::vector<quadratic_block>& squares) {
+                            const quadratic_block& block, bool small, double memory,
+                            std::vector<quadratic_block>& squares) {
     const double sign = model.get_maximization() ? -1.0 : 1.0;
     const block_matrix matrix = block_upper_matrix(model, block.columns, sign);
     const std::size_t n = block.columns.size();
     const std::size_t fill_limit = std::min(c_factor_fill_share * matrix.entries, c_factor_column_entries * n);
     const bool dense = c_factor_dense_share * matrix.entries >= n * (n + 1) / 2;
     block_squares form;
-    if (!(dense ? dense_squares(matrix, fill_limit, form) : sparse_squares(matrix, fill_limit, form)))
-        return factor_form::not_taken;
+    if (small) {
+        // A block a few parts take stays whole where its matrix is
+        // semidefinite as it is; a dense one that is so only to the
+        // rounding of its written cells (which the library would take for
+        // a nonconvex row, each product a column and rows of its own) goes
+        // as its split.
+        if (!dense || dense_squares(matrix, fill_limit, form)) return factor_form::not_taken;
+        form = block_squares();
+        if (!low_rank_squares(model, block.columns, matrix, fill_limit, memory, form)) return factor_form::not_taken;
+    } else if (!(dense ? dense_squares(matrix, fill_limit, form) : sparse_squares(matrix, fill_limit, form))) {
+        form = block_squares();
+        if (!dense || !low_rank_squares(model, block.columns, matrix, fill_limit, memory, form))
+            return factor_form::not_taken;
+    }
     const scip_function_owner& f = *library.functions;
     Scip* scip = library.instance;
     const std::vector<SCIP_Var*>& vars = problem.vars;
@@ -338,11 +412,66 @@ factor_form add_factor_form(const zb::lp::lp_model& model, const scip_library& l
         const std::size_t order = model.get_objective_quad_count() + column;
         squares.push_back({{column}, {{y, y, sign * square.pivot, order}}});
     }
+    for (const auto& [a, d] : form.column_squares) {
+        SCIP_Var* x = vars[block.columns[a]];
+        squares.push_back(
+            {{block.columns[a]}, {{x, x, sign * d, model.get_objective_quad_count() + block.columns[a]}}});
+    }
+    if (form.column_squares.empty() && form.residual_bound == 0.0) {
+        ZB_LOG_TO(scip, info,
+                  "A block of %zd columns of the quadratic objective goes to SCIP as a sum of squares of %zd %s linear "
+                  "forms (%zd entries below the factor's diagonal).",
+                  n, form.squares.size(), dense ? "dense" : "sparse", form.entries_below);
+        return factor_form::taken;
+    }
+    problem.objective_slack += form.residual_bound;
     ZB_LOG_TO(scip, info,
-              "A block of %zd columns of the quadratic objective goes to SCIP as a sum of squares of %zd %s linear "
-              "forms (%zd entries below the factor's diagonal).",
-              n, form.squares.size(), dense ? "dense" : "sparse", form.entries_below);
+              "A block of %zd columns of the quadratic objective goes to SCIP as a sum of squares of %zd dense linear "
+              "forms and %zd single columns (a diagonal plus a matrix of rank %zd, %zd entries below its factor's "
+              "diagonal), which meets its matrix to %.3g per entry (its cells' last written digit): within the "
+              "columns' bounds the objective moves by at most %.3g, taken off the dual bound.",
+              n, form.squares.size(), form.column_squares.size(), form.squares.size(), form.entries_below,
+              form.largest_residual, form.residual_bound);
     return factor_form::taken;
+}
+
+// The room the library may take: its "limits/memory" (MB), and no more
+// than the machine's memory.
+double memory_limit(const scip_library& library) {
+    double megabytes = c_inf;
+    if (library.functions->SCIPgetRealParam(library.instance, c_library_memory_limit, &megabytes) != c_scip_okay)
+        megabytes = c_inf;
+    double limit = megabytes * 1048576.0;
+    if (const std::uint64_t machine = zb::platform::physical_memory_bytes(); machine > 0)
+        limit = std::min(limit, static_cast<double>(machine));
+    return limit;
+}
+
+// The columns one part of the objective touches.
+std::size_t distinct_columns(const quadratic_part& part) {
+    std::vector<SCIP_Var*> columns;
+    for (const quadratic_term& term : part) {
+        columns.push_back(term.first);
+        columns.push_back(term.second);
+    }
+    std::sort(columns.begin(), columns.end());
+    return static_cast<std::size_t>(std::unique(columns.begin(), columns.end()) - columns.begin());
+}
+
+// Whether the library's check of a row's curvature, a few dense copies of
+// the row's matrix (one row at a time), fits `memory` for the largest of
+// the rows' columns; else the refusal is logged.
+bool fits_memory(const std::vector<std::size_t>& row_columns, double memory) {
+    const std::size_t largest = row_columns.empty() ? 0 : *std::max_element(row_columns.begin(), row_columns.end());
+    const double k = static_cast<double>(largest);
+    const double bytes = static_cast<double>(c_curvature_copies) * k * k * sizeof(double);
+    if (bytes <= memory) return true;
+    ZB_LOG_AS(scip, error, "add_quadratic_objective",
+              "The quadratic objective goes to SCIP in rows whose curvature check takes dense copies of their "
+              "matrices (the largest of %zd columns): about %.0f MB, more than the %.0f MB SCIP may take (\"scip_%s\" "
+              "and the machine's memory): the model is refused.",
+              largest, bytes / 1048576.0, memory / 1048576.0, c_library_memory_limit);
+    return false;
 }
 
 // The library's objective is linear, so a quadratic objective part q(x)
@@ -373,17 +502,20 @@ bool add_quadratic_objective(const zb::lp::lp_model& model, const scip_library& 
     std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.order < b.order; });
     for (const quadratic_term& cell : cells)
         problem.objective_terms.push_back({cell.first, cell.second, cell.coefficient});
+    const double memory = memory_limit(library);
     for (quadratic_block& block : model_blocks) {
-        const factor_form form = block.columns.size() <= c_factor_form_parts * part_columns
-                                     ? factor_form::not_taken
-                                     : add_factor_form(model, library, problem, block, blocks);
+        const bool small = block.columns.size() <= c_factor_form_parts * part_columns;
+        const factor_form form = add_factor_form(model, library, problem, block, small, memory, blocks);
         if (form == factor_form::failed) return false;
         if (form == factor_form::not_taken) blocks.push_back(std::move(block));
     }
     const double infinity = get_infinity_value(f, scip);
     const double lhs = model.get_maximization() ? 0.0 : -infinity;
     const double rhs = model.get_maximization() ? infinity : 0.0;
-    for (quadratic_part& part : fill_quadratic_parts(blocks, part_columns)) {
+    std::vector<quadratic_part> parts = fill_quadratic_parts(blocks, part_columns);
+    for (const quadratic_part& part : parts) problem.objective_row_columns.push_back(distinct_columns(part));
+    if (!fits_memory(problem.objective_row_columns, memory)) return false;
+    for (quadratic_part& part : parts) {
         SCIP_Var* epigraph = add_hidden_var(library, problem, "quadratic_objective", 1.0, true);
         if (epigraph == nullptr) return false;
         std::vector<SCIP_Var*> first;

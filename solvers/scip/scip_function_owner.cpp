@@ -109,6 +109,7 @@ bool scip_function_owner::init_functions(const zb::library_loader& loader) {
     SCIPA_BIND(SCIPcreateConsBasicQuadraticNonlinear);
     SCIPA_BIND(SCIPgetNSols);
     SCIPA_BIND(SCIPgetSols);
+    SCIPA_BIND(SCIPpresolve);
     return true;
 }
 

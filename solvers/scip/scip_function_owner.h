@@ -54,6 +54,8 @@ inline constexpr int c_scip_minimize = 1;
 // Solving stages: from the problem stage up to freeing the transformed
 // problem the instance holds an original problem that can be read.
 inline constexpr int c_scip_stage_problem = 1;
+// Presolved, before the init-solve stage (which takes no interrupt).
+inline constexpr int c_scip_stage_presolved = 7;
 inline constexpr int c_scip_stage_solving = 9;
 inline constexpr int c_scip_stage_freetrans = 12;
 // Parameter types as the library's accessor reports them.
@@ -145,8 +147,9 @@ inline constexpr std::array<const char*, 71> c_scip_function_names = {
 // that hands a text value to the right typed setter, the calls that release
 // the message handler and detach the error hook, the quadratic constraint
 // that carries a quadratic objective, and the calls that list the library's
-// solutions.
-inline constexpr std::array<const char*, 20> c_scip_accessor_names = {
+// solutions, and the presolve alone, which ends before the solve's stage that
+// takes no interrupt.
+inline constexpr std::array<const char*, 21> c_scip_accessor_names = {
     "SCIPinfinity",
     "SCIPgetStatus",
     "SCIPmessagehdlrGetData",
@@ -167,6 +170,7 @@ inline constexpr std::array<const char*, 20> c_scip_accessor_names = {
     "SCIPcreateConsBasicQuadraticNonlinear",
     "SCIPgetNSols",
     "SCIPgetSols",
+    "SCIPpresolve",
 };
 
 struct scip_function_owner {
@@ -272,6 +276,7 @@ struct scip_function_owner {
     // The solutions the library keeps, best first by its own objective.
     int (*SCIPgetNSols)(Scip*) = nullptr;
     SCIP_Sol** (*SCIPgetSols)(Scip*) = nullptr;
+    SCIP_Retcode (*SCIPpresolve)(Scip*) = nullptr;
 
     // Fills every entry from the loader's map of recorded functions; a name
     // the map lacks leaves its entry empty (the loader warns). Always true.

@@ -43,6 +43,15 @@ struct scip_problem {
     // The model's cells of the quadratic objective: q(x) at one of the
     // library's solutions.
     std::vector<scip_objective_term> objective_terms;
+    // The columns of each quadratic row of the objective: the library's
+    // check of a row's curvature, in the stage of its solve that takes no
+    // interrupt, costs about the cube of them.
+    std::vector<std::size_t> objective_row_columns;
+    // The most the model's objective may lie past the library's within the
+    // columns' bounds: the residual a split of a block's matrix into a
+    // diagonal and a low rank leaves out (below its cells' last written
+    // digit). The library's dual bound is moved by it.
+    double objective_slack = 0.0;
     // How many columns one part of a quadratic objective takes at most. The
     // library checks the curvature of each quadratic row by a dense
     // decomposition of its matrix (its cost grows with the cube of the

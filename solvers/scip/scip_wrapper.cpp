@@ -154,9 +154,18 @@ constexpr int c_scip_status_optimal = 1;
 constexpr int c_scip_status_infeasible = 2;
 constexpr int c_scip_status_unbounded = 3;
 constexpr int c_scip_status_infeasible_or_unbounded = 4;
+constexpr int c_scip_status_time_limit = 23;
+constexpr int c_scip_status_unknown = 0;
 // How far past the library's own time limit the watch asks it to stop: the
 // library's limit, when it holds, ends the solve first and says so.
 constexpr double c_time_limit_grace_seconds = 0.25;
+// The library checks the curvature of each quadratic row in its init-solve
+// stage, which takes no interrupt, at a cost of about the cube of the row's
+// columns: rows of 8000 and 6000 columns held that stage 86 s and 68 s on a
+// loaded machine (6e9 and 3.2e9 cubed columns a second); the estimate takes
+// 2e9. Below the floor the solve starts as one call.
+constexpr double c_curvature_cubes_per_second = 2e9;
+constexpr double c_init_solve_floor_seconds = 1.0;
 
 // Watches the run's limits while the library solves on the calling thread:
 // the dispatcher's "global_timer" (a global time-out or an interrupt of the
@@ -366,6 +375,8 @@ bool scip_wrapper::release_problem() {
     problem.helper_conss.clear();
     problem.objective_conss.clear();
     problem.objective_terms.clear();
+    problem.objective_row_columns.clear();
+    problem.objective_slack = 0.0;
     return result;
 }
 
@@ -581,6 +592,7 @@ zb::result_status scip_wrapper::solve() {
     }
     const scip_function_owner& f = *function_owner;
     settled_without_point = false;
+    stopped_before_init_solve = false;
     const std::uint64_t start = zb::get_system_time();
     int code = 0;
     double time_limit = c_plus_infinity;
@@ -589,7 +601,7 @@ zb::result_status scip_wrapper::solve() {
     bool stopped_at_time_limit = false;
     {
         const interrupt_watch watch(f, scip, time_limit);
-        code = f.SCIPsolve(scip);
+        code = solve_within(time_limit, start);
         stopped_at_time_limit = watch.stopped_at_time_limit();
     }
     const std::uint64_t duration = zb::get_system_time() - start;
@@ -598,7 +610,9 @@ zb::result_status scip_wrapper::solve() {
                   zb::duration_text(duration));
         return zb::result_status::unknown;
     }
-    int status = SCIPgetStatus1(f, scip);
+    // Stopped before the init-solve stage: the library, left presolved,
+    // has no status of its own; the stop is the time limit's.
+    int status = stopped_before_init_solve ? c_scip_status_time_limit : SCIPgetStatus1(f, scip);
     ZB_LOG_TO(scip, info, "     SCIP model : successfully solved in %s. Solve status = %d", zb::duration_text(duration),
               status);
     // The library's "unbounded" is settled too: on some models with integer
@@ -627,6 +641,10 @@ zb::result_status scip_wrapper::solve() {
     // In the model's units: the library solved the scaled objective.
     primal_bound = infinite_at_library(f.SCIPgetPrimalbound(scip)) / problem.objective_factor;
     dual_bound = infinite_at_library(f.SCIPgetDualbound(scip)) / problem.objective_factor;
+    // The library solved a split of the quadratic objective that leaves a
+    // residual out: the model's optimum lies within its slack of the bound.
+    if (problem.objective_slack > 0.0 && std::isfinite(dual_bound))
+        dual_bound += f.SCIPgetObjsense(scip) == c_scip_maximize ? problem.objective_slack : -problem.objective_slack;
     gap = infinite_at_library(f.SCIPgetGap(scip));
     lp_iterations = f.SCIPgetNLPIterations(scip);
     double objective = c_plus_infinity;
@@ -648,6 +666,42 @@ zb::result_status scip_wrapper::solve() {
         zb::get_lp_result_status_name(result_status), static_cast<int>(result_status), status, primal_bound, dual_bound,
         objective, gap * 100.0, zb::duration_text(duration));
     return result_status;
+}
+
+double scip_wrapper::init_solve_seconds() const {
+    double cubes = 0.0;
+    for (const std::size_t columns : problem.objective_row_columns) {
+        const double k = static_cast<double>(columns);
+        cubes += k * k * k;
+    }
+    return cubes / c_curvature_cubes_per_second;
+}
+
+int scip_wrapper::solve_within(double time_limit, std::uint64_t start) {
+    const scip_function_owner& f = *function_owner;
+    const double estimate = init_solve_seconds();
+    if (time_limit >= c_library_no_time_limit || estimate < c_init_solve_floor_seconds || f.SCIPpresolve == nullptr ||
+        f.SCIPgetStage(scip) >= c_scip_stage_presolved)
+        return f.SCIPsolve(scip);
+    // The presolve takes the watch's interrupt; what it leaves decides
+    // whether the stage that takes none can start.
+    // A presolve stopped by a limit or an interrupt has a status of its own
+    // (and a solve started now would clear the interrupt).
+    const int code = f.SCIPpresolve(scip);
+    if (code != c_scip_okay || f.SCIPgetStage(scip) != c_scip_stage_presolved ||
+        SCIPgetStatus1(f, scip) != c_scip_status_unknown)
+        return code;
+    const double left = time_limit - static_cast<double>(zb::get_system_time() - start) / 1000000.0;
+    if (estimate <= left) return f.SCIPsolve(scip);
+    std::size_t largest = 0;
+    for (const std::size_t columns : problem.objective_row_columns) largest = std::max(largest, columns);
+    ZB_LOG_TO(scip, notice,
+              "SCIP's init-solve stage, which takes no interrupt, checks the curvature of each quadratic row of the "
+              "objective (the largest of %zd columns): about %.1f s, more than the %.1f s left of the time limit "
+              "\"scip_%s\" = %g: the solve stops before that stage.",
+              largest, estimate, std::max(left, 0.0), c_library_time_limit, time_limit);
+    stopped_before_init_solve = true;
+    return c_scip_okay;
 }
 
 int scip_wrapper::settle_infeasible_or_unbounded(double time_limit) {

@@ -92,6 +92,9 @@ public:
     // with a zero objective (the costs restored after), whose status settles
     // it; the library's status to go on with.
     int settle_infeasible_or_unbounded(double time_limit);
+    // The seconds the library's init-solve stage, which takes no interrupt,
+    // is expected to take for the quadratic rows of the objective.
+    double init_solve_seconds() const;
     // A stop by one of the library's limits or by an interrupt answers
     // timeout, like its time limit: the best point found stands, unproven.
     static zb::result_status scip_status_to_result_status(int status);
@@ -168,6 +171,11 @@ private:
     // Records `name` among the user's parameters when `set`; returns `set`.
     bool note_user_param(const std::string& name, bool set);
     void reset_figures();
+    // The library's solve of the loaded problem under its time limit (from
+    // `start`): where the init-solve stage is expected to take long, the
+    // presolve runs alone first, and that stage starts only where the time
+    // left pays for it (else the solve ends at its time limit).
+    int solve_within(double time_limit, std::uint64_t start);
     // Releases the handles of the problem built from a model and forgets
     // them (the problem itself stays with the instance); true when every
     // release succeeded.
@@ -220,6 +228,9 @@ private:
     // put back after: the instance holds no solved problem, so no point and
     // no bounds are read from it.
     bool settled_without_point = false;
+    // The last solve stopped after the presolve, before the init-solve
+    // stage that its time left could not pay for.
+    bool stopped_before_init_solve = false;
 };
 
 // The message bridge: the library calls these with text that may be part of

@@ -7,8 +7,10 @@ from __future__ import annotations
 
 import gzip
 import importlib.util
+import math
 import os
 import pathlib
+import random
 import re
 import signal
 import subprocess
@@ -563,3 +565,82 @@ def test_an_unbounded_answer_for_a_quadratic_objective_holds_on_the_model(tmp_pa
     if text is None:
         assert float(lines[1].removeprefix("objective: ")) == pytest.approx(-5.0, rel=1e-6)
     assert logged in "".join(path.read_text() for path in (tmp_path / "logs").glob("*.log"))
+
+
+def sparse_squares_qps(n: int, seed: int = 1) -> str:
+    """min sum_r (b_r'x)^2 over 0 <= x <= 1, sum x = 1, each b_r with entries
+    at column r and two random columns: one connected block of n columns
+    whose factor in the columns' order fills in far beyond its matrix, so
+    it goes to the library as one quadratic row of n columns."""
+    rng = random.Random(seed)
+    cells: dict[tuple[int, int], int] = {}
+    for r in range(n):
+        picks = sorted({r, rng.randrange(n), rng.randrange(n)})
+        values = [rng.choice((1, 2, 3)) for _ in picks]
+        for a, va in zip(picks, values):
+            for b, vb in zip(picks, values):
+                if a >= b:
+                    cells[(a, b)] = cells.get((a, b), 0) + 2 * va * vb
+    lines = ["NAME SQUARES", "ROWS", " N obj", " E budget", "COLUMNS"]
+    lines += [f" x{j} budget 1" for j in range(n)]
+    lines += ["RHS", " rhs budget 1", "BOUNDS"] + [f" UP bnd x{j} 1" for j in range(n)] + ["QUADOBJ"]
+    lines += [f" x{a} x{b} {v}" for (a, b), v in sorted(cells.items())]
+    return "\n".join(lines + ["ENDATA"]) + "\n"
+
+
+# The library's init-solve stage takes no interrupt, and checks there the
+# curvature of each quadratic row at a cost of about the cube of its
+# columns: a row of 6000 columns held it over a minute, past a limit of 3 s.
+# The presolve runs alone first, and the stage starts only where the time
+# left pays for it: here the run ends at its limit (TIMEOUT, with the
+# reason in the log), not a minute past it.
+def test_a_time_limit_holds_where_the_library_would_start_a_stage_that_takes_no_interrupt(tmp_path, scip_lib):
+    (tmp_path / "squares.qps").write_text(sparse_squares_qps(6000))
+    start = time.monotonic()
+    result = velmar(["-lp=squares.qps", "-scip.algorithm_enable=true", f"-scip.lib_scip_path={scip_lib}", "-c=(no)",
+                     "-scip_limits/time=3", "-log_file_folder=logs"], tmp_path)
+    elapsed = time.monotonic() - start
+    assert result.stdout.splitlines()[0] == "outcome: TIMEOUT (102)", result.stderr
+    log = "".join(path.read_text() for path in (tmp_path / "logs").glob("*.log"))
+    assert "the largest of 6000 columns" in log and "the solve stops before that stage" in log
+    # Generous slack: the run without the check took over 60 s.
+    assert elapsed < 30.0
+
+
+# A covariance of two factors and a variance of some assets' own, written
+# with 9 decimals, is semidefinite only to that rounding: as one row the
+# library took it for nonconvex, a column and rows per product (12 GB, no
+# point at 58 s). It goes as its split instead: two squares of dense linear
+# forms and one square per asset with a variance, a model of the size of its
+# data, and the answer is the optimum (about 7e-11).
+def test_a_factor_covariance_written_with_few_decimals_goes_to_scip_as_its_factors(tmp_path, scip_lib):
+    result = velmar([f"-lp={case_file('qp_factor_portfolio_300_assets.lp')}", "-scip.algorithm_enable=true",
+                     f"-scip.lib_scip_path={scip_lib}", "-c=(no)", "-scip_limits/time=60", "-log_file_folder=logs"],
+                    tmp_path)
+    lines = result.stdout.splitlines()
+    assert lines[0] == "outcome: OPTIMUM (30)", result.stderr
+    assert -1e-8 <= float(lines[1].removeprefix("objective: ")) <= 1e-7
+    log = "".join(path.read_text() for path in (tmp_path / "logs").glob("*.log"))
+    assert re.search(r"A block of 300 columns of the quadratic objective goes to SCIP as a sum of squares of 2 dense "
+                     r"linear forms and \d+ single columns \(a diagonal plus a matrix of rank 2", log), log
+
+
+def dense_qps(n: int) -> str:
+    """min x'Sx, S_ij = exp(-|i - j| / 50) written with 6 decimals (of full
+    rank, so it goes to the library whole), over 0 <= x <= 1, sum x = 1."""
+    lines = ["NAME DENSE", "ROWS", " N obj", " E budget", "COLUMNS"] + [f" x{j} budget 1" for j in range(n)]
+    lines += ["RHS", " rhs budget 1", "BOUNDS"] + [f" UP bnd x{j} 1" for j in range(n)] + ["QUADOBJ"]
+    lines += [f" x{i} x{j} {math.exp(-abs(i - j) / 50):.6f}" for j in range(n) for i in range(j, n)]
+    return "\n".join(lines + ["ENDATA"]) + "\n"
+
+
+# The library checks a quadratic row's curvature on dense copies of its
+# matrix, which no limit of its own stops: a row the memory limit cannot hold
+# is refused before the solve, with the reason.
+def test_a_quadratic_row_beyond_the_memory_limit_is_refused_with_its_reason(tmp_path, scip_lib):
+    (tmp_path / "dense.qps").write_text(dense_qps(300))
+    result = velmar(["-lp=dense.qps", "-scip.algorithm_enable=true", f"-scip.lib_scip_path={scip_lib}", "-c=(no)",
+                     "-scip_limits/memory=1", "-scip_limits/time=20"], tmp_path)
+    assert result.stdout.splitlines()[0] == "outcome: ERROR (101)", result.stderr
+    assert ("(the largest of 300 columns): about 2 MB, more than the 1 MB SCIP may take (\"scip_limits/memory\" and "
+            "the machine's memory): the model is refused.") in result.stderr

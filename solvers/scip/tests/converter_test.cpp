@@ -19,6 +19,7 @@
 #include "model/lp_model.h"
 #include "model/lp_solution.h"
 #include "model/lp_storage.h"
+#include "solvers/scip/sc_quadratic_matrix.h"
 #include "solvers/scip/scip_wrapper.h"
 #include "solvers/scip/tests/scip_test_support.h"
 
@@ -228,6 +229,94 @@ TEST(sc_zb_converter, a_quadratic_objective_travels_in_rows_of_bounded_parts_and
         ASSERT_TRUE(wrapper.load_model(*quadratic_model(std::vector<double>(columns, -2.0), squares, false)));
         EXPECT_EQ(wrapper.get_objective_vars().size(), parts);
     }
+}
+
+// The cells of x'Sx for S = F F' + D over n columns, F of two factors and
+// D on every other column, each cell written with six decimals (as a file
+// of a covariance would hold it); `negative` takes 0.1 off S's first
+// diagonal entry, `banded` gives S = exp(-|i - j|) instead, of full rank.
+std::vector<quad_cell> factor_cells(std::size_t n, bool negative = false, bool banded = false) {
+    std::vector<quad_cell> cells;
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = 0; j <= i; ++j) {
+            const double fi[2] = {std::sin(1.0 + static_cast<double>(i)), 0.3 * std::cos(2.0 * static_cast<double>(i))};
+            const double fj[2] = {std::sin(1.0 + static_cast<double>(j)), 0.3 * std::cos(2.0 * static_cast<double>(j))};
+            double v = fi[0] * fj[0] + fi[1] * fj[1];
+            if (banded) v = std::exp(-std::fabs(static_cast<double>(i) - static_cast<double>(j)));
+            if (i == j && i % 2 == 0 && !banded) v += 0.05 + 0.01 * static_cast<double>(i);
+            if (i == j && i == 0 && negative) v -= 0.1;
+            const double written = std::round((i == j ? v : 2.0 * v) * 1e6) / 1e6;
+            if (written != 0.0) cells.push_back({i, j, written});
+        }
+    }
+    return cells;
+}
+
+// A dense matrix that is a diagonal plus a low rank only to the rounding of
+// its written cells: its own factor has a pivot per column (and the exact
+// form an eigenvalue below 0 to the library), its split two dense squares
+// and one square per column of the diagonal; a matrix of full rank and one
+// not semidefinite beyond the rounding have none.
+TEST(sc_quadratic_matrix, a_diagonal_plus_a_low_rank_written_to_six_decimals_splits_into_few_squares) {
+    constexpr std::size_t n = 40;
+    struct split_case {
+        const char* name;
+        bool negative;
+        bool banded;
+        bool splits;
+    };
+    const split_case cases[] = {
+        {"factors and a diagonal", false, false, true},
+        {"not semidefinite", true, false, false},
+        {"full rank", false, true, false},
+    };
+    for (const split_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto model = quadratic_model(std::vector<double>(n, 0.0), factor_cells(n, c.negative, c.banded), false);
+        std::vector<std::size_t> columns(n);
+        for (std::size_t j = 0; j < n; ++j) columns[j] = j;
+        const double written = scipa::written_rounding(*model, columns);
+        EXPECT_DOUBLE_EQ(written, 5e-7);
+        const scipa::block_matrix matrix = scipa::block_upper_matrix(*model, columns, 1.0);
+        zb::math::pivoted_ldl_factor own;
+        EXPECT_FALSE(zb::math::pivoted_ldl(matrix.n, matrix.start, matrix.index, matrix.value, matrix.diagonal,
+                                           zb::math::c_ldl_semidefinite_share, 16, own)
+                         .factored());
+        scipa::low_rank_split split;
+        ASSERT_EQ(scipa::split_low_rank(matrix, 4.0 * written, 16, std::vector<double>(n, 10.0), split), c.splits);
+        if (!c.splits) continue;
+        EXPECT_EQ(split.factor.rank(), 2);
+        for (std::size_t j = 0; j < n; ++j) {
+            const double d = j % 2 == 0 ? 0.05 + 0.01 * static_cast<double>(j) : 0.0;
+            EXPECT_NEAR(split.diagonal[j], d, 1e-5) << j;
+        }
+        EXPECT_LE(split.largest_residual, 8.0 * written);
+        EXPECT_LE(split.residual_bound, split.largest_residual * 100.0 * static_cast<double>(n * n));
+    }
+}
+
+// Through the library: the block goes as its split, and the answer's dual
+// bound gives way by what the split leaves out within the columns' bounds.
+TEST(sc_zb_converter, a_block_that_splits_goes_as_its_squares_and_moves_the_dual_bound_by_its_residual) {
+    SCIP_LIBRARY_OR_SKIP();
+    constexpr std::size_t n = 40;
+    std::vector<double> costs(n);
+    for (std::size_t j = 0; j < n; ++j) costs[j] = std::cos(static_cast<double>(j));
+    const auto model = quadratic_model(costs, factor_cells(n), false);
+    scip_env env;
+    scip_wrapper wrapper;
+    ASSERT_TRUE(wrapper.init(env.loader));
+    ASSERT_TRUE(wrapper.load_model(*model));
+    EXPECT_TRUE(env.logged_part("a sum of squares of 2 dense linear forms and 20 single columns"));
+    // The columns, two forms and their rows, and one part of the objective.
+    EXPECT_EQ(wrapper.functions()->SCIPgetNOrigVars(wrapper.instance()), static_cast<int>(n + 2 + 1));
+    EXPECT_EQ(wrapper.functions()->SCIPgetNOrigConss(wrapper.instance()), 1 + 2 + 1);
+    EXPECT_EQ(wrapper.solve(), zb::result_status::optimum);
+    zb::lp::lp_solution solution;
+    ASSERT_TRUE(wrapper.get_solution(solution));
+    const double objective = model->calc_objective_value(solution);
+    EXPECT_LT(wrapper.get_dual_bound(), wrapper.get_primal_bound());
+    EXPECT_LE(wrapper.get_dual_bound(), objective + 1e-6 * (1.0 + std::fabs(objective)));
 }
 
 // The library ranks its solutions by c'x + sum t_k, which undercuts q(x) by
