@@ -90,8 +90,9 @@ public:
     zb::result_status solve();
     // After the library's "infeasible or unbounded": the model solved again
     // with a zero objective (the costs restored after), whose status settles
-    // it; the library's status to go on with.
-    int settle_infeasible_or_unbounded(double time_limit);
+    // it, within what the first solve (`spent` seconds) left of the solve's
+    // `time_limit`; the library's status to go on with.
+    int settle_infeasible_or_unbounded(double time_limit, double spent);
     // A stop by one of the library's limits or by an interrupt answers
     // timeout, like its time limit: the best point found stands, unproven.
     static zb::result_status scip_status_to_result_status(int status);
