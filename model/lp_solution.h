@@ -95,6 +95,9 @@ enum class end_cause : std::uint8_t {
     memory_limit,
     // Another limit of the solver's own (its parameters name it).
     solver_limit,
+    // The search discarded every point at or beyond the objective bound
+    // asked for and found none better: the model may still be feasible.
+    objective_bound,
 };
 
 class lp_solution_info {

@@ -568,6 +568,11 @@ std::string no_answer_cause(const base_factory& manager) {
         if (model->get_solution_info().cause == lp::end_cause::infeasible_or_unbounded)
             return ssb("%s found the model infeasible or unbounded and could prove neither (see the log)", name)
                 .c_str();
+        if (model->get_solution_info().cause == lp::end_cause::objective_bound)
+            return ssb("%s found no point whose objective beats the objective bound asked for (-%s.objective_bound); "
+                       "this does not make the model infeasible",
+                       name, name)
+                .c_str();
         if (!model->get_solution_info().iteration_limit_reached) continue;
         return ssb("%s stopped at its iteration limit without an answer (-%s.iteration_limit)", name, name).c_str();
     }

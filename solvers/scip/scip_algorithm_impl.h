@@ -22,6 +22,9 @@ namespace scipa {
 
 class scip_wrapper;
 
+// SCIP's default of "numerics/feastol".
+inline constexpr double c_default_feasibility_tolerance = 1e-6;
+
 // Why a model handed over as a storage, with no file, is not solved.
 inline constexpr const char* c_model_files_only =
     "The scip component reads model files only: a model handed over as a storage (a fennox LinearModel) is not "
@@ -64,7 +67,8 @@ private:
     // SCIP's claim on its answers: its feasibility tolerance for both readings.
     zb::lp::answer_claim claim() const;
     // A claimed point of a model with integer columns that breaks the row
-    // rule is solved again by the library with the integer columns fixed at
+    // rule, or lies off a bound by more than the verdict allows, is solved
+    // again by the library with the integer columns fixed at
     // their printed integers and the continuous rest free: true when the
     // model now holds the point of that solve (OPTIMUM when it meets the
     // first solve's dual bound, else FEASIBLE, in `status`). False, the
@@ -94,6 +98,11 @@ private:
     // optimum or a feasible point that passes the verdict, or a stop at a
     // limit.
     bool solve_unbounded_again(const char* how, zb::result_status& status);
+    // One further solve of the library's problem as the caller prepared it,
+    // within what the solves since the run's first left of the run's time
+    // limit (the library's own limit is set to that rest for the solve and
+    // set back after it). Every solve after the first goes through here.
+    zb::result_status solve_again();
     // The input figures of the storage, for the statistics file.
     void record_input_statistics();
 

@@ -166,6 +166,8 @@ constexpr double c_time_limit_grace_seconds = 0.25;
 // 2e9. Below the floor the solve starts as one call.
 constexpr double c_curvature_cubes_per_second = 2e9;
 constexpr double c_init_solve_floor_seconds = 1.0;
+// The least time the solve with a zero objective gets within the limit.
+constexpr double c_least_zero_objective_seconds = 0.01;
 
 // Watches the run's limits while the library solves on the calling thread:
 // the dispatcher's "global_timer" (a global time-out or an interrupt of the
@@ -618,7 +620,7 @@ zb::result_status scip_wrapper::solve() {
     // The library's "unbounded" is settled too: on some models with integer
     // columns it says so where no integer point exists.
     if (status == c_scip_status_infeasible_or_unbounded || status == c_scip_status_unbounded)
-        status = settle_infeasible_or_unbounded(time_limit);
+        status = settle_infeasible_or_unbounded(time_limit, static_cast<double>(duration) / 1e6);
     result_status = scip_status_to_result_status(status);
     stop_cause = scip_status_to_end_cause(status);
     // The watch's stop at the time limit reaches the library as an interrupt.
@@ -704,7 +706,7 @@ int scip_wrapper::solve_within(double time_limit, std::uint64_t start) {
     return c_scip_okay;
 }
 
-int scip_wrapper::settle_infeasible_or_unbounded(double time_limit) {
+int scip_wrapper::settle_infeasible_or_unbounded(double time_limit, double spent) {
     const scip_function_owner& f = *function_owner;
     ZB_LOG_TO(scip, info,
               "SCIP finds the model unbounded or infeasible: solving it with a zero objective to settle which.");
@@ -721,8 +723,16 @@ int scip_wrapper::settle_infeasible_or_unbounded(double time_limit) {
     }
     int status = c_scip_status_infeasible_or_unbounded;
     if (changed) {
-        const interrupt_watch watch(f, scip, time_limit);
-        if (f.SCIPsolve(scip) == c_scip_okay) status = SCIPgetStatus1(f, scip);
+        // The second solve is charged to the solve's time limit: it gets
+        // what the first left of it, and the limit is set back after it.
+        const bool timed = time_limit < c_library_no_time_limit && f.SCIPsetRealParam != nullptr;
+        const double rest = timed ? std::max(time_limit - spent, c_least_zero_objective_seconds) : time_limit;
+        if (timed) f.SCIPsetRealParam(scip, c_library_time_limit, rest);
+        {
+            const interrupt_watch watch(f, scip, rest);
+            if (f.SCIPsolve(scip) == c_scip_okay) status = SCIPgetStatus1(f, scip);
+        }
+        if (timed) f.SCIPsetRealParam(scip, c_library_time_limit, time_limit);
     }
     ZB_LOG_TO(scip, info, "     SCIP model : solved with a zero objective. Solve status = %d", status);
     // With an objective of its own, the model's point of the zero objective

@@ -90,8 +90,9 @@ public:
     zb::result_status solve();
     // After the library's "infeasible or unbounded": the model solved again
     // with a zero objective (the costs restored after), whose status settles
-    // it; the library's status to go on with.
-    int settle_infeasible_or_unbounded(double time_limit);
+    // it, within what the first solve (`spent` seconds) left of the solve's
+    // `time_limit`; the library's status to go on with.
+    int settle_infeasible_or_unbounded(double time_limit, double spent);
     // The seconds the library's init-solve stage, which takes no interrupt,
     // is expected to take for the quadratic rows of the objective.
     double init_solve_seconds() const;

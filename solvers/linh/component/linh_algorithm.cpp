@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <new>
 #include <string>
@@ -53,6 +54,37 @@ bool floating_only(const zb::lp::lp_storage& storage) {
 }
 
 const char* sense_text(bool maximise) { return maximise ? "max" : "min"; }
+
+// The relative gap of a point of objective `objective` to the bound
+// `bound`, as the MIP measures it: 0 when both are 0, infinite when only
+// the objective is.
+double relative_gap(double objective, double bound) {
+    const double distance = std::fabs(objective - bound);
+    if (objective == 0.0) return distance == 0.0 ? 0.0 : std::numeric_limits<double>::infinity();
+    return distance / std::fabs(objective);
+}
+
+// The gap of the point PLPS's postsolve gives, against the bound the
+// reduced model's solve proved (a bound on the model as read): the gap
+// printed is never smaller than that point's, and a point farther from the
+// bound than the gap tolerances allow is no proven optimum.
+zb::result_status hold_gap_to_postsolved_point(zb::lp::lp_model& model, zb::result_status status) {
+    zb::lp::lp_solution_info& info = model.solution_info();
+    if (!std::isfinite(info.dual_bound)) return status;
+    const double objective = model.get_objective_value();
+    const double gap = relative_gap(objective, info.dual_bound);
+    if (!(gap <= info.solve_gap)) info.solve_gap = gap;
+    const double rel_tolerance = linh_param::get_double(linh_param::mip_rel_gap);
+    const double abs_tolerance = linh_param::get_double(linh_param::mip_abs_gap);
+    const double slack = 1e-9;
+    const bool proven = gap <= rel_tolerance + slack || std::fabs(objective - info.dual_bound) <= abs_tolerance;
+    if (status != zb::result_status::optimum || proven) return status;
+    ZB_LOG_TO(linh, warning,
+              "PLPS's postsolved point has the objective %.12g, %g %% from the proven bound %.12g: result status "
+              "OPTIMUM becomes FEASIBLE.",
+              objective, gap * 100.0, info.dual_bound);
+    return zb::result_status::feasible;
+}
 
 constexpr const char* c_plps_wrapper = "PLPS wrapper";
 constexpr const char* c_pmip_controller = "PMIP controller";
@@ -576,6 +608,7 @@ void linh_algorithm_impl::run_pipeline() {
             m_result_status = zb::result_status::error;
         } else if (work_model != m_lp_model) {
             m_lp_model->set_solution_info(work_model->get_solution_info());
+            if (wrapper.is_mip_model()) m_result_status = hold_gap_to_postsolved_point(*m_lp_model, m_result_status);
         }
     }
     run_watch.end();

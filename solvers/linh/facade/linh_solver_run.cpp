@@ -78,6 +78,7 @@ HgStatus linh_solver::run() {
     if (user_scale_data.applied) {
         callback_.objective_factor = 1.0 / (user_scale_data.costScale() * user_scale_data.boundScale());
         callback_.user_offset = model_.lp_.offset_;
+        callback_.offset_scaled = user_scale_data.offset_scaled;
     }
     assessExcessiveObjectiveBoundScaling(log_options, model_, user_scale_data);
     if (!options_.use_warm_start) clearSolver();
@@ -89,6 +90,7 @@ HgStatus linh_solver::run() {
     const HgStatus unscale_status = userUnscale(user_scale_data);
     callback_.objective_factor = 1.0;
     callback_.user_offset = 0.0;
+    callback_.offset_scaled = false;
     if (isError(status) || isError(unscale_status)) return HgStatus::kError;
     if (!options_.write_iis_model_file.empty())
         status = worseStatus(status, writeIisModel(options_.write_iis_model_file));

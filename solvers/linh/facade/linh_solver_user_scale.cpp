@@ -26,6 +26,13 @@ HgStatus linh_solver::userScale(HgUserScaleData& data) {
     data.user_objective_scale += automatic;
     data.automatic_objective_scale = automatic;
     if (userScaleModel(data) == HgStatus::kError) return HgStatus::kError;
+    // With costs alone scaled the offset goes with them: the MIP's gap and every relative test of the objective
+    // then read the scaled model as the user's. (A power of two: exact both ways.)
+    if (data.user_bound_scale == 0 && data.user_objective_scale != 0 &&
+        std::isfinite(model_.lp_.offset_ * data.costScale())) {
+        model_.lp_.offset_ *= data.costScale();
+        data.offset_scaled = true;
+    }
     userScaleSolution(data, false);
     data.applied = true;
     return HgStatus::kOk;
@@ -68,10 +75,13 @@ bool linh_solver::userScaleSolution(HgUserScaleData& data, bool unscale) {
         for (double& dual : solution_.row_dual) dual *= cost_scale;
     }
     if (!unscale) return false;
+    // The offset is the user's again here; a scaled one was the user's times the cost factor.
     const double offset = lp.offset_;
-    info_.objective_function_value = bound_scale * cost_scale * (info_.objective_function_value - offset) + offset;
-    if (std::isfinite(info_.mip_dual_bound))
-        info_.mip_dual_bound = bound_scale * cost_scale * (info_.mip_dual_bound - offset) + offset;
+    const auto unscaled = [&](double value) {
+        return data.offset_scaled ? cost_scale * value : bound_scale * cost_scale * (value - offset) + offset;
+    };
+    info_.objective_function_value = unscaled(info_.objective_function_value);
+    if (std::isfinite(info_.mip_dual_bound)) info_.mip_dual_bound = unscaled(info_.mip_dual_bound);
     std::vector<double> gradient;
     if (model_.isQp()) {
         model_.objectiveGradient(solution_.col_value, gradient);
@@ -93,6 +103,7 @@ HgStatus linh_solver::userUnscale(HgUserScaleData& data) {
                   "Unexpected error removing user scaling from the incumbent model\n");
     } else {
         applyUserScale(data);
+        if (data.offset_scaled) model_.lp_.offset_ *= data.costScale();
     }
     const bool has_kkt_failures = userScaleSolution(data, true);
     // The solver's own scaling of tiny costs is no news to the user.

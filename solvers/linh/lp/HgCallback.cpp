@@ -119,6 +119,7 @@ void HgCallback::copy(const HgCallback& other) {
     data_in = other.data_in;
     objective_factor = other.objective_factor;
     user_offset = other.user_offset;
+    offset_scaled = other.offset_scaled;
 }
 
 bool HgCallback::callbackActive(int callback_type) const {

@@ -136,12 +136,16 @@ public:
     // (a run that scales the costs by c sets 1 / c): the objectives and bounds handed out are the user's, so a
     // caller compares them with its own (the parallel MIP's cutoffs and shared points).
     double objective_factor = 1.0;
-    // The objective offset of the model as the user wrote it (a scaling leaves it as it is).
+    // The objective offset of the model as the user wrote it, where a scaling leaves it as it is.
     double user_offset = 0.0;
+    // Whether the scaling scaled the offset with the costs: every objective of the solver's model is then the
+    // user's divided by objective_factor.
+    bool offset_scaled = false;
 
     // An objective value of the solver's model (offset included) in the user's units.
     double userObjective(double value, double offset) const {
-        return objective_factor == 1.0 ? value : offset + objective_factor * (value - offset);
+        if (objective_factor == 1.0) return value;
+        return offset_scaled ? objective_factor * value : offset + objective_factor * (value - offset);
     }
     // An objective or bound of any model the solver derived from the user's (presolved or not; offset included,
     // in the model's own sense) in the user's units, as the log prints it.

@@ -35,6 +35,10 @@ struct HgUserScaleData {
     int32_t suggested_user_bound_scale = 0;
     // The share of user_objective_scale that the solver chose itself (automaticObjectiveScale), not the user.
     int32_t automatic_objective_scale = 0;
+    // Whether the objective offset was scaled with the costs (only without a bound scale, where the scaled
+    // objective is the user's times the cost factor, offset included): a relative gap or tolerance of the scaled
+    // model is then the user's, which an unscaled offset beside scaled costs would shrink or swell.
+    bool offset_scaled = false;
     bool applied = false;
 
     void initialise(int user_objective_scale_, int user_bound_scale_, double infinite_cost_, double infinite_bound_,

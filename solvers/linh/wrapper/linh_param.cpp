@@ -232,7 +232,9 @@ constexpr std::array c_rows = {
     double_row(linh_param::dual_residual_tolerance, "linh.dual_residual_tolerance", "1e-7", "1e-10", "1e+300",
                "Dual residual tolerance"),
     double_row(linh_param::objective_bound, "linh.objective_bound", "1e+300", "-1e+300", "1e+300",
-               "Objective bound for termination of dual simplex solver"),
+               "Objective bound, as of a minimisation (a maximised objective negated): the dual simplex stops once its "
+               "dual objective passes it, and "
+               "the MIP discards every point at or above it (none below it: the answer says so)"),
     double_row(linh_param::objective_target, "linh.objective_target", "-1e+300", "-1e+300", "1e+300",
                "Objective target for termination of the MIP solver"),
     double_row(linh_param::mip_feasibility_tolerance, "linh.mip_feasibility_tolerance", "1e-6", "1e-10", "1e+300",

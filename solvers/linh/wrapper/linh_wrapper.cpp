@@ -99,6 +99,7 @@ zb::lp::end_cause end_cause_from_model_status(HgModelStatus status, const linh::
                        : zb::lp::end_cause::node_limit;
         case HgModelStatus::kInterrupt: return zb::lp::end_cause::interrupted;
         case HgModelStatus::kUnboundedOrInfeasible: return zb::lp::end_cause::infeasible_or_unbounded;
+        case HgModelStatus::kObjectiveBound: return zb::lp::end_cause::objective_bound;
         default: return zb::lp::end_cause::none;
     }
 }

@@ -1,6 +1,7 @@
 #include "solvers/plps/presolve/presolve.h"
 
 #include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/global_control.h>
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/partitioner.h>
 #include <oneapi/tbb/task_arena.h>
@@ -118,7 +119,16 @@ bool Presolve::is_time_up(const Timer& timer) const {
 }
 
 PresolveResult Presolve::apply(Problem& problem, bool dual_postsolve_requested) {
-    const int threads = plps_param::get_int(plps_param::max_threads);
+    int threads = plps_param::get_int(plps_param::max_threads);
+    // An arena asked for more threads than the process may run gets no more
+    // (the task library would say so on the terminal): the presolve takes
+    // what it may, and the log says so.
+    const auto allowed = tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism);
+    if (threads > 0 && allowed > 0 && static_cast<std::size_t>(threads) > allowed) {
+        ZB_LOG_TO(plps, info, "plps.max_threads = %d is more than the %zd threads the process may run: %zd are used.",
+                  threads, allowed, allowed);
+        threads = static_cast<int>(allowed);
+    }
     // One slot is reserved for the calling thread, which joins the arena.
     tbb::task_arena arena(threads > 0 ? threads : tbb::task_arena::automatic, 1);
     PresolveResult result;

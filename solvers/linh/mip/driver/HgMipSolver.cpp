@@ -180,6 +180,14 @@ void HgMipSolver::cleanupSolve() {
     }
     if (modelStatus == HgModelStatus::kNotset || modelStatus == HgModelStatus::kInfeasible)
         modelStatus = feasible ? HgModelStatus::kOptimal : HgModelStatus::kInfeasible;
+    // The search discards every node and point at or above the objective bound: without a point below it the
+    // model may still be feasible, so the answer is that no point beats the bound, never infeasibility, nor an
+    // optimum at a point the bound discards.
+    // (A sub-MIP gets its parent's cutoff as its bound: its parent reads its statuses as they are.)
+    const bool bound_cuts_all = !submip && options->objective_bound < kHgInf &&
+                                !(feasible && data.upperBound + offset < options->objective_bound);
+    if (bound_cuts_all && (modelStatus == HgModelStatus::kOptimal || modelStatus == HgModelStatus::kInfeasible))
+        modelStatus = HgModelStatus::kObjectiveBound;
     if (data.knownPoint != nullptr) {
         data.knownPoint->checkAnswer();
         if (data.knownPoint->faulted()) modelStatus = HgModelStatus::kSolveError;
