@@ -345,3 +345,27 @@ def solve_mip(model: Model, known_point=None, node_limit: int = 20000) -> Exact:
     if best is None:
         return Exact(INFEASIBLE)
     return Exact(OPTIMAL, data.sign * best[0], best[1])
+
+
+def solve_by_switches(model: Model) -> Exact:
+    """The exact answer of a model whose integer columns are 0/1 switches, by
+    listing them: each assignment leaves an LP over the other columns, solved
+    exactly; the best of them is the optimum, an unbounded one makes the
+    model unbounded, and none feasible makes it infeasible."""
+    data = _data(model)
+    switches = [j for j in range(model.num_col) if data.integer[j]]
+    if any(data.lower[j] != 0 or data.upper[j] != 1 for j in switches):
+        raise ValueError("solve_by_switches takes 0/1 integer columns only")
+    best: Exact | None = None
+    for assignment in range(1 << len(switches)):
+        lower, upper = list(data.lower), list(data.upper)
+        for position, j in enumerate(switches):
+            lower[j] = upper[j] = Fraction((assignment >> position) & 1)
+        answer = solve_lp(_bounded(data, lower, upper))
+        if answer.status == UNBOUNDED:
+            return Exact(UNBOUNDED)
+        if answer.status == OPTIMAL and (best is None or answer.objective < best.objective):
+            best = answer
+    if best is None:
+        return Exact(INFEASIBLE)
+    return Exact(OPTIMAL, data.sign * best.objective, best.point)

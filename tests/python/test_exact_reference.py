@@ -11,13 +11,15 @@ from fractions import Fraction
 
 import pytest
 
-from exact_reference import INFEASIBLE, OPTIMAL, UNBOUNDED, Undecided, exact, point_holds, solve_mip
+from exact_reference import (INFEASIBLE, OPTIMAL, UNBOUNDED, Undecided, exact, point_holds, solve_by_switches,
+                             solve_mip)
 from mip_families import Model, brute_force
 from mip_families import generate as generate_listed
 from mip_roads import INFEASIBLE as INFEASIBLE_STATUS
 from mip_roads import OPTIMUM, Answer, scaled_answer_fault
 from mip_roads import UNBOUNDED as UNBOUNDED_STATUS
 from scale_families import FAMILIES, LP_FAMILIES, MIP_FAMILIES, draw
+from schedule_family import draw as draw_schedule
 
 INF = math.inf
 F = Fraction
@@ -153,6 +155,23 @@ def test_the_reference_agrees_with_the_listing(family, seed):
         assert found.status == OPTIMAL
         assert float(found.objective) == pytest.approx(listed.objective, rel=1e-9, abs=1e-9)
         assert point_holds(model, found.point)
+
+
+# Schedules of 3, 4 and 5 jobs, one with no order that keeps every deadline.
+@pytest.mark.parametrize("seed", [0, 7, 3, 14])
+def test_listing_the_switches_agrees_with_the_branch_and_bound(seed):
+    model = draw_schedule(seed)
+    listed = solve_by_switches(model)
+    found = solve_mip(model)
+    assert (listed.status, listed.objective) == (found.status, found.objective)
+    if listed.status == OPTIMAL:
+        assert point_holds(model, listed.point)
+
+
+def test_listing_the_switches_refuses_a_general_integer_column():
+    model = _model(True, [1], [0], [3], [True], [])
+    with pytest.raises(ValueError, match="0/1"):
+        solve_by_switches(model)
 
 
 def test_the_families_hold_every_status_the_roads_must_answer():

@@ -597,6 +597,11 @@ void HgDomain::ConflictSet::conflictAnalyzeReconvergence(const HgDomainChange& c
 
 namespace {
 
+// The least excess of a row's maximal activity over its side, relative to
+// the row's largest term, that coefficient tightening acts on: well above
+// the relative round-off of doubles (1e-16) summed over a long row.
+constexpr double kTightenRelativeExcess = 1e-9;
+
 // Analysis needs a local domain and a feasible, propagated global domain.
 bool globalReady(HgDomain& local) {
     HgDomain& global = local.mipsolver->mipData->domain;
@@ -631,24 +636,32 @@ void HgDomain::conflictAnalyzeReconvergence(const HgDomainChange& change, const 
 
 void HgDomain::tightenCoefficients(int* inds, double* vals, int len, double& rhs) const {
     HgCDouble maxActivity = 0.0;
+    // The largest of the side and the terms at the maximal activity: the
+    // scale of the round-off the row carries.
+    double magnitude = std::abs(rhs);
     for (int i = 0; i < len; ++i) {
         const double bound = vals[i] > 0.0 ? colUpper[inds[i]] : colLower[inds[i]];
         if (std::isinf(bound)) return;
         maxActivity += HgCDouble(vals[i]) * bound;
+        magnitude = std::max(magnitude, std::abs(vals[i] * bound));
     }
     const HgCDouble excess = maxActivity - rhs;
     const double d = excess.value();
-    if (len == 0 || d <= feastol()) return;
+    // An excess within the round-off of the row's own terms says nothing: a
+    // proof of terms of 1e11 holds its side to about 1e-5 in doubles, and
+    // shrinking its coefficients to an excess of that size would turn the
+    // round-off into the row.
+    if (len == 0 || d <= std::max(feastol(), kTightenRelativeExcess * magnitude)) return;
     HgCDouble newRhs = rhs;
     bool changed = false;
     for (int i = 0; i < len; ++i) {
         if (!isIntegral(inds[i])) continue;
         if (vals[i] > d) {
-            newRhs -= HgCDouble(vals[i] - d) * colUpper[inds[i]];
+            newRhs -= (HgCDouble(vals[i]) - d) * colUpper[inds[i]];
             vals[i] = d;
             changed = true;
         } else if (vals[i] < -d) {
-            newRhs += HgCDouble(-d - vals[i]) * colLower[inds[i]];
+            newRhs += (HgCDouble(-d) - vals[i]) * colLower[inds[i]];
             vals[i] = -d;
             changed = true;
         }

@@ -181,6 +181,16 @@ TEST(linh_domain_tighten, coefficients_above_the_excess_shrink_on_integer_column
         {"continuous column keeps its coefficient", {0, 2}, {1, 10}, 10, {1, 10}, 10},
         {"negative coefficient: -10y + x <= 0", {1, 0}, {-10, 1}, 0, {-1, 1}, 0},
         {"no excess: x + y <= 2", {0, 1}, {1, 1}, 2, {1, 1}, 2},
+        // A dual proof of a scheduling model (costs of 8e4 on switches of
+        // M = 1e6): its excess of 1.5e-5 is the round-off of its side, and
+        // shrinking to it made x1 <= x0, which cut off the optimum.
+        {"excess within the round-off of terms of 1e11",
+         {0, 1},
+         {-81e9, 136e9},
+         135999999999.99998,
+         {-81e9, 136e9},
+         135999999999.99998},
+        {"terms of 1e11 with a true excess: x + y <= 1", {0, 1}, {1e11, 1e11}, 1.5e11, {5e10, 5e10}, 5e10},
     };
     for (const Case& c : cases) {
         std::vector<int> inds = c.inds;
