@@ -21,6 +21,12 @@ void algorithm_general::add_unwritten_file(const std::string& kind, const std::s
     m_output_failures.push_back(m_name + " could not write its " + kind + " file in <" + folder + "> (-" + key + ")");
 }
 
+void algorithm_general::add_unwritten_output(const std::string& kind, const std::string& path, const std::string& key,
+                                             const std::string& why) {
+    m_output_failures.push_back(m_name + " could not write its " + kind + " file <" + path + "> (-" + key +
+                                "): " + (why.empty() ? std::string("see the log") : why));
+}
+
 bool algorithm_general::init_memory() {
     m_user_notes.clear();
     m_output_failures.clear();

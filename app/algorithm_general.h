@@ -96,6 +96,10 @@ public:
     // Notes that the `kind` file ("solution", "statistics") that the
     // parameter `key` asks for in `folder` could not be written.
     void add_unwritten_file(const std::string& kind, const std::string& folder, const std::string& key);
+    // Notes that the `kind` file ("basis", "model") at `path` that the
+    // parameter `key` names could not be written, and why (empty: see the log).
+    void add_unwritten_output(const std::string& kind, const std::string& path, const std::string& key,
+                              const std::string& why = {});
     // One line for each output the parameters ask for that the latest run
     // could not write; emptied by init_memory.
     const std::vector<std::string>& get_output_failures() const { return m_output_failures; }

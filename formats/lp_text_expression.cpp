@@ -256,13 +256,6 @@ bool ibm_lp_parser::parsing_expression(const std::string& text, const term_consu
         READER_LOG(error, "Expression unit function is empty (invalid)! Expression: \"%s\"", get_clipped_text(text));
         return false;
     }
-    const std::size_t comma = text.find(',');
-    if (comma != std::string::npos) {
-        READER_LOG(error, "Commas ',' are not allowed in variable names and numbers. (pos = %zu)",
-                   static_cast<std::size_t>(comma));
-        return false;
-    }
-
     bool result = true;
     const u64 n = text.size();
     u64 pos = 0;
@@ -335,8 +328,15 @@ bool ibm_lp_parser::parse_term(const std::string& text, u64 first, u64 last, dou
         }
     }
 
-    // The name runs to a blank, tab, "*" or "^".
+    // The name runs to a blank, tab, "*" or "^". A comma may sit inside a
+    // name (the format allows it: y(1,2), ship_('A',_'d1')); one that starts
+    // the name is a decimal comma ("1,5 x") or a list ("x ,y"), no name.
     const u64 name_start = pos;
+    if (name_start < n && term[name_start] == ',') {
+        READER_LOG(error, "Commas ',' are not allowed in numbers or at the start of variable names. (pos = %zu)",
+                   static_cast<std::size_t>(first + name_start));
+        return false;
+    }
     u64 name_end = name_start;
     while (name_end < n && !is_name_end(term[name_end])) ++name_end;
     if (name_end == name_start) {
@@ -401,6 +401,11 @@ bool ibm_lp_parser::parse_term(const std::string& text, u64 first, u64 last, dou
     } else {
         u64 second = name_end;
         while (second < n && (is_blank(term[second]) || term[second] == '*' || term[second] == '^')) ++second;
+        if (second < n && term[second] == ',') {
+            READER_LOG(error, "Commas ',' are not allowed in numbers or at the start of variable names. (pos = %zu)",
+                       static_cast<std::size_t>(first + second));
+            return false;
+        }
         if (second < n) {
             u64 second_end = second;
             while (second_end < n && !is_name_end(term[second_end])) ++second_end;

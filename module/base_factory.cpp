@@ -113,9 +113,11 @@ bool base_factory::init(const key_map& keys) {
     const bool applied = init_from_parameters(keys);
     if (params != nullptr) params->set_refuse_out_of_range(false);
     m_parameters_applied.store(applied);
-    if (!applied) {
-        // The refused values are named in the log; the manager stays
-        // uninitialised, so init can be called again with corrected keys.
+    // A caller that takes the refused values back (withdraw_refused_values)
+    // runs with the earlier values; for any other the refused values are
+    // named in the log and the manager stays uninitialised, so init can be
+    // called again with corrected keys.
+    if (!applied && !m_refuse_out_of_range) {
         ZB_LOG_TO(fctr, error, "Parameter values were refused: the manager is not initialised.");
         return false;
     }
@@ -143,6 +145,25 @@ bool base_factory::create_algorithms() {
 }
 
 bool base_factory::set_params(const key_map& keys) { return change_params(keys); }
+
+std::vector<std::string> base_factory::set_params_checked(const key_map& keys) {
+    // No lock here: withdraw_refused_values asks the components under it.
+    store::i_param_manager* params = m_root != nullptr ? m_root->param_manager() : nullptr;
+    // Before init the components have registered no parameter: nothing could be set.
+    if (params == nullptr || !m_initialised.load())
+        return {"the manager is not initialised: call init() before set_params(); nothing was set"};
+    // What every parameter held before these keys: a refused value goes back to it.
+    m_values_before_init = params->clone_store([](store::param) { return true; });
+    params->clear_refused_values();
+    params->set_refuse_out_of_range(true);
+    change_params(keys);
+    params->set_refuse_out_of_range(false);
+    std::vector<std::string> texts;
+    for (const store::unknown_key& unknown : params->get_unknown_keys())
+        texts.push_back(store::unknown_key_text(*params, unknown) + ": nothing was set for it");
+    for (std::string& text : withdraw_refused_values()) texts.push_back(std::move(text));
+    return texts;
+}
 
 bool base_factory::set_params_from_json(const std::string& json_text) { return change_params_from_json(json_text); }
 

@@ -73,9 +73,11 @@ public:
     // file does not read as its parameter's type (the manager then stays
     // uninitialised).
     bool init(const key_map& keys);
-    // For a caller that takes back every out-of-range value of init's keys
-    // and file (withdraw_refused_values): such a value is then never stored,
-    // and the log says so, instead of storing the nearest limit.
+    // For a caller that takes back every refused value of init's keys and
+    // file (withdraw_refused_values): an out-of-range value is then never
+    // stored, and the log says so, instead of storing the nearest limit, and
+    // a value that does not read as its type leaves the manager initialised
+    // with the parameter's earlier value.
     void refuse_out_of_range_at_init(bool refuse) { m_refuse_out_of_range = refuse; }
     // init with the command line turned into a key map by stru::parse_cmd_args.
     bool init_arg(int argc, char** argv);
@@ -83,6 +85,12 @@ public:
     virtual bool create_algorithms();
 
     bool set_params(const key_map& keys);
+    // set_params with the checks of the Python init: a key that names no
+    // parameter sets nothing, and a value the command refuses (one that
+    // does not read as its type, one out of its range, one a component
+    // refuses) is taken back, so its parameter keeps the value it had
+    // before. One text per such key, naming it and what it takes.
+    std::vector<std::string> set_params_checked(const key_map& keys);
     bool set_params_from_json(const std::string& json_text);
     bool save_config_file(const std::string& config_file_name, bool show_param_help);
     void use_witness_interpreter(bool use);

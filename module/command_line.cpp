@@ -61,6 +61,9 @@ bool is_readable_file(const std::string& name) {
 // also be "(no)" (no configuration file). A configuration file the caller
 // names and the run would go without is a run with settings not asked for.
 std::string check_reserved_keys(const key_map& keys) {
+    // A run answers one model: with both, one solver's answer would stand
+    // for the other model's in the outcome.
+    if (keys.count("cnf") != 0 && keys.count("lp") != 0) return "give one model: -cnf=FILE or -lp=FILE, not both";
     for (const char* key : {"cnf", "lp", "c"}) {
         auto it = keys.find(key);
         if (it == keys.end()) continue;
@@ -143,6 +146,17 @@ std::string check_parameter_keys(const store::i_param_manager& params, const key
         if (key.compare(0, 5, "scip_") == 0) continue;
         if (params.get_inverse_param(key) != 0) continue;
         return store::unknown_key_text(params, {key, {}});
+    }
+    return {};
+}
+
+// "-key=" sets nothing: the run would not be the one asked for (a
+// configuration file refuses "key =" alike). Keys that name no parameter
+// are refused before, with their own reason.
+std::string check_empty_values(const store::i_param_manager& params, const key_map& keys) {
+    for (const auto& [key, value] : keys) {
+        if (key == "arg0" || !value.empty() || params.get_inverse_param(key) == 0) continue;
+        return ssb("option -%s has no value: give it as -%s=VALUE", key, key).c_str();
     }
     return {};
 }
@@ -711,6 +725,8 @@ command_report run_command(base_factory& manager, const std::vector<std::string>
     if (params != nullptr) {
         const std::string unknown = check_parameter_keys(*params, keys);
         if (!unknown.empty()) return refuse(unknown);
+        const std::string empty = check_empty_values(*params, keys);
+        if (!empty.empty()) return refuse(empty);
     }
     if (values_refused) return refuse(params->get_refused_values().front());
     if (params != nullptr) {

@@ -8,8 +8,14 @@ namespace {
 
 using zb::store::bool_row;
 using zb::store::string_row;
+using zb::store::word_row;
 
 // The table in id order; ids 11 and 16 are not used.
+// The levels the console and the file take (error to trace), and syslog
+// (warning to trace), in lower case, as the log reads them.
+constexpr const char* c_level_words = "error|warning|notice|info|debug|trace";
+constexpr const char* c_syslog_level_words = "warning|notice|info|debug|trace";
+
 constexpr std::array c_rows = {
     bool_row(log_file_enable, "log_file_enable", "true", "Enable/disable logging to file"),
     bool_row(log_vs_enable, "log_vs_enable", "false", "Enable/disable logging to MS Visual Studio debug output"),
@@ -21,12 +27,12 @@ constexpr std::array c_rows = {
     bool_row(log_time, "log_time", "true", "Enable/disable showing log time in log file"),
     bool_row(log_global_time, "log_global_time", "false", "Enable/disable showing log global time in log file"),
     bool_row(log_os_ext_folder, "log_os_ext_folder", "false", "Use extra OS folder"),
-    string_row(log_console_output_level, "log_console_output_level", "info",
-               "Log level for console output (trace, debug, info, notice, warning..)"),
-    string_row(log_file_output_level, "log_file_output_level", "info",
-               "Log level for file output (trace, debug, info, notice, warning..)"),
-    string_row(log_syslog_output_level, "log_syslog_output_level", "info",
-               "Log level for syslog (trace, debug, info, notice, warning..)"),
+    word_row(log_console_output_level, "log_console_output_level", "info", c_level_words,
+             "Log level for console output (trace, debug, info, notice, warning..)", false),
+    word_row(log_file_output_level, "log_file_output_level", "info", c_level_words,
+             "Log level for file output (trace, debug, info, notice, warning..)", false),
+    word_row(log_syslog_output_level, "log_syslog_output_level", "info", c_syslog_level_words,
+             "Log level for syslog (trace, debug, info, notice, warning..)", false),
     string_row(log_file_folder, "log_file_folder", "logs", "Relative path to log folder"),
     string_row(syslog_server, "syslog_server", "", "IP address or hostname of linux syslog server"),
     bool_row(show_file_load_info, "show_file_load_info", "false", "Show input file loading information"),

@@ -60,7 +60,16 @@ bool param_manager::set_value_from_string(param id, const std::string& text) {
     bool read = false;
     bool stored = false;
     switch (desc.type) {
-        case value_type::string_type: return set_string_internal(id, text, false);
+        case value_type::string_type:
+            if (!is_listed_word(desc.words, text, desc.words_any_case)) {
+                // The component would read another word as one of its own.
+                const std::string problem = "invalid value <" + text + "> for parameter <" + desc.name +
+                                            ">: it takes one of " + listed_words_text(desc.words);
+                ZB_LOG_CORE(error, "Setting parameter: %s. Value will not be set.", problem);
+                m_refused_values.push_back(problem);
+                return false;
+            }
+            return set_string_internal(id, text, false);
         case value_type::bool_type: {
             bool value = false;
             read = detail::read_bool_text(text, value);

@@ -38,7 +38,40 @@ public:
     value_type type = value_type::string_type;
     bool read_only = false;  // public setters and text inputs refuse to change the value
     std::string description;  // help text for listings, configuration files and JSON
+    // A text parameter that takes only some words: "a|b|c", in any letter
+    // case or exactly as listed; empty for any text. The text inputs refuse
+    // another word.
+    std::string words;
+    bool words_any_case = true;
 };
+
+// True when `words` ("a|b|c") is empty or lists `text` (in any letter case
+// when `any_case`).
+inline bool is_listed_word(const std::string& words, const std::string& text, bool any_case = true) {
+    if (words.empty()) return true;
+    const auto lower = [any_case](char c) {
+        return any_case && c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    std::size_t begin = 0;
+    while (begin <= words.size()) {
+        std::size_t end = words.find('|', begin);
+        if (end == std::string::npos) end = words.size();
+        if (end - begin == text.size()) {
+            bool same = true;
+            for (std::size_t i = 0; same && i < text.size(); ++i) same = lower(words[begin + i]) == lower(text[i]);
+            if (same) return true;
+        }
+        begin = end + 1;
+    }
+    return false;
+}
+
+// The words of `words` ("a|b|c") as a list for messages: "a, b, c".
+inline std::string listed_words_text(const std::string& words) {
+    std::string text;
+    for (const char c : words) text += c == '|' ? std::string(", ") : std::string(1, c);
+    return text;
+}
 
 // The name of a value kind as messages print it ("unknown_type" beyond 3).
 inline const char* value_type_name(value_type type) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <utility>
 
 #include "core/services/global_root.h"
 #include "core/store/param_desc.h"
@@ -41,8 +42,12 @@ const param_row* find_row(param_rows rows, param id) {
 
 bool register_rows(i_param_manager& manager, param_rows rows) {
     std::map<param, param_desc> table;
-    for (const param_row& row : rows)
-        table.emplace(row.id, param_desc(row.key, row.default_value, row.min, row.max, row.type, row.help));
+    for (const param_row& row : rows) {
+        param_desc desc(row.key, row.default_value, row.min, row.max, row.type, row.help);
+        if (row.words != nullptr) desc.words = row.words;
+        desc.words_any_case = row.words_any_case;
+        table.emplace(row.id, std::move(desc));
+    }
     return manager.merge_map(table);
 }
 

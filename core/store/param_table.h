@@ -42,6 +42,11 @@ struct param_row {
     const char* min;            // lower bound in text form
     const char* max;            // upper bound in text form
     const char* help;           // help text for listings, configuration files and JSON
+    // For a text row that takes only some words: the words, "a|b|c"; null
+    // for a row that takes any text. `words_any_case`: in any letter case,
+    // else exactly as listed.
+    const char* words = nullptr;
+    bool words_any_case = true;
 };
 
 using param_rows = std::span<const param_row>;
@@ -73,6 +78,16 @@ constexpr param_row double_row(row_id id, const char* key, const char* default_v
 
 constexpr param_row string_row(row_id id, const char* key, const char* default_value, const char* help) {
     return {id.value, key, value_type::string_type, default_value, "", "", help};
+}
+
+// A text row that takes one of `words` ("a|b|c"), in any letter case or,
+// with `any_case` false, exactly as listed (as the component reads them):
+// the manager refuses any other text given as a value (the command line, a
+// configuration file, a name -> value map), naming the key and the words,
+// where the component would read it as a word it does not name.
+constexpr param_row word_row(row_id id, const char* key, const char* default_value, const char* words, const char* help,
+                             bool any_case = true) {
+    return {id.value, key, value_type::string_type, default_value, "", "", help, words, any_case};
 }
 
 // True when the ids run from the first row's id upwards by one, skipping

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "core/base/stru.h"
+#include "core/store/param_desc.h"
 #include "core/store/param_manager.h"
 #include "core/store/param_table.h"
 #include "core/store/value_text.h"
@@ -73,6 +74,11 @@ inline void check_row_texts(const zb::store::param_row& row) {
         case value_type::string_type:
             // The lower bound is byte-wise; the upper one is carried unused.
             EXPECT_GE(std::string(row.default_value), std::string(row.min));
+            // A word row's default is one of its words.
+            if (row.words != nullptr) {
+                EXPECT_TRUE(zb::store::is_listed_word(row.words, row.default_value, row.words_any_case))
+                    << "words <" << row.words << ">";
+            }
             break;
     }
 }

@@ -359,13 +359,24 @@ void SimpleParser<Callback>::readConstraint() {
             putBack();
             continue;
         }
-        if (forms.any_names && c != '=' && c != '>' && c != '<' && c != ';' && c >= 0) {
+        // A row that ends without a relation: the next row's terms must not
+        // be read as its own.
+        if (c == ';') {
+            fail("c error: line " + std::to_string(lines.line_of(pos)) + ": a constraint without a relation");
+            return;
+        }
+        if (c == '<' && !forms.at_most_rows) {
+            fail("c error: line " + std::to_string(lines.line_of(pos)) +
+                 ": the relation <= is not read (a constraint takes >=, = or B)");
+            return;
+        }
+        if (forms.any_names && c != '=' && c != '>' && c != '<' && c >= 0) {
             // Another name after a term's: a product, or a term without its coefficient.
             fail("c error: line " + std::to_string(lines.line_of(pos)) + ": a term without a coefficient");
             return;
         }
         // With any names the terms end at ';' too: a row without a relation.
-        if (c == '=' || c == '>' || c == 'B' || (forms.at_most_rows && c == '<') || (forms.any_names && c == ';')) {
+        if (c == '=' || c == '>' || c == 'B' || (forms.at_most_rows && c == '<')) {
             putBack();
             break;
         }
@@ -435,8 +446,20 @@ bool SimpleParser<Callback>::readRelOp(std::string& op) {
 template <typename Callback>
 void SimpleParser<Callback>::readTerm(std::int64_t& coef, std::vector<int>& lits) {
     lits.clear();
+    skipSpaces();
+    std::size_t const start = pos;
     if (!readInteger(coef)) {
-        fail("error after reading 64bit value. Bigger coefficients cannot be handled yet.");
+        // The true reason: a number too large, or no number at all.
+        std::size_t k = start;
+        if (k < text.size() && (text[k] == '+' || text[k] == '-')) ++k;
+        while (k < text.size() && (text[k] == ' ' || text[k] == '\t')) ++k;
+        std::string const line = "c error: line " + std::to_string(lines.line_of(start)) + ": ";
+        if (k < text.size() && std::isdigit(static_cast<unsigned char>(text[k])))
+            fail("error after reading 64bit value. Bigger coefficients cannot be handled yet.");
+        else if (text.compare(start, 4, "min:") == 0)
+            fail(line + "an objective after the constraints (min: comes before them)");
+        else
+            fail(line + "a term without a coefficient");
         return;
     }
     if (forms.any_names) {

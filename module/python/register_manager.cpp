@@ -140,6 +140,21 @@ bool init_manager(zb::base_factory& self, const key_map& keys) {
     return initialised;
 }
 
+// manager.set_params(keys): the same checks and warnings as init, for a
+// manager already initialised.
+bool set_manager_params(zb::base_factory& self, const key_map& keys) {
+    const std::vector<std::string> refused = self.set_params_checked(keys);
+    for (const std::string& text : refused) warn_parameter(text);
+    return refused.empty();
+}
+
+constexpr const char* c_set_params_doc =
+    "set_params(keys) -> bool: sets parameters by key (str to str) on an initialised manager, for the next run.\n\n"
+    "A key that names no parameter sets nothing, and a value the command would refuse (one that does not read as "
+    "its type, one out of its range, a word the solver does not take) is not applied: the parameter keeps the value "
+    "it had before. Each gives a brisel.ParameterWarning that names the key and what it takes, as init() does. "
+    "True when every key was applied.";
+
 constexpr const char* c_manager_doc =
     "The solver portfolio: init with parameter keys, a model file or storage, run, the answers, stop.\n\n"
     "Managers on different threads take turns: one process-wide lock is held through each manager's init, run "
@@ -169,7 +184,7 @@ void register_manager_class(py::module_& m) {
     py::class_<zb::base_factory>(m, "manager", c_manager_doc)
         .def(py::init<>())
         .def("init", &init_manager)
-        .def("set_params", &zb::base_factory::set_params)
+        .def("set_params", &set_manager_params, py::arg("keys"), c_set_params_doc)
         .def("set_params_from_json", &zb::base_factory::set_params_from_json)
         .def("save_config_file", &zb::base_factory::save_config_file, py::arg("config_file_name"),
              py::arg("show_param_help") = false)

@@ -701,11 +701,6 @@ TEST_F(command, a_run_without_the_kind_of_model_its_solvers_read_names_the_missi
          result_status::error,
          {cnf},
          "a solver reported an error"},
-        {"both kinds given",
-         {algorithm_type::linh},
-         result_status::unknown,
-         {cnf, lp},
-         "no solver gave an answer (see the log)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

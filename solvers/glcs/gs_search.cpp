@@ -437,14 +437,22 @@ bool gs_solver::timed_out(const char* where) {
         local = true;
         search_timer.stop();
     }
+    // The limit holds for the whole solve, not for one search between two
+    // restarts (a search of the later restarts runs many conflicts): the
+    // solve's own clock is read here as well.
+    const bool whole = solve_timer.limit_us != 0 && solve_timer.running &&
+                       now + solve_timer.total_us >= solve_timer.start_us + solve_timer.limit_us;
+    if (whole) local = true;
     const zb::events::timer* g = m_global_timer.get();
     const bool global = g != nullptr && g->limit_us != 0 && g->running && now + g->total_us >= g->start_us + g->limit_us;
     if (!local && !global) return false;
     cancelUntil(0);
     ok = false;
     aborted = true;
-    const std::uint64_t elapsed = global ? now - g->start_us : search_timer.stop_us - search_timer.start_us;
-    const std::uint64_t limit = global ? g->limit_us : search_timer.limit_us;
+    const zb::events::timer& own = whole ? solve_timer : search_timer;
+    const std::uint64_t elapsed =
+        global ? now - g->start_us : (whole ? now - own.start_us : own.stop_us - own.start_us);
+    const std::uint64_t limit = global ? g->limit_us : own.limit_us;
     ZB_LOG_AS(glcs, warning, where, "%s search aborted after <%s> timeout: %s {limit = %s}", get_algorithm_name(),
                     global ? "global" : "local search", duration_text(elapsed), duration_text(limit));
     return true;

@@ -298,13 +298,13 @@ BAD_VALUES = [
 def test_init_refuses_values_that_do_not_read_as_their_type(brisel, manager, quiet_keys, workdir, key, value, kind):
     # The warning names the value, the key and its type, as the command's refusal does.
     with pytest.warns(brisel.ParameterWarning) as caught:
-        assert manager.init({**quiet_keys, key: value}) is False
+        assert manager.init({**quiet_keys, key: value, "kova.algorithm_enable": "true"}) is True
     assert [str(w.message) for w in caught] == [f"invalid value <{value}> for parameter <{key}> of type <{kind}>"
                                                 f"{NOT_APPLIED}"]
-    # Nothing runs after a failed init: no answer with settings not asked for.
-    assert manager.run() == 101
-    # The manager stays uninitialised: corrected keys initialise it.
-    assert manager.init({**quiet_keys, key: "1"}) is True
+    # The run goes on with the earlier value, as the warning says.
+    (workdir / "model.lp").write_text(LP_MODEL)
+    manager.set_lp_file(str(workdir / "model.lp"))
+    assert manager.run() == 30
 
 
 @pytest.mark.parametrize(("key", "value", "kind"), BAD_VALUES)

@@ -28,8 +28,6 @@ def ziru(args, tmp_path, text):
 @pytest.mark.parametrize(
     ("args", "text", "code", "error"),
     [
-        pytest.param(["-ziru.ziru_algorithm_type=7"], WEIGHTED, 3, "Error: Invalid algorithm type (7)",
-                     id="type_7"),
         pytest.param(["-ziru.ziru_algorithm_type=3", "-ziru.use_c_solver=false"], WEIGHTED, 1,
                      "Error: Currently algorithm MSU3 does not support weighted Max SAT instances.", id="msu3_weighted"),
         pytest.param(["-ziru.ziru_algorithm_type=4"], WEIGHTED, 1,

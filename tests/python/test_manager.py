@@ -40,6 +40,13 @@ def stopped_log(manager, workdir):
     return "".join(path.read_text() for path in sorted((workdir / "logs").iterdir()))
 
 
+def quietly(call, *args):
+    """`call(*args)` with its warnings recorded instead of raised."""
+    with warnings.catch_warnings(record=True):
+        warnings.simplefilter("always")
+        return call(*args)
+
+
 def saved(manager, workdir, name="saved.cfg"):
     assert manager.save_config_file(str(workdir / name))
     return config_values(workdir / name)
@@ -56,7 +63,7 @@ def saved(manager, workdir, name="saved.cfg"):
         pytest.param(lambda m, b: m.get_witness_data(b.algorithm_type.glcs), None, id="witness_data"),
         pytest.param(lambda m, b: m.get_witness_data(b.algorithm_type(5)), None, id="plps_by_number"),
         pytest.param(lambda m, b: m.get_formula_encoder("enc"), None, id="formula_encoder"),
-        pytest.param(lambda m, b: m.set_params({"glcs.algorithm_enable": "true"}), True, id="set_params"),
+        pytest.param(lambda m, b: quietly(m.set_params, {"glcs.algorithm_enable": "true"}), False, id="set_params"),
         pytest.param(lambda m, b: m.run(), 101, id="run_before_init"),
     ],
 )
@@ -103,23 +110,55 @@ def test_init_takes_only_str_to_str(manager, keys):
 
 
 @pytest.mark.parametrize(
-    ("key", "text", "expected"),
+    ("key", "text", "expected", "refusal"),
     [
-        pytest.param("kova.verbose_level", "2", "2", id="int_in_range"),
-        pytest.param("kova.verbose_level", "9", "3", id="int_above_max"),
-        pytest.param("kova.verbose_level", "-4", "0", id="int_below_min"),
-        pytest.param("kova.basis_refactor_period", "0", "1", id="int_to_min_1"),
-        pytest.param("kova.time_limit", "-5", "0", id="double_below_min"),
-        pytest.param("kova.time_limit", "12.5", "12.5", id="double_in_range"),
-        pytest.param("glcs.algorithm_enable", "yes", "true", id="bool_word"),
-        pytest.param("glcs.algorithm_enable", "0", "false", id="bool_digit"),
-        pytest.param("kova.feasibility_rule", "dantzig", '"dantzig"', id="string"),
+        pytest.param("kova.verbose_level", "2", "2", None, id="int_in_range"),
+        pytest.param("kova.verbose_level", "9", None, "it takes an integer from 0 to 3", id="int_above_max"),
+        pytest.param("kova.verbose_level", "-4", None, "it takes an integer from 0 to 3", id="int_below_min"),
+        pytest.param("kova.basis_refactor_period", "0", None, "it takes an integer from 1 to", id="int_below_1"),
+        pytest.param("kova.time_limit", "-5", None, "it takes a number from 0 to inf", id="double_below_min"),
+        pytest.param("kova.time_limit", "12.5", "12.5", None, id="double_in_range"),
+        pytest.param("kova.time_limit", "abc", None, "of type <double>", id="double_word"),
+        pytest.param("glcs.algorithm_enable", "yes", "true", None, id="bool_word"),
+        pytest.param("glcs.algorithm_enable", "0", "false", None, id="bool_digit"),
+        pytest.param("glcs.algorithm_enable", "maybe", None, "of type <boolean>", id="bool_other_word"),
+        pytest.param("kova.feasibility_rule", "dantzig", '"dantzig"', None, id="string"),
     ],
 )
-def test_parameters_by_key_with_clamping(manager, quiet_keys, workdir, key, text, expected):
+def test_set_params_refuses_as_init_does(brisel, manager, quiet_keys, workdir, key, text, expected, refusal):
+    # A value init would refuse is refused alike: a warning naming the key and
+    # what it takes, and the parameter keeps its earlier value.
     assert manager.init(quiet_keys)
-    assert manager.set_params({key: text, "no.such_key": "1"})
-    assert saved(manager, workdir)[key] == expected
+    before = saved(manager, workdir)[key]
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        applied = manager.set_params({key: text, "no.such_key": "1"})
+    messages = [str(w.message) for w in caught]
+    assert all(issubclass(w.category, brisel.ParameterWarning) for w in caught)
+    assert not applied
+    assert messages[0] == "unknown parameter <no.such_key>: nothing was set for it"
+    if refusal is None:
+        assert messages[1:] == []
+    else:
+        assert len(messages) == 2 and f"invalid value <{text}> for parameter <{key}>" in messages[1]
+        assert refusal in messages[1] and messages[1].endswith(NOT_APPLIED)
+    assert saved(manager, workdir)[key] == (before if expected is None else expected)
+    # Every key applied: True, and no warning.
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        assert manager.set_params({"kova.verbose_level": "1"})
+
+
+def test_set_params_takes_back_a_word_the_solver_refuses(brisel, manager, quiet_keys, workdir):
+    assert manager.init({**quiet_keys, "linh.algorithm_enable": "true"})
+    with pytest.warns(brisel.ParameterWarning, match="invalid value <maybe> for parameter <linh.pmip_use>"):
+        assert not manager.set_params({"linh.pmip_use": "maybe"})
+    assert saved(manager, workdir)["linh.pmip_use"] == '"false"'
+    (workdir / "p.lp").write_text(PRODUCTION_LP)
+    manager.set_lp_file(str(workdir / "p.lp"))
+    assert manager.run() == 30
+    assert manager.get_lp_solution(brisel.algorithm_type.linh).get_objective_value() == pytest.approx(36)
+    assert "ParameterWarning" in type(manager).set_params.__doc__
 
 
 def test_json_parameters(manager, quiet_keys, workdir):

@@ -265,9 +265,9 @@ def test_a_quiet_init_prints_nothing_about_its_other_keys(brisel, manager, workd
     # The refused value sorts before the console switch among the keys; it is
     # named by a warning, not on the console.
     with pytest.warns(brisel.ParameterWarning, match="invalid value <maybe> for parameter <glcs.algorithm_enable>"):
-        assert not manager.init({"c": "(no)", "log_console_enable": "false", "glcs.algorithm_enable": "maybe",
-                                 "log_file_folder": str(workdir / "logs")})
-    assert manager.run() == 101
+        assert manager.init({"c": "(no)", "log_console_enable": "false", "glcs.algorithm_enable": "maybe",
+                             "log_file_folder": str(workdir / "logs")})
+    assert manager.run() == 101, "no model was given"
     assert capfd.readouterr() == ("", "")
 
 

@@ -403,6 +403,14 @@ def test_parser_reads_constraints_and_objective(tmp_path):
         pytest.param(bytes(range(256)) * 4, ValueError, "no OPB header", id="binary"),
         pytest.param(b"+1 x1 +1 ?? >= ;\n", ValueError, "no OPB header", id="no-header"),
         pytest.param(b"* #variable= 1 #constraint= 1\n+1 x1 >= ;\n", ValueError, "readable bound", id="bad-bound"),
+        # A row without a relation is refused with its line, not glued to the next row.
+        pytest.param(b"* #variable= 3 #constraint= 2\n+1 x1 +1 x2 ;\n+1 x3 >= 1 ;\n", ValueError,
+                     "line 2: a constraint without a relation", id="no-relation"),
+        # Refused with the true reason, not as a coefficient too large.
+        pytest.param(b"* #variable= 2 #constraint= 1\n+1 x1 +1 x2 <= 1 ;\n", ValueError,
+                     r"line 2: the relation <= is not read \(a constraint takes >=, = or B\)", id="at-most"),
+        pytest.param(b"* #variable= 2 #constraint= 1\n+1 x1 >= 1 ;\nmin: +1 x2 ;\n", ValueError,
+                     "line 3: an objective after the constraints", id="objective-after-rows"),
     ],
 )
 def test_parser_refuses_missing_and_bad_files(tmp_path, content, error, match):

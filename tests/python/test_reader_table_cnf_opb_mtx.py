@@ -200,7 +200,7 @@ OPB_CASES = [
          Refused(3, r"fractional number <1\.5>"), differs={"pbct": Refused(3, "a term without a variable")}),
     # Forms only one of the readers takes.
     Case("less_or_equal", "opb", HEAD + "min: -1 x1 -1 x2 ;\n+1 x1 +1 x2 <= 1 ;\n", Read(-1),
-         differs={"pbct": Refused(None, "Bigger coefficients cannot be handled")}),
+         differs={"pbct": Refused(None, r"line 3: the relation <= is not read \(a constraint takes >=, = or B\)")}),
     Case("no_header", "opb", "min: +1 x1 +2 x2 ;\n+1 x1 +1 x2 >= 1 ;\n", Read(1),
          differs={"pbct": Refused(None, "no OPB header line")}),
     Case("a_product_of_variables", "opb", HEAD + "min: +1 x1 ;\n+1 x1 x2 >= 1 ;\n",
@@ -214,7 +214,7 @@ OPB_CASES = [
          Read(3)),
     Case("text_after_a_semicolon_that_is_no_row", "opb", HEAD + "min: +1 x1 ;\n+1 x1 +1 x2 >= 1 ; two\n",
          Refused(3, r"term without a coefficient at <two>"),
-         differs={"pbct": Refused(None, "Bigger coefficients cannot be handled")}),
+         differs={"pbct": Refused(None, "line 3: a term without a coefficient")}),
     # A term of coefficient 0 costs nothing.
     Case("zero_objective_coefficient", "opb", HEAD + "min: +2 x1 +0 x2 ;\n+0 x1 +1 x2 >= 1 ;\n",
          Read(0)),

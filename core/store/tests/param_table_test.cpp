@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/store/tests/store_fixture.h"
 #include "core/testing/param_table_sweep.h"
@@ -120,6 +121,42 @@ TEST_F(store_fixture, registered_rows_read_the_managers_values) {
     EXPECT_FALSE(register_rows(manager, c_rows));
     EXPECT_EQ(message_count(), c_rows.size());
     EXPECT_EQ(read_int(c_rows, 201), 3);
+}
+
+// A word row takes its words (in any letter case, or exactly as listed)
+// from every text input and refuses any other text, naming the key and the
+// words; the value stays as it was. Code that sets it directly is not checked.
+TEST_F(store_fixture, a_word_row_refuses_a_word_it_does_not_list) {
+    constexpr std::array words = {
+        word_row(400, "t4.rule", "fast", "fast|slow", "A rule"),
+        word_row(401, "t4.level", "info", "info|debug", "A level", false),
+    };
+    zb::testing::sweep_param_table(words, "t4.");
+    ASSERT_TRUE(register_rows(manager, words));
+    const struct {
+        const char* key;
+        const char* value;
+        const char* kept;
+        const char* refusal;
+    } cases[] = {
+        {"t4.rule", "SLOW", "SLOW", nullptr},
+        {"t4.rule", "medium", "fast", "invalid value <medium> for parameter <t4.rule>: it takes one of fast, slow"},
+        {"t4.rule", "", "fast", "invalid value <> for parameter <t4.rule>: it takes one of fast, slow"},
+        {"t4.level", "debug", "debug", nullptr},
+        {"t4.level", "Debug", "info", "invalid value <Debug> for parameter <t4.level>: it takes one of info, debug"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.value);
+        manager.reset_all_to_default();
+        manager.clear_refused_values();
+        EXPECT_EQ(manager.set_values_from_str_map({{c.key, c.value}}), c.refusal == nullptr ? 1u : 0u);
+        EXPECT_EQ(manager.get_string(manager.get_inverse_param(c.key)), c.kept);
+        if (c.refusal == nullptr) {
+            EXPECT_TRUE(manager.get_refused_values().empty());
+        } else {
+            EXPECT_EQ(manager.get_refused_values(), std::vector<std::string>{c.refusal});
+        }
+    }
 }
 
 // A table two components read is registered by whichever comes first; the

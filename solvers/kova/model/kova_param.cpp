@@ -10,6 +10,7 @@ using zb::store::bool_row;
 using zb::store::double_row;
 using zb::store::int_row;
 using zb::store::string_row;
+using zb::store::word_row;
 
 // The table in id order, which is also the order of registration.
 constexpr std::array c_rows = {
@@ -100,14 +101,16 @@ constexpr std::array c_rows = {
                "Tolerance for checking if a solution satisfies all constraints"),
     double_row(kova_param::time_limit, "kova.time_limit", "1e300", "0.0", "1e+300",
                "KOVA algorithm time limit (in seconds)"),
-    string_row(kova_param::feasibility_rule, "kova.feasibility_rule", "steepest_edge",
-               "Pricing rule for selecting entering variable in feasibility phase"),
-    string_row(kova_param::initial_basis_rule, "kova.initial_basis_rule", "triangular",
-               "Algorithm for constructing the initial basis (none, bixby, triang, maros)"),
-    string_row(kova_param::optimization_rule, "kova.optimization_rule", "steepest_edge",
-               "Pricing rule for selecting entering variable in optimization phase"),
-    string_row(kova_param::update_basis_rule, "kova.update_basis_rule", "product_form",
-               "Method for updating the basis factorization after each pivot"),
+    word_row(kova_param::feasibility_rule, "kova.feasibility_rule", "steepest_edge", "steepest_edge|dantzig|devex",
+             "Pricing rule for selecting entering variable in feasibility phase"),
+    word_row(kova_param::initial_basis_rule, "kova.initial_basis_rule", "triangular",
+             "none|bixby|triangular|triang|maros",
+             "Algorithm for constructing the initial basis (none, bixby, triang, maros)"),
+    word_row(kova_param::optimization_rule, "kova.optimization_rule", "steepest_edge", "steepest_edge|dantzig|devex",
+             "Pricing rule for selecting entering variable in optimization phase"),
+    word_row(kova_param::update_basis_rule, "kova.update_basis_rule", "product_form",
+             "product_form|pf|middle_product_form|mpf|alternative_product_form|apf|forrest_tomlin|ft|fts",
+             "Method for updating the basis factorization after each pivot"),
     string_row(kova_param::write_solution_prefix, "kova.write_solution_prefix", "solut",
                "Prefix for solution file name (default = <solut>)"),
     string_row(kova_param::write_solution_dir, "kova.write_solution_dir", "", "Folder for output solution file"),

@@ -12,6 +12,7 @@ using zb::store::bool_row;
 using zb::store::double_row;
 using zb::store::int_row;
 using zb::store::string_row;
+using zb::store::word_row;
 }  // namespace
 
 constexpr std::array<param_row, c_param_count> param_table = {
@@ -35,8 +36,8 @@ constexpr std::array<param_row, c_param_count> param_table = {
     int_row(param_id::chrono_levels, "ksat.chrono_levels", "100", "0", "2123456789", "maximum jumped over levels"),
     bool_row(param_id::compact_gc_use, "ksat.compact_gc_use", "true", "enable compacting garbage collection"),
     int_row(param_id::compact_lim, "ksat.compact_lim", "10", "0", "100", "compact inactive limit (in percent)"),
-    string_row(param_id::configuration, "ksat.configuration", "none",
-               "target solver configuration mode (default, basic, plain, sat, unsat)"),
+    word_row(param_id::configuration, "ksat.configuration", "none", "none|default|basic|plain|sat|unsat|user",
+             "target solver configuration mode (default, basic, plain, sat, unsat)"),
     bool_row(param_id::debug_mode_use, "ksat.debug_mode_use", "false", "force enable debug mode"),
     int_row(param_id::decay, "ksat.decay", "50", "1", "200", "per mille scores decay"),
     int_row(param_id::definition_cores, "ksat.definition_cores", "2", "1", "100", "how many cores"),

@@ -4,10 +4,13 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <map>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "core/base/stru.h"
 #include "core/base/system_info.h"
@@ -115,6 +118,13 @@ bool wants_parallel_path(const std::string& lowered, bool mip) {
     return false;
 }
 
+bool is_readable_file(const std::string& name) {
+    std::error_code error;
+    if (std::filesystem::is_directory(name, error)) return false;
+    std::ifstream file(name, std::ios::binary);
+    return file.good();
+}
+
 zb::logs::i_log_manager* log_manager() {
     zb::global_root* root = zb::global_root::s_instance;
     return root != nullptr ? root->log_manager() : nullptr;
@@ -161,6 +171,16 @@ std::vector<zb::refused_setting> linh_algorithm_impl::check_settings() const {
     if (!lowered.empty() && lowered != "auto" && lowered != "true" && lowered != "false")
         refused.push_back({"linh.pmip_use", "invalid value <" + path +
                                                 "> for parameter <linh.pmip_use>: it takes one of auto, true, false"});
+    // The files the solver reads at the start of its run: one it cannot
+    // read would end the run without an answer, as a missing model does.
+    for (const auto& [id, kind] :
+         {std::pair{linh_param::read_solution_file, "solution"}, std::pair{linh_param::read_basis_file, "basis"},
+          std::pair{linh_param::mip_known_point_file, "known point"}}) {
+        const std::string file = linh_param::get_string(id);
+        if (file.empty() || is_readable_file(file)) continue;
+        const std::string key = zb::store::find_row(linh_param::rows(), id)->key;
+        refused.push_back({key, "cannot read the " + std::string(kind) + " file <" + file + "> (-" + key + ")"});
+    }
     return refused;
 }
 
@@ -359,15 +379,43 @@ bool linh_algorithm_impl::check_storage() {
               lp.non_zero_cost_count(false), lp.non_zero_cost_count(true));
     // LINH's writers write the model the solver holds.
     const std::string model_file = linh_param::get_string(linh_param::write_model_file);
+    // A file that cannot be written ends the run with its key after the
+    // answer, as the solution and statistics files do.
     if (!model_file.empty()) {
         const bool written = solver->writeModel(model_file) != linh::HgStatus::kError;
         for (const std::string& note : solver->getWriteNotes()) add_user_note(note);
         if (!written) {
             ZB_LOG_TO(linh, error, "Write LP model to file failed: file <%s>", model_file);
-            return false;
+            add_unwritten_output("model", model_file, "linh.write_model_file");
         }
     }
+    const std::string presolved_file = linh_param::get_string(linh_param::write_presolved_model_file);
+    if (!presolved_file.empty()) write_presolved_model(presolved_file);
     return true;
+}
+
+void linh_algorithm_impl::write_presolved_model(const std::string& file) {
+    const std::shared_ptr<linh::linh_solver> solver = wrapper.solver;
+    const char* key = "linh.write_presolved_model_file";
+    // The solver's presolve on the model it holds; its run presolves anew.
+    if (solver->presolve() == linh::HgStatus::kError) {
+        add_unwritten_output("presolved model", file, key, "LINH's presolve failed on this model (see the log)");
+        return;
+    }
+    switch (solver->getPresolveStatus()) {
+        case linh::HgPresolveStatus::kInfeasible:
+            add_unwritten_output("presolved model", file, key, "LINH's presolve found the model infeasible");
+            return;
+        case linh::HgPresolveStatus::kUnboundedOrInfeasible:
+            add_unwritten_output("presolved model", file, key,
+                                 "LINH's presolve found the model infeasible or unbounded");
+            return;
+        default: break;
+    }
+    if (solver->writePresolvedModel(file) == linh::HgStatus::kError) {
+        ZB_LOG_TO(linh, error, "Write presolved LP model to file failed: file <%s>", file);
+        add_unwritten_output("presolved model", file, key);
+    }
 }
 
 int linh_algorithm_impl::finish(zb::result_status status) {
@@ -513,7 +561,17 @@ bool linh_algorithm_impl::solve_direct() {
         linh::HgTaskExecutor::createGlobal(threads > 0 ? threads : linh::linh_solver::defaultThreadCount());
         executor_made = true;
     }
+    // The basis is written after the run by the component, so that a file
+    // that cannot be written ends the run with its key after the answer
+    // (the solver's own write would turn the whole run into an error).
+    const std::string basis_file = linh_param::get_string(linh_param::write_basis_file);
+    if (!basis_file.empty()) wrapper.solver->setOptionValue("write_basis_file", std::string());
     const bool ran = wrapper.run_loaded_model();
+    if (!basis_file.empty()) {
+        wrapper.solver->setOptionValue("write_basis_file", basis_file);
+        if (ran && wrapper.solver->writeBasis(basis_file) == linh::HgStatus::kError)
+            add_unwritten_output("basis", basis_file, "linh.write_basis_file");
+    }
     watch.end();
     m_foreign.solver += watch.duration();
     m_result_status = wrapper.get_result_status_from_model();

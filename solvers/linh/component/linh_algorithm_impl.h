@@ -42,7 +42,9 @@ public:
     std::string get_copyright() const override;
     // The values of the "linh." options that LINH's own option table would
     // refuse (refused_options), and a "linh.pmip_use" that is none of
-    // auto, true, false; a run refuses them as well.
+    // auto, true, false, and a file to read ("linh.read_solution_file",
+    // "linh.read_basis_file", "linh.mip_known_point_file") that cannot be
+    // read; a run refuses them as well.
     std::vector<zb::refused_setting> check_settings() const override;
 
     // Reads the LP file into the storage, the component's model and the solver.
@@ -55,6 +57,8 @@ public:
     void release_model_matrix();
     // Checks the loaded model and logs its size.
     bool check_storage();
+    // Writes the solver's presolved model to `file`, or notes why it could not.
+    void write_presolved_model(const std::string& file);
     // Tells the user of matrix entries the solver drops as too small.
     void note_dropped_small_entries();
     // work_model := the PLPS-presolved copy of the component's model.

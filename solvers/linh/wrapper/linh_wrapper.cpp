@@ -1,6 +1,8 @@
 #include "solvers/linh/wrapper/linh_wrapper.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <utility>
 
@@ -376,6 +378,17 @@ bool linh_wrapper::init(bool parallel_mode) {
         ZB_LOG_TO(linh, warning, "Number of MIP threads (LINH wrapper) will be set to %d (due to automatic mode)",
                   static_cast<int>(zb::user_and_system_info().get_cpu_cores()));
     for (const passed_option& option : passed_options()) {
+        if (option.id == linh_param::cost_scale_factor) {
+            // The solver's own cost scale is a developer's test whose result
+            // it discards; the key asks for the costs scaled by 2^N and the
+            // answer in the model's units, which the user objective scale
+            // gives (added to its own exponent).
+            const std::int64_t exponent =
+                static_cast<std::int64_t>(solver->getOptions().user_objective_scale) + option.int_value;
+            solver->setOptionValue("user_objective_scale",
+                                   static_cast<int>(std::clamp<std::int64_t>(exponent, -2147483647, 2147483647)));
+            continue;
+        }
         switch (option.type) {
             case zb::store::value_type::string_type: solver->setOptionValue(option.name, option.text_value); break;
             case zb::store::value_type::bool_type: solver->setOptionValue(option.name, option.bool_value); break;

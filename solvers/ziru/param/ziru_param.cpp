@@ -50,8 +50,10 @@ constexpr std::array c_rows = {
              "Witness (answer) after hard part unsat check is written to file (logs/*.wd)"),
     int_row(p::verbose_level, "ziru.verbose_level", "1", "0", "2",
             "Verbose level for log messages(0=minimal, 1=more, 2=yet more)"),
-    int_row(p::ziru_algorithm_type, "ziru.ziru_algorithm_type", "1", "0", "7",
-            "Search algorithm (0=wbo, 1=CBLIN, 2=linear-su, 3=msu3, 4=part-msu3, 5=oll, 6=oll_iter, 7=best)"),
+    // The searches the component holds: no eighth one, so 7 is refused
+    // when read instead of failing the run.
+    int_row(p::ziru_algorithm_type, "ziru.ziru_algorithm_type", "1", "0", "6",
+            "Search algorithm (0=wbo, 1=CBLIN, 2=linear-su, 3=msu3, 4=part-msu3, 5=oll, 6=oll_iter)"),
     int_row(p::partition_strategy, "ziru.partition_strategy", "2", "0", "2",
             "Partition strategy (0=sequential, 1=sequential-sorted, 2=binary) (only for unsat-based partition "
             "algorithms)"),

@@ -277,13 +277,13 @@ TEST(basis_representation, start_messages_of_the_crash_rules) {
         EXPECT_EQ(basis.basis_heading, (BasisRepresentation::index_list{2, 3})) << c.rule << ": all-logical start";
     }
     settings_root root;
-    root.set(kova_param::update_basis_rule, "product-form");
+    root.set(kova_param::update_basis_rule, "PF");
     engine e(dense{{1.0}});
     BasisRepresentation basis;
     basis.init(e.model, e.variables, false);
-    EXPECT_TRUE(root.contains(
-        "Basis refactoring period = 64; initial basis rule = <triangular>; update basis rule = <product-form>"
-        "(product_form)"));
+    EXPECT_TRUE(
+        root.contains("Basis refactoring period = 64; initial basis rule = <triangular>; update basis rule = <PF>"
+                      "(product_form)"));
     EXPECT_TRUE(root.contains(
         "LU decomposition parameters: singularity threshold = 1e-10; pivot threshold = 0.01; Markowitz-Zlatev "
         "parameter = 3; sparse mat zero count limit = 1000"));
