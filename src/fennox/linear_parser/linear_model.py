@@ -637,6 +637,8 @@ class LinearModel:
         self._solution_x = None
         if self._algo_type in _FILES_ONLY:
             _fail(SolverError, _FILES_ONLY[self._algo_type])  # noqa: F405
+        if self.get_variable_count() == 0:
+            return self._solve_without_variables()
         self._apply_storage()
         log_i("Model <" + self.get_name() + "> building is complete: variables = "  # noqa: F405
               + str(self.get_variable_count()) + ", constraints = " + str(self.get_constraint_count())
@@ -645,6 +647,30 @@ class LinearModel:
         self._result_code = code
         log_i("Solution finished. Result = " + str(code))  # noqa: F405
         self._warn_if_relaxation(code)
+        return code
+
+    def _solve_without_variables(self) -> "int":
+        # A model without columns has one point, the empty one: its rows (all
+        # without entries) hold where their borders take 0, and its objective
+        # is the offset. No solver is asked; the manager takes no model
+        # without columns.
+        rows = self._lp_storage.get_row_count()
+        broken = [i for i in range(rows)
+                  if not self._lp_storage.get_row_left_border(i) <= 0.0 <= self._lp_storage.get_row_right_border(i)]
+        if broken:
+            code = int(bw.result_status.infeasible)
+            log_i("Model <" + self.get_name() + "> has no variables, and its constraint <"  # noqa: F405
+                  + self._lp_storage.get_row_name(broken[0]) + "> does not hold at 0: infeasible.")
+        else:
+            code = int(bw.result_status.optimum)
+            solution = bw.lp_solution()
+            solution.set_objective_value(float(self._lp_storage.get_objective_offset()))
+            solution.set_valid(True)
+            self._solution = solution
+            self._solution_x = np.zeros(0)
+            log_i("Model <" + self.get_name() + "> has no variables: its optimum is the objective offset "  # noqa: F405
+                  + repr(solution.get_objective_value()) + ".")
+        self._result_code = code
         return code
 
     def _warn_if_relaxation(self, code: "int") -> "None":

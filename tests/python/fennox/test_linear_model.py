@@ -449,3 +449,14 @@ def test_variables_of_two_models_are_not_combined(kova_manager, brisel, combine)
                                          r"variable <(xa|yb)\[0\]> of model <(a|b)>: an expression holds the "
                                          r"variables of one model only$"):
         combine(xa, yb)
+
+
+@pytest.mark.parametrize("offset", [None, 5.0, -2.5], ids=["empty", "offset_5", "offset_minus_2_5"])
+@pytest.mark.parametrize("solver", ["model", "linh_model"], ids=["kova", "linh"])
+def test_a_model_without_variables_is_at_its_optimum_the_objective_offset(request, solver, offset):
+    model = request.getfixturevalue(solver)
+    if offset is not None:
+        model.add_objective_offset(offset)
+    solve_ok(model)
+    assert model.get_objective_value() == (0.0 if offset is None else offset)
+    assert model.get_solution_values().size == 0
