@@ -84,7 +84,7 @@ std::vector<ModelEquation> modelEquations(const HgLp& model, const std::vector<c
     for (std::size_t i = 0; i < numRow; ++i) {
         equation[i] = model.row_lower_[i] == model.row_upper_[i] && std::isfinite(model.row_lower_[i]);
         equations[i].side = model.row_lower_[i];
-        equations[i].sideParts = {model.row_lower_[i]};
+        if (equation[i]) equations[i].sideParts = {model.row_lower_[i]};
         equations[i].magnitude = std::fabs(model.row_lower_[i]);
     }
     const HgSparseMatrix& matrix = model.a_matrix_;
