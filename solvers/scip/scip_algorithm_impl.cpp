@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "core/base/time.h"
 #include "core/services/global_root.h"
@@ -27,6 +28,27 @@ namespace {
 std::uint64_t elapsed_since(std::uint64_t start) {
     const std::uint64_t now = zb::get_system_time();
     return now >= start ? now - start : 0;
+}
+
+// A column in no row with a cost and no bound on its improving side (-1:
+// none). Where the model is feasible it is unbounded along that column,
+// however small the cost; the library, which compares a reduced cost of
+// 1e-9 with its dual tolerance, called such a model optimal.
+std::int64_t improving_column_in_no_row(const zb::lp::lp_model& model) {
+    const std::shared_ptr<zb::lp::lp_storage>& storage = model.get_storage();
+    if (!storage || model.get_objective_quad_count() > 0) return -1;
+    const std::size_t cols = model.get_cols();
+    std::vector<char> in_row(cols, 0);
+    for (const auto& cell : storage->get_cells())
+        if (cell.value != 0.0 && cell.col < cols) in_row[cell.col] = 1;
+    const double sense = model.get_maximization() ? -1.0 : 1.0;
+    for (std::size_t j = 0; j < cols; ++j) {
+        const double cost = sense * model.get_objective_coef(j);
+        if (in_row[j] || cost == 0.0 || std::isnan(cost)) continue;
+        const double improving = cost < 0 ? model.get_upper_limit(j) : -model.get_lower_limit(j);
+        if (std::isinf(improving) && improving > 0) return static_cast<std::int64_t>(j);
+    }
+    return -1;
 }
 
 template <typename T>
@@ -237,6 +259,7 @@ zb::result_status scip_algorithm_impl::solve_and_collect() {
         if (m_tolerance_changed) wrapper->set_real_param(c_library_feasibility_tolerance, m_claim_tolerance);
         m_tolerance_changed = false;
         status = settle_answer(status);
+        status = unbounded_by_a_column_in_no_row(status);
         zb::lp::lp_solution_info& info = m_lp_model->solution_info();
         info.result_status = status;
         info.solving_time = wrapper->get_solving_time();
@@ -290,6 +313,26 @@ zb::lp::answer_claim scip_algorithm_impl::claim() const {
 
 zb::result_status scip_algorithm_impl::settle_answer(zb::result_status status) {
     return zb::lp::settle_answer(*m_lp_model, status, claim());
+}
+
+zb::result_status scip_algorithm_impl::unbounded_by_a_column_in_no_row(zb::result_status status) {
+    // A point that holds (the verdict kept it) and a column in no row that
+    // improves the objective without end: the point and that column's unit
+    // direction prove the model unbounded.
+    if ((status != zb::result_status::optimum && status != zb::result_status::feasible) ||
+        !m_lp_model->is_solution_valid())
+        return status;
+    const std::int64_t column = improving_column_in_no_row(*m_lp_model);
+    if (column < 0) return status;
+    ZB_LOG_TO(scip, notice,
+              "The column <%s> is in no row, has the cost %g and no bound on the side that improves the objective: "
+              "the model, feasible at the library's point, is unbounded along it; result status %s becomes "
+              "UNBOUNDED (22).",
+              m_lp_storage ? m_lp_storage->get_var_name(static_cast<zb::u64>(column)) : "?",
+              m_lp_model->get_objective_coef(static_cast<std::size_t>(column)),
+              status == zb::result_status::optimum ? "OPTIMUM (30)" : "FEASIBLE (10)");
+    m_lp_model->solution_info().result_status = zb::result_status::unbounded;
+    return zb::result_status::unbounded;
 }
 
 bool scip_algorithm_impl::save_scip_statistics() {

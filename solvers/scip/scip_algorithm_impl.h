@@ -64,6 +64,9 @@ private:
     // feasibility tolerance: a claimed point that fails the check makes the
     // status an error, an unclaimed one is dropped. The status that stands.
     zb::result_status settle_answer(zb::result_status status);
+    // UNBOUNDED for a kept point of a model with a column in no row whose
+    // cost improves without a bound; the status unchanged otherwise.
+    zb::result_status unbounded_by_a_column_in_no_row(zb::result_status status);
     // SCIP's claim on its answers: its feasibility tolerance for both readings.
     zb::lp::answer_claim claim() const;
     // A claimed point of a model with integer columns that breaks the row

@@ -28,6 +28,7 @@
 #include "core/services/global_root.h"
 #include "core/services/i_dispatcher.h"
 #include "core/services/log.h"
+#include "math/entry_counts.h"
 #include "model/lp_solution.h"
 #include "model/lp_storage.h"
 #include "solvers/scip/sc_zb_converter.h"
@@ -72,23 +73,28 @@ constexpr int c_linear_presolve_default = -1;
 // drops, and it answers another model. Such an entry (its term can pass the
 // library's feasibility tolerance within its column's bounds) is kept with
 // the threshold a thousand times below the smallest of them, not below the
-// library's lowest.
+// library's lowest. Which entries count is the one rule of every solver
+// (zb::math::entry_counts), at the library's threshold and tolerance.
 constexpr double c_zero_threshold_margin = 1e-3;
 constexpr double c_lowest_zero_threshold = 1e-20;
 
-// The smallest |a_ij| of the model's rows at most `threshold` whose term can
-// pass `tolerance` within the bounds of its column (0: none).
+// The smallest |a_ij| of the model's rows, and |c_j| of its costs, at most
+// `threshold` whose term can pass `tolerance` within the bounds of its
+// column (0: none). A cost counts by the same rule: -1e-9 on a column in no
+// row without a lower bound makes a feasible maximisation unbounded, which
+// the library, taking the cost for zero, answered OPTIMUM.
 double smallest_entry_taken_for_zero(const zb::lp::lp_model& model, double threshold, double tolerance) {
     const std::shared_ptr<zb::lp::lp_storage>& storage = model.get_storage();
     if (!storage) return 0.0;
     double smallest = 0.0;
-    for (const auto& cell : storage->get_cells()) {
-        const double entry = std::fabs(cell.value);
-        if (entry == 0.0 || entry > threshold || (smallest > 0.0 && entry >= smallest)) continue;
-        const double reach =
-            std::max(std::fabs(model.get_lower_limit(cell.col)), std::fabs(model.get_upper_limit(cell.col)));
-        if (entry * reach > tolerance) smallest = entry;
-    }
+    const auto consider = [&](double value, std::size_t col) {
+        const double entry = std::fabs(value);
+        if (entry == 0.0 || entry > threshold || (smallest > 0.0 && entry >= smallest)) return;
+        if (zb::math::entry_counts(value, model.get_lower_limit(col), model.get_upper_limit(col), threshold, tolerance))
+            smallest = entry;
+    };
+    for (const auto& cell : storage->get_cells()) consider(cell.value, cell.col);
+    for (std::size_t j = 0; j < model.get_cols(); ++j) consider(model.get_objective_coef(j), j);
     return smallest;
 }
 

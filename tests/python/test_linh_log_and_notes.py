@@ -26,9 +26,11 @@ def test_the_log_gives_the_objective_in_the_models_units_and_calls_an_automatic_
 
 
 def test_entries_dropped_as_too_small_are_told_on_the_terminal_with_their_rows(tmp_path):
-    # 1e-9 x + 1e-9 y >= 1e-9 loses both entries (linh.small_matrix_value 1e-9).
+    # 1e-9 x + 1e-9 y >= 1e-9 loses both entries (linh.small_matrix_value 1e-9):
+    # within [0, 10] their terms stay below the feasibility tolerance (1e-7).
     (tmp_path / "model.lp").write_text("Minimize\n obj: x + y\nSubject To\n c1: 1e-9 x + 1e-9 y >= 1e-9\n"
-                                       " c2: 2e-9 x + y <= 10\n c3: x + 1e-12 y <= 7\nEnd\n")
+                                       " c2: 2e-9 x + y <= 10\n c3: x + 1e-12 y <= 7\n"
+                                       "Bounds\n x <= 10\n y <= 10\nEnd\n")
     done = velmar(["-lp=model.lp", "-linh.algorithm_enable=true", "-c=(no)"], tmp_path)
     assert done.returncode == 0, done.stdout + done.stderr
     assert ("velmar: LINH: 3 matrix entries of magnitude at most 1e-09 (linh.small_matrix_value) are dropped, which "

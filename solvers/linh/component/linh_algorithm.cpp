@@ -330,13 +330,16 @@ void linh_algorithm_impl::record_input_statistics() const {
 
 void linh_algorithm_impl::note_dropped_small_entries() {
     // The solver drops matrix entries of magnitude at most
-    // linh.small_matrix_value: the model it solves is another one, so the
-    // user is told on the terminal which rows lose entries, and how many.
+    // linh.small_matrix_value whose terms cannot pass its feasibility
+    // tolerance within their columns' bounds (zb::math::entry_counts): the
+    // model it solves is another one, so the user is told on the terminal
+    // which rows lose entries, and how many: the entries the solver itself
+    // dropped as it took the model, no other.
+    const std::shared_ptr<linh::linh_solver> solver = wrapper.solver;
+    if (!solver) return;
     const double small = linh_param::get_double(linh_param::small_matrix_value);
     std::map<zb::u64, zb::u64> dropped;  // row -> entries dropped
-    for (const zb::lp::lp_storage::cell_type& cell : m_lp_storage->get_cells()) {
-        if (cell.value != 0.0 && std::fabs(cell.value) <= small) ++dropped[cell.row];
-    }
+    for (const int row : solver->getDroppedEntryRows()) ++dropped[static_cast<zb::u64>(row)];
     if (dropped.empty()) return;
     zb::u64 total = 0;
     std::string rows;

@@ -388,6 +388,9 @@ public:
     // What the last model file written tells the user (names written
     // changed).
     const std::vector<std::string>& getWriteNotes() const { return write_notes_; }
+    // The row of every matrix entry the last model passed lost as too small
+    // to count (zb::math::entry_counts), one per entry.
+    const std::vector<int>& getDroppedEntryRows() const { return dropped_entry_rows_; }
     // A basis file; installed only when it forms a basis of the model.
     HgStatus readBasis(const std::string& filename);
     // The model (the presolved model) written with LINH's writers, the kind
@@ -691,6 +694,7 @@ private:
     HgStatus openFileWithNames(const std::string& filename, const std::string& method_name, FILE*& file);
     std::vector<std::string> read_notes_;
     std::vector<std::string> write_notes_;
+    std::vector<int> dropped_entry_rows_;
     // ---- end of private: files ----
 
     // ---- private: presolve control (linh_solver_presolve.cpp) ----

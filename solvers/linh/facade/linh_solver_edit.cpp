@@ -8,7 +8,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "math/entry_counts.h"
 #include "solvers/linh/facade/linh_solver.h"
+#include "solvers/linh/la/HgMatrixAssess.h"
 #include "solvers/linh/lp/HgLpEdit.h"
 #include "solvers/linh/simplex/HgSpx.h"
 #include "solvers/linh/util/HgSort.h"
@@ -270,8 +272,11 @@ HgStatus linh_solver::addColsInterface(int num_new_col, const double* costs, con
     HgSparseMatrix block =
         newBlock(MatrixFormat::kColwise, num_new_col, lp.num_row_, num_new_nz, starts, indices, values);
     if (num_new_nz > 0) {
+        // The new columns' bounds decide which tiny entries count.
+        SmallEntryColumns columns{local_lower.data(), local_upper.data(), options_.primal_feasibility_tolerance};
         return_status = interpretCallStatus(
-            log_options, block.assess(log_options, "LP", options_.small_matrix_value, options_.large_matrix_value),
+            log_options,
+            block.assess(log_options, "LP", options_.small_matrix_value, options_.large_matrix_value, &columns),
             return_status, "assessMatrix");
         if (return_status == HgStatus::kError) return return_status;
     }
@@ -319,8 +324,11 @@ HgStatus linh_solver::addRowsInterface(int num_new_row, const double* lower, con
     HgSparseMatrix block =
         newBlock(MatrixFormat::kRowwise, num_new_row, lp.num_col_, num_new_nz, starts, indices, values);
     if (num_new_nz > 0) {
+        // The model's columns' bounds decide which tiny entries count.
+        SmallEntryColumns columns{lp.col_lower_.data(), lp.col_upper_.data(), options_.primal_feasibility_tolerance};
         return_status = interpretCallStatus(
-            log_options, block.assess(log_options, "LP", options_.small_matrix_value, options_.large_matrix_value),
+            log_options,
+            block.assess(log_options, "LP", options_.small_matrix_value, options_.large_matrix_value, &columns),
             return_status, "assessMatrix");
         if (return_status == HgStatus::kError) return return_status;
     }
@@ -735,12 +743,13 @@ HgStatus linh_solver::changeCoeff(int row, int col, double value) {
                   "Col %d supplied to linh_solver::changeCoeff is not in the range [0, %d]\n", col, lp.num_col_);
         return HgStatus::kError;
     }
-    const double magnitude = std::fabs(value);
-    if (value != 0 && magnitude <= options_.small_matrix_value) {
+    const auto j = static_cast<std::size_t>(col);
+    if (zb::math::entry_is_dropped(value, lp.col_lower_[j], lp.col_upper_[j], options_.small_matrix_value,
+                                   options_.primal_feasibility_tolerance)) {
         hgLogUser(log_options, HgLogType::kWarning,
                   "|Value| of %g supplied to linh_solver::changeCoeff is in (0, %g]: zeroes any existing "
                   "coefficient, otherwise ignored\n",
-                  magnitude, options_.small_matrix_value);
+                  std::fabs(value), options_.small_matrix_value);
     }
     changeCoefficientInterface(row, col, value);
     return returnFromHg(HgStatus::kOk);
@@ -749,7 +758,10 @@ HgStatus linh_solver::changeCoeff(int row, int col, double value) {
 void linh_solver::changeCoefficientInterface(int row, int col, double value) {
     HgLp& lp = model_.lp_;
     lp.a_matrix_.ensureColwise();
-    changeLpMatrixCoefficient(lp, row, col, value, std::fabs(value) <= options_.small_matrix_value);
+    const auto j = static_cast<std::size_t>(col);
+    const bool drop = !zb::math::entry_counts(value, lp.col_lower_[j], lp.col_upper_[j], options_.small_matrix_value,
+                                              options_.primal_feasibility_tolerance);
+    changeLpMatrixCoefficient(lp, row, col, value, drop);
     invalidateModelStatusSolutionAndInfo();
     if (at(col) < basis_.col_status.size() && basis_.col_status[at(col)] == HgBasisStatus::kBasic) {
         // The basis matrix itself has changed.

@@ -82,7 +82,9 @@ HgStatus linh_solver::passModel(HgModel model) {
     if (!lpDimensionsOk("passModel", lp, log_options)) return HgStatus::kError;
     if (hessian.format_ != HgHessianFormat::kTriangular && hessian.format_ != HgHessianFormat::kSquare)
         return HgStatus::kError;
-    HgStatus return_status = interpretCallStatus(log_options, assessLp(lp, options_), HgStatus::kOk, "assessLp");
+    dropped_entry_rows_.clear();
+    HgStatus return_status =
+        interpretCallStatus(log_options, assessLp(lp, options_, &dropped_entry_rows_), HgStatus::kOk, "assessLp");
     if (return_status == HgStatus::kError) return return_status;
     lp.a_matrix_.ensureColwise();
     if (!hessianStructureOk(log_options, hessian, lp.num_col_) || assessHessian(hessian, options_) == HgStatus::kError)

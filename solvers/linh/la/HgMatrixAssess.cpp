@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <limits>
 
+#include "math/entry_counts.h"
 #include "solvers/linh/la/HgSparseMatrix.h"
 #include "solvers/linh/util/HgValueAnalysis.h"
 
@@ -29,6 +30,15 @@ struct MagnitudeRange {
         max = std::max(max, magnitude);
     }
 };
+
+// Whether the entry of packed vector k at index i is kept.
+bool counts(const SmallEntryColumns* columns, int k, int i, double value, double small_matrix_value) {
+    if (std::fabs(value) > small_matrix_value) return true;
+    if (columns == nullptr) return false;
+    const auto col = static_cast<std::size_t>(columns->vectorsAreColumns ? k : i);
+    return zb::math::entry_counts(value, columns->lower[col], columns->upper[col], small_matrix_value,
+                                  columns->tolerance);
+}
 
 }  // namespace
 
@@ -73,7 +83,7 @@ HgStatus assessMatrixDimensions(const HgLogOptions& log_options, int num_vec, bo
 HgStatus assessMatrix(const HgLogOptions& log_options, const std::string& matrix_name, int vec_dim, int num_vec,
                       bool partitioned, std::vector<int>& matrix_start, const std::vector<int>& matrix_p_end,
                       std::vector<int>& matrix_index, std::vector<double>& matrix_value, double small_matrix_value,
-                      double large_matrix_value, bool sum_duplicates) {
+                      double large_matrix_value, bool sum_duplicates, const SmallEntryColumns* columns) {
     if (assessMatrixDimensions(log_options, num_vec, partitioned, matrix_start, matrix_p_end, matrix_index,
                                matrix_value) == HgStatus::kError)
         return HgStatus::kError;
@@ -170,12 +180,14 @@ HgStatus assessMatrix(const HgLogOptions& log_options, const std::string& matrix
             marker[index[e]] = -1;
             const double magnitude = std::fabs(value[e]);
             if (magnitude >= large_matrix_value) large.add(magnitude);
-            if (magnitude > small_matrix_value) {
+            if (counts(columns, k, index[e], value[e], small_matrix_value)) {
                 index[keep] = index[e];
                 value[keep] = value[e];
                 keep++;
             } else {
                 small.add(magnitude);
+                if (columns != nullptr && columns->droppedRows != nullptr && magnitude > 0)
+                    columns->droppedRows->push_back(columns->vectorsAreColumns ? index[e] : k);
             }
         }
         put = keep;
@@ -226,7 +238,8 @@ HgStatus assessMatrix(const HgLogOptions& log_options, const std::string& matrix
 }
 
 HgStatus HgSparseMatrix::assess(const HgLogOptions& log_options, const std::string& matrix_name,
-                                double small_matrix_value, double large_matrix_value) {
+                                double small_matrix_value, double large_matrix_value,
+                                const SmallEntryColumns* columns) {
     // Dropped entries move the others: the partition's slot map no longer holds.
     invalidateSlotMap();
     const bool partitioned = format_ == MatrixFormat::kRowwisePartitioned;
@@ -238,8 +251,13 @@ HgStatus HgSparseMatrix::assess(const HgLogOptions& log_options, const std::stri
         p_end.resize(static_cast<size_t>(num_row_));
         p_end.push_back(numNz());
     }
+    SmallEntryColumns bounds;
+    if (columns != nullptr) {
+        bounds = *columns;
+        bounds.vectorsAreColumns = isColwise();
+    }
     return assessMatrix(log_options, matrix_name, vecDim(), numVec(), partitioned, start_, p_end, index_, value_,
-                        small_matrix_value, large_matrix_value, false);
+                        small_matrix_value, large_matrix_value, false, columns != nullptr ? &bounds : nullptr);
 }
 
 HgStatus HgSparseMatrix::assessStart(const HgLogOptions& log_options) const {

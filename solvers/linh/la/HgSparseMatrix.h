@@ -18,6 +18,8 @@
 
 namespace linh {
 
+struct SmallEntryColumns;
+
 struct HgScale;
 
 enum class MatrixFormat : int { kColwise = 1, kRowwise = 2, kRowwisePartitioned = 3 };
@@ -75,7 +77,7 @@ public:
 
     // Checks of matrices that come from outside.
     HgStatus assess(const HgLogOptions& log_options, const std::string& matrix_name, double small_matrix_value,
-                    double large_matrix_value);
+                    double large_matrix_value, const SmallEntryColumns* columns = nullptr);
     HgStatus assessStart(const HgLogOptions& log_options) const;
     HgStatus assessIndexBounds(const HgLogOptions& log_options) const;
     void assessSmallValues(const HgLogOptions& log_options, double small_matrix_value) const;

@@ -181,26 +181,7 @@ HgStatus assessBounds(const HgOptions& options, const char* type, int ml_ix_os,
     return return_status;
 }
 
-double smallValueToDrop(const HgLp& lp, const HgOptions& options) {
-    double drop = options.small_matrix_value;
-    const HgSparseMatrix& matrix = lp.a_matrix_;
-    if (!matrix.isColwise() || matrix.start_.size() < static_cast<std::size_t>(lp.num_col_) + 1) return drop;
-    for (int col = 0; col < lp.num_col_; ++col) {
-        const auto j = static_cast<std::size_t>(col);
-        double reach = 0;
-        if (std::isfinite(lp.col_lower_[j])) reach = std::fabs(lp.col_lower_[j]);
-        if (std::isfinite(lp.col_upper_[j])) reach = std::max(reach, std::fabs(lp.col_upper_[j]));
-        if (reach * options.small_matrix_value <= options.primal_feasibility_tolerance) continue;
-        for (int pos = matrix.start_[j]; pos < matrix.start_[j + 1]; ++pos) {
-            const double magnitude = std::fabs(matrix.value_[static_cast<std::size_t>(pos)]);
-            if (magnitude > 0 && magnitude <= drop && magnitude * reach > options.primal_feasibility_tolerance)
-                drop = magnitude / 2;
-        }
-    }
-    return drop;
-}
-
-HgStatus assessLp(HgLp& lp, const HgOptions& options) {
+HgStatus assessLp(HgLp& lp, const HgOptions& options, std::vector<int>* droppedRows) {
     const HgLogOptions& log_options = options.log_options;
     HgStatus return_status =
         interpretCallStatus(log_options, lpDimensionsOk("assessLp", lp, log_options) ? HgStatus::kOk : HgStatus::kError,
@@ -225,8 +206,15 @@ HgStatus assessLp(HgLp& lp, const HgOptions& options) {
         if (return_status == HgStatus::kError) return return_status;
     }
     if (lp.num_col_ == 0) return HgStatus::kOk;
+    // A tiny entry whose term can pass the feasibility tolerance within its
+    // column's bounds is kept: dropping it would solve another model.
+    SmallEntryColumns columns;
+    columns.lower = lp.col_lower_.data();
+    columns.upper = lp.col_upper_.data();
+    columns.tolerance = options.primal_feasibility_tolerance;
+    columns.droppedRows = droppedRows;
     const HgStatus call_status =
-        lp.a_matrix_.assess(log_options, "LP", smallValueToDrop(lp, options), options.large_matrix_value);
+        lp.a_matrix_.assess(log_options, "LP", options.small_matrix_value, options.large_matrix_value, &columns);
     return_status = interpretCallStatus(log_options, call_status, return_status, "assessMatrix");
     if (return_status == HgStatus::kError) return return_status;
     HgSparseMatrix& matrix = lp.a_matrix_;

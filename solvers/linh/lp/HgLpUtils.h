@@ -35,12 +35,9 @@ enum class HgPresolveStatus : int {
 };
 
 // Assessment.
-// The |value| at or below which assessLp drops a matrix entry: the
-// small_matrix_value option, lowered below every entry that its column's
-// finite bounds make count (|value| times the bound beyond the primal
-// feasibility tolerance: 1e-9 times 1e12 is 1000, not 0).
-double smallValueToDrop(const HgLp& lp, const HgOptions& options);
-HgStatus assessLp(HgLp& lp, const HgOptions& options);
+// `droppedRows`, when given, receives the row of every matrix entry dropped
+// as too small to count (zb::math::entry_counts), one per entry.
+HgStatus assessLp(HgLp& lp, const HgOptions& options, std::vector<int>* droppedRows = nullptr);
 bool lpDimensionsOk(const std::string& message, const HgLp& lp, const HgLogOptions& log_options);
 HgStatus assessCosts(const HgOptions& options, int ml_ix_os, const HgIndexCollection& index_collection,
                      std::vector<double>& cost, bool& has_infinite_cost, double infinite_cost);

@@ -9,10 +9,14 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 #include <numeric>
 #include <utility>
 #include <vector>
 
+#include "math/entry_counts.h"
+#include "math/integer_side.h"
+#include "math/row_rule.h"
 #include "solvers/linh/mip/implications/HgImplications.h"
 #include "solvers/linh/mip/cuts/HgIntegers.h"
 #include "solvers/linh/mip/driver/HgKnownPoint.h"
@@ -64,6 +68,9 @@ struct IntegerEquation {
 struct ModelEquation {
     std::vector<std::pair<int, double>> entries;  // the columns that are not fixed
     HgCDouble side = 0.0;
+    // Doubles whose exact sum is the side: the row's side and the two exact
+    // halves (fma) of every term moved to it.
+    std::vector<double> sideParts;
     double magnitude = 0;  // |side| and every |a_ij x_j| moved to it
     int numContinuous = 0;
 };
@@ -77,6 +84,7 @@ std::vector<ModelEquation> modelEquations(const HgLp& model, const std::vector<c
     for (std::size_t i = 0; i < numRow; ++i) {
         equation[i] = model.row_lower_[i] == model.row_upper_[i] && std::isfinite(model.row_lower_[i]);
         equations[i].side = model.row_lower_[i];
+        if (equation[i]) equations[i].sideParts = {model.row_lower_[i]};
         equations[i].magnitude = std::fabs(model.row_lower_[i]);
     }
     const HgSparseMatrix& matrix = model.a_matrix_;
@@ -93,8 +101,11 @@ std::vector<ModelEquation> modelEquations(const HgLp& model, const std::vector<c
             if (!equation[i] || value == 0) continue;
             ModelEquation& e = equations[i];
             if (model.col_lower_[uj] == model.col_upper_[uj]) {
+                const double term = value * model.col_lower_[uj];
                 e.side -= HgCDouble(value) * model.col_lower_[uj];
-                e.magnitude += std::fabs(value * model.col_lower_[uj]);
+                e.sideParts.push_back(-term);
+                e.sideParts.push_back(-std::fma(value, model.col_lower_[uj], -term));
+                e.magnitude += std::fabs(term);
             } else {
                 e.entries.emplace_back(j, value);
                 e.numContinuous += continuous[uj];
@@ -116,6 +127,55 @@ bool sideIsNoInteger(const HgCDouble& side, double sideError, double weight, dou
     return distance > (weight * tolerance + sideError) * (1.0 + 1e-9);
 }
 
+// Whether no integer point within the columns' bounds meets the model's
+// equation over integer columns within the row rule's limit, decided
+// exactly. With c_j = round(scale * a_j), g their divisor and a_r, c_r the
+// first entry, every activity is a multiple of the step a_r * g / c_r plus
+// sum (a_j - c_j * a_r / c_r) x_j, which the bounds hold to `spread`
+// (nothing for the coefficients that are c_j * a_r / c_r exactly); the
+// side's distance to the nearest multiple is formed in 128-bit integers.
+// False where that cannot be done (a coefficient off the lattice on an
+// unbounded column, a number beyond 127 bits): the search decides then.
+bool integerRowWithoutPoint(const HgLp& model, const ModelEquation& e, double scale, double tolerance) {
+    std::vector<std::int64_t> scaled;
+    scaled.reserve(e.entries.size());
+    std::int64_t divisor = 0;
+    for (const auto& entry : e.entries) {
+        const double c = std::round(scale * entry.second);
+        if (!(std::fabs(c) < static_cast<double>(kMaxCoefficient))) return false;
+        scaled.push_back(static_cast<std::int64_t>(c));
+        divisor = std::gcd(divisor, scaled.back());
+    }
+    if (divisor == 0) return false;
+    const double reference = e.entries.front().second;
+    const std::int64_t referenceScaled = scaled.front();
+    // The spread of the activities off the lattice, and the sum of |a_j x_j|
+    // the row rule's round-off is taken of (over the columns' finite bounds).
+    long double spread = 0;
+    long double magnitude = e.magnitude;
+    for (std::size_t k = 0; k < e.entries.size(); ++k) {
+        const double a = e.entries[k].second;
+        const auto j = static_cast<std::size_t>(e.entries[k].first);
+        const double reach = zb::math::column_reach(model.col_lower_[j], model.col_upper_[j]);
+        if (std::isfinite(reach)) magnitude += std::fabs(static_cast<long double>(a) * reach);
+        if (zb::math::exact_products_equal(a, referenceScaled, reference, scaled[k])) continue;
+        if (!std::isfinite(reach)) return false;
+        const long double onLattice =
+            static_cast<long double>(scaled[k]) * static_cast<long double>(reference) / referenceScaled;
+        const long double off =
+            std::fabs(static_cast<long double>(a) - onLattice) +
+            4 * std::numeric_limits<long double>::epsilon() * std::fabs(static_cast<long double>(a));
+        spread += off * reach;
+    }
+    zb::math::exact_fraction side;
+    if (!zb::math::scaled_exact_sum(e.sideParts.data(), e.sideParts.size(), referenceScaled / divisor, reference, side))
+        return false;
+    const long double step = std::fabs(static_cast<long double>(reference) * divisor / referenceScaled);
+    const long double distance = zb::math::distance_to_integer(side) * step;
+    const long double roundOff = zb::math::c_row_round_off * magnitude;
+    return (distance - spread) * (1 - tolerance) > (tolerance + roundOff) * (1 + 1e-9);
+}
+
 // The model's equation in integer coefficients, or false where its
 // coefficients have no common integral scale within bounds.
 bool scaledEquation(const ModelEquation& e, int row, IntegerEquation& out) {
@@ -131,10 +191,20 @@ bool scaledEquation(const ModelEquation& e, int row, IntegerEquation& out) {
         if (!(std::fabs(scaled) < static_cast<double>(kMaxCoefficient))) return false;
         out.terms.emplace_back(column, static_cast<std::int64_t>(scaled));
     }
+    // A continuous column takes any value, so the integers must be the
+    // coefficients exactly in one scale, c_r / a_r of the first entry (a
+    // double scale such as fl(1/3) is not: its round-off times a side of
+    // 3e10 is 1.7e-7): the side is taken to that scale in double-double.
+    const double reference = e.entries.front().second;
+    const std::int64_t referenceScaled = out.terms.front().second;
+    for (std::size_t k = 0; k < e.entries.size(); ++k)
+        if (!zb::math::exact_products_equal(e.entries[k].second, referenceScaled, reference, out.terms[k].second))
+            return false;
     std::sort(out.terms.begin(), out.terms.end());
-    out.side = e.side * scale;
-    out.sideError = kSideRoundOff * scale * e.magnitude * static_cast<double>(e.entries.size() + 2);
-    out.weight = scale;
+    const double exactScale = std::fabs(static_cast<double>(referenceScaled) / reference);
+    out.side = e.side * static_cast<double>(referenceScaled) / reference;
+    out.sideError = kSideRoundOff * exactScale * e.magnitude * static_cast<double>(e.entries.size() + 2);
+    out.weight = exactScale;
     out.numContinuous = e.numContinuous;
     out.rows = {row};
     return true;
@@ -286,15 +356,14 @@ std::vector<int> integerEquationWithoutPoint(const HgLp& model, double tolerance
             continue;
         }
         // Scaled to coprime integers, the row's activity is an integer at
-        // every integer point: a side that is not one, beyond the row's
-        // tolerance in that scale, is met by none.
+        // every integer point (up to the coefficients' spread off them): a
+        // side that is not one, beyond the row's limit, is met by none.
         coefficients.clear();
         for (const auto& entry : e.entries) coefficients.push_back(entry.second);
         const double scale =
             HgIntegers::integralScale(coefficients, kIntegralCoefficientDelta, kIntegralCoefficientDelta);
         if (scale <= 0 || !std::isfinite(scale)) continue;
-        const double sideError = kSideRoundOff * scale * e.magnitude * static_cast<double>(e.entries.size() + 2);
-        if (sideIsNoInteger(e.side * scale, sideError, scale, tolerance)) return {static_cast<int>(i)};
+        if (integerRowWithoutPoint(model, e, scale, tolerance)) return {static_cast<int>(i)};
     }
     // A combination of equations is an equation: where one cancels every
     // continuous column, the same test holds for what is left. Only the

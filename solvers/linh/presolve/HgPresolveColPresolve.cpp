@@ -83,26 +83,19 @@ HgPresolve::Result HgPresolve::dualBoundsFromImpliedColBound(int col, int direct
 HgPresolve::Result HgPresolve::emptyCol(HgPostsolveStack& postsolve, int col) {
     const bool logging = analysis.loggingOn;
     if (logging) analysis.startPresolveRuleLog(kPresolveRuleEmptyCol);
-    double& cost = colCost(col);
+    const double cost = colCost(col);
     const double lb = colLower(col);
     const double ub = colUpper(col);
-    const double dualTol = options->dual_feasibility_tolerance;
+    // A column in no row with a cost and no bound on its improving side
+    // makes the model unbounded wherever it is feasible, however small the
+    // cost: a cost below the dual tolerance taken for zero answers another
+    // model (OPTIMUM where the model as read is UNBOUNDED).
     if (cost > 0) {
-        if (lb != -kHgInf) {
-            HPRESOLVE_CHECKED_CALL(fixColToLower(postsolve, col));
-        } else if (cost <= dualTol) {
-            cost = 0.0;
-        } else {
-            return Result::kDualInfeasible;
-        }
+        if (lb == -kHgInf) return Result::kDualInfeasible;
+        HPRESOLVE_CHECKED_CALL(fixColToLower(postsolve, col));
     } else if (cost < 0) {
-        if (ub != kHgInf) {
-            HPRESOLVE_CHECKED_CALL(fixColToUpper(postsolve, col));
-        } else if (-cost <= dualTol) {
-            cost = 0.0;
-        } else {
-            return Result::kDualInfeasible;
-        }
+        if (ub == kHgInf) return Result::kDualInfeasible;
+        HPRESOLVE_CHECKED_CALL(fixColToUpper(postsolve, col));
     }
     if (!colDeleted[col]) {
         if (std::fabs(lb) > std::fabs(ub)) {

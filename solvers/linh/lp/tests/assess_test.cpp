@@ -125,6 +125,31 @@ TEST_F(linh_lp_assess, bounds_that_make_the_model_meaningless_are_refused) {
     }
 }
 
+// A tiny entry is dropped only where its term cannot pass the feasibility
+// tolerance (1e-7) within its column's bounds: `k + 1e-9 f <= 40.5` with f
+// free is another row than `k <= 40.5`.
+TEST_F(linh_lp_assess, a_tiny_entry_is_kept_where_its_term_can_pass_the_tolerance) {
+    const struct {
+        const char* name;
+        double entry, lower, upper;
+        bool kept;
+    } cases[] = {
+        {"a free column", 1e-9, -kInf, kInf, true},
+        {"a column bounded below only", -1e-10, 0, kInf, true},
+        {"a column bounded above only", 1e-12, -kInf, 0, true},
+        {"a column up to 1e12", 1e-9, 0, 1e12, true},
+        {"a column in [-50, 50]", 1e-9, -50, 50, false},
+        {"an entry above the small value", 2e-9, 0, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HgLp lp = denseLp({-1, 0}, {0, c.lower}, {100, c.upper}, {-kInf}, {40.5}, {{1, c.entry}});
+        const HgStatus status = assessLp(lp, options);
+        EXPECT_EQ(status, c.kept ? HgStatus::kOk : HgStatus::kWarning);
+        EXPECT_EQ(lp.a_matrix_.numNz(), c.kept ? 2 : 1);
+    }
+}
+
 TEST_F(linh_lp_assess, rows_without_columns_only_warn) {
     HgLp lp = denseLp({}, {}, {}, {3}, {1}, {{}});
     EXPECT_EQ(assessLp(lp, options), HgStatus::kOk);

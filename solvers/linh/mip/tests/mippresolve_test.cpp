@@ -362,6 +362,43 @@ TEST(IntegerEquationWithoutPoint, theSideMustBeAMultipleOfTheCoefficientsDivisor
          {inf, inf},
          {}},
         {"thirds of a unit", {1.0 / 3, 2.0 / 3}, 0.5, {testing::kInt, testing::kInt}, {-10, -10}, {10, 10}, {0}},
+        // The side in the coefficients' scale is formed exactly: fl(1/3)
+        // times 30000000003 is 1.7e-7 off 10000000001 in double.
+        {"a big side that is a multiple of 3", {3}, 30000000003, {testing::kInt}, {0}, {4e11}, {}},
+        {"a big side that is none", {3}, 30000000004, {testing::kInt}, {0}, {4e11}, {0}},
+        {"thirds with a big side on the lattice",
+         {1.0 / 3, 4.0 / 3},
+         30000000001.0 / 3,
+         {testing::kInt, testing::kInt},
+         {0, 0},
+         {30, 4e11},
+         {}},
+        {"thirds with a big side off it",
+         {1.0 / 3, 4.0 / 3},
+         30000000001.5 / 3,
+         {testing::kInt, testing::kInt},
+         {0, 0},
+         {30, 4e11},
+         {0}},
+        {"sevens with a big side", {7, 14}, 7e10 + 7, {testing::kInt, testing::kInt}, {0, 0}, {30, 4e11}, {}},
+        {"sevens with a half off", {7, 14}, 7e10 + 3.5, {testing::kInt, testing::kInt}, {0, 0}, {30, 4e11}, {0}},
+        // fl(0.3) is not 3 fl(0.1): on free columns the activities may come
+        // anywhere near the side, and the test concludes nothing; bounded,
+        // the spread is too small to matter.
+        {"tenths off the lattice on free columns",
+         {0.1, 0.3},
+         0.05,
+         {testing::kInt, testing::kInt},
+         {-inf, -inf},
+         {inf, inf},
+         {}},
+        {"tenths off the lattice on bounded columns",
+         {0.1, 0.3},
+         0.05,
+         {testing::kInt, testing::kInt},
+         {-10, -10},
+         {10, 10},
+         {0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -55,7 +55,10 @@ TEST_F(presolve_rules, an_empty_column_goes_to_its_bound_of_smaller_magnitude_or
         {"upper is smaller", 0, -10, 3, HgPresolve::Result::kOk, 3},
         {"a tie takes the lower", 0, -5, 5, HgPresolve::Result::kOk, -5},
         {"free at zero", 0, -kInf, kInf, HgPresolve::Result::kOk, 0},
-        {"a tiny cost counts as none", 1e-9, -kInf, kInf, HgPresolve::Result::kOk, 0},
+        // However small, a cost towards an infinite bound makes a feasible
+        // model unbounded.
+        {"a tiny cost towards an infinite bound", 1e-9, -kInf, kInf, HgPresolve::Result::kDualInfeasible, 0},
+        {"a tiny cost towards a finite bound", -1e-12, -kInf, 4, HgPresolve::Result::kOk, 4},
         {"a cost towards an infinite bound", 1, -kInf, kInf, HgPresolve::Result::kDualInfeasible, 0},
         {"a cost towards a finite bound", -2, 0, 7, HgPresolve::Result::kOk, 7},
     };
