@@ -525,20 +525,18 @@ double simplex_solver::range_loss_tolerance() {
         if (!up && !down) continue;
         // Below the round-off of c_j - a_j'y the sign of d_j means nothing.
         double size = j < n ? std::fabs(c.get(j)) : std::fabs(y.get(j - n));
-        if (j < n)
+        double cells = 2.0;
+        if (j < n) {
             for (const auto& cell : columns[j].cells) size += std::fabs(cell.value * y.get(cell.row));
-        if (std::fabs(dj) <= 64.0 * c_unit_round_off * size) continue;
-        const double x = values.get_value(j);
-        double range = up ? variables->upper_bounds[j] - x : x - variables->lower_bounds[j];
-        if (!std::isfinite(range)) {
-            // The range is the step the basic variables allow.
-            load_column(j, m_column);
-            basis.ftran(m_column);
-            collect_nonzeros(m_column, m_column_nonzeros);
-            const primal_leaving_choice choice =
-                primal_two_phase_choose_leaving_variable_row(j, dj, m_column, &m_column_nonzeros);
-            range = choice.refactor || std::isnan(choice.step) ? 0.0 : std::fabs(choice.step);
+            cells += static_cast<double>(columns[j].cells.size());
         }
+        if (std::fabs(dj) <= cells * c_unit_round_off * size) continue;
+        // The range the cost acts on: the distance to the other bound. The
+        // step the basic variables allow is no measure: at a degenerate
+        // vertex it is zero although the objective improves after a few
+        // pivots.
+        const double x = values.get_value(j);
+        const double range = up ? variables->upper_bounds[j] - x : x - variables->lower_bounds[j];
         const double change = std::fabs(dj) * range;
         if (!(change > allowed)) continue;
         loss += change;

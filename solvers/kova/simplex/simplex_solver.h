@@ -291,8 +291,8 @@ private:
     bool infeasibility_confirmed() const;
     // At an optimal basis: the non-basic variables whose reduced costs lie
     // within the dual tolerance but move the objective, over the range each
-    // acts on (its bound's distance, or the step the basic variables allow),
-    // by more than the objective's tolerance. Zero when none do; else the
+    // acts on (the distance to its other bound), by more than the
+    // objective's tolerance. Zero when none do; else the
     // dual tolerance under which they all are candidates to enter.
     double range_loss_tolerance();
     // At a basis the phases call optimal: the simplex that goes on when the
