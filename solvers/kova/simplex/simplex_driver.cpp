@@ -515,6 +515,11 @@ double simplex_solver::range_loss_tolerance() {
     }
     const double allowed =
         std::max(c_range_loss_tolerance * std::max(1.0, std::fabs(objective)), 64.0 * c_unit_round_off * terms);
+    // A reduced cost below the round-off of the largest cost is noise of
+    // the solves (on a column of zero cost in rows of zero duals, too).
+    double largest_cost = 0.0;
+    for (u64 j = 0; j < n; ++j) largest_cost = std::max(largest_cost, std::fabs(c.get(j)));
+    const double noise = 8.0 * c_unit_round_off * largest_cost;
     double loss = 0.0;
     double smallest = std::numeric_limits<double>::infinity();
     for (u64 j = 0; j < n + m && j < d.size(); ++j) {
@@ -530,7 +535,7 @@ double simplex_solver::range_loss_tolerance() {
             for (const auto& cell : columns[j].cells) size += std::fabs(cell.value * y.get(cell.row));
             cells += static_cast<double>(columns[j].cells.size());
         }
-        if (std::fabs(dj) <= cells * c_unit_round_off * size) continue;
+        if (std::fabs(dj) <= std::max(noise, cells * c_unit_round_off * size)) continue;
         // The range the cost acts on: the distance to the other bound. The
         // step the basic variables allow is no measure: at a degenerate
         // vertex it is zero although the objective improves after a few
