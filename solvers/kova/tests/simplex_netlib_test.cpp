@@ -98,5 +98,36 @@ TEST(simplex_netlib, the_default_scaled_road_reaches_the_same_optima) {
     });
 }
 
+// netlib's infeasible LPs whose first ray does not confirm the claim on one
+// road or both: a solve with the other scaling or by the other simplex, or
+// the ray without its round-off dust, settles them INFEASIBLE.
+TEST(simplex_netlib, infeasible_lps_stay_infeasible_on_both_roads) {
+    ZB_REQUIRE_CORPUS("lp-infeasible");
+    zb::fs::file_system files;
+    zb::store::param_manager params;
+    zb::service_table services;
+    services.file_system = &files;
+    services.param_manager = &params;
+    zb::testing::test_root root(services);
+    params.init();
+    kova_param::init_map(params);
+    const std::filesystem::path folder = zb::testing::make_test_folder("velmar_kova_netlib_infeasible");
+    for (const char* scaling : {"true", "false"}) {
+        params.set_values_from_str_map({{"kova.time_limit", "60"}, {"kova.use_scaling", scaling}});
+        for (const char* name : {"gran", "klein3", "pilot4i", "qual"}) {
+            SCOPED_TRACE(std::string(name) + ", kova.use_scaling " + scaling);
+            const std::string gz = zb::testing::corpus_path(std::string("lp-infeasible/netlib_") + name + ".mps.gz");
+            const std::string mps = (folder / (std::string(name) + ".mps")).string();
+            ASSERT_TRUE(zb::testing::gunzip(gz, mps));
+            kova_algorithm_impl impl(inert_pmip_controllers());
+            ASSERT_TRUE(impl.init_memory() && impl.init());
+            impl.set_lp_file_name(mps);
+            EXPECT_EQ(impl.app_main(), 20);
+            impl.destroy();
+        }
+    }
+    std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace zb::kova::testing
