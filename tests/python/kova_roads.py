@@ -31,11 +31,12 @@ def parse_command_output(text: str, columns: int) -> Answer:
     return answer
 
 
-def command_answer(path: str, columns: int, folder: str, timeout: float = 120) -> Answer:
-    """Runs `velmar -lp=path -kova.algorithm_enable=true` in its own folder
-    below `folder`, bounded in time."""
+def command_answer(path: str, columns: int, folder: str, timeout: float = 120, keys: dict | None = None) -> Answer:
+    """Runs `velmar -lp=path -kova.algorithm_enable=true` (and `keys`) in
+    its own folder below `folder`, bounded in time."""
     run = tempfile.mkdtemp(prefix="kova_", dir=folder)
-    args = [f"-lp={path}", "-c=(no)", "-all_values=true", *(f"-{k}={v}" for k, v in KOVA_KEYS.items())]
+    args = [f"-lp={path}", "-c=(no)", "-all_values=true",
+            *(f"-{k}={v}" for k, v in {**KOVA_KEYS, **(keys or {})}.items())]
     done = subprocess.run(command_line(args), cwd=run, capture_output=True, text=True, timeout=timeout,
                           env=command_env(os.path.join(run, ".cache")))
     answer = parse_command_output(done.stdout, columns)
@@ -61,15 +62,17 @@ def _expression(variables, coefficients):
     return total
 
 
-def fennox_answer(model: Model, folder: str) -> Answer:
-    """Builds the model in a fennox LinearModel for KOVA and solves it."""
+def fennox_answer(model: Model, folder: str, keys: dict | None = None) -> Answer:
+    """Builds the model in a fennox LinearModel for KOVA and solves it
+    (with `keys` over KOVA's)."""
     from fennox.linear_parser.linear_model import LinearModel
     from velmar import brisel
 
     manager = brisel.manager()
     logs = tempfile.mkdtemp(prefix=f"{model.name}_", dir=folder)
     try:
-        assert manager.init({"c": "(no)", "log_console_enable": "false", "log_file_folder": logs, **KOVA_KEYS})
+        assert manager.init({"c": "(no)", "log_console_enable": "false", "log_file_folder": logs, **KOVA_KEYS,
+                             **(keys or {})})
         linear = LinearModel(manager, model.name, brisel.algorithm_type.kova)
         x = [linear.add_var(f"x{j}", lower_bound=model.lower[j], upper_bound=model.upper[j])
              for j in range(model.num_col)]

@@ -105,30 +105,31 @@ def test_the_case_gets_its_status_on_every_road(tmp_path, name, road, status, ob
         assert value == pytest.approx(objective, abs=1e-6)
 
 
-# Unscaled, KOVA calls this model UNBOUNDED (a row scaled by 1e6 against
-# its absolute tolerances; its unbounded claims carry no ray to check);
-# LINH's OPTIMUM 14 passes the check against the model.
-DISAGREEING = {"kova.algorithm_enable": "true", "linh.algorithm_enable": "true", "kova.use_scaling": "false"}
-DISAGREEING_MODEL = "kova_row_scaled_by_1e6.lp"
-DISAGREEMENT = "The solvers disagree: <kova> answers UNBOUNDED, <linh> answers OPTIMUM"
+# Unscaled, KOVA once called this model UNBOUNDED (a row scaled by 1e6
+# against its absolute pivot tolerance); with LINH beside it the run answers
+# the optimum 14, and the solvers no longer disagree.
+BOTH_SOLVERS = {"kova.algorithm_enable": "true", "linh.algorithm_enable": "true", "kova.use_scaling": "false"}
+ROW_SCALED_MODEL = "kova_row_scaled_by_1e6.lp"
+DISAGREEMENT = "The solvers disagree"
 
 
-def test_a_verified_point_outranks_another_solvers_claim_on_the_command(tmp_path):
-    done = velmar([f"-lp={case_file(DISAGREEING_MODEL)}", "-c=(no)",
-                   *(f"-{key}={value}" for key, value in DISAGREEING.items())], tmp_path)
-    assert done.stdout.splitlines()[:3] == ["outcome: OPTIMUM (30)", "solver: linh", "objective: 14"], done.stderr
+def test_kova_unscaled_and_linh_agree_on_a_row_scaled_by_1e6_on_the_command(tmp_path):
+    done = velmar([f"-lp={case_file(ROW_SCALED_MODEL)}", "-c=(no)",
+                   *(f"-{key}={value}" for key, value in BOTH_SOLVERS.items())], tmp_path)
+    lines = done.stdout.splitlines()
+    assert lines[0] == "outcome: OPTIMUM (30)" and "objective: 14" in lines[:3], done.stdout + done.stderr
     log = "".join(path.read_text() for path in (tmp_path / ".cache").rglob("*.log"))
-    assert DISAGREEMENT in log
+    assert DISAGREEMENT not in log
 
 
-def test_a_verified_point_outranks_another_solvers_claim_from_python(manager, brisel, quiet_keys, workdir):
-    assert manager.init({**quiet_keys, "lp": str(case_file(DISAGREEING_MODEL)), **DISAGREEING})
+def test_kova_unscaled_and_linh_agree_on_a_row_scaled_by_1e6_from_python(manager, brisel, quiet_keys, workdir):
+    assert manager.init({**quiet_keys, "lp": str(case_file(ROW_SCALED_MODEL)), **BOTH_SOLVERS})
     assert manager.run() == 30
-    solution = manager.get_lp_solution(brisel.algorithm_type.linh)
-    assert solution.get_objective_value() == pytest.approx(14)
+    for solver in (brisel.algorithm_type.linh, brisel.algorithm_type.kova):
+        assert manager.get_lp_solution(solver).get_objective_value() == pytest.approx(14)
     manager.stop()
     log = "".join(path.read_text() for path in sorted((workdir / "logs").iterdir()))
-    assert DISAGREEMENT in log
+    assert DISAGREEMENT not in log
 
 
 @pytest.mark.parametrize("road", ["default", "primal", "ipm", "plps"])

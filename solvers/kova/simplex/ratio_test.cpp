@@ -288,10 +288,11 @@ primal_leaving_choice simplex_solver::primal_two_phase_choose_leaving_variable_r
     m_row_heap.clear();
     double harris_bound = room;
     double largest = 0.0;
+    double tolerance = pivot_tolerance;
     const auto consider = [&](u64 i) {
         const double a = column.get(i);
         largest = std::max(largest, std::fabs(a));
-        if (!(std::fabs(a) > pivot_tolerance)) return;
+        if (!(std::fabs(a) > tolerance)) return;
         const u64 j = basis.basis_heading[i];
         const double x = values.get_value(j);
         double w;
@@ -304,10 +305,22 @@ primal_leaving_choice simplex_solver::primal_two_phase_choose_leaving_variable_r
             harris_bound = std::min(harris_bound, std::max(harris / std::fabs(a) + w, ministep / std::fabs(a)));
         }
     };
-    if (nonzeros != nullptr) {
-        for (u64 i : *nonzeros) consider(i);
-    } else {
-        for (u64 i = 0; i < column.size(); ++i) consider(i);
+    const auto consider_all = [&] {
+        if (nonzeros != nullptr) {
+            for (u64 i : *nonzeros) consider(i);
+        } else {
+            for (u64 i = 0; i < column.size(); ++i) consider(i);
+        }
+    };
+    consider_all();
+    if (m_row_heap.empty() && largest > 0.0 && largest <= pivot_tolerance) {
+        // Every entry lies below the absolute pivot tolerance: the column of
+        // a row whose entries are in the millions (its logical moves by one
+        // where a structural moves by 1e-6). Its entries are judged against
+        // the column's own largest entry, so that a blocking row is not
+        // read as an unbounded step.
+        tolerance = pivot_tolerance * largest;
+        consider_all();
     }
     if (harris_bound >= room) return result;
 

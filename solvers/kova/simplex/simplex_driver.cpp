@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -33,6 +34,13 @@ using zb::result_status;
 // Correction steps for the basic values of a final point whose residual
 // exceeds the solution tolerance.
 constexpr int c_refinement_steps = 3;
+// Passes of the primal simplex at a lowered dual tolerance for reduced
+// costs that move the objective over the ranges they act on.
+constexpr int c_range_passes = 3;
+// The objective change, relative to the objective, a reduced cost within
+// the dual tolerance may leave over its range.
+constexpr double c_range_loss_tolerance = 1e-9;
+constexpr double c_unit_round_off = 0x1p-53;
 
 const char* const c_phase_separator =
     "|============================================================================|============";
@@ -174,24 +182,8 @@ result_status simplex_solver::solve() {
     start_stopwatch();
     section("solving");
     m_solution_written = false;
-    result_status outcome = do_solve();
-    if (outcome == result_status::infeasible && !infeasibility_confirmed()) {
-        // A claim the model's own data does not confirm is no answer: the
-        // model is solved once more with the scaling the other way.
-        ZB_LOG_TO(kova, warning,
-                  "Infeasibility is not confirmed by a Farkas ray on the model's own rows: solving again with "
-                  "scaling %s.",
-                  use_scaling ? "off" : "on");
-        use_scaling = !use_scaling;
-        m_solution_written = false;
-        outcome = running ? do_solve() : outcome;
-        use_scaling = !use_scaling;
-        if (outcome == result_status::infeasible && !infeasibility_confirmed()) {
-            ZB_LOG_TO(kova, warning,
-                      "Infeasibility is not confirmed by a Farkas ray on the model's own rows: the answer is unknown.");
-            outcome = result_status::unknown;
-        }
-    }
+    result_status outcome = settle_infeasibility(do_solve());
+    if (outcome == result_status::optimum || outcome == result_status::feasible) outcome = settle_free_columns(outcome);
     const bool timed_out = !running || check_time_limit();
     if (timed_out) {
         ZB_LOG_TO(kova, warning, "Simplex solver search was interrupted due to timeout: %s (limit = %s)",
@@ -206,6 +198,76 @@ result_status simplex_solver::solve() {
     }
     stop_stopwatch();
     return outcome;
+}
+
+result_status simplex_solver::settle_infeasibility(result_status outcome) {
+    if (outcome != result_status::infeasible || infeasibility_confirmed()) return outcome;
+    // A claim the model's own data does not confirm is no answer: the model
+    // is solved again, with the scaling the other way, then by the other
+    // simplex (whose ray comes from its phase-one duals) both ways, until a
+    // ray confirms it or another answer is found.
+    const bool scaling = use_scaling;
+    const bool dual = use_dual_simplex;
+    const bool roads[][2] = {{!scaling, dual}, {scaling, !dual}, {!scaling, !dual}};
+    for (const auto& road : roads) {
+        if (!running) break;
+        ZB_LOG_TO(kova, warning,
+                  "Infeasibility is not confirmed by a Farkas ray on the model's own rows: solving again with "
+                  "scaling %s by the %s simplex.",
+                  road[0] ? "on" : "off", road[1] ? "dual" : "primal");
+        use_scaling = road[0];
+        use_dual_simplex = road[1];
+        m_solution_written = false;
+        outcome = do_solve();
+        use_scaling = scaling;
+        use_dual_simplex = dual;
+        if (outcome != result_status::infeasible || infeasibility_confirmed()) return outcome;
+    }
+    if (outcome == result_status::infeasible) {
+        ZB_LOG_TO(kova, warning,
+                  "Infeasibility is not confirmed by a Farkas ray on the model's own rows: the answer is unknown.");
+        outcome = result_status::unknown;
+    }
+    return outcome;
+}
+
+u64 simplex_solver::improving_column_outside_rows() const {
+    if (!input_model) return none;
+    const zb::lp::lp_model& model = *input_model;
+    const auto& columns = model.get_constraint_matrix().get_columns();
+    const double sense = model.get_maximization() ? -1.0 : 1.0;
+    for (u64 j = 0; j < model.get_cols() && j < columns.size(); ++j) {
+        const double cost = sense * model.get_objective_coef(j);
+        if (cost == 0.0) continue;
+        bool in_a_row = false;
+        for (const auto& cell : columns[j].cells) in_a_row = in_a_row || cell.value != 0.0;
+        if (in_a_row) continue;
+        const double side = cost < 0.0 ? model.get_upper_limit(j) : -model.get_lower_limit(j);
+        if (side == std::numeric_limits<double>::infinity()) return j;
+    }
+    return none;
+}
+
+result_status simplex_solver::settle_free_columns(result_status outcome) {
+    // A column in no row whose cost improves the objective toward an
+    // infinite bound makes every feasible point the start of an unbounded
+    // ray, however small its cost: no tolerance of the reduced costs may
+    // hide it (the cost scale can put it below the dual tolerance).
+    const u64 j = improving_column_outside_rows();
+    if (j == none) return outcome;
+    const double sense = input_model->get_maximization() ? -1.0 : 1.0;
+    const double direction = sense * input_model->get_objective_coef(j) < 0.0 ? 1.0 : -1.0;
+    primal_ray.assign(working_model ? working_model->get_cols() + working_model->get_rows() : input_model->get_cols(),
+                      0.0);
+    if (j < primal_ray.size()) primal_ray[j] = direction;
+    ZB_LOG_TO(kova, notice,
+              "Column %zd is in no row, has cost %g and no bound in its improving direction: the model is unbounded.",
+              static_cast<std::size_t>(j), input_model->get_objective_coef(j));
+    problem_status = problem_status_type::primal_unbounded;
+    if (input_model->is_solution_valid()) {
+        if (auto* model = dynamic_cast<loaded_model*>(input_model.get())) model->set_solution_validity(false);
+    }
+    return result_status::unbounded;
 }
 
 void simplex_solver::write_back_solution(bool valid) {
@@ -378,6 +440,7 @@ result_status simplex_solver::do_solve() {
     dual_norms.set_pricing_rule(optimization_rule);
 
     u64 cycle = 0;
+    int range_passes = 0;
     if (reoptimization_limit != 0) {
         while (cycle < reoptimization_limit) {
             if (objective_limit_reached || (problem_status != problem_status_type::primal_feasible &&
@@ -427,28 +490,7 @@ result_status simplex_solver::do_solve() {
                     ZB_LOG_TO(kova, error, "Final basis fails its residual checks: the solution is not reported optimal.");
                     return result_status::error;
                 }
-                // The feasibility tests below take the absolute residual, as
-                // the values they compare with are absolute.
-                const double absolute_residual = values.compute_maximum_primal_residual();
-                const double primal_infeasibility = values.compute_maximum_primal_infeasibility();
-                const double dual_infeasibility = costs.compute_maximum_dual_infeasibility(true);
-                const bool primal_fails = std::max(primal_feasib_tolerance, absolute_residual) < primal_infeasibility;
-                // The tolerance the iterations work with: the reduced costs
-                // may have raised it, and a basis the primal simplex accepts
-                // under it would otherwise be sent back to it without end.
-                const double dual_tolerance = std::max(dual_feasib_tolerance, costs.dual_feasibility_tolerance);
-                const bool dual_fails = std::max(dual_tolerance, absolute_residual) < dual_infeasibility;
-                if (primal_fails && dual_fails) {
-                    ZB_LOG_TO(kova, warning, "OPTIMAL reported, yet both infeasibilities above tolerance.");
-                    // Neither feasible: re-optimised by the dual simplex rather than reported optimal.
-                    problem_status = problem_status_type::dual_feasible;
-                } else if (primal_fails) {
-                    ZB_LOG_TO(kova, info, "Re-optimizing with dual simplex ...");
-                    problem_status = problem_status_type::dual_feasible;
-                } else if (dual_fails) {
-                    ZB_LOG_TO(kova, info, "Re-optimizing with primal simplex ...");
-                    problem_status = problem_status_type::primal_feasible;
-                }
+                choose_reoptimization(range_passes);
                 ++cycle;
             }
             if (check_time_limit()) return result_status::timeout;
@@ -457,11 +499,118 @@ result_status simplex_solver::do_solve() {
     return finish_solve(outcome_of_status());
 }
 
+double simplex_solver::range_loss_tolerance() {
+    const u64 n = working_model->get_cols();
+    const u64 m = working_model->get_rows();
+    const vec_type& d = costs.get_reduced_costs();
+    const vec_type& y = costs.dual_values();
+    const vec_type& c = working_model->get_objective_vector();
+    const auto& columns = working_model->get_constraint_matrix().get_columns();
+    // The objective's own scale: its value, and the round-off of its terms.
+    double objective = 0.0;
+    double terms = 0.0;
+    for (u64 j = 0; j < n; ++j) {
+        objective += c.get(j) * values.get_value(j);
+        terms += std::fabs(c.get(j) * values.get_value(j));
+    }
+    const double allowed =
+        std::max(c_range_loss_tolerance * std::max(1.0, std::fabs(objective)), 64.0 * c_unit_round_off * terms);
+    // A reduced cost below the round-off of the largest cost is noise of
+    // the solves (on a column of zero cost in rows of zero duals, too).
+    double largest_cost = 0.0;
+    for (u64 j = 0; j < n; ++j) largest_cost = std::max(largest_cost, std::fabs(c.get(j)));
+    const double noise = 8.0 * c_unit_round_off * largest_cost;
+    double loss = 0.0;
+    double smallest = std::numeric_limits<double>::infinity();
+    for (u64 j = 0; j < n + m && j < d.size(); ++j) {
+        if (variables->is_basic[j]) continue;
+        const double dj = d.get(j);
+        const bool up = variables->can_increase[j] && dj < 0.0;
+        const bool down = variables->can_decrease[j] && dj > 0.0;
+        if (!up && !down) continue;
+        // Below the round-off of c_j - a_j'y the sign of d_j means nothing.
+        double size = j < n ? std::fabs(c.get(j)) : std::fabs(y.get(j - n));
+        double cells = 2.0;
+        if (j < n) {
+            for (const auto& cell : columns[j].cells) size += std::fabs(cell.value * y.get(cell.row));
+            cells += static_cast<double>(columns[j].cells.size());
+        }
+        if (std::fabs(dj) <= std::max(noise, cells * c_unit_round_off * size)) continue;
+        // The range the cost acts on: the distance to the other bound. The
+        // step the basic variables allow is no measure: at a degenerate
+        // vertex it is zero although the objective improves after a few
+        // pivots.
+        const double x = values.get_value(j);
+        const double range = up ? variables->upper_bounds[j] - x : x - variables->lower_bounds[j];
+        const double change = std::fabs(dj) * range;
+        if (!(change > allowed)) continue;
+        loss += change;
+        smallest = std::min(smallest, std::fabs(dj));
+    }
+    if (!(loss > allowed) || !std::isfinite(smallest)) return 0.0;
+    return 0.5 * smallest;
+}
+
+void simplex_solver::choose_reoptimization(int& range_passes) {
+    // The feasibility tests below take the absolute residual, as
+    // the values they compare with are absolute.
+    const double absolute_residual = values.compute_maximum_primal_residual();
+    const double primal_infeasibility = values.compute_maximum_primal_infeasibility();
+    const double dual_infeasibility = costs.compute_maximum_dual_infeasibility(true);
+    const bool primal_fails = std::max(primal_feasib_tolerance, absolute_residual) < primal_infeasibility;
+    // The tolerance the iterations work with: the reduced costs
+    // may have raised it, and a basis the primal simplex accepts
+    // under it would otherwise be sent back to it without end.
+    const double dual_tolerance = std::max(dual_feasib_tolerance, costs.dual_feasibility_tolerance);
+    const bool dual_fails = std::max(dual_tolerance, absolute_residual) < dual_infeasibility;
+    if (primal_fails && dual_fails) {
+        ZB_LOG_TO(kova, warning, "OPTIMAL reported, yet both infeasibilities above tolerance.");
+        // Neither feasible: re-optimised by the dual simplex rather than reported optimal.
+        problem_status = problem_status_type::dual_feasible;
+    } else if (primal_fails) {
+        ZB_LOG_TO(kova, info, "Re-optimizing with dual simplex ...");
+        problem_status = problem_status_type::dual_feasible;
+    } else if (dual_fails) {
+        ZB_LOG_TO(kova, info, "Re-optimizing with primal simplex ...");
+        problem_status = problem_status_type::primal_feasible;
+    } else if (range_passes < c_range_passes) {
+        // Reduced costs within the tolerance may still move the
+        // objective by much over the ranges they act on.
+        const double lowered = range_loss_tolerance();
+        if (lowered > 0.0) {
+            ++range_passes;
+            ZB_LOG_TO(kova, info,
+                      "Reduced costs within the dual tolerance change the objective over their ranges: "
+                      "re-optimizing with primal simplex at dual tolerance %g ...",
+                      lowered);
+            costs.dual_feasibility_tolerance = lowered;
+            problem_status = problem_status_type::primal_feasible;
+        }
+    }
+}
+
 bool simplex_solver::infeasibility_confirmed() const {
     if (!input_model || !working_model || dual_ray.empty()) return false;
     std::vector<double> y(dual_ray.begin(), dual_ray.end());
     if (m_scaling_applied) y = unscaled_row_multipliers(y, working_model->get_row_scale());
-    return farkas_ray_confirms_infeasibility(*input_model, y);
+    if (farkas_ray_confirms_infeasibility(*input_model, y)) return true;
+    // The round-off of the solves leaves entries many digits below the
+    // ray's largest, where the exact ray has zeros; on a row or column with
+    // an infinite side they alone defeat the check. The ray without them is
+    // checked as strictly.
+    double largest = 0.0;
+    for (double v : y) largest = std::max(largest, std::fabs(v));
+    for (const double relative : {1e-14, 1e-12, 1e-10}) {
+        std::vector<double> cleaned(y);
+        bool changed = false;
+        for (double& v : cleaned) {
+            if (v == 0.0 || std::fabs(v) > relative * largest) continue;
+            v = 0.0;
+            changed = true;
+        }
+        if (changed && farkas_ray_confirms_infeasibility(*input_model, cleaned)) return true;
+    }
+    return false;
 }
 
 double simplex_solver::refined_primal_residual(double tolerance) {

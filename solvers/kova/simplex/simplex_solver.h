@@ -289,6 +289,26 @@ private:
     // leaving row, or the phase-one duals of the primal simplex) proves on
     // the input model's own rows and bounds that it has no point.
     bool infeasibility_confirmed() const;
+    // At an optimal basis: the non-basic variables whose reduced costs lie
+    // within the dual tolerance but move the objective, over the range each
+    // acts on (the distance to its other bound), by more than the
+    // objective's tolerance. Zero when none do; else the
+    // dual tolerance under which they all are candidates to enter.
+    double range_loss_tolerance();
+    // At a basis the phases call optimal: the simplex that goes on when the
+    // point or the reduced costs fail their tolerances (or their ranges),
+    // set in problem_status; unchanged when the optimum stands.
+    void choose_reoptimization(int& range_passes);
+    // An INFEASIBLE outcome without a confirming ray: solved again by the
+    // other roads (scaling flipped, the other simplex) until one confirms
+    // it or answers otherwise; else UNKNOWN.
+    zb::result_status settle_infeasibility(zb::result_status outcome);
+    // The first column of the input model in no row whose cost improves
+    // the objective toward an infinite bound (none when there is none).
+    u64 improving_column_outside_rows() const;
+    // An optimum or feasible point of a model with such a column is the
+    // start of an unbounded ray: UNBOUNDED, with the ray along it.
+    zb::result_status settle_free_columns(zb::result_status outcome);
     // Final copies of duals and reduced costs, the hand-back of the point.
     zb::result_status finish_solve(zb::result_status outcome);
     // After a dual phase one that ended dual infeasible: the optimisation

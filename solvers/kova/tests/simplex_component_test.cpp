@@ -1,8 +1,8 @@
 // The KOVA component: the runner's calls (init_memory, init, app_main,
 // destroy) with handed-over storages, missing and unreadable input,
-// infeasible input data, the report lines of a solved run, the solution
-// file and statistics switches, the duration texts, and the parallel-MIP
-// controller the component holds.
+// infeasible input data, statuses no tolerance may decide, the report
+// lines of a solved run, the solution file and statistics switches, the
+// duration texts, and the parallel-MIP controller the component holds.
 
 #include <gtest/gtest.h>
 
@@ -232,6 +232,46 @@ TEST(simplex_component, large_bounds_and_borders_are_read_as_infinite) {
         EXPECT_EQ(run.impl.app_main(), 30);
         ASSERT_TRUE(run.impl.get_lp_model());
         EXPECT_NEAR(run.impl.get_lp_model()->get_objective_value(), 12.0, 1e-9);
+    }
+}
+
+// Statuses a tolerance of the solver once decided, scaled and unscaled: a
+// column in no row whose cost of 3.6e-8 improves toward no bound
+// (UNBOUNDED, not the optimum -12 of the others), a reduced cost of 1e-9
+// over a range of 1e10 (10.5, not 20.5), a row in the millions (14; without
+// scaling its logical's column was read as an unbounded step).
+TEST(simplex_component, no_tolerance_decides_the_status) {
+    struct status_case {
+        const char* name;
+        tiny_lp lp;
+        int outcome;
+        double objective;
+    };
+    const status_case cases[] = {
+        {"column in no row",
+         tiny_lp{false,
+                 {{-inf, inf, 3.598823e-8}, {-inf, 10, 14870113}, {-inf, 10, 2.5}, {-inf, 10, -1.2}},
+                 {{1, inf, {{1, 1}, {2, 1}, {3, 1}}}, {-inf, 4, {{2, 1}, {3, -1}}}}},
+         22, 0.0},
+        {"wide range", tiny_lp{false, {{1e10, 2e10, 1}, {1e10, 2e10, -0.999999999}}, {{0.5, 0.5, {{0, 1}, {1, -1}}}}},
+         30, 10.5},
+        {"row in the millions",
+         tiny_lp{false, {{0, inf, 7}, {0, inf, 2}}, {{1.4e7, inf, {{0, 1e6}, {1, 3e6}}}, {7, inf, {{0, 1}, {1, 1}}}}},
+         30, 14.0},
+    };
+    for (const char* scaling : {"true", "false"}) {
+        for (const status_case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", kova.use_scaling " + scaling);
+            kova_env env;
+            env.set({{"kova.use_scaling", scaling}});
+            component_run run;
+            ASSERT_TRUE(run.ready);
+            run.impl.set_lp_storage(c.lp.storage());
+            EXPECT_EQ(run.impl.app_main(), c.outcome);
+            if (c.outcome != 30) continue;
+            ASSERT_TRUE(run.impl.get_lp_model());
+            EXPECT_NEAR(run.impl.get_lp_model()->get_objective_value(), c.objective, 1e-9 * c.objective);
+        }
     }
 }
 

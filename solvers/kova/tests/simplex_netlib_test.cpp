@@ -33,20 +33,19 @@ struct netlib_case {
     double objective;  // as printed with 13 significant digits
 };
 
-// Dual simplex, steepest edge (the defaults).
+// Dual simplex, steepest edge (the defaults). scsd1 and sctap1 take 5 and
+// 25 more pivots since reduced costs within the dual tolerance that move the
+// objective over their ranges go back to the primal simplex; the
+// objectives are the same to 13 digits.
 const netlib_case c_cases[] = {
-    {"afiro", 12, -4.647531428571e+02},    {"sc50a", 38, -6.457507705856e+01},
-    {"sc50b", 36, -7.000000000000e+01},    {"sc105", 76, -5.220206121171e+01},
-    {"adlittle", 91, 2.254949631624e+05},  {"blend", 61, -3.081214984583e+01},
-    {"kb2", 41, -1.749900129906e+03},      {"recipe", 45, -2.666160000000e+02},
-    {"share2b", 102, -4.157322407414e+02}, {"boeing2", 141, -3.150187280152e+02},
-    {"israel", 231, -8.966448218630e+05},  {"lotfi", 161, -2.526470606188e+01},
-    {"bore3d", 145, 1.373080394208e+03},   {"capri", 190, 2.690012913768e+03},
-    {"scagr7", 181, -2.331389824331e+06},  {"e226", 322, -1.163892906637e+01},
-    {"brandy", 217, 1.518509896488e+03},   {"agg", 119, -3.599176728658e+07},
-    {"stocfor1", 85, -4.113197621944e+04}, {"scsd1", 91, 8.666666674333e+00},
-    {"sctap1", 251, 1.412250000000e+03},   {"vtpbase", 159, 1.298314624614e+05},
-    {"share1b", 152, -7.658931857919e+04}, {"scsd6", 247, 5.050000007714e+01},
+    {"afiro", 12, -4.647531428571e+02},    {"sc50a", 38, -6.457507705856e+01},    {"sc50b", 36, -7.000000000000e+01},
+    {"sc105", 76, -5.220206121171e+01},    {"adlittle", 91, 2.254949631624e+05},  {"blend", 61, -3.081214984583e+01},
+    {"kb2", 41, -1.749900129906e+03},      {"recipe", 45, -2.666160000000e+02},   {"share2b", 102, -4.157322407414e+02},
+    {"boeing2", 141, -3.150187280152e+02}, {"israel", 231, -8.966448218630e+05},  {"lotfi", 161, -2.526470606188e+01},
+    {"bore3d", 145, 1.373080394208e+03},   {"capri", 190, 2.690012913768e+03},    {"scagr7", 181, -2.331389824331e+06},
+    {"e226", 322, -1.163892906637e+01},    {"brandy", 217, 1.518509896488e+03},   {"agg", 119, -3.599176728658e+07},
+    {"stocfor1", 85, -4.113197621944e+04}, {"scsd1", 96, 8.666666674333e+00},     {"sctap1", 276, 1.412250000000e+03},
+    {"vtpbase", 159, 1.298314624614e+05},  {"share1b", 152, -7.658931857919e+04}, {"scsd6", 247, 5.050000007714e+01},
 };
 
 // Solves every case of the table through the component with the KOVA
@@ -97,6 +96,37 @@ TEST(simplex_netlib, the_default_scaled_road_reaches_the_same_optima) {
     solve_every_case({}, [](const netlib_case& c, const zb::lp::lp_model& model) {
         EXPECT_NEAR(model.get_objective_value(), c.objective, 1e-9 * std::fabs(c.objective) + 1e-9);
     });
+}
+
+// netlib's infeasible LPs whose first ray does not confirm the claim on one
+// road or both: a solve with the other scaling or by the other simplex, or
+// the ray without its round-off dust, settles them INFEASIBLE.
+TEST(simplex_netlib, infeasible_lps_stay_infeasible_on_both_roads) {
+    ZB_REQUIRE_CORPUS("lp-infeasible");
+    zb::fs::file_system files;
+    zb::store::param_manager params;
+    zb::service_table services;
+    services.file_system = &files;
+    services.param_manager = &params;
+    zb::testing::test_root root(services);
+    params.init();
+    kova_param::init_map(params);
+    const std::filesystem::path folder = zb::testing::make_test_folder("velmar_kova_netlib_infeasible");
+    for (const char* scaling : {"true", "false"}) {
+        params.set_values_from_str_map({{"kova.time_limit", "60"}, {"kova.use_scaling", scaling}});
+        for (const char* name : {"gran", "klein3", "pilot4i", "qual"}) {
+            SCOPED_TRACE(std::string(name) + ", kova.use_scaling " + scaling);
+            const std::string gz = zb::testing::corpus_path(std::string("lp-infeasible/netlib_") + name + ".mps.gz");
+            const std::string mps = (folder / (std::string(name) + ".mps")).string();
+            ASSERT_TRUE(zb::testing::gunzip(gz, mps));
+            kova_algorithm_impl impl(inert_pmip_controllers());
+            ASSERT_TRUE(impl.init_memory() && impl.init());
+            impl.set_lp_file_name(mps);
+            EXPECT_EQ(impl.app_main(), 20);
+            impl.destroy();
+        }
+    }
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -1,0 +1,203 @@
+"""KOVA's statuses, scaled and unscaled, where a tolerance of the solver
+once decided them instead of the model: a column in no row whose cost, of
+any size, improves toward an infinite bound (UNBOUNDED); reduced costs
+under the dual tolerance over a range wide enough to move the objective by
+much; a row in the millions without scaling; netlib's infeasible LPs, whose
+rays from one solve do not always confirm the claim. Then a seeded
+differential test against the exact reference (fractions) on LPs of costs
+from 1e-12 to 1e12 in one objective, free, one-sided and wide columns."""
+
+from __future__ import annotations
+
+import gzip
+import math
+import random
+
+import pytest
+
+from case_files import case_file
+from corpus_helpers import corpus_file
+from exact_reference import exact, solve_mip
+from kova_roads import command_answer, fennox_answer
+from mip_families import Model
+from mip_roads import INFEASIBLE, OPTIMUM, UNBOUNDED, scaled_point_faults
+
+INF = math.inf
+ROADS = {"scaled": {"kova.use_scaling": "true"}, "unscaled": {"kova.use_scaling": "false"}}
+
+
+def _model(minimize, objective, lower, upper, rows=(), name="case"):
+    model = Model(name, minimize, list(objective), list(lower), list(upper), [False] * len(objective))
+    for coefficients, low, high in rows:
+        model.add_row(coefficients, lower=low, upper=high)
+    return model
+
+
+def objective_fault(model: Model, value: float | None, expected: float, point) -> str | None:
+    """The objective against the exact optimum: within 1e-9 of the optimum's
+    size, plus the round-off of a point near the optimal one (each value
+    within 1e-14 of its size, or of 1, times its cost). The judge of the
+    roads' differential tests allows 1e-6 of the largest term, which would
+    pass 20.5 for 10.5 beside terms of 2e10."""
+    dust = sum(abs(c) * max(1.0, abs(float(v))) for c, v in zip(model.objective, point))
+    allowed = 1e-9 * max(1.0, abs(expected)) + 1e-14 * dust
+    if value is None or not abs(value - expected) <= allowed:
+        return f"objective {value!r}, the optimum is {expected!r} (within {allowed:g})"
+    return None
+
+
+def answer_fault(model: Model, answer, reference) -> str | None:
+    wanted = {"optimal": OPTIMUM, "unbounded": UNBOUNDED, "infeasible": INFEASIBLE}[reference.status]
+    if answer.outcome != wanted:
+        return f"outcome {answer.outcome} (objective {answer.objective}), the model is {reference.status}"
+    if wanted != OPTIMUM:
+        return None
+    # The command lists the values of columns named x0, x1, ... only.
+    faults = scaled_point_faults(model, answer.point) if answer.point is not None else []
+    if faults:
+        return "a point that does not hold: " + "; ".join(faults)
+    return objective_fault(model, answer.objective, float(reference.objective), reference.point)
+
+
+# The case files and models beside them: each a shape a tolerance of the
+# solver decided (the case files as written, the models as fennox builds
+# them).
+FREE_COLUMN = _model(True, [3.598823e-08, 14870113, 2.5, -1.2], [-INF, -INF, -INF, -INF], [INF, 10, 10, 10],
+                     [([0, 1, 1, 1], 1, INF), ([0, 0, 1, -1], -INF, 4)])
+WIDE_RANGE = _model(True, [1, -0.999999999], [1e10, 1e10], [2e10, 2e10], [([1, -1], 0.5, 0.5)])
+ROW_SCALED = _model(True, [7, 2], [0, 0], [INF, INF], [([1e6, 3e6], 1.4e7, INF), ([1, 1], 7, INF)])
+MODELS = {
+    "lp_free_column_tiny_cost_unbounded.lp": FREE_COLUMN,
+    "lp_reduced_cost_over_wide_range.lp": WIDE_RANGE,
+    "kova_row_scaled_by_1e6.lp": ROW_SCALED,
+    # A column in no row: cost 1e-15 toward no bound (maximised), below
+    # every tolerance; bounded on its improving side it decides nothing.
+    "column in no row, cost 1e-15, maximised": _model(False, [1e-15, 1.0], [0, 0], [INF, 4], [([0, 1], -INF, 3)]),
+    "column in no row, bounded where its cost improves": _model(True, [-1e-8, 1.0], [-INF, 0], [5, INF],
+                                                                [([0, 1], 1, INF)]),
+    "column in no row beside an infeasible row": _model(True, [-1e-8, 1.0], [0, 0], [INF, 1], [([0, 1], 2, INF)]),
+    # The wide range maximised, on a one-sided column, and on an inequality.
+    "wide range, maximised": _model(False, [-1, 0.999999999], [1e10, 1e10], [2e10, 2e10], [([1, -1], 0.5, 0.5)]),
+    "wide range, one-sided column": _model(True, [1, -0.999999999], [1e10, -INF], [2e10, 2e10],
+                                           [([1, -1], 0.5, 0.5), ([0, 1], 1e10, INF)]),
+    "wide range, inequality": _model(True, [1, -0.999999999], [1e10, 1e10], [2e10, 2e10], [([1, -1], 0.5, INF)]),
+    "row in the millions, maximised": _model(False, [-7, -2], [0, 0], [INF, INF],
+                                             [([1e6, 3e6], 1.4e7, INF), ([1, 1], 7, INF)]),
+}
+
+
+@pytest.mark.parametrize("road", sorted(ROADS))
+@pytest.mark.parametrize("name", list(MODELS))
+def test_kova_gets_the_exact_status_and_optimum(name, road, tmp_path):
+    model = MODELS[name]
+    if name.endswith(".lp"):
+        answer = command_answer(str(case_file(name)), model.num_col, str(tmp_path), keys=ROADS[road])
+    else:
+        answer = fennox_answer(model, str(tmp_path), ROADS[road])
+    fault = answer_fault(model, answer, solve_mip(model))
+    assert fault is None, fault
+
+
+def test_the_models_have_the_answers_they_stand_for():
+    assert solve_mip(FREE_COLUMN).status == "unbounded"
+    assert solve_mip(WIDE_RANGE).objective == exact(10.5)
+    assert solve_mip(ROW_SCALED).objective == 14
+    assert solve_mip(MODELS["column in no row beside an infeasible row"]).status == "infeasible"
+
+
+# netlib's infeasible LPs whose first ray left KOVA's claim unconfirmed on
+# one road or both (gosh takes seconds, and its first ray holds).
+INFEASIBLE_NETLIB = ["netlib_gran", "netlib_klein3", "netlib_pilot4i", "netlib_qual"]
+
+
+@pytest.mark.parametrize("road", sorted(ROADS))
+@pytest.mark.parametrize("name", INFEASIBLE_NETLIB)
+def test_netlibs_infeasible_lps_stay_infeasible_on_kova(name, road, tmp_path):
+    model = tmp_path / f"{name}.mps"
+    model.write_bytes(gzip.decompress(corpus_file(f"lp-infeasible/{name}.mps.gz").read_bytes()))
+    answer = command_answer(str(model), 0, str(tmp_path), keys=ROADS[road])
+    assert answer.outcome == INFEASIBLE, answer
+
+
+# ---- seeded differential test
+
+
+def _cost(rng: random.Random) -> float:
+    """A cost of two digits times 10^-12 .. 10^12, either sign."""
+    return float(f"{rng.choice([-1, 1]) * rng.randint(10, 99)}e{rng.randint(-13, 11)}")
+
+
+def _column(rng: random.Random, anchor: float):
+    """Bounds of one of the kinds, holding the anchor: free, one-sided,
+    boxed of ordinary width, or boxed wide (1e9 .. 1e10 across)."""
+    kind = rng.choice(["free", "lower", "upper", "box", "wide"])
+    if kind == "free":
+        return -INF, INF
+    if kind == "lower":
+        return anchor - rng.randint(0, 3), INF
+    if kind == "upper":
+        return -INF, anchor + rng.randint(0, 3)
+    if kind == "box":
+        return anchor - rng.randint(0, 5), anchor + rng.randint(0, 5)
+    width = float(10 ** rng.randint(9, 10))
+    return anchor - width * rng.randint(0, 1), anchor + width
+
+
+def wide_lp(seed: int) -> Model:
+    """2-4 columns, at times one in no row, 1-3 rows of small integers (one
+    at times times 1e6) around an integral anchor point, so that the model
+    is feasible; costs of 1e-12 .. 1e12 in one objective."""
+    rng = random.Random(f"wide_lp:{seed}")
+    n = rng.randint(2, 4)
+    anchor = [float(rng.randint(-5, 5)) for _ in range(n)]
+    bounds = [_column(rng, a) for a in anchor]
+    model = _model(rng.random() < 0.5, [_cost(rng) for _ in range(n)], [b[0] for b in bounds],
+                   [b[1] for b in bounds], name=f"wide_lp_{seed}")
+    outside = rng.randrange(n) if rng.random() < 0.25 else None
+    for _ in range(rng.randint(1, 3)):
+        row = [float(rng.randint(-3, 3)) if j != outside else 0.0 for j in range(n)]
+        if not any(row):
+            row[next(j for j in range(n) if j != outside)] = 1.0
+        if rng.random() < 0.2:
+            row = [a * 1e6 for a in row]
+        activity = sum(a * v for a, v in zip(row, anchor))
+        kind = rng.choice(["upper", "lower", "equal", "range"])
+        if kind == "equal":
+            model.add_row(row, lower=activity, upper=activity)
+        elif kind == "upper":
+            model.add_row(row, upper=activity + rng.randint(0, 4))
+        elif kind == "lower":
+            model.add_row(row, lower=activity - rng.randint(0, 4))
+        else:
+            model.add_row(row, lower=activity - rng.randint(0, 4), upper=activity + rng.randint(0, 4))
+    return model
+
+
+SEEDS = range(300)
+
+
+def _wide_lp_fault(seed: int, road: str, folder: str) -> str | None:
+    model = wide_lp(seed)
+    return answer_fault(model, fennox_answer(model, folder, ROADS[road]), solve_mip(model))
+
+
+@pytest.mark.parametrize("road", sorted(ROADS))
+def test_kova_answers_the_exact_reference_on_wide_lps(road, tmp_path):
+    faults = [f"seed {seed}: {fault}" for seed in SEEDS
+              if seed not in UNDER_THE_DUALS_ROUND_OFF[road] and (fault := _wide_lp_fault(seed, road, str(tmp_path)))]
+    assert not faults, f"{len(faults)} wrong of {len(SEEDS)}:\n" + "\n".join(faults)
+
+
+# Unbounded along rays whose gain per unit (2e-10, 1.7e-12, ...) lies below
+# the round-off of the largest costs (4.2e11, 9.4e7, ...) in the duals:
+# KOVA takes such reduced costs for noise of its solves and answers OPTIMUM.
+# Seed 491: x1, x3 -> -inf with x1 - 3 x3 held; seed 9: x3 -> inf in a row
+# it holds.
+UNDER_THE_DUALS_ROUND_OFF = {"scaled": [9, 259, 491], "unscaled": [9, 145, 259, 491]}
+
+
+@pytest.mark.xfail(strict=True, reason="an unbounded gain below the round-off of the largest costs in the duals")
+@pytest.mark.parametrize(("road", "seed"),
+                         [(road, seed) for road, seeds in UNDER_THE_DUALS_ROUND_OFF.items() for seed in seeds])
+def test_an_unbounded_gain_below_the_duals_round_off(road, seed, tmp_path):
+    assert _wide_lp_fault(seed, road, str(tmp_path)) is None
