@@ -78,29 +78,33 @@ def test_the_case_gets_its_status_on_every_road(tmp_path, name, road, status, ob
 
 
 # Unscaled, KOVA calls this model UNBOUNDED (a row scaled by 1e6 against
-# its absolute tolerances; its unbounded claims carry no ray to check);
-# LINH's OPTIMUM 14 passes the check against the model.
+# its absolute tolerances); its ray leaves the bounds' recession cone, so the
+# claim fails its certificate, KOVA solves again scaled and its OPTIMUM 14
+# holds by its dual bound.
 DISAGREEING = {"kova.algorithm_enable": "true", "linh.algorithm_enable": "true", "kova.use_scaling": "false"}
 DISAGREEING_MODEL = "kova_row_scaled_by_1e6.lp"
-DISAGREEMENT = "The solvers disagree: <kova> answers UNBOUNDED, <linh> answers OPTIMUM"
+FAILED_RAY = "The UNBOUNDED claim of model <kova_row_scaled_by_1e6> fails its certificate"
 
 
-def test_a_verified_point_outranks_another_solvers_claim_on_the_command(tmp_path):
+def run_log(folder):
+    return "".join(path.read_text() for path in sorted(folder.rglob("*.log")))
+
+
+def test_an_unbounded_claim_without_its_ray_is_no_answer_on_the_command(tmp_path):
     done = velmar([f"-lp={case_file(DISAGREEING_MODEL)}", "-c=(no)",
                    *(f"-{key}={value}" for key, value in DISAGREEING.items())], tmp_path)
-    assert done.stdout.splitlines()[:3] == ["outcome: OPTIMUM (30)", "solver: linh", "objective: 14"], done.stderr
-    log = "".join(path.read_text() for path in (tmp_path / ".cache").rglob("*.log"))
-    assert DISAGREEMENT in log
+    assert done.stdout.splitlines()[0] == "outcome: OPTIMUM (30)", done.stdout + done.stderr
+    assert "objective: 14" in done.stdout.splitlines()
+    assert FAILED_RAY in run_log(tmp_path / ".cache")
 
 
-def test_a_verified_point_outranks_another_solvers_claim_from_python(manager, brisel, quiet_keys, workdir):
+def test_an_unbounded_claim_without_its_ray_is_no_answer_from_python(manager, brisel, quiet_keys, workdir):
     assert manager.init({**quiet_keys, "lp": str(case_file(DISAGREEING_MODEL)), **DISAGREEING})
     assert manager.run() == 30
-    solution = manager.get_lp_solution(brisel.algorithm_type.linh)
+    solution = manager.get_lp_solution(brisel.algorithm_type.kova)
     assert solution.get_objective_value() == pytest.approx(14)
     manager.stop()
-    log = "".join(path.read_text() for path in sorted((workdir / "logs").iterdir()))
-    assert DISAGREEMENT in log
+    assert FAILED_RAY in run_log(workdir / "logs")
 
 
 @pytest.mark.parametrize("road", ["default", "primal", "ipm", "plps"])
