@@ -80,10 +80,11 @@ def test_the_case_gets_its_status_on_every_road(tmp_path, name, road, status, ob
 # Unscaled, KOVA calls this model UNBOUNDED (a row scaled by 1e6 against
 # its absolute tolerances); its ray leaves the bounds' recession cone, so the
 # claim fails its certificate, KOVA solves again scaled and its OPTIMUM 14
-# holds by its dual bound.
+# holds by its dual bound: the run ends there, LINH is not run.
 DISAGREEING = {"kova.algorithm_enable": "true", "linh.algorithm_enable": "true", "kova.use_scaling": "false"}
 DISAGREEING_MODEL = "kova_row_scaled_by_1e6.lp"
 FAILED_RAY = "The UNBOUNDED claim of model <kova_row_scaled_by_1e6> fails its certificate"
+NOT_RUN = "<kova> answers OPTIMUM with its certificate: the other solvers are not run."
 
 
 def run_log(folder):
@@ -93,9 +94,9 @@ def run_log(folder):
 def test_an_unbounded_claim_without_its_ray_is_no_answer_on_the_command(tmp_path):
     done = velmar([f"-lp={case_file(DISAGREEING_MODEL)}", "-c=(no)",
                    *(f"-{key}={value}" for key, value in DISAGREEING.items())], tmp_path)
-    assert done.stdout.splitlines()[0] == "outcome: OPTIMUM (30)", done.stdout + done.stderr
-    assert "objective: 14" in done.stdout.splitlines()
-    assert FAILED_RAY in run_log(tmp_path / ".cache")
+    assert done.stdout.splitlines()[:2] == ["outcome: OPTIMUM (30)", "objective: 14"], done.stdout + done.stderr
+    log = run_log(tmp_path / ".cache")
+    assert FAILED_RAY in log and NOT_RUN in log
 
 
 def test_an_unbounded_claim_without_its_ray_is_no_answer_from_python(manager, brisel, quiet_keys, workdir):
@@ -104,7 +105,58 @@ def test_an_unbounded_claim_without_its_ray_is_no_answer_from_python(manager, br
     solution = manager.get_lp_solution(brisel.algorithm_type.kova)
     assert solution.get_objective_value() == pytest.approx(14)
     manager.stop()
-    assert FAILED_RAY in run_log(workdir / "logs")
+    log = run_log(workdir / "logs")
+    assert FAILED_RAY in log and NOT_RUN in log
+
+
+TWO_LP_SOLVERS = ["-linh.algorithm_enable=true", "-kova.algorithm_enable=true"]
+
+
+def scip_road():
+    if not scip_library():
+        pytest.skip("no SCIP 10 library: install pyscipopt==6.3.0 (scripts/setup)")
+    return ["-linh.algorithm_enable=true", "-scip.algorithm_enable=true", f"-scip.lib_scip_path={scip_library()}"]
+
+
+# Runs of two solvers whose answers differ: the run's answer is the one its
+# proof holds (KOVA's OPTIMUM 20.5 fails its dual bound, its OPTIMUM -12 of
+# the free column's model too), a MIP's point beats the optimum of its LP
+# relaxation, and of two verified points the better objective (SCIP's
+# 4540120 below LINH's point, whatever LINH answers).
+@pytest.mark.parametrize(("name", "road", "status", "objective"), [
+    pytest.param("lp_reduced_cost_over_wide_range.lp", "kova", OPTIMUM, 10.5, id="wide_range-linh_kova"),
+    pytest.param("lp_reduced_cost_over_wide_range.lp", "scip", OPTIMUM, 10.5, id="wide_range-linh_scip"),
+    pytest.param("lp_free_column_tiny_cost_unbounded.lp", "kova", UNBOUNDED, None, id="free_column-linh_kova"),
+    pytest.param("mip_sched_wrong_proof.lp", "scip", OPTIMUM, 4540120, id="sched-linh_scip"),
+])
+def test_a_run_of_two_solvers_answers_what_its_proof_holds(tmp_path, name, road, status, objective):
+    args = TWO_LP_SOLVERS if road == "kova" else scip_road()
+    done = velmar([f"-lp={case_file(name)}", "-c=(no)", *args], tmp_path)
+    lines = done.stdout.splitlines()
+    assert lines[:1] == [f"outcome: {status}"], done.stdout + done.stderr
+    if objective is not None:
+        value = next(float(line.removeprefix("objective: ")) for line in lines if line.startswith("objective: "))
+        assert value == pytest.approx(objective, rel=1e-8)
+
+
+def test_a_mips_point_beats_the_optimum_of_its_relaxation(tmp_path):
+    """KOVA answers the LP relaxation of the scheduling MIP (1721000); the
+    run answers LINH's point of the MIP, and says why."""
+    done = velmar([f"-lp={case_file('mip_sched_wrong_proof.lp')}", "-c=(no)", *TWO_LP_SOLVERS], tmp_path)
+    lines = done.stdout.splitlines()
+    assert lines[:2] == ["outcome: OPTIMUM (30)", "solver: linh"], done.stdout + done.stderr
+    value = next(float(line.removeprefix("objective: ")) for line in lines if line.startswith("objective: "))
+    assert value >= 4540120 - 1e-3
+    assert "the optimum one of the LP relaxation" in run_log(tmp_path / ".cache")
+
+
+def test_a_mips_incumbent_at_its_time_limit_beats_the_optimum_of_its_relaxation(tmp_path):
+    model = tmp_path / "regress_mas74.mps"
+    model.write_bytes(gzip.decompress(corpus_file("mip/regress_mas74.mps.gz").read_bytes()))
+    done = velmar([f"-lp={model}", "-c=(no)", *TWO_LP_SOLVERS, "-linh.time_limit=10"], tmp_path)
+    assert done.returncode == 3, done.stdout + done.stderr
+    lines = done.stdout.splitlines()
+    assert lines[:2] == ["outcome: TIMEOUT (102)", "solver: linh"], done.stdout + done.stderr
 
 
 @pytest.mark.parametrize("road", ["default", "primal", "ipm", "plps"])
