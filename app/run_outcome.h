@@ -4,15 +4,25 @@
 // of the lower algorithm type. Components that report nothing (unknown) never
 // win; with none reporting, the outcome is unknown for cdst.
 //
-// One exception: an LP component's INFEASIBLE or UNBOUNDED is disproved by a
-// point another LP component of the same run answers OPTIMUM with (a point
-// that passed the verdict: a failed one turns its status into ERROR). The
-// verified point is the run's answer then, and the component whose claim it
-// contradicts is named in `disproved`.
+// Between LP components the answers are weighed by what proves them (the
+// verdict's point check and certificates):
+// - a verified point (OPTIMUM or FEASIBLE) disproves an INFEASIBLE that no
+//   Farkas ray certified; it disproves nothing else;
+// - an UNBOUNDED stands against an OPTIMUM, unless the optimum's dual bound
+//   held and the unbounded claim has no certified ray;
+// - of two OPTIMUMs with verified points the certified one, and of two
+//   alike the better objective;
+// - a point of the model with its integrality (a MIP's optimum, or its
+//   incumbent at a TIMEOUT or an interrupt) beats the OPTIMUM of its LP
+//   relaxation.
+// The component whose answer was displaced is named in `disproved`, and
+// every disagreement between the LP components in `notes`.
 
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/algorithm_base.h"
 #include "core/services/algorithm_types.h"
@@ -26,6 +36,9 @@ struct run_outcome {
     // point disproves, and that claim.
     std::optional<algorithm_type> disproved;
     result_status disproved_status = result_status::unknown;
+    // One line per disagreement between the LP components' answers, naming
+    // both and the answer the run gives.
+    std::vector<std::string> notes;
 };
 
 run_outcome choose_run_outcome(const std::map<algorithm_type, std::shared_ptr<algorithm_base>>& algorithms);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/services/log.h"
+#include "model/lp_certificate.h"
 #include "model/lp_storage.h"
 
 namespace zb::lp {
@@ -60,20 +61,90 @@ std::string verdict_line(const lp_model& model, zb::result_status claimed, const
            zb::get_result_status_name(claimed) + ") fails the point check: " + v.check.text + "; it is not kept.";
 }
 
+std::string certificate_line(const lp_model& model, zb::result_status claimed, const std::string& reason) {
+    return "The " + std::string(zb::get_lp_result_status_name(claimed)) + " claim of model <" + model_name(model) +
+           "> fails its certificate: " + reason + "; result status " + zb::get_result_status_name(claimed) + " (" +
+           std::to_string(static_cast<int>(claimed)) + ") becomes UNKNOWN (0).";
+}
+
+// The reason the certificate of `status` fails, empty when it holds.
+std::string certificate_fault_of(const lp_model& model, zb::result_status status, const lp_model::vec_type& x,
+                                 const answer_claim& claim, const answer_certificate& certificate) {
+    const certificate_data data(model);
+    const std::size_t rows = data.view().rows;
+    const std::size_t cols = data.view().cols;
+    if (status == zb::result_status::optimum) {
+        if (certificate.row_duals.size() != rows || x.size() != cols) return "no row duals for every row were given";
+        const zb::math::certificate_check c = zb::math::check_dual_bound(
+            data.view(), x.get_data(), certificate.row_duals.data(), claim.optimality_tolerance, claim.dual_tolerance);
+        return c.holds ? std::string() : describe_certificate(c, model, status);
+    }
+    if (status == zb::result_status::unbounded) {
+        if (certificate.ray.size() != cols) return "no ray was given";
+        lp_model::vec_type point;
+        if (!certificate.point.empty()) {
+            point.resize(certificate.point.size(), 0.0);
+            for (std::size_t j = 0; j < certificate.point.size(); ++j) point.set(j, certificate.point[j]);
+        } else {
+            point = x;
+        }
+        if (point.size() != cols) return "no feasible point was given with the ray";
+        const point_check_result p = model.check_point(point, claim.lp_tolerance, point_demands::relaxation);
+        if (!p.passed()) return "the point the ray starts from fails the point check: " + p.text;
+        const zb::math::certificate_check c = zb::math::check_ray(data.view(), certificate.ray.data());
+        return c.holds ? std::string() : describe_certificate(c, model, status);
+    }
+    if (status == zb::result_status::infeasible) {
+        if (certificate.farkas.size() != rows || rows == 0) return "no Farkas ray was given";
+        const zb::math::certificate_check c =
+            zb::math::check_farkas_ray(data.view(), certificate.farkas.data(), claim.dual_tolerance);
+        return c.holds ? std::string() : describe_certificate(c, model, status);
+    }
+    return std::string();
+}
+
 }  // namespace
 
 answer_verdict judge_answer(const lp_model& model, zb::result_status status, const lp_model::vec_type& x,
-                            const answer_claim& claim) {
+                            const answer_claim& claim, const answer_certificate* certificate) {
     answer_verdict v;
     v.status = status;
     const bool integral = has_integrality(model);
     v.reading = !integral ? answer_reading::lp : claim.relaxation ? answer_reading::relaxation : answer_reading::mip;
     v.tolerance = v.reading == answer_reading::mip ? claim.mip_tolerance : claim.lp_tolerance;
+    // A quadratic objective has a bound and rays of its own: only its
+    // infeasibility, a matter of its rows, is held to the LP certificate.
+    const bool linear = model.get_objective_quad_count() == 0;
+    const bool certified_claim =
+        certificate != nullptr && v.reading != answer_reading::mip &&
+        (status == zb::result_status::infeasible ||
+         (linear && (status == zb::result_status::optimum || status == zb::result_status::unbounded)));
+    if (certified_claim && status != zb::result_status::optimum) {
+        // A claim of no point, or of an unbounded objective: its rays decide.
+        const std::string reason = certificate_fault_of(model, status, x, claim, *certificate);
+        v.certified = reason.empty();
+        if (!reason.empty()) {
+            v.status = zb::result_status::unknown;
+            v.certificate_failed = true;
+            v.text = certificate_line(model, status, reason);
+        }
+        return v;
+    }
     if (!claims_point(status) && !carries_unclaimed_point(status)) return v;
     v.checked = true;
     const point_demands demands = v.reading == answer_reading::mip ? point_demands::mip : point_demands::relaxation;
     v.check = model.check_point(x, v.tolerance, demands);
-    if (v.check.passed()) return v;
+    if (v.check.passed()) {
+        if (!certified_claim) return v;
+        const std::string reason = certificate_fault_of(model, status, x, claim, *certificate);
+        v.certified = reason.empty();
+        if (!reason.empty()) {
+            v.status = zb::result_status::unknown;
+            v.certificate_failed = true;
+            v.text = certificate_line(model, status, reason);
+        }
+        return v;
+    }
     // A claim that fails is an error (the point stays, for the user to see
     // what the solver gave); a point without a claim is no answer.
     if (claims_point(status))
@@ -84,16 +155,23 @@ answer_verdict judge_answer(const lp_model& model, zb::result_status status, con
     return v;
 }
 
-zb::result_status settle_answer(lp_model& model, zb::result_status status, const answer_claim& claim) {
-    if (!model.is_solution_valid()) return status;
-    const answer_verdict v = judge_answer(model, status, model.get_solution().get_full_x(), claim);
+zb::result_status settle_answer(lp_model& model, zb::result_status status, const answer_claim& claim,
+                                const answer_certificate* certificate) {
+    const bool claims_no_point = status == zb::result_status::infeasible || status == zb::result_status::unbounded;
+    if (!model.is_solution_valid() && (certificate == nullptr || !claims_no_point)) return status;
+    const lp_model::vec_type none;
+    const answer_verdict v = judge_answer(
+        model, status, model.is_solution_valid() ? model.get_solution().get_full_x() : none, claim, certificate);
     if (!v.text.empty()) {
-        const zb::logs::level_type level =
-            v.status == zb::result_status::error ? zb::logs::level_type::error : zb::logs::level_type::warning;
+        const zb::logs::level_type level = v.status == zb::result_status::error || v.certificate_failed
+                                               ? zb::logs::level_type::error
+                                               : zb::logs::level_type::warning;
         ZB_LOG(level, claim.module, 0, "%s", v.text);
     }
     if (!v.keep_point) model.reset_solution();
     model.solution_info().result_status = v.status;
+    model.solution_info().relaxation_answer = v.reading == answer_reading::relaxation;
+    model.solution_info().certified = v.certified;
     return v.status;
 }
 

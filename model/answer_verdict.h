@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/services/algorithm_types.h"
 #include "core/services/types.h"
@@ -29,6 +30,28 @@ struct answer_claim {
     double lp_tolerance = 1e-6;
     bool relaxation = false;
     zb::logs::module_type module = zb::logs::module_type::core;
+    // How far an LP optimum's objective may lie from the dual bound of its
+    // row duals, in the scale of the objective.
+    double optimality_tolerance = 1e-6;
+    // The share of a reduced cost's terms (or of a Farkas ray's y'A_j) within
+    // which the road keeps its sign (its dual feasibility tolerance,
+    // relative).
+    double dual_tolerance = 1e-6;
+};
+
+// The proof a road hands with an LP claim, checked on the model as read
+// (math/certificate.h); each part may be empty:
+// - row_duals, of an OPTIMUM: the multipliers y of the rows, c - A'y the
+//   reduced costs in the model's sense;
+// - ray, of an UNBOUNDED: a direction of the recession cone along which the
+//   objective falls, from `point`, a feasible point (the point judged when
+//   `point` is empty);
+// - farkas, of an INFEASIBLE: multipliers of the rows that no point meets.
+struct answer_certificate {
+    std::vector<double> row_duals;
+    std::vector<double> ray;
+    std::vector<double> point;
+    std::vector<double> farkas;
 };
 
 // How the point was read: the model's own answer with its integrality, an
@@ -48,6 +71,11 @@ struct answer_verdict {
     answer_reading reading = answer_reading::lp;
     double tolerance = 0.0;
     point_check_result check;
+    // True when a certificate was given and the claim's fails it: the
+    // status is UNKNOWN then, the point (when it passed its check) kept.
+    bool certificate_failed = false;
+    // True when a certificate was given and the claim holds by it.
+    bool certified = false;
     // The line that tells what the verdict changed; empty when it changed nothing.
     std::string text;
 };
@@ -62,15 +90,23 @@ struct answer_verdict {
 // - TIMEOUT, UNKNOWN and ABORT claim nothing: a point that fails is dropped,
 //   the status stays;
 // - any other status is not checked.
+// With a certificate, an LP claim (an LP's, or a relaxation's) is held to it
+// as well: an OPTIMUM whose point passed to the dual bound of its row duals,
+// an UNBOUNDED to a feasible point and its ray (neither for a quadratic
+// objective), an INFEASIBLE to its Farkas ray; a claim that fails becomes
+// UNKNOWN. Without one (null) no claim is
+// held to more than its point.
 // Logs nothing.
 answer_verdict judge_answer(const lp_model& model, zb::result_status status, const lp_model::vec_type& x,
-                            const answer_claim& claim);
+                            const answer_claim& claim, const answer_certificate* certificate = nullptr);
 
 // The verdict on the solution `model` holds (none: nothing to judge): a
 // point that fails is reset, and the status that goes out is stored in the
 // model's solution information and returned. What the verdict changed is
 // logged in one line (an error where a claim fails, a warning where a point
-// is dropped) under claim.module.
-zb::result_status settle_answer(lp_model& model, zb::result_status status, const answer_claim& claim);
+// is dropped, an error where a certificate fails) under claim.module. With
+// a certificate, an INFEASIBLE or UNBOUNDED without a solution is judged too.
+zb::result_status settle_answer(lp_model& model, zb::result_status status, const answer_claim& claim,
+                                const answer_certificate* certificate = nullptr);
 
 }  // namespace zb::lp

@@ -5,6 +5,7 @@ list(APPEND MODEL_SOURCES
   lp_model_checks.cpp
   lp_model_point_check.cpp
   answer_verdict.cpp
+  lp_certificate.cpp
   lp_model_solutions.cpp
   lp_model_reports.cpp)
 list(APPEND MODEL_TEST_SOURCES

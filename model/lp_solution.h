@@ -119,6 +119,12 @@ public:
     // The solver stopped at its iteration limit before it had an answer.
     bool iteration_limit_reached = false;
     end_cause cause = end_cause::none;
+    // The verdict held the claim to a certificate and it held (a dual
+    // bound, a ray, a Farkas ray).
+    bool certified = false;
+    // The answer is one of the LP relaxation of a model with integer or
+    // semi-continuous columns.
+    bool relaxation_answer = false;
 };
 
 }  // namespace zb::lp

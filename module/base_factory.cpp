@@ -63,6 +63,16 @@ bool is_empty_storage(const std::shared_ptr<lp::lp_storage>& storage) {
     return !storage || storage->get_col_count() == 0;
 }
 
+// An LP component's OPTIMUM, UNBOUNDED or INFEASIBLE that the verdict held
+// to its certificate, of the model itself (not of its relaxation).
+bool holds_certified_answer(const algorithm_base& algorithm) {
+    const result_status status = algorithm.get_result_status();
+    if (status != result_status::optimum && status != result_status::unbounded && status != result_status::infeasible)
+        return false;
+    const std::shared_ptr<lp::lp_model> model = algorithm.get_lp_model();
+    return model != nullptr && model->get_solution_info().certified && !model->get_solution_info().relaxation_answer;
+}
+
 }  // namespace
 
 const char* get_algorithm_type_name(algorithm_type type) {
@@ -353,6 +363,13 @@ int base_factory::run_all_solvers() {
         if (algorithm && run_component(*algorithm)) {
             contenders.emplace(type, algorithm);
             m_last_contenders.push_back(type);
+            // An LP answer its certificate proves is the run's: the
+            // components after it are not run.
+            if (holds_certified_answer(*algorithm)) {
+                ZB_LOG_TO(fctr, info, "<%s> answers %s with its certificate: the other solvers are not run.",
+                          get_algorithm_type_name(type), get_lp_result_status_name(algorithm->get_result_status()));
+                break;
+            }
         }
     }
     stop_running();
@@ -367,14 +384,7 @@ int base_factory::run_all_solvers() {
     m_last_outcome = choose_run_outcome(contenders);
     const result_status status = m_last_outcome.status;
     const algorithm_type type = m_last_outcome.type;
-    if (m_last_outcome.disproved) {
-        const algorithm_type loser = *m_last_outcome.disproved;
-        ZB_LOG_TO(fctr, warning,
-                  "The solvers disagree: <%s> answers %s, <%s> answers %s with a point that passed the check against "
-                  "the model; the run answers the verified point.",
-                  get_algorithm_type_name(loser), get_lp_result_status_name(m_last_outcome.disproved_status),
-                  get_algorithm_type_name(type), get_lp_result_status_name(status));
-    }
+    for (const std::string& note : m_last_outcome.notes) ZB_LOG_TO(fctr, warning, "%s", note);
     // No SAT, MaxSAT or pseudo-Boolean answer goes out on any road without
     // its witness checked against the model's clauses.
     m_witness_failure.clear();

@@ -10,6 +10,7 @@
 #include "app/tests/test_component.h"
 #include "core/testing/test_root.h"
 #include "formats/cnf_parser.h"
+#include "model/lp_model.h"
 #include "model/lp_storage.h"
 #include "model/wcnf_storage.h"
 
@@ -213,6 +214,153 @@ TEST(run_outcome, released_and_missing_components_count_as_reporting_nothing) {
     const zb::run_outcome outcome = zb::choose_run_outcome(algorithms);
     EXPECT_EQ(outcome.status, result_status::optimum);
     EXPECT_EQ(outcome.type, algorithm_type::linh);
+}
+
+}  // namespace
+
+namespace {
+
+// An LP component's planted answer: its status and, for a point, the
+// objective of a one-column model min x (max x when `maximize`).
+struct planted_answer {
+    algorithm_type type;
+    result_status status;
+    bool point;
+    double objective;
+    bool certified;
+    bool relaxation;
+};
+
+std::shared_ptr<zb::lp::lp_model> planted_model(const planted_answer& a, bool maximize) {
+    auto storage = std::make_shared<zb::lp::lp_storage>();
+    storage->add_var("x");
+    storage->set_var_bound_info(0, -1e9, 1e9);
+    storage->add_row_info(zb::lp::ineq_type::less_equal, "r");
+    storage->set_row_borders(0, -1e9, 1e9);
+    storage->add_cell(0, 0, 1.0);
+    storage->add_objective_item(0, 1.0);
+    storage->set_maximization(maximize);
+    auto model = std::make_shared<zb::lp::lp_model>();
+    EXPECT_TRUE(model->init_from_storage(storage, true));
+    if (a.point) {
+        zb::lp::lp_solution s;
+        s.init(1);
+        s.set_x(0, a.objective);
+        s.set_objective_value(a.objective);
+        s.set_valid(true);
+        EXPECT_TRUE(model->set_solution(s, false));
+    }
+    model->solution_info().result_status = a.status;
+    model->solution_info().certified = a.certified;
+    model->solution_info().relaxation_answer = a.relaxation;
+    return model;
+}
+
+TEST(run_outcome, lp_answers_are_weighed_by_what_proves_them) {
+    using at = algorithm_type;
+    using rs = result_status;
+    struct weigh_case {
+        const char* name;
+        std::vector<planted_answer> answers;
+        bool maximize;
+        result_status status;
+        algorithm_type type;
+        const char* note;  // a part of the one disagreement line (null: none)
+    };
+    const weigh_case cases[] = {
+        {"a verified point disproves an uncertified infeasibility",
+         {{at::kova, rs::infeasible, false, 0, false, false}, {at::linh, rs::optimum, true, 5, false, false}},
+         false,
+         rs::optimum,
+         at::linh,
+         "disproves the infeasibility"},
+        {"a Farkas ray keeps the infeasibility",
+         {{at::kova, rs::infeasible, false, 0, true, false}, {at::linh, rs::optimum, true, 5, false, false}},
+         false,
+         rs::infeasible,
+         at::kova,
+         "the run answers <kova>'s"},
+        {"a feasible point does not disprove unboundedness",
+         {{at::kova, rs::unbounded, false, 0, false, false}, {at::linh, rs::optimum, true, -12, false, false}},
+         false,
+         rs::unbounded,
+         at::kova,
+         "<linh> answers OPTIMUM -12"},
+        {"a certified ray stands against a certified optimum",
+         {{at::kova, rs::unbounded, false, 0, true, false}, {at::linh, rs::optimum, true, -12, true, false}},
+         false,
+         rs::unbounded,
+         at::kova,
+         "the run answers <kova>'s"},
+        {"a certified optimum stands against an unbounded claim without its ray",
+         {{at::kova, rs::unbounded, false, 0, false, false}, {at::linh, rs::optimum, true, -12, true, false}},
+         false,
+         rs::optimum,
+         at::linh,
+         "the optimum's dual bound holds"},
+        {"of two verified optima the lower when minimising",
+         {{at::kova, rs::optimum, true, 20.5, true, false}, {at::linh, rs::optimum, true, 10.5, true, false}},
+         false,
+         rs::optimum,
+         at::linh,
+         "<kova> answers OPTIMUM 20.5 with its certificate, <linh> answers OPTIMUM 10.5"},
+        {"of two verified optima the higher when maximising",
+         {{at::linh, rs::optimum, true, 3, false, false}, {at::scip, rs::optimum, true, 4, false, false}},
+         true,
+         rs::optimum,
+         at::scip,
+         "the better objective"},
+        {"equal optima agree",
+         {{at::kova, rs::optimum, true, 7, true, false}, {at::linh, rs::optimum, true, 7, true, false}},
+         false,
+         rs::optimum,
+         at::kova,
+         nullptr},
+        {"a certified optimum before a better one without its certificate",
+         {{at::linh, rs::optimum, true, 5332200, true, false}, {at::scip, rs::optimum, true, 4540120, false, false}},
+         false,
+         rs::optimum,
+         at::linh,
+         "the run answers <linh>'s"},
+        {"an integral incumbent beats the relaxation's optimum",
+         {{at::kova, rs::optimum, true, 10482.8, true, true}, {at::linh, rs::timeout, true, 11877.7, false, false}},
+         false,
+         rs::timeout,
+         at::linh,
+         "the optimum one of the LP relaxation"},
+        {"a MIP's optimum beats the relaxation's",
+         {{at::kova, rs::optimum, true, 1721000, true, true}, {at::linh, rs::optimum, true, 5332200, false, false}},
+         false,
+         rs::optimum,
+         at::linh,
+         "the optimum one of the LP relaxation"},
+        {"a relaxation's optimum stands beside a search without a point",
+         {{at::kova, rs::optimum, true, 10482.8, true, true}, {at::linh, rs::timeout, false, 0, false, false}},
+         false,
+         rs::optimum,
+         at::kova,
+         nullptr},
+    };
+    for (const weigh_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> journal;
+        std::map<algorithm_type, std::shared_ptr<zb::algorithm_base>> algorithms;
+        for (const planted_answer& a : c.answers) {
+            auto component = std::make_shared<test_component>("c", component_script{}, journal);
+            component->impl()->set_status(a.status);
+            component->impl()->set_lp_model(planted_model(a, c.maximize));
+            algorithms[a.type] = component;
+        }
+        const zb::run_outcome outcome = zb::choose_run_outcome(algorithms);
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.type, c.type);
+        if (c.note == nullptr) {
+            EXPECT_TRUE(outcome.notes.empty());
+            continue;
+        }
+        ASSERT_EQ(outcome.notes.size(), 1u);
+        EXPECT_NE(outcome.notes.front().find(c.note), std::string::npos) << outcome.notes.front();
+    }
 }
 
 }  // namespace

@@ -58,6 +58,7 @@ public:
     std::string get_copyright() const override { return "(c) test"; }
 
     void set_status(result_status status) { m_result_status = status; }
+    void set_lp_model(std::shared_ptr<lp::lp_model> model) { m_lp_model = std::move(model); }
 
 private:
     component_script m_script;

@@ -361,3 +361,121 @@ TEST(answer_verdict, a_point_the_row_rule_breaks_is_an_error_on_every_road) {
 }
 
 }  // namespace
+
+namespace {
+
+// The LP x + y <= 4, x, y in [0, 10], min x: its claims held to the
+// certificates the road hands with them. A claim whose certificate fails is
+// UNKNOWN (its verified point kept); without a certificate only the point
+// is judged.
+TEST(answer_verdict, an_lp_claim_is_held_to_its_certificate) {
+    struct certificate_case {
+        const char* name;
+        result_status status;
+        std::vector<double> x;  // empty: no solution
+        zb::lp::answer_certificate proof;
+        bool with_proof;
+        result_status expected;
+        bool certified;
+        const char* line;  // a part of the verdict's line (null: no line)
+    };
+    const certificate_case cases[] = {
+        {"optimum at its dual bound",
+         result_status::optimum,
+         {0, 3},
+         {{0.0}, {}, {}, {}},
+         true,
+         result_status::optimum,
+         true,
+         nullptr},
+        {"optimum 1 above its dual bound",
+         result_status::optimum,
+         {1, 3},
+         {{0.0}, {}, {}, {}},
+         true,
+         result_status::unknown,
+         false,
+         "lies 1 from the dual bound"},
+        {"optimum without its duals",
+         result_status::optimum,
+         {0, 3},
+         {},
+         true,
+         result_status::unknown,
+         false,
+         "no row duals for every row were given"},
+        {"optimum of a road without certificates",
+         result_status::optimum,
+         {1, 3},
+         {},
+         false,
+         result_status::optimum,
+         false,
+         nullptr},
+        // A feasible model: no multipliers separate it.
+        {"infeasible claim on a feasible model",
+         result_status::infeasible,
+         {},
+         {{}, {}, {}, {1.0}},
+         true,
+         result_status::unknown,
+         false,
+         "short of the reach"},
+        // The box bounds every ray.
+        {"unbounded claim with a ray off the box",
+         result_status::unbounded,
+         {},
+         {{}, {-1, 0}, {0, 0}, {}},
+         true,
+         result_status::unknown,
+         false,
+         "leaves the bounds' recession cone"},
+        {"unbounded claim with a point off its row",
+         result_status::unbounded,
+         {},
+         {{}, {-1, 0}, {5, 5}, {}},
+         true,
+         result_status::unknown,
+         false,
+         "the point the ray starts from fails the point check"},
+    };
+    for (const certificate_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zb::testing::report_root root;
+        lp_model m;
+        ASSERT_TRUE(m.init_from_storage(verdict_storage(false), false));
+        if (!c.x.empty()) {
+            ASSERT_TRUE(m.fill_solution(verdict_point(c.x)));
+        }
+        answer_claim claim = verdict_claim(false);
+        claim.lp_tolerance = 1e-6;
+        EXPECT_EQ(zb::lp::settle_answer(m, c.status, claim, c.with_proof ? &c.proof : nullptr), c.expected);
+        EXPECT_EQ(m.get_solution_info().certified, c.certified);
+        EXPECT_EQ(m.is_solution_valid(), !c.x.empty());
+        const std::vector<std::string> lines = root.log().lines_with("fails its certificate");
+        if (c.line == nullptr) {
+            EXPECT_TRUE(lines.empty());
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines.front().find(c.line), std::string::npos) << lines.front();
+        EXPECT_EQ(root.log().level_of(lines.front()), zb::logs::level_type::error);
+    }
+}
+
+// A MIP answer's OPTIMUM needs a proof of its own: the LP certificate is not
+// asked of it, and its relaxation's is.
+TEST(answer_verdict, the_certificate_is_asked_of_lp_and_relaxation_answers_only) {
+    const zb::lp::answer_certificate wrong{{0.0}, {}, {}, {}};
+    for (const bool relaxation : {false, true}) {
+        SCOPED_TRACE(relaxation);
+        lp_model m;
+        ASSERT_TRUE(m.init_from_storage(verdict_storage(true), false));
+        const zb::lp::answer_verdict v =
+            zb::lp::judge_answer(m, result_status::optimum, verdict_point({1, 3}), verdict_claim(relaxation), &wrong);
+        EXPECT_EQ(v.status, relaxation ? result_status::unknown : result_status::optimum);
+        EXPECT_EQ(v.certificate_failed, relaxation);
+    }
+}
+
+}  // namespace

@@ -351,7 +351,7 @@ int kova_algorithm_impl::app_main() {
     solver->section("result");
     m_lp_model = solver->input_model;
     solve_watch.end();
-    if (m_lp_model) outcome = zb::lp::settle_answer(*m_lp_model, outcome, kova_claim());
+    if (m_lp_model) outcome = settle_certified(outcome);
     m_result_status = outcome;
 
     const std::uint64_t solver_duration =
@@ -392,6 +392,27 @@ int kova_algorithm_impl::app_main() {
     if (root != nullptr && root->application() != nullptr) root->application()->save_app_statistics();
     save_kova_statistics();
     return status_code(outcome);
+}
+
+zb::result_status kova_algorithm_impl::settle_certified(zb::result_status outcome) {
+    const zb::lp::answer_claim claim = kova_claim();
+    zb::lp::answer_certificate proof = solver->certificate(outcome);
+    const zb::result_status settled = zb::lp::settle_answer(*m_lp_model, outcome, claim, &proof);
+    const bool failed = settled == zb::result_status::unknown && outcome != zb::result_status::unknown;
+    if (!failed) return settled;
+    ZB_LOG_TO(kova, warning, "The %s claim fails its certificate: solving again with scaling %s.",
+              zb::get_lp_result_status_name(outcome), solver->use_scaling ? "off" : "on");
+    solver->use_scaling = !solver->use_scaling;
+    const zb::result_status again = solver->solve();
+    solver->use_scaling = !solver->use_scaling;
+    m_lp_model = solver->input_model;
+    if (!m_lp_model) return zb::result_status::unknown;
+    proof = solver->certificate(again);
+    const zb::result_status second = zb::lp::settle_answer(*m_lp_model, again, claim, &proof);
+    if (second == zb::result_status::unknown && again != zb::result_status::unknown)
+        ZB_LOG_TO(kova, warning, "The second solve's %s claim fails its certificate too: the answer is unknown.",
+                  zb::get_lp_result_status_name(again));
+    return second;
 }
 
 bool kova_algorithm_impl::save_kova_statistics() {

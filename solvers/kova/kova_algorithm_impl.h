@@ -43,6 +43,11 @@ public:
     const std::shared_ptr<simplex_solver>& get_solver() const { return solver; }
 
 private:
+    // The verdict on the solver's answer with its certificate; a claim whose
+    // certificate fails is solved once more with the scaling the other way,
+    // and answers UNKNOWN when that claim fails too.
+    zb::result_status settle_certified(zb::result_status outcome);
+
     zb::parallel_mip_factory pmip_factory;
     std::shared_ptr<zb::parallel_mip_controller> pmip_controller;
     std::shared_ptr<simplex_solver> solver;

@@ -99,8 +99,10 @@ def test_the_command_refuses_library_keys_the_library_refuses(tmp_path, scip_lib
 
 
 def test_without_a_library_the_other_solvers_answer(tmp_path):
-    (tmp_path / "small.lp").write_text(SMALL_MIP.replace("General\n x y\n", ""))
-    result = velmar(["-lp=small.lp", "-scip.algorithm_enable=true", "-kova.algorithm_enable=true", "-c=(no)",
+    # A MIP: LINH's answer is no LP answer a certificate settles, which would
+    # end the run before SCIP.
+    (tmp_path / "small.lp").write_text(SMALL_MIP)
+    result = velmar(["-lp=small.lp", "-scip.algorithm_enable=true", "-linh.algorithm_enable=true", "-c=(no)",
                      "-log_file_folder=logs"], tmp_path)
     assert result.returncode == 0, result.stderr
     assert result.stdout.splitlines()[0] == "outcome: OPTIMUM (30)"

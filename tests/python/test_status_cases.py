@@ -106,30 +106,80 @@ def test_the_case_gets_its_status_on_every_road(tmp_path, name, road, status, ob
 
 
 # Unscaled, KOVA once called this model UNBOUNDED (a row scaled by 1e6
-# against its absolute pivot tolerance); with LINH beside it the run answers
-# the optimum 14, and the solvers no longer disagree.
+# against its absolute pivot tolerance); now its OPTIMUM 14 holds by its dual
+# bound, and the run ends there: LINH, after it, is not run.
 BOTH_SOLVERS = {"kova.algorithm_enable": "true", "linh.algorithm_enable": "true", "kova.use_scaling": "false"}
 ROW_SCALED_MODEL = "kova_row_scaled_by_1e6.lp"
-DISAGREEMENT = "The solvers disagree"
+NOT_RUN = "<kova> answers OPTIMUM with its certificate: the other solvers are not run."
 
 
-def test_kova_unscaled_and_linh_agree_on_a_row_scaled_by_1e6_on_the_command(tmp_path):
+def run_log(folder):
+    return "".join(path.read_text() for path in sorted(folder.rglob("*.log")))
+
+
+def test_a_certified_optimum_of_kova_unscaled_ends_the_run_on_the_command(tmp_path):
     done = velmar([f"-lp={case_file(ROW_SCALED_MODEL)}", "-c=(no)",
                    *(f"-{key}={value}" for key, value in BOTH_SOLVERS.items())], tmp_path)
-    lines = done.stdout.splitlines()
-    assert lines[0] == "outcome: OPTIMUM (30)" and "objective: 14" in lines[:3], done.stdout + done.stderr
-    log = "".join(path.read_text() for path in (tmp_path / ".cache").rglob("*.log"))
-    assert DISAGREEMENT not in log
+    assert done.stdout.splitlines()[:2] == ["outcome: OPTIMUM (30)", "objective: 14"], done.stdout + done.stderr
+    assert NOT_RUN in run_log(tmp_path / ".cache")
 
 
-def test_kova_unscaled_and_linh_agree_on_a_row_scaled_by_1e6_from_python(manager, brisel, quiet_keys, workdir):
+def test_a_certified_optimum_of_kova_unscaled_ends_the_run_from_python(manager, brisel, quiet_keys, workdir):
     assert manager.init({**quiet_keys, "lp": str(case_file(ROW_SCALED_MODEL)), **BOTH_SOLVERS})
     assert manager.run() == 30
-    for solver in (brisel.algorithm_type.linh, brisel.algorithm_type.kova):
-        assert manager.get_lp_solution(solver).get_objective_value() == pytest.approx(14)
+    assert manager.get_lp_solution(brisel.algorithm_type.kova).get_objective_value() == pytest.approx(14)
     manager.stop()
-    log = "".join(path.read_text() for path in sorted((workdir / "logs").iterdir()))
-    assert DISAGREEMENT not in log
+    assert NOT_RUN in run_log(workdir / "logs")
+
+
+TWO_LP_SOLVERS = ["-linh.algorithm_enable=true", "-kova.algorithm_enable=true"]
+
+
+def scip_road():
+    if not scip_library():
+        pytest.skip("no SCIP 10 library: install pyscipopt==6.3.0 (scripts/setup)")
+    return ["-linh.algorithm_enable=true", "-scip.algorithm_enable=true", f"-scip.lib_scip_path={scip_library()}"]
+
+
+# Runs of two solvers whose answers differ: the run's answer is the one its
+# proof holds (KOVA's OPTIMUM 20.5 fails its dual bound, its OPTIMUM -12 of
+# the free column's model too), a MIP's point beats the optimum of its LP
+# relaxation, and of two verified points the better objective (SCIP's
+# 4540120 below LINH's point, whatever LINH answers).
+@pytest.mark.parametrize(("name", "road", "status", "objective"), [
+    pytest.param("lp_reduced_cost_over_wide_range.lp", "kova", OPTIMUM, 10.5, id="wide_range-linh_kova"),
+    pytest.param("lp_reduced_cost_over_wide_range.lp", "scip", OPTIMUM, 10.5, id="wide_range-linh_scip"),
+    pytest.param("lp_free_column_tiny_cost_unbounded.lp", "kova", UNBOUNDED, None, id="free_column-linh_kova"),
+    pytest.param("mip_sched_wrong_proof.lp", "scip", OPTIMUM, 4540120, id="sched-linh_scip"),
+])
+def test_a_run_of_two_solvers_answers_what_its_proof_holds(tmp_path, name, road, status, objective):
+    args = TWO_LP_SOLVERS if road == "kova" else scip_road()
+    done = velmar([f"-lp={case_file(name)}", "-c=(no)", *args], tmp_path)
+    lines = done.stdout.splitlines()
+    assert lines[:1] == [f"outcome: {status}"], done.stdout + done.stderr
+    if objective is not None:
+        value = next(float(line.removeprefix("objective: ")) for line in lines if line.startswith("objective: "))
+        assert value == pytest.approx(objective, rel=1e-8)
+
+
+def test_a_mips_point_beats_the_optimum_of_its_relaxation(tmp_path):
+    """KOVA answers the LP relaxation of the scheduling MIP (1721000); the
+    run answers LINH's point of the MIP, and says why."""
+    done = velmar([f"-lp={case_file('mip_sched_wrong_proof.lp')}", "-c=(no)", *TWO_LP_SOLVERS], tmp_path)
+    lines = done.stdout.splitlines()
+    assert lines[:2] == ["outcome: OPTIMUM (30)", "solver: linh"], done.stdout + done.stderr
+    value = next(float(line.removeprefix("objective: ")) for line in lines if line.startswith("objective: "))
+    assert value >= 4540120 - 1e-3
+    assert "the optimum one of the LP relaxation" in run_log(tmp_path / ".cache")
+
+
+def test_a_mips_incumbent_at_its_time_limit_beats_the_optimum_of_its_relaxation(tmp_path):
+    model = tmp_path / "regress_mas74.mps"
+    model.write_bytes(gzip.decompress(corpus_file("mip/regress_mas74.mps.gz").read_bytes()))
+    done = velmar([f"-lp={model}", "-c=(no)", *TWO_LP_SOLVERS, "-linh.time_limit=10"], tmp_path)
+    assert done.returncode == 3, done.stdout + done.stderr
+    lines = done.stdout.splitlines()
+    assert lines[:2] == ["outcome: TIMEOUT (102)", "solver: linh"], done.stdout + done.stderr
 
 
 @pytest.mark.parametrize("road", ["default", "primal", "ipm", "plps"])

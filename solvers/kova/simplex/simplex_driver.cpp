@@ -613,6 +613,37 @@ bool simplex_solver::infeasibility_confirmed() const {
     return false;
 }
 
+zb::lp::answer_certificate simplex_solver::certificate(result_status outcome) const {
+    zb::lp::answer_certificate proof;
+    if (!input_model || !working_model) return proof;
+    const u64 n = input_model->get_cols();
+    const vec_type& row_scale = working_model->get_row_scale();
+    const vec_type& col_scale = working_model->get_col_scale();
+    if (outcome == result_status::infeasible && !dual_ray.empty()) {
+        proof.farkas.assign(dual_ray.begin(), dual_ray.end());
+        if (m_scaling_applied) proof.farkas = unscaled_row_multipliers(proof.farkas, row_scale);
+    } else if (outcome == result_status::optimum && !final_dual_values.empty()) {
+        // The working model minimises the costs times its scale, negated for
+        // a maximisation: its duals come back divided by both.
+        std::vector<double> y(final_dual_values.begin(), final_dual_values.end());
+        if (m_scaling_applied) y = unscaled_row_multipliers(y, row_scale);
+        const double factor = working_model->get_objective_scale_factor() *
+                              (input_model->get_maximization() ? -1.0 : 1.0) /
+                              input_model->get_objective_scale_factor();
+        for (double& v : y) v *= factor;
+        proof.row_duals = std::move(y);
+    } else if (outcome == result_status::unbounded && primal_ray.size() >= n) {
+        proof.ray.assign(primal_ray.begin(), primal_ray.begin() + static_cast<std::ptrdiff_t>(n));
+        // The point the ray starts from: the last one, handed back unscaled.
+        const vec_type& x = input_model->get_solution().get_full_x();
+        proof.point.assign(x.get_data(), x.get_data() + x.size());
+        if (m_scaling_applied && col_scale.size() >= n)
+            for (u64 j = 0; j < n; ++j)
+                if (col_scale.get(j) != 0.0) proof.ray[j] /= col_scale.get(j);
+    }
+    return proof;
+}
+
 double simplex_solver::refined_primal_residual(double tolerance) {
     double residual = values.compute_maximum_relative_primal_residual();
     if (!(residual > tolerance)) return residual;

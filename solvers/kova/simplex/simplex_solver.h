@@ -36,6 +36,7 @@
 #include "core/services/algorithm_types.h"
 #include "core/events/timer.h"
 #include "math/vec.h"
+#include "model/answer_verdict.h"
 #include "solvers/kova/lu/basis_representation.h"
 #include "solvers/kova/model/dual_model.h"
 #include "solvers/kova/simplex/edge_norms.h"
@@ -116,6 +117,12 @@ const char* duration_text(std::uint64_t microseconds);
 
 class simplex_solver {
 public:
+    // The proof of `outcome` on the input model's own rows and columns, for
+    // the verdict: the row duals of an OPTIMUM, the ray and point of an
+    // UNBOUNDED, the Farkas multipliers of an INFEASIBLE (empty where the
+    // solve left none).
+    zb::lp::answer_certificate certificate(zb::result_status outcome) const;
+
     using vec_type = zb::math::vec_t<double>;
     using index_list = zb::zb_vector<unsigned long long>;
 

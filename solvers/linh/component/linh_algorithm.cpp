@@ -26,6 +26,7 @@
 #include "model/lp_storage.h"
 #include "solvers/linh/component/linh_algorithm_impl.h"
 #include "solvers/linh/facade/linh_solver.h"
+#include "solvers/linh/simplex/HgSpx.h"
 #include "solvers/linh/util/HgTaskExecutor.h"
 #include "solvers/linh/wrapper/hg_zb_converter.h"
 #include "solvers/linh/wrapper/linh_param.h"
@@ -599,6 +600,138 @@ bool linh_algorithm_impl::solve_direct() {
     return success;
 }
 
+namespace {
+
+// The solver solves an LP by the simplex: asked to, or left to choose (it
+// chooses the simplex for an LP).
+bool simplex_road(const linh::HgOptions& options) {
+    return options.solver == linh::kSimplexString || options.solver == linh::kHgAutoString;
+}
+
+// The ray of a column in no row whose cost improves towards an infinite
+// bound (the solver settles such a model without a ray of its own); empty
+// when there is none.
+std::vector<double> empty_column_ray(const linh::HgLp& lp) {
+    const double sense = lp.sense_ == linh::ObjSense::kMaximize ? -1.0 : 1.0;
+    const auto cols = static_cast<std::size_t>(lp.num_col_);
+    const std::vector<int>& start = lp.a_matrix_.start_;
+    if (lp.a_matrix_.format_ != linh::MatrixFormat::kColwise || start.size() <= cols) return {};
+    for (std::size_t j = 0; j < cols; ++j) {
+        if (start[j] != start[j + 1]) continue;
+        const double cost = sense * lp.col_cost_[j];
+        const double step = cost > 0 ? -1.0 : cost < 0 ? 1.0 : 0.0;
+        if (step == 0.0 || (step < 0 ? lp.col_lower_[j] > -linh::kHgInf : lp.col_upper_[j] < linh::kHgInf)) continue;
+        std::vector<double> ray(cols, 0.0);
+        ray[j] = step;
+        return ray;
+    }
+    return {};
+}
+
+// The proof of `status` the solver holds, for the model it solved.
+zb::lp::answer_certificate certificate_of(linh::linh_solver& solver, zb::result_status status) {
+    zb::lp::answer_certificate proof;
+    const linh::HgLp& lp = solver.getLp();
+    const linh::HgSolution& solution = solver.getSolution();
+    const auto cols = static_cast<std::size_t>(lp.num_col_);
+    const auto rows = static_cast<std::size_t>(lp.num_row_);
+    if (status == zb::result_status::optimum) {
+        if (solution.dual_valid && solution.row_dual.size() == rows) proof.row_duals = solution.row_dual;
+    } else if (status == zb::result_status::unbounded) {
+        bool has_ray = false;
+        std::vector<double> ray(cols, 0.0);
+        if (solver.getPrimalRay(has_ray, ray.data()) != linh::HgStatus::kError && has_ray) {
+            proof.ray = std::move(ray);
+        } else {
+            proof.ray = empty_column_ray(lp);
+        }
+        if (solution.value_valid && solution.col_value.size() == cols)
+            proof.point = solution.col_value;
+        else if (solver.getZeroObjectivePoint().size() == cols)
+            proof.point = solver.getZeroObjectivePoint();
+    } else if (status == zb::result_status::infeasible && rows != 0) {
+        // Without a ray of its own the solver finds one by solving again with
+        // a zero objective and no presolve: a matter of seconds for the
+        // simplex, of the whole limit for a first-order method, which is left
+        // to the second solve by the simplex instead.
+        bool has_ray = false;
+        const bool search = simplex_road(solver.getOptions());
+        if (!search && (solver.getDualRay(has_ray, nullptr) == linh::HgStatus::kError || !has_ray)) return proof;
+        std::vector<double> ray(rows, 0.0);
+        if (solver.getDualRay(has_ray, ray.data()) != linh::HgStatus::kError && has_ray) proof.farkas = std::move(ray);
+    }
+    return proof;
+}
+
+// Sets the options of the second solve of a claim whose certificate failed
+// and says what they are: the simplex for an interior or first-order
+// method; after the simplex, an optimum without presolve, else by the other
+// simplex, and a claim of no point or of no lower end without presolve by
+// the simplex that ends in its ray (the dual simplex in a Farkas ray, the
+// primal one in an unbounded direction), or by the other one when that was
+// the road.
+std::string choose_another_way(linh::linh_solver& solver, zb::result_status claimed) {
+    const linh::HgOptions& options = solver.getOptions();
+    const bool simplex = simplex_road(options);
+    const bool presolve = options.presolve != linh::kHgFalseString && options.presolve != "off";
+    const bool primal = options.simplex_strategy == linh::kSimplexStrategyPrimal;
+    const auto use_strategy = [&](bool use_primal) {
+        solver.setOptionValue(linh::kSimplexStrategyString, use_primal
+                                                                ? static_cast<int>(linh::kSimplexStrategyPrimal)
+                                                                : static_cast<int>(linh::kSimplexStrategyDualPlain));
+        return std::string(use_primal ? "by the primal simplex" : "by the dual simplex");
+    };
+    if (!simplex) {
+        solver.setOptionValue("solver", std::string(linh::kSimplexString));
+        return "by the simplex";
+    }
+    if (claimed == zb::result_status::optimum) {
+        if (presolve) {
+            solver.setOptionValue("presolve", std::string(linh::kHgFalseString));
+            return "without presolve";
+        }
+        return use_strategy(!primal);
+    }
+    solver.setOptionValue("presolve", std::string(linh::kHgFalseString));
+    const bool ray_road = claimed == zb::result_status::unbounded;  // the primal simplex ends in a ray
+    const bool same = !presolve && primal == ray_road;
+    return use_strategy(same ? !ray_road : ray_road) + " without presolve";
+}
+
+}  // namespace
+
+zb::result_status linh_algorithm_impl::settle_certified(bool presolved) {
+    const zb::lp::answer_claim claim = linh_param::claim_of_answers();
+    linh::linh_solver* solver = wrapper.solver.get();
+    const bool direct = !presolved && !pmip_in_use && solver != nullptr && work_model == m_lp_model;
+    if (!direct) return zb::lp::settle_answer(*m_lp_model, m_result_status, claim);
+    const zb::result_status claimed = m_result_status;
+    zb::lp::answer_certificate proof = certificate_of(*solver, claimed);
+    const zb::result_status settled = zb::lp::settle_answer(*m_lp_model, claimed, claim, &proof);
+    if (settled != zb::result_status::unknown || claimed == zb::result_status::unknown) return settled;
+    // Solved again another way, with the options restored after.
+    const linh::HgOptions saved = solver->getOptions();
+    const std::string way = choose_another_way(*solver, claimed);
+    ZB_LOG_TO(linh, warning, "The %s claim fails its certificate: solving again %s.",
+              zb::get_lp_result_status_name(claimed), way);
+    solver->clearSolver();
+    const bool ran = wrapper.run_loaded_model();
+    zb::result_status again = wrapper.get_result_status_from_model();
+    if (!ran || !wrapper.fill_lp_solution(*work_model)) {
+        if (again == zb::result_status::optimum || !ran) again = zb::result_status::unknown;
+    }
+    proof = certificate_of(*solver, again);
+    zb::result_status second = zb::lp::settle_answer(*m_lp_model, again, claim, &proof);
+    solver->setOptionValue("solver", saved.solver);
+    solver->setOptionValue("presolve", saved.presolve);
+    solver->setOptionValue(linh::kSimplexStrategyString, saved.simplex_strategy);
+    if (second == zb::result_status::unknown && again != zb::result_status::unknown)
+        ZB_LOG_TO(linh, warning, "The second solve's %s claim fails its certificate too: the answer is unknown.",
+                  zb::get_lp_result_status_name(again));
+    m_lp_model->solution_info().result_status = second;
+    return second;
+}
+
 bool linh_algorithm_impl::postsolve() {
     if (!work_model) {
         ZB_LOG_TO(linh, error, "Postsolve of <%s> failed because solution LP model is empty!", c_plps_wrapper);
@@ -676,11 +809,15 @@ void linh_algorithm_impl::run_pipeline() {
     m_lp_model->solution_info().solving_time = static_cast<double>(run_watch.duration()) / 1000000.0;
     m_lp_model->solution_info().result_status = m_result_status;
     m_lp_model->solution_info().cause = work_model->get_solution_info().cause;
+    // A claim of no point or of an unbounded objective comes without a
+    // solution: its certificate is judged all the same.
+    if (!ok && (m_result_status == zb::result_status::infeasible || m_result_status == zb::result_status::unbounded))
+        m_result_status = settle_certified(presolved);
     if (!ok) return;
     // The one verdict on the answer (the solver's, PLPS's postsolved point or
     // the parallel MIP's): a claimed point that fails the check is an error,
     // an unclaimed one is dropped.
-    m_result_status = zb::lp::settle_answer(*m_lp_model, m_result_status, linh_param::claim_of_answers());
+    m_result_status = settle_certified(presolved);
     const zb::lp::lp_solution& solution = m_lp_model->get_solution();
     const zb::lp::lp_solution_info& info = m_lp_model->get_solution_info();
     ZB_LOG_TO(linh, notice,

@@ -106,6 +106,12 @@ private:
     bool reduced_model_claims_no_point() const;
     bool solve_parallel();
     bool solve_direct();
+    // The verdict on the answer with the solver's certificate where the
+    // solver solved the model itself as an LP (no PLPS, no parallel MIP): a
+    // claim whose certificate fails is solved once more another way (the
+    // simplex for an interior or first-order method, else without presolve,
+    // else with the other simplex) and answers UNKNOWN when it fails again.
+    zb::result_status settle_certified(bool presolved);
 
     // With "linh.saving_statistics", the input storage's figures go into
     // the statistics (every road: the system's readers, LINH's own reader,

@@ -115,6 +115,7 @@ HgStatus linh_solver::clearSolverDualData() {
 }
 
 HgStatus linh_solver::clearSolver() {
+    zero_objective_point_.clear();
     clearDerivedModelProperties();
     invalidateSolverData();
     return returnFromHg(HgStatus::kOk);

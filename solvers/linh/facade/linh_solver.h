@@ -220,6 +220,9 @@ public:
     HgModelStatus getModelStatus() const { return model_status_; }
     HgPresolveStatus getPresolveStatus() const { return presolve_status_; }
     const HgSolution& getSolution() const { return solution_; }
+    // The point the last solve with a zero objective found (empty when it
+    // found none): the feasible point of an UNBOUNDED that solve settled.
+    const std::vector<double>& getZeroObjectivePoint() const { return zero_objective_point_; }
     // The solution in place, for the MIP's LP relaxation, which raises the duals of degenerate basic columns
     // and installs a repaired primal point without dropping the basis.
     HgSolution& getSolutionMutable() { return solution_; }
@@ -568,6 +571,7 @@ private:
     // The status of the original LP solved with every cost at zero, by a
     // solver of its own on the same options, its output off.
     HgModelStatus solveWithZeroObjective() const;
+    mutable std::vector<double> zero_objective_point_;
     // Solves the original LP with the primal simplex, which tells an
     // infeasible LP from an unbounded one, and returns from the run.
     HgStatus settleUnboundedOrInfeasible(LpRoad& road);

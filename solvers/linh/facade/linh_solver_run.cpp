@@ -727,6 +727,9 @@ HgModelStatus linh_solver::solveWithZeroObjective() const {
     zero.offset_ = 0;
     feasibility.passModel(std::move(zero));
     feasibility.run();
+    zero_objective_point_.clear();
+    if (feasibility.getModelStatus() == HgModelStatus::kOptimal && feasibility.getSolution().value_valid)
+        zero_objective_point_ = feasibility.getSolution().col_value;
     return feasibility.getModelStatus();
 }
 

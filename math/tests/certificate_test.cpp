@@ -1,0 +1,214 @@
+// The certificates of an LP's claims with worked numbers: the dual bound of
+// an OPTIMUM, the ray of an UNBOUNDED and the Farkas ray of an INFEASIBLE,
+// each with the readings a looser check lets through.
+
+#include "math/certificate.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+using zb::math::certificate_fault;
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// A small LP written out densely.
+struct small_lp : zb::math::lp_cells {
+    std::vector<std::vector<double>> a;  // rows
+    std::vector<double> cost, lower, upper, row_lower, row_upper;
+    double offset = 0;
+    bool maximize = false;
+
+    void visit(const visitor& cell) const override {
+        for (std::size_t i = 0; i < a.size(); ++i)
+            for (std::size_t j = 0; j < a[i].size(); ++j)
+                if (a[i][j] != 0) cell(i, j, a[i][j]);
+    }
+    zb::math::lp_view view() const {
+        zb::math::lp_view v;
+        v.rows = row_lower.size();
+        v.cols = cost.size();
+        v.cost = cost.data();
+        v.lower = lower.data();
+        v.upper = upper.data();
+        v.row_lower = row_lower.data();
+        v.row_upper = row_upper.data();
+        v.offset = offset;
+        v.maximize = maximize;
+        v.cells = this;
+        return v;
+    }
+};
+
+small_lp make_lp(std::vector<std::vector<double>> a, std::vector<double> cost, std::vector<double> lower,
+                 std::vector<double> upper, std::vector<double> row_lower, std::vector<double> row_upper,
+                 double offset = 0, bool maximize = false) {
+    small_lp lp;
+    lp.a = std::move(a);
+    lp.cost = std::move(cost);
+    lp.lower = std::move(lower);
+    lp.upper = std::move(upper);
+    lp.row_lower = std::move(row_lower);
+    lp.row_upper = std::move(row_upper);
+    lp.offset = offset;
+    lp.maximize = maximize;
+    return lp;
+}
+
+// min x + y  s.t.  x + y >= 2,  x, y >= 0: optimum 2.
+const small_lp cover = make_lp({{1, 1}}, {1, 1}, {0, 0}, {kInf, kInf}, {2}, {kInf});
+// min x - 0.999999999 y  s.t.  x - y = 0.5,  x, y in [1e10, 2e10]: optimum 10.5 at y = 1e10.
+const small_lp wide = make_lp({{1, -1}}, {1, -0.999999999}, {1e10, 1e10}, {2e10, 2e10}, {0.5}, {0.5});
+// min -x + 3.6e-8 z  s.t.  x <= 12,  x >= 0, z free and in no row: unbounded along -z.
+const small_lp tiny_cost = make_lp({{1, 0}}, {-1, 3.6e-8}, {0, -kInf}, {kInf, kInf}, {-kInf}, {12});
+// min -x  s.t.  x - y <= 1,  x, y >= 0: unbounded along (1, 1).
+const small_lp open_ray = make_lp({{1, -1}}, {-1, 0}, {0, 0}, {kInf, kInf}, {-kInf}, {1});
+// max 3x + 2y + 10  s.t.  x + y <= 4,  x in [0, 3], y >= 0: optimum 21 at (3, 1).
+const small_lp max_offset = make_lp({{1, 1}}, {3, 2}, {0, 0}, {3, kInf}, {-kInf}, {4}, 10, true);
+// min x - y  s.t.  2 <= x + y <= 5,  x, y in [0, 10]: optimum -5 at (0, 5).
+const small_lp ranged = make_lp({{1, 1}}, {1, -1}, {0, 0}, {10, 10}, {2}, {5});
+// min -1.3e7 x0 + 20 x1 - 15000 x4 + 1e5 x5  s.t.  x0 - 1e6 x1 <= 0,
+// x4 - 1e9 x5 <= 0, x4 <= 830.79, x1 + x5 <= 1; x0, x4 >= 0, x1, x5 in [0, 1]:
+// the multiplier -1999.9 of `x4 <= 830.79` is 1.5e-10 of the largest one
+// (20 - 1.3e13), and no round-off.
+const small_lp big_m =
+    make_lp({{1, -1e6, 0, 0}, {0, 0, 1, -1e9}, {0, 0, 1, 0}, {0, 1, 0, 1}}, {-1.3e7, 20, -15000, 1e5}, {0, 0, 0, 0},
+            {kInf, 1, kInf, 1}, {-kInf, -kInf, -kInf, -kInf}, {0, 0, 830.79, 1});
+// min x  s.t.  x >= 1e8: optimum 1e8.
+const small_lp large = make_lp({{1}}, {1}, {-kInf}, {kInf}, {1e8}, {kInf});
+
+struct bound_case {
+    const char* name;
+    const small_lp* lp;
+    std::vector<double> x;
+    std::vector<double> y;
+    bool holds;
+    certificate_fault fault;
+    double bound;  // the safe bound in the model's sense (when finite)
+};
+
+TEST(certificate, an_optimum_holds_by_the_dual_bound_of_its_row_multipliers) {
+    const std::vector<bound_case> cases = {
+        {"cover at its optimum", &cover, {1, 1}, {1}, true, certificate_fault::none, 2},
+        {"cover, multipliers of half the bound", &cover, {2, 0}, {0.5}, false, certificate_fault::gap, 1},
+        // A reduced cost of 1e-9 over a range of 1e10 is 10 in the objective:
+        // the point at 20.5 is 10 above every bound, the one at 10.5 holds.
+        {"wide range, 20.5 claimed", &wide, {2e10, 2e10 - 0.5}, {1}, false, certificate_fault::gap, 10.5},
+        {"wide range, 10.5", &wide, {1e10 + 0.5, 1e10}, {1}, true, certificate_fault::none, 10.5},
+        // A cost of 3.6e-8 on a free column is no round-off of anything: the bound is -infinity.
+        {"tiny cost on a free column", &tiny_cost, {12, 0}, {-1}, false, certificate_fault::open_column_bound, 0},
+        // The reduced cost -1 of y asks for its infinite upper bound.
+        {"wrong-sign reduced cost on an infinite bound",
+         &open_ray,
+         {1, 0},
+         {-1},
+         false,
+         certificate_fault::open_column_bound,
+         0},
+        {"maximisation with an offset", &max_offset, {3, 1}, {2}, true, certificate_fault::none, 21},
+        // The multiplier -1 selects the right side 5; the left side 2 would give -2.
+        {"ranged row, the side the sign selects", &ranged, {0, 5}, {-1}, true, certificate_fault::none, -5},
+        // A multiplier whose sign selects the open side bounds nothing: taken as 0.
+        {"multiplier selecting an open side", &cover, {1, 1}, {-1}, false, certificate_fault::gap, 0},
+        // The tolerance is taken of the objective's own size: 50 off 1e8 is within 1e-6.
+        {"50 above a bound of 1e8", &large, {1e8 + 50}, {1}, true, certificate_fault::none, 1e8},
+        {"500 above a bound of 1e8", &large, {1e8 + 500}, {1}, false, certificate_fault::gap, 1e8},
+        {"multiplier no number", &cover, {1, 1}, {std::nan("")}, false, certificate_fault::not_finite, 0},
+        {"big-M rows and a small multiplier beside them",
+         &big_m,
+         {1e6 * (1 - 8.3079e-7), 1 - 8.3079e-7, 830.79, 8.3079e-7},
+         {-1.3e7, (1e5 + 1.3e13 - 20) / -1e9, -15000 + (1e5 + 1.3e13 - 20) / 1e9, 20 - 1.3e13},
+         true,
+         certificate_fault::none,
+         -1.3e7 * 1e6 * (1 - 8.3079e-7) + 20 * (1 - 8.3079e-7) - 15000 * 830.79 + 1e5 * 8.3079e-7},
+    };
+    for (const bound_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const zb::math::certificate_check check =
+            zb::math::check_dual_bound(c.lp->view(), c.x.data(), c.y.data(), 1e-6);
+        EXPECT_EQ(check.holds, c.holds);
+        EXPECT_EQ(check.fault, c.fault);
+        if (c.fault == certificate_fault::none || c.fault == certificate_fault::gap) {
+            EXPECT_NEAR(check.bound, c.bound, 1e-6 * std::max(1.0, std::fabs(c.bound)));
+        }
+    }
+}
+
+TEST(certificate, the_dual_bound_is_never_above_the_optimum) {
+    // Whatever the multipliers, the bound stays at or below 2 for cover.
+    for (double y : {-3.0, 0.0, 0.25, 0.999, 1.0, 1.001, 4.0}) {
+        SCOPED_TRACE(y);
+        const std::vector<double> x = {1, 1};
+        const zb::math::certificate_check check = zb::math::check_dual_bound(cover.view(), x.data(), &y, 1e-6);
+        if (check.fault != certificate_fault::open_column_bound) {
+            EXPECT_LE(check.bound, 2.0);
+        }
+    }
+}
+
+struct ray_case {
+    const char* name;
+    const small_lp* lp;
+    std::vector<double> d;
+    bool holds;
+    certificate_fault fault;
+};
+
+TEST(certificate, an_unbounded_claim_holds_by_a_falling_ray_of_the_recession_cone) {
+    const small_lp equality = make_lp({{1, -1}}, {-1, 0}, {0, 0}, {kInf, kInf}, {0}, {0});
+    const small_lp above = make_lp({{1, -1}}, {-1, 0}, {0, 0}, {kInf, kInf}, {0}, {kInf});
+    const small_lp maximum = make_lp({{1, -1}}, {1, 0}, {0, 0}, {kInf, kInf}, {-kInf}, {1}, 0, true);
+    const std::vector<ray_case> cases = {
+        {"along (1, 1)", &open_ray, {1, 1}, true, certificate_fault::none},
+        {"the row moves to its side", &open_ray, {1, 0}, false, certificate_fault::row_moves},
+        {"against the bounds", &open_ray, {-1, -1}, false, certificate_fault::leaves_cone},
+        {"flat: the objective does not fall", &open_ray, {0, 1}, false, certificate_fault::no_descent},
+        {"the zero ray", &open_ray, {0, 0}, false, certificate_fault::no_descent},
+        // A cost of 3.6e-8 falls along -z as surely as a cost of 1.
+        {"tiny cost on a free column", &tiny_cost, {0, -1}, true, certificate_fault::none},
+        {"equality row kept", &equality, {1, 1}, true, certificate_fault::none},
+        {"equality row moved", &equality, {1, 0.5}, false, certificate_fault::row_moves},
+        {"inequality row opens", &above, {1, 0}, true, certificate_fault::none},
+        {"maximisation", &maximum, {1, 1}, true, certificate_fault::none},
+        {"round-off off the cone and the row", &open_ray, {1, 1 - 1e-12}, true, certificate_fault::none},
+        {"entry no number", &open_ray, {1, kInf}, false, certificate_fault::not_finite},
+    };
+    for (const ray_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const zb::math::certificate_check check = zb::math::check_ray(c.lp->view(), c.d.data());
+        EXPECT_EQ(check.holds, c.holds);
+        EXPECT_EQ(check.fault, c.fault);
+    }
+}
+
+struct farkas_case {
+    const char* name;
+    const small_lp* lp;
+    std::vector<double> y;
+    bool holds;
+};
+
+TEST(certificate, an_infeasible_claim_holds_by_a_farkas_ray) {
+    // x + y <= 1 and x + y >= 2.
+    const small_lp apart = make_lp({{1, 1}, {1, 1}}, {0, 0}, {0, 0}, {kInf, kInf}, {-kInf, 2}, {1, kInf});
+    // x + y >= 3 with x, y in [0, 1].
+    const small_lp boxed = make_lp({{1, 1}}, {0, 0}, {0, 0}, {1, 1}, {3}, {kInf});
+    // x + y >= 2 with x, y in [0, 1]: feasible at (1, 1), no gap to prove anything.
+    const small_lp touching = make_lp({{1, 1}}, {0, 0}, {0, 0}, {1, 1}, {2}, {kInf});
+    const std::vector<farkas_case> cases = {
+        {"rows apart", &apart, {1, -1}, true},           {"rows apart, multipliers of one sign", &apart, {1, 1}, false},
+        {"bounds below the row", &boxed, {1}, true},     {"bounds below the row, negated", &boxed, {-1}, true},
+        {"a feasible model", &touching, {1}, false},     {"no multiplier", &boxed, {0}, false},
+        {"multiplier no number", &boxed, {kInf}, false},
+    };
+    for (const farkas_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(zb::math::check_farkas_ray(c.lp->view(), c.y.data()).holds, c.holds);
+    }
+}
+
+}  // namespace
