@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNoBound = std::numeric_limits<double>::infinity();
 
 // A small dense QP, Q and A by columns.
 struct small_qp {
@@ -110,21 +110,21 @@ TEST(qp_gap, bounds_the_distance_to_the_optimum) {
     row.cost = {0.0, 0.0};
     row.q = {{2.0, 0.0}, {0.0, 2.0}};
     row.a = {{1.0}, {1.0}};
-    row.col_lower = {-kInf, -kInf};
-    row.col_upper = {kInf, kInf};
+    row.col_lower = {-kNoBound, -kNoBound};
+    row.col_upper = {kNoBound, kNoBound};
     row.row_lower = {2.0};
-    row.row_upper = {kInf};
+    row.row_upper = {kNoBound};
     small_qp row_above = row;
-    row_above.row_lower = {-kInf};
+    row_above.row_lower = {-kNoBound};
     row_above.row_upper = {2.0};
     small_qp linear_free;  // min x, x free
     linear_free.cost = {1.0};
-    linear_free.col_lower = {-kInf};
-    linear_free.col_upper = {kInf};
+    linear_free.col_lower = {-kNoBound};
+    linear_free.col_upper = {kNoBound};
     const std::vector<gap_case> cases = {
-        {"free minimiser", rotated(flat, -kInf, kInf), {1.0, 2.0}, {}, true, 0.0, false},
+        {"free minimiser", rotated(flat, -kNoBound, kNoBound), {1.0, 2.0}, {}, true, 0.0, false},
         {"free, far along the flat direction",
-         rotated(flat, -kInf, kInf),
+         rotated(flat, -kNoBound, kNoBound),
          {1.0 + t * vx, 2.0 + t * vy},
          {},
          false,
@@ -165,7 +165,7 @@ TEST(qp_gap, bounds_the_distance_to_the_optimum) {
 TEST(qp_gap, refines_an_ill_conditioned_point_to_the_minimiser) {
     // Condition 1e9; x is 100 from x* along the flat direction, with a
     // gradient of 1e-7 and a gap of 5e-6.
-    small_qp qp = rotated(1e-9, -kInf, kInf);
+    small_qp qp = rotated(1e-9, -kNoBound, kNoBound);
     const zb::math::qp_view view = qp.view();
     const std::vector<double> x = {1.0 - 0.5 * 100.0, 2.0 + std::sqrt(3.0) / 2.0 * 100.0};
     const zb::math::qp_gap_result result = zb::math::qp_dual_gap(view, x, {});
