@@ -39,8 +39,7 @@ struct StepFlags {
 };
 
 // The lengths of the steps along p: the longest the ratio test may take,
-// the last one taken (the part of a Newton step that a constraint cut off
-// is where the next one starts), and a cap on the iterations of the next
+// the length of the last one taken, and a cap on the iterations of the next
 // conjugate-gradient step (0: its own) with the iterations the last one
 // took.
 struct StepLengths {
@@ -101,7 +100,8 @@ struct Iteration {
     QpVector qp;
     QpVector aq;
     QpVector a;
-    // The start of the next conjugate-gradient step.
+    // The part of a Newton step that a constraint cut off, from which the
+    // next conjugate-gradient step starts.
     QpVector guess;
     WorkingSetPreconditioner preconditioner;
     StepFlags flags;
