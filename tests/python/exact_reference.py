@@ -356,7 +356,7 @@ def solve_by_switches(model: Model) -> Exact:
     switches = [j for j in range(model.num_col) if data.integer[j]]
     if any(data.lower[j] != 0 or data.upper[j] != 1 for j in switches):
         raise ValueError("solve_by_switches takes 0/1 integer columns only")
-    best: Exact | None = None
+    best: tuple[Fraction, list[Fraction] | None] | None = None
     for assignment in range(1 << len(switches)):
         lower, upper = list(data.lower), list(data.upper)
         for position, j in enumerate(switches):
@@ -364,8 +364,9 @@ def solve_by_switches(model: Model) -> Exact:
         answer = solve_lp(_bounded(data, lower, upper))
         if answer.status == UNBOUNDED:
             return Exact(UNBOUNDED)
-        if answer.status == OPTIMAL and (best is None or answer.objective < best.objective):
-            best = answer
+        if answer.status == OPTIMAL and answer.objective is not None and \
+                (best is None or answer.objective < best[0]):
+            best = (answer.objective, answer.point)
     if best is None:
         return Exact(INFEASIBLE)
-    return Exact(OPTIMAL, data.sign * best.objective, best.point)
+    return Exact(OPTIMAL, data.sign * best[0], best[1])

@@ -19,8 +19,8 @@ from case_files import case_file
 from corpus_helpers import corpus_file
 from exact_reference import exact, solve_mip
 from kova_roads import command_answer, fennox_answer
-from mip_families import Model
-from mip_roads import INFEASIBLE, OPTIMUM, UNBOUNDED, scaled_point_faults
+from mip_families import Model, point_faults
+from mip_roads import INFEASIBLE, OPTIMUM, STATUS_NAMES, UNBOUNDED
 
 INF = math.inf
 ROADS = {"scaled": {"kova.use_scaling": "true"}, "unscaled": {"kova.use_scaling": "false"}}
@@ -53,7 +53,7 @@ def answer_fault(model: Model, answer, reference) -> str | None:
     if wanted != OPTIMUM:
         return None
     # The command lists the values of columns named x0, x1, ... only.
-    faults = scaled_point_faults(model, answer.point) if answer.point is not None else []
+    faults = point_faults(model, answer.point) if answer.point is not None else []
     if faults:
         return "a point that does not hold: " + "; ".join(faults)
     return objective_fault(model, answer.objective, float(reference.objective), reference.point)
@@ -181,11 +181,32 @@ def _wide_lp_fault(seed: int, road: str, folder: str) -> str | None:
     return answer_fault(model, fennox_answer(model, folder, ROADS[road]), solve_mip(model))
 
 
+# Optima whose multipliers KOVA leaves unproven: a multiplier below its dual
+# tolerance (6e-12 on a row that bounds a free column with the cost -1.2e-11
+# beside one of 120000, seed 247) comes back as 0, so the column's reduced
+# cost asks for its infinite bound and the certificate refuses the OPTIMUM;
+# the second solve keeps that basis, and the run answers UNKNOWN, no claim.
+UNPROVEN_OPTIMA = [37, 91, 95, 109, 120, 170, 183, 225, 247]
+UNKNOWN = next(code for code, name in STATUS_NAMES.items() if name == "UNKNOWN")
+
+
 @pytest.mark.parametrize("road", sorted(ROADS))
 def test_kova_answers_the_exact_reference_on_wide_lps(road, tmp_path):
-    faults = [f"seed {seed}: {fault}" for seed in SEEDS
-              if seed not in UNDER_THE_DUALS_ROUND_OFF[road] and (fault := _wide_lp_fault(seed, road, str(tmp_path)))]
+    faults = []
+    for seed in SEEDS:
+        if seed in UNDER_THE_DUALS_ROUND_OFF[road]:
+            continue
+        fault = _wide_lp_fault(seed, road, str(tmp_path))
+        # An optimum left unproven may be no answer, never a wrong claim.
+        if fault and not (seed in UNPROVEN_OPTIMA and fault.startswith(f"outcome {UNKNOWN} ")):
+            faults.append(f"seed {seed}: {fault}")
     assert not faults, f"{len(faults)} wrong of {len(SEEDS)}:\n" + "\n".join(faults)
+
+
+@pytest.mark.xfail(strict=True, reason="a multiplier below KOVA's dual tolerance leaves the optimum unproven")
+@pytest.mark.parametrize(("road", "seed"), [(road, seed) for road in sorted(ROADS) for seed in UNPROVEN_OPTIMA])
+def test_an_optimum_whose_multiplier_lies_below_the_dual_tolerance_is_proven(road, seed, tmp_path):
+    assert _wide_lp_fault(seed, road, str(tmp_path)) is None
 
 
 # Unbounded along rays whose gain per unit (2e-10, 1.7e-12, ...) lies below
@@ -193,7 +214,7 @@ def test_kova_answers_the_exact_reference_on_wide_lps(road, tmp_path):
 # KOVA takes such reduced costs for noise of its solves and answers OPTIMUM.
 # Seed 491: x1, x3 -> -inf with x1 - 3 x3 held; seed 9: x3 -> inf in a row
 # it holds.
-UNDER_THE_DUALS_ROUND_OFF = {"scaled": [9, 259, 491], "unscaled": [9, 145, 259, 491]}
+UNDER_THE_DUALS_ROUND_OFF = {"scaled": [9, 259, 491], "unscaled": [9, 259, 491]}
 
 
 @pytest.mark.xfail(strict=True, reason="an unbounded gain below the round-off of the largest costs in the duals")
