@@ -612,11 +612,14 @@ def large_banded_qp(n):
 
 
 # The time limit is read inside every long step: a run stops near it in the
-# feasibility LP of a large control problem and in the active-set iteration
-# of a large banded QP (which then prints the point it holds). The slack is
-# generous; the command's own timeout bounds the test.
-@pytest.mark.parametrize("model", ["CONT-101", "banded"])
-def test_a_short_time_limit_stops_a_large_qp_near_it(tmp_path, model):
+# feasibility LP of a large control problem (at 3 s in its iterations, at
+# 20 s in a refactorisation of its basis that alone takes several seconds)
+# and in the active-set iteration of a large banded QP (which then prints the
+# point it holds). The slack is generous; the command's own timeout bounds
+# the test.
+@pytest.mark.parametrize("model, limit, slack",
+                         [("CONT-101", 3.0, 20.0), ("CONT-101", 20.0, 8.0), ("banded", 3.0, 20.0)])
+def test_a_short_time_limit_stops_a_large_qp_near_it(tmp_path, model, limit, slack):
     import gzip
     import time
 
@@ -627,13 +630,12 @@ def test_a_short_time_limit_stops_a_large_qp_near_it(tmp_path, model):
         path.write_text(large_banded_qp(20000))
     else:
         path.write_bytes(gzip.decompress(corpus_file(f"qp/maros_{model}.qps.gz").read_bytes()))
-    limit = 3.0
     start = time.monotonic()
     done = velmar([f"-lp={path}", "-linh.algorithm_enable=true", f"-linh.time_limit={limit:g}", "-c=(no)"], tmp_path)
     seconds = time.monotonic() - start
     lines = done.stdout.splitlines()
     assert lines[0] == "outcome: TIMEOUT (102)", done.stderr
-    assert seconds < limit + 20.0
+    assert seconds < limit + slack
     if model == "banded":
         assert lines[1].startswith("objective: ")
 

@@ -63,6 +63,12 @@ void collectFromKernel(HgLpSolverObject& solver_object) {
     solver_object.info.objective_function_value = kernel.info_.primal_objective_value;
     solver_object.info.simplex_iteration_count = kernel.iteration_count_;
     solver_object.solution = kernel.getSolution();
+    if (kernel.model_status_ == HgModelStatus::kTimeLimit && !kernel.status_.has_invert) {
+        // The solve stopped with no factor (one abandoned at the time limit):
+        // its values are not those of its basis.
+        solver_object.solution.value_valid = false;
+        solver_object.solution.dual_valid = false;
+    }
     solver_object.basis = kernel.getHgBasis(kernel.lp_);
     solver_object.info.basis_validity = kBasisValidityValid;
 }

@@ -137,6 +137,7 @@ void HgFactor::setupGeneral(int num_col_, int num_row_, int num_basic_, const in
     pivot_tolerance = std::max(std::min(pivot_tolerance_, 1.0), 0.0);
     debug_level = debug_level_;
     time_limit = std::numeric_limits<double>::infinity();
+    time_limit_projected = true;
 
     // The factor keeps its own copies of the caller's log switches, so later
     // changes of the caller's options reach it only at the next setup.
@@ -248,8 +249,9 @@ bool HgFactor::setPivotThreshold(double new_pivot_threshold) {
     return true;
 }
 
-void HgFactor::setTimeLimit(double new_time_limit) {
+void HgFactor::setTimeLimit(double new_time_limit, bool projected) {
     time_limit = new_time_limit < 0 ? std::numeric_limits<double>::infinity() : new_time_limit;
+    time_limit_projected = projected;
 }
 
 void HgFactor::invalidAMatrixAction() {

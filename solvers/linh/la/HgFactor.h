@@ -202,7 +202,10 @@ public:
     void setupMatrix(const HgSparseMatrix* a_matrix);
 
     bool setPivotThreshold(double new_pivot_threshold);
-    void setTimeLimit(double new_time_limit);
+    // The seconds a build may take (negative: no limit). Projected, a build
+    // is also abandoned once its pivots so far project past the limit;
+    // otherwise only once the limit has passed.
+    void setTimeLimit(double new_time_limit, bool projected = true);
     double pivotThreshold() const { return pivot_threshold; }
     double pivotTolerance() const { return pivot_tolerance; }
     double timeLimit() const { return time_limit; }
@@ -356,6 +359,7 @@ private:
     double pivot_tolerance = 1e-10;
     int debug_level = 0;
     double time_limit = std::numeric_limits<double>::infinity();
+    bool time_limit_projected = true;
     std::unique_ptr<LogSwitches> log_switches;
     HgLogOptions log_options;
     bool keep_flag = true;

@@ -399,7 +399,7 @@ int HgFactor::buildKernel() {
                 if (check_interval < 2) check_interval = 1;
             }
             if (t > time_limit) return -1;
-            if (t + (kernel_dim - candidates_taken + 1) * average_time > time_limit) return -1;
+            if (time_limit_projected && t + (kernel_dim - candidates_taken + 1) * average_time > time_limit) return -1;
             previous_time = t;
         }
         const int search_limit = std::min(nwork, 8);

@@ -710,6 +710,9 @@ HgStatus SimplexDataK::returnFromSolve(HgStatus return_status) {
             case HgModelStatus::kIterationLimit:
             case HgModelStatus::kUnknown:
             case HgModelStatus::kInterrupt:
+                // A refactorisation abandoned at the time limit leaves no
+                // factor to evaluate the basis with: the solve has no point.
+                if (!status_.has_invert) return return_status;
                 // Evaluate the unperturbed, unshifted problem at the final
                 // basis, with its true infeasibilities.
                 initialiseBound(kSimplexAlgorithmPrimal, 2, false);

@@ -360,6 +360,8 @@ public:
     void setNonbasicMove();
     void resetSyntheticClock();
     bool getNonsingularInverse(int solve_phase = 0);
+    // The seconds the solve has left for a refactorisation; -1 without a limit.
+    double factorTimeLeft() const;
     bool getBacktrackingBasis();
     void putBacktrackingBasis();
     void putBacktrackingBasis(const std::vector<int>& basicIndex_before_compute_factor);

@@ -546,7 +546,8 @@ void HgSpxDual::rebuild() {
     multi_choose_again = 1;
     if (refactor) {
         if (!kernel.getNonsingularInverse(solve_phase)) {
-            solve_phase = kSolvePhaseError;
+            // Abandoned at the time limit: the solve stops there.
+            if (!kernel.solve_bailout_) solve_phase = kSolvePhaseError;
             return;
         }
         kernel.resetSyntheticClock();

@@ -56,6 +56,14 @@ int SimplexDataK::computeFactor() {
     analysis_.simplexTimerStart(InvertClock);
     const int rank_deficiency = simplex_nla_.invert();
     analysis_.simplexTimerStop(InvertClock);
+    if (rank_deficiency < 0) {
+        // Abandoned at its time limit: neither a factor nor pivots to replay.
+        simplex_nla_.factor_.refactor_info.clear();
+        hot_start_.valid = false;
+        status_.has_invert = false;
+        status_.has_fresh_invert = false;
+        return rank_deficiency;
+    }
     hot_start_.refactor_info = simplex_nla_.factor_.refactor_info;
     hot_start_.nonbasicMove = basis_.nonbasicMove_;
     hot_start_.valid = true;
@@ -126,7 +134,23 @@ bool SimplexDataK::getNonsingularInverse(int solve_phase) {
         scattered_dual_edge_weight_[static_cast<size_t>(basis_.basicIndex_[static_cast<size_t>(i)])] =
             dual_edge_weight_[static_cast<size_t>(i)];
     analysis_.simplexTimerStop(PermWtClock);
+    // A refactorisation of a large basis can take longer than the time the
+    // solve has left: its kernel reads the clock against that time and is
+    // abandoned once the time is up (not on a projection, which would stop
+    // the solve early on a guess). The solve then stops at its time
+    // limit with no factor, so no point is evaluated at its basis.
+    HgFactor& factor = simplex_nla_.factor_;
+    factor.setTimeLimit(factorTimeLeft(), false);
     const int rank_deficiency = computeFactor();
+    factor.setTimeLimit(-1);
+    if (rank_deficiency < 0) {
+        hgLogDev(options_->log_options, HgLogType::kInfo,
+                 "SimplexDataK::getNonsingularInverse: refactorisation abandoned at the time limit (Iteration %d)\n",
+                 iteration_count_);
+        model_status_ = HgModelStatus::kTimeLimit;
+        solve_bailout_ = true;
+        return false;
+    }
     if (rank_deficiency) {
         hgLogDev(options_->log_options, HgLogType::kInfo,
                  "SimplexDataK::getNonsingularInverse Rank_deficiency: solve %d (Iteration %d)\n",
@@ -156,6 +180,12 @@ bool SimplexDataK::getNonsingularInverse(int solve_phase) {
             scattered_dual_edge_weight_[static_cast<size_t>(basis_.basicIndex_[static_cast<size_t>(i)])];
     analysis_.simplexTimerStop(PermWtClock);
     return true;
+}
+
+double SimplexDataK::factorTimeLeft() const {
+    const double time_limit = options_->time_limit;
+    if (!(time_limit < kHgInf) || timer_ == nullptr) return -1;
+    return std::max(0.0, time_limit - timer_->read(HgTimer::kRunClock));
 }
 
 bool SimplexDataK::getBacktrackingBasis() {

@@ -326,7 +326,8 @@ void PrimalSimplexK::rebuild() {
     rebuild_reason = kRebuildReasonNo;
     if (refactor) {
         if (!kernel.getNonsingularInverse(solve_phase)) {
-            solve_phase = kPrimalPhaseError;
+            // Abandoned at the time limit: the solve stops there.
+            if (!kernel.solve_bailout_) solve_phase = kPrimalPhaseError;
             return;
         }
         kernel.resetSyntheticClock();

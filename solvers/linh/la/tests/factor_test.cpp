@@ -223,6 +223,21 @@ INSTANTIATE_TEST_SUITE_P(
                       BuildCase{"large_500", 500, 0.4, 4, 9}, BuildCase{"large_kernel_500", 500, 0.05, 3, 10}),
     [](const ::testing::TestParamInfo<BuildCase>& p) { return std::string(p.param.name); });
 
+// A build with a time limit reads the clock in its kernel: with the time
+// spent it is abandoned (-1), and the same basis builds again in full once
+// the limit leaves room, its solves those of the basis.
+TEST(hg_factor, a_build_past_its_time_limit_is_abandoned_and_builds_again_with_time_left) {
+    Basis b = nonsingularBasis(30, 7, 0.0, 30);
+    HgFactor f;
+    b.setup(f);
+    f.setTimeLimit(0.0, false);
+    EXPECT_EQ(f.build(), -1);
+    f.setTimeLimit(3600.0, false);
+    ASSERT_EQ(f.build(), 0);
+    EXPECT_GT(f.kernel_dim, 0);
+    expectSolvesMatch(f, b, 7);
+}
+
 TEST(hg_factor, all_logical_basis_takes_direct_pivots) {
     Basis b;
     b.num_row = 5;
