@@ -269,4 +269,36 @@ certificate_check check_farkas_ray(const lp_view& lp, const double* y, double ze
     return c;
 }
 
+certificate_check check_exact_infeasibility(const lp_view& lp, double tolerance) {
+    certificate_check c;
+    if (lp.lower == nullptr || lp.upper == nullptr || lp.row_lower == nullptr || lp.row_upper == nullptr) return c;
+    for (std::size_t j = 0; j < lp.cols; ++j) {
+        if (!(lp.lower[j] > lp.upper[j])) continue;
+        c.holds = true;
+        c.fault = certificate_fault::leaves_cone;
+        c.index = j;
+        c.value = lp.lower[j];
+        return c;
+    }
+    std::vector<char> has_entry(lp.rows, 0);
+    if (lp.cells != nullptr)
+        lp.cells->visit([&](std::size_t row, std::size_t, double value) {
+            if (row < lp.rows && value != 0.0) has_entry[row] = 1;
+        });
+    for (std::size_t i = 0; i < lp.rows; ++i) {
+        if (has_entry[i]) continue;
+        const double low = lp.row_lower[i];
+        const double up = lp.row_upper[i];
+        const bool above = low > tolerance * std::max(1.0, std::fabs(low));
+        const bool below = up < -tolerance * std::max(1.0, std::fabs(up));
+        if (!above && !below) continue;
+        c.holds = true;
+        c.fault = certificate_fault::no_separation;
+        c.index = i;
+        c.value = above ? low : up;
+        return c;
+    }
+    return c;
+}
+
 }  // namespace zb::math

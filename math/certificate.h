@@ -146,6 +146,14 @@ certificate_check check_ray(const lp_view& lp, const double* d);
 // multipliers keep, as for the dual bound) as zero.
 certificate_check check_farkas_ray(const lp_view& lp, const double* y, double zero_share = c_certificate_round_off);
 
+// INFEASIBLE by an exact argument, no multipliers needed: a column whose
+// lower bound lies above its upper one, or a row without a non-zero entry
+// whose sides leave out 0 by more than `tolerance` (times the side's size,
+// at least 1). `holds` names it by `index` and `value` (the bound or the
+// side), `fault` says which (leaves_cone: the column; no_separation: the
+// row); not `holds` when the model has neither.
+certificate_check check_exact_infeasibility(const lp_view& lp, double tolerance);
+
 // The units in the last place of each term the round-off bounds allow.
 inline constexpr double c_farkas_ulps = 4.0;
 

@@ -95,6 +95,9 @@ std::string certificate_fault_of(const lp_model& model, zb::result_status status
         return c.holds ? std::string() : describe_certificate(c, model, status);
     }
     if (status == zb::result_status::infeasible) {
+        // Crossed bounds, or a row without entries whose sides leave out 0,
+        // prove it without multipliers.
+        if (zb::math::check_exact_infeasibility(data.view(), claim.lp_tolerance).holds) return std::string();
         if (certificate.farkas.size() != rows || rows == 0) return "no Farkas ray was given";
         const zb::math::certificate_check c =
             zb::math::check_farkas_ray(data.view(), certificate.farkas.data(), claim.dual_tolerance);

@@ -211,4 +211,36 @@ TEST(certificate, an_infeasible_claim_holds_by_a_farkas_ray) {
     }
 }
 
+TEST(certificate, an_infeasible_claim_holds_by_an_exact_argument_without_multipliers) {
+    struct exact_case {
+        const char* name;
+        small_lp lp;
+        bool holds;
+        certificate_fault fault;
+        std::size_t index;
+    };
+    const std::vector<exact_case> cases = {
+        // 0 >= 1 on a row without entries; x in [0, 4].
+        {"empty row above 0", make_lp({{0}, {1}}, {1}, {0}, {4}, {1, -kInf}, {kInf, 4}), true,
+         certificate_fault::no_separation, 0},
+        {"empty row below 0", make_lp({{0}}, {1}, {0}, {4}, {-kInf}, {-2}), true, certificate_fault::no_separation, 0},
+        // 0 >= 1e-9 lies within the tolerance: no argument.
+        {"empty row within the tolerance", make_lp({{0}}, {1}, {0}, {4}, {1e-9}, {kInf}), false,
+         certificate_fault::none, 0},
+        {"crossed bounds", make_lp({{1, 1}}, {1, 1}, {0, 3}, {1, 2}, {-kInf}, {5}), true,
+         certificate_fault::leaves_cone, 1},
+        {"a feasible model", make_lp({{0}, {1}}, {1}, {0}, {4}, {-1, -kInf}, {kInf, 4}), false,
+         certificate_fault::none, 0},
+    };
+    for (const exact_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const zb::math::certificate_check check = zb::math::check_exact_infeasibility(c.lp.view(), 1e-6);
+        EXPECT_EQ(check.holds, c.holds);
+        EXPECT_EQ(check.fault, c.fault);
+        if (c.holds) {
+            EXPECT_EQ(check.index, c.index);
+        }
+    }
+}
+
 }  // namespace
