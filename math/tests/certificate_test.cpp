@@ -229,8 +229,8 @@ TEST(certificate, an_infeasible_claim_holds_by_an_exact_argument_without_multipl
          certificate_fault::none, 0},
         {"crossed bounds", make_lp({{1, 1}}, {1, 1}, {0, 3}, {1, 2}, {-kInf}, {5}), true,
          certificate_fault::leaves_cone, 1},
-        {"a feasible model", make_lp({{0}, {1}}, {1}, {0}, {4}, {-1, -kInf}, {kInf, 4}), false,
-         certificate_fault::none, 0},
+        {"a feasible model", make_lp({{0}, {1}}, {1}, {0}, {4}, {-1, -kInf}, {kInf, 4}), false, certificate_fault::none,
+         0},
     };
     for (const exact_case& c : cases) {
         SCOPED_TRACE(c.name);
