@@ -14,6 +14,10 @@ namespace zb::kova {
 // True when the multipliers `y` (one per row of `model`) prove that no point
 // meets the rows and bounds of `model`.
 bool farkas_ray_confirms_infeasibility(const zb::lp::lp_model& model, const std::vector<double>& y);
+// Whether the model as read is infeasible by an exact argument, without
+// multipliers: crossed bounds, or a row without entries whose sides leave
+// out 0 by more than `tolerance`.
+bool exactly_infeasible(const zb::lp::lp_model& model, double tolerance);
 
 // The multipliers of the model's own rows for those of a working model
 // whose rows were divided by `row_scale` (empty: not scaled).

@@ -590,6 +590,8 @@ void simplex_solver::choose_reoptimization(int& range_passes) {
 }
 
 bool simplex_solver::infeasibility_confirmed() const {
+    // Crossed bounds or a row without entries that leaves out 0 need no ray.
+    if (input_model && exactly_infeasible(*input_model, std::max(primal_feasib_tolerance, 1e-9))) return true;
     if (!input_model || !working_model || dual_ray.empty()) return false;
     std::vector<double> y(dual_ray.begin(), dual_ray.end());
     if (m_scaling_applied) y = unscaled_row_multipliers(y, working_model->get_row_scale());
