@@ -59,21 +59,13 @@ SCIP = {"linh.algorithm_enable": "false", "scip.algorithm_enable": "true", "scip
 FAMILY_ROADS = [*ROADS, "scip"]
 
 # Why a case is answered wrongly now.
-REASONS = {
-    "switch within tolerance": "TIMEOUT: with M = 1e8 a switch within the integrality tolerance of 0 (6.6e-8) "
-                               "breaks its row by 6.6 (\"untransformed violations\"), and the search runs to its "
-                               "time limit",
-}
-# The roads of the serial search with presolve on.
-PRESOLVED_SERIAL = ["serial", "own reader", "restarts off", "symmetry off"]
+REASONS: dict[str, str] = {}
 
 # The cases answered wrongly now: (seed, roads, reason), each an expected
 # failure that must fail (strict), so that a fix shows up as a pass and its
 # line here is then removed. They run with a short time limit: a search that
 # does not end must not hold the suite for the family's minute.
-WRONG_NOW: list[tuple] = [
-    (22, PRESOLVED_SERIAL, "switch within tolerance"),
-]
+WRONG_NOW: list[tuple] = []
 WRONG_NOW_KEYS = {"linh.time_limit": "2"}
 
 

@@ -240,7 +240,7 @@ private:
     // Steps of resolveLp. The fractional integer columns of the LP solution, each listed under the column
     // that substitutes it; with a domain, a substituted column whose substitute is fixed in the LP is fixed
     // too (the list stays empty then, for another solve). False when that made the domain infeasible.
-    bool collectFractionalIntegers(HgDomain* domain, bool& roundable);
+    bool collectFractionalIntegers(HgDomain* domain, bool& roundable, bool& brokenAtFixed);
     // Offers the LP solution with every fractional column rounded towards its unlocked side.
     void offerRoundedPoint();
     // Installs the LP solution pushed into its bounds and rounded when the MIP accepts it.
