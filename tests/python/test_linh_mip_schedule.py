@@ -52,9 +52,10 @@ def test_the_scheduling_cases_get_their_optimum_on_every_road(tmp_path, name, op
 
 
 # The first 16 seeds, and those of a longer run that showed a wrong answer
-# the first do not: 22 (a switch within the tolerance) and 278 (the
-# tightened proof's wrong optimum, before its fix).
-SEEDS = [*range(16), 22, 278]
+# the first do not: 22 (a switch within the tolerance), 278 (the tightened
+# proof's wrong optimum, before its fix) and 318 (a node's LP point off the
+# optimum of its integers, taken as the node's bound).
+SEEDS = [*range(16), 22, 278, 318]
 SCIP = {"linh.algorithm_enable": "false", "scip.algorithm_enable": "true", "scip_limits/time": "60"}
 FAMILY_ROADS = [*ROADS, "scip"]
 

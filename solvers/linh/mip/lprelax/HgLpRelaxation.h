@@ -147,6 +147,9 @@ public:
     Status resolveLp(HgDomain* domain = nullptr);
 
     // ---- dual proofs, degenerate duals and estimates ----
+    // The bound the LP's duals prove over the LP's column bounds; -inf when
+    // a reduced cost beyond the tolerance faces an infinite bound.
+    double computeDualBound() const;
     bool computeDualProof(const HgDomain& globaldomain, double upperbound, std::vector<int>& inds,
                           std::vector<double>& vals, double& rhs, bool extractCliques = true) const;
     bool computeDualInfProof(const HgDomain& globaldomain, std::vector<int>& inds, std::vector<double>& vals,
