@@ -52,28 +52,21 @@ def test_the_scheduling_cases_get_their_optimum_on_every_road(tmp_path, name, op
 
 
 # The first 16 seeds, and those of a longer run that showed a wrong answer
-# the first do not: 22 (a switch within the tolerance) and 278 (the
-# tightened proof's wrong optimum, before its fix).
-SEEDS = [*range(16), 22, 278]
+# the first do not: 22 (a switch within the tolerance), 278 (the tightened
+# proof's wrong optimum, before its fix) and 318 (a node's LP point off the
+# optimum of its integers, taken as the node's bound).
+SEEDS = [*range(16), 22, 278, 318]
 SCIP = {"linh.algorithm_enable": "false", "scip.algorithm_enable": "true", "scip_limits/time": "60"}
 FAMILY_ROADS = [*ROADS, "scip"]
 
 # Why a case is answered wrongly now.
-REASONS = {
-    "switch within tolerance": "TIMEOUT: with M = 1e8 a switch within the integrality tolerance of 0 (6.6e-8) "
-                               "breaks its row by 6.6 (\"untransformed violations\"), and the search runs to its "
-                               "time limit",
-}
-# The roads of the serial search with presolve on.
-PRESOLVED_SERIAL = ["serial", "own reader", "restarts off", "symmetry off"]
+REASONS: dict[str, str] = {}
 
 # The cases answered wrongly now: (seed, roads, reason), each an expected
 # failure that must fail (strict), so that a fix shows up as a pass and its
 # line here is then removed. They run with a short time limit: a search that
 # does not end must not hold the suite for the family's minute.
-WRONG_NOW: list[tuple] = [
-    (22, PRESOLVED_SERIAL, "switch within tolerance"),
-]
+WRONG_NOW: list[tuple] = []
 WRONG_NOW_KEYS = {"linh.time_limit": "2"}
 
 

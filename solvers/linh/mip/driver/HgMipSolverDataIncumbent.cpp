@@ -222,6 +222,13 @@ bool HgMipSolverData::addIncumbent(const std::vector<double>& candidate, double 
             if (rounded[j] != candidate[j]) shift += model.col_cost_[j] * (HgCDouble(rounded[j]) - candidate[j]);
         objective = static_cast<double>(HgCDouble(objective) + shift);
         if (!solutionRowFeasible(rounded) && !repairCandidate(rounded, objective)) return false;
+    } else if (!solutionRowFeasible(candidate)) {
+        // Integral already, the point is no solution either when a row
+        // breaks: a rounded LP point or a heuristic's point may carry the
+        // LP's error of its rows, which the big M of a switch at 0 leaves
+        // far beyond the tolerance.
+        rounded = candidate;
+        if (!repairCandidate(rounded, objective)) return false;
     }
     const std::vector<double>& point = rounded.empty() ? candidate : rounded;
     const HgCallback& callback = *mipSolver.callback;

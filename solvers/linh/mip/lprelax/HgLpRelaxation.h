@@ -147,6 +147,9 @@ public:
     Status resolveLp(HgDomain* domain = nullptr);
 
     // ---- dual proofs, degenerate duals and estimates ----
+    // The bound the LP's duals prove over the LP's column bounds; -inf when
+    // a reduced cost beyond the tolerance faces an infinite bound.
+    double computeDualBound() const;
     bool computeDualProof(const HgDomain& globaldomain, double upperbound, std::vector<int>& inds,
                           std::vector<double>& vals, double& rhs, bool extractCliques = true) const;
     bool computeDualInfProof(const HgDomain& globaldomain, std::vector<int>& inds, std::vector<double>& vals,
@@ -240,7 +243,7 @@ private:
     // Steps of resolveLp. The fractional integer columns of the LP solution, each listed under the column
     // that substitutes it; with a domain, a substituted column whose substitute is fixed in the LP is fixed
     // too (the list stays empty then, for another solve). False when that made the domain infeasible.
-    bool collectFractionalIntegers(HgDomain* domain, bool& roundable);
+    bool collectFractionalIntegers(HgDomain* domain, bool& roundable, bool& brokenAtFixed);
     // Offers the LP solution with every fractional column rounded towards its unlocked side.
     void offerRoundedPoint();
     // Installs the LP solution pushed into its bounds and rounded when the MIP accepts it.

@@ -105,6 +105,45 @@ bool HgLpRelaxation::computeDualProof(const HgDomain& globaldomain, double upper
     return true;
 }
 
+double HgLpRelaxation::computeDualBound() const {
+    const HgLp& lp = lpSolver.getLp();
+    const HgSolution& sol = lpSolver.getSolution();
+    if (!lp.a_matrix_.isColwise() || static_cast<int>(sol.row_dual.size()) < lp.num_row_ ||
+        static_cast<int>(sol.col_value.size()) < lp.num_col_)
+        return -kHgInf;
+    const double feastol = data(mipsolver).feasibilityTolerance;
+    // Each row's dual times its weighted side, then each reduced cost at the
+    // bound of the LP it favours: the point itself does not enter, so that
+    // a column held off its bound within the LP's tolerance moves no bound.
+    HgCDouble bound = 0;
+    for (int r = 0; r < lp.num_row_; ++r) {
+        const size_t rr = static_cast<size_t>(r);
+        const double y = sideDual(lp, sol.row_dual, rr);
+        if (y > 0)
+            bound += y * lp.row_lower_[rr];
+        else if (y < 0)
+            bound += y * lp.row_upper_[rr];
+    }
+    const HgSparseMatrix& a = lp.a_matrix_;
+    for (int j = 0; j < lp.num_col_; ++j) {
+        const size_t jj = static_cast<size_t>(j);
+        HgCDouble reducedCost = lp.col_cost_[jj];
+        for (int p = a.start_[jj]; p < a.start_[jj + 1]; ++p)
+            reducedCost -= sideDual(lp, sol.row_dual, static_cast<size_t>(a.index_[static_cast<size_t>(p)])) *
+                           a.value_[static_cast<size_t>(p)];
+        const double c = reducedCost.value();
+        if (c == 0) continue;
+        const double side = c > 0 ? lp.col_lower_[jj] : lp.col_upper_[jj];
+        if (!std::isinf(side))
+            bound += c * side;
+        else if (std::abs(c) <= feastol)
+            bound += c * sol.col_value[jj];
+        else
+            return -kHgInf;
+    }
+    return bound.value();
+}
+
 bool HgLpRelaxation::storeDualUBProof() {
     dualProofColumns.clear();
     dualProofValues.clear();

@@ -157,7 +157,8 @@ HgLpRelaxation::Status HgLpRelaxation::runIpmStart() {
     return run(false);
 }
 
-bool HgLpRelaxation::collectFractionalIntegers(HgDomain* domain, bool& roundable) {
+bool HgLpRelaxation::collectFractionalIntegers(HgDomain* domain, bool& roundable, bool& brokenAtFixed) {
+    brokenAtFixed = false;
     HgMipSolverData& mipdata = data(mipsolver);
     const HgCliqueTable& cliqueTable = mipdata.cliqueTable;
     const auto& colSubstitution = cliqueTable.getColSubstitution();
@@ -250,10 +251,25 @@ bool HgLpRelaxation::collectFractionalIntegers(HgDomain* domain, bool& roundable
     // A point integral within the tolerance is a solution only when the
     // rows hold at its integers: a column whose rounding breaks a row is
     // branched on like a fractional one.
+    // A column the LP fixes is no candidate: branching on it changes no
+    // bound. Its value still sits off its bound by up to the LP's tolerance,
+    // which a big M turns into a broken row: such a point is no solution of
+    // the node, and the node's LP is not primal feasible at its integers.
     if (fracTable.empty()) {
         std::vector<int> breaking;
         mipdata.integerColumnsBreakingRows(sol.col_value, breaking);
-        for (const int col : breaking) fracTable[col] = {sol.col_value[static_cast<size_t>(col)], 1};
+        for (const int col : breaking) {
+            const size_t cc = static_cast<size_t>(col);
+            if (lp.col_lower_[cc] == lp.col_upper_[cc])
+                brokenAtFixed = true;
+            else
+                fracTable[col] = {sol.col_value[cc], 1};
+        }
+        std::vector<double> rounded;
+        if (breaking.empty() && mipdata.roundIntegerColumns(sol.col_value, rounded) &&
+            !mipdata.solutionRowFeasible(rounded))
+            brokenAtFixed = true;
+        if (!fracTable.empty()) brokenAtFixed = false;
     }
     maxFractionalCount = std::max(maxFractionalCount, static_cast<int>(fracTable.size()));
     fractionalIntegers.reserve(fracTable.size());
@@ -322,12 +338,14 @@ HgLpRelaxation::Status HgLpRelaxation::resolveLp(HgDomain* domain) {
         if (!scaledOptimal(status)) return status;
 
         bool roundable = true;
-        if (!collectFractionalIntegers(domain, roundable)) {
+        bool brokenAtFixed = false;
+        if (!collectFractionalIntegers(domain, roundable, brokenAtFixed)) {
             objective = kHgInf;
             status = Status::kInfeasible;
             return status;
         }
         if (domain != nullptr && !domain->changedCols.empty()) continue;
+        if (brokenAtFixed) status = status == Status::kOptimal ? Status::kDualFeasibleOnly : Status::kNeitherFeasible;
 
         if (roundable && !fractionalIntegers.empty()) offerRoundedPoint();
         const std::vector<double>& x = lpSolver.getSolution().col_value;

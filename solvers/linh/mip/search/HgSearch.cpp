@@ -180,12 +180,29 @@ HgSearch::NodeOutcome HgSearch::evaluateNode() {
                 pseudocost.recordCost(parent->branchingDecision.column, delta, gain);
             }
 
+            // The LP's objective bounds the node when its duals prove it
+            // within the tolerance, or prove the cutoff bound exceeded.
+            const auto provenByDuals = [&](double objective, double cutoff) {
+                const double proven = lp->computeDualBound();
+                return proven > cutoff ||
+                       proven >= objective - mipdata.feasibilityTolerance * std::max(1.0, std::fabs(objective));
+            };
             if (HgLpRelaxation::unscaledPrimalFeasible(status) && lp->getFractionalIntegers().empty()) {
                 const double cutoffBefore = mipdata.cutoffBound;
                 mipdata.addIncumbent(lp->getSolution().col_value, lp->getObjective(),
                                      inHeuristic ? kSolutionSourceHeuristic : kSolutionSourceEvaluateNode, true, false);
+                if (status == Status::kOptimal && !provenByDuals(node.lpObjective, mipdata.cutoffBound)) {
+                    // The point's continuous columns are off the optimum of
+                    // its integers: the LP over them alone gives that optimum.
+                    std::vector<double> point = lp->getSolution().col_value;
+                    std::vector<double> rounded;
+                    if (mipdata.roundIntegerColumns(point, rounded)) point = std::move(rounded);
+                    if (mipdata.repairAtIntegers(*mipsolver.model, point))
+                        mipdata.trySolution(point,
+                                            inHeuristic ? kSolutionSourceHeuristic : kSolutionSourceEvaluateNode);
+                }
                 if (mipdata.cutoffBound < cutoffBefore) lp->setObjectiveLimit(mipdata.cutoffBound);
-                if (status == Status::kOptimal) {
+                if (status == Status::kOptimal && provenByDuals(node.lpObjective, mipdata.cutoffBound)) {
                     addBoundExceedingConflict();
                     closeNode(node);
                     return NodeOutcome::kPrunedByBound;
@@ -193,11 +210,18 @@ HgSearch::NodeOutcome HgSearch::evaluateNode() {
             }
 
             if (HgLpRelaxation::unscaledDualFeasible(status)) {
+                const double lowerBefore = node.lowerBound;
                 node.lowerBound = std::max(node.lowerBound, node.lpObjective);
                 if (node.lowerBound > mipdata.cutoffBound) {
-                    addBoundExceedingConflict();
-                    closeNode(node);
-                    return NodeOutcome::kPrunedByBound;
+                    // The LP's objective is that of its point, which a column
+                    // off its bound within the tolerance times a big M may
+                    // lift: the node goes only when its duals prove it too.
+                    if (provenByDuals(node.lpObjective, mipdata.cutoffBound)) {
+                        addBoundExceedingConflict();
+                        closeNode(node);
+                        return NodeOutcome::kPrunedByBound;
+                    }
+                    node.lowerBound = std::max(lowerBefore, lp->computeDualBound());
                 }
                 const double cutoff = mipdata.cutoffBound;
                 bool propagated = true;

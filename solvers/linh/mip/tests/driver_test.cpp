@@ -210,8 +210,11 @@ TEST(mip_incumbent, a_candidate_the_row_rule_breaks_is_repaired_before_it_is_off
     const Case cases[] = {
         {"integral candidate, row a broken by 27.9", {16.2, 3.3, 1}, false, true, 1},
         {"LP point within the integrality tolerance", {16.2, 3.3, 1 - 2.79e-7}, true, true, 1},
+        // Integral already (a rounded LP point): its rows are held all the same.
+        {"integral point offered as the LP's", {16.2, 3.3, 1}, true, true, 1},
         // Row b at y = 0 is broken by 7.29 of its own terms of 16: no LP.
         {"broken by the continuous rest", {16.2, 3.3, 0}, false, false, 0},
+        {"broken by the continuous rest, offered as the LP's", {16.2, 3.3, 0}, true, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
