@@ -106,6 +106,19 @@ std::string certificate_fault_of(const lp_model& model, zb::result_status status
     return std::string();
 }
 
+// The claim stands where its certificate holds; else it is UNKNOWN, with
+// the reason.
+void settle_by_certificate(answer_verdict& v, const lp_model& model, zb::result_status status,
+                           const lp_model::vec_type& x, const answer_claim& claim,
+                           const answer_certificate& certificate) {
+    const std::string reason = certificate_fault_of(model, status, x, claim, certificate);
+    v.certified = reason.empty();
+    if (reason.empty()) return;
+    v.status = zb::result_status::unknown;
+    v.certificate_failed = true;
+    v.text = certificate_line(model, status, reason);
+}
+
 }  // namespace
 
 answer_verdict judge_answer(const lp_model& model, zb::result_status status, const lp_model::vec_type& x,
@@ -124,13 +137,7 @@ answer_verdict judge_answer(const lp_model& model, zb::result_status status, con
          (linear && (status == zb::result_status::optimum || status == zb::result_status::unbounded)));
     if (certified_claim && status != zb::result_status::optimum) {
         // A claim of no point, or of an unbounded objective: its rays decide.
-        const std::string reason = certificate_fault_of(model, status, x, claim, *certificate);
-        v.certified = reason.empty();
-        if (!reason.empty()) {
-            v.status = zb::result_status::unknown;
-            v.certificate_failed = true;
-            v.text = certificate_line(model, status, reason);
-        }
+        settle_by_certificate(v, model, status, x, claim, *certificate);
         return v;
     }
     if (!claims_point(status) && !carries_unclaimed_point(status)) return v;
@@ -139,13 +146,7 @@ answer_verdict judge_answer(const lp_model& model, zb::result_status status, con
     v.check = model.check_point(x, v.tolerance, demands);
     if (v.check.passed()) {
         if (!certified_claim) return v;
-        const std::string reason = certificate_fault_of(model, status, x, claim, *certificate);
-        v.certified = reason.empty();
-        if (!reason.empty()) {
-            v.status = zb::result_status::unknown;
-            v.certificate_failed = true;
-            v.text = certificate_line(model, status, reason);
-        }
+        settle_by_certificate(v, model, status, x, claim, *certificate);
         return v;
     }
     // A claim that fails is an error (the point stays, for the user to see
