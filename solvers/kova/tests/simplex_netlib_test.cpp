@@ -48,21 +48,34 @@ const netlib_case c_cases[] = {
     {"vtpbase", 159, 1.298314624614e+05},  {"share1b", 152, -7.658931857919e+04}, {"scsd6", 247, 5.050000007714e+01},
 };
 
+// A root with a file system (the component reads the file itself) and
+// KOVA's parameters at their defaults.
+struct kova_root {
+    zb::fs::file_system files;
+    zb::store::param_manager params;
+    zb::service_table services = table_of(files, params);
+    zb::testing::test_root root{services};
+
+    kova_root() {
+        params.init();
+        kova_param::init_map(params);
+    }
+    static zb::service_table table_of(zb::fs::file_system& f, zb::store::param_manager& p) {
+        zb::service_table t;
+        t.file_system = &f;
+        t.param_manager = &p;
+        return t;
+    }
+};
+
 // Solves every case of the table through the component with the KOVA
 // settings at their defaults and `settings` over them; `check` gets each
 // case and its solved model.
 template <typename Check>
 void solve_every_case(const std::map<std::string, std::string>& settings, Check check) {
     ZB_REQUIRE_CORPUS("lp");
-    // A root with a file system (the component reads the file itself).
-    zb::fs::file_system files;
-    zb::store::param_manager params;
-    zb::service_table services;
-    services.file_system = &files;
-    services.param_manager = &params;
-    zb::testing::test_root root(services);
-    params.init();
-    kova_param::init_map(params);
+    kova_root run;
+    zb::store::param_manager& params = run.params;
     params.set_values_from_str_map({{"kova.time_limit", "60"}});
     params.set_values_from_str_map(settings);
     const std::filesystem::path folder = zb::testing::make_test_folder("velmar_kova_netlib");
@@ -103,14 +116,8 @@ TEST(simplex_netlib, the_default_scaled_road_reaches_the_same_optima) {
 // the ray without its round-off dust, settles them INFEASIBLE.
 TEST(simplex_netlib, infeasible_lps_stay_infeasible_on_both_roads) {
     ZB_REQUIRE_CORPUS("lp-infeasible");
-    zb::fs::file_system files;
-    zb::store::param_manager params;
-    zb::service_table services;
-    services.file_system = &files;
-    services.param_manager = &params;
-    zb::testing::test_root root(services);
-    params.init();
-    kova_param::init_map(params);
+    kova_root run;
+    zb::store::param_manager& params = run.params;
     const std::filesystem::path folder = zb::testing::make_test_folder("velmar_kova_netlib_infeasible");
     for (const char* scaling : {"true", "false"}) {
         params.set_values_from_str_map({{"kova.time_limit", "60"}, {"kova.use_scaling", scaling}});
