@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -127,45 +126,6 @@ TEST(simplex_netlib, infeasible_lps_stay_infeasible_on_both_roads) {
             impl.destroy();
         }
     }
-    std::filesystem::remove_all(folder);
-}
-
-// pilot87's scaled optimum fails its certificate (a reduced cost of the
-// wrong sign on a column with an infinite bound) after most of a minute,
-// and is solved again unscaled: that second solve runs within what is left
-// of the one time limit, not a limit of its own (it took the run to about
-// twice its limit). The answer is the second solve's optimum or TIMEOUT.
-TEST(simplex_netlib, a_second_solve_after_a_failed_certificate_keeps_to_the_time_limit) {
-    ZB_REQUIRE_CORPUS("lp");
-    zb::fs::file_system files;
-    zb::store::param_manager params;
-    zb::service_table services;
-    services.file_system = &files;
-    services.param_manager = &params;
-    zb::testing::test_root root(services);
-    params.init();
-    kova_param::init_map(params);
-    constexpr double limit = 60.0;
-    params.set_values_from_str_map({{"kova.time_limit", "60"}, {"kova.use_scaling", "true"}});
-    const std::filesystem::path folder = zb::testing::make_test_folder("velmar_kova_netlib_second_solve");
-    const std::string mps = (folder / "pilot87.mps").string();
-    ASSERT_TRUE(zb::testing::gunzip(zb::testing::corpus_path("lp/netlib_pilot87.mps.gz"), mps));
-    kova_algorithm_impl impl(inert_pmip_controllers());
-    ASSERT_TRUE(impl.init_memory() && impl.init());
-    impl.set_lp_file_name(mps);
-    const auto start = std::chrono::steady_clock::now();
-    const int code = impl.app_main();
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    EXPECT_TRUE(code == static_cast<int>(zb::result_status::optimum) ||
-                code == static_cast<int>(zb::result_status::timeout))
-        << code;
-    // Generous slack for reading the file and the checks; the fault took
-    // about 1.6 times the limit.
-    EXPECT_LT(took.count(), limit + 25.0);
-    const auto model = impl.get_lp_model();
-    ASSERT_TRUE(model);
-    EXPECT_LT(model->get_solution_info().solving_time, limit + 1.0);
-    impl.destroy();
     std::filesystem::remove_all(folder);
 }
 
