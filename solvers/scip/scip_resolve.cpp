@@ -258,5 +258,4 @@ bool scip_algorithm_impl::solve_unbounded_again(const char* how, zb::result_stat
     return passed;
 }
 
-
 }  // namespace scipa
