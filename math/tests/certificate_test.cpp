@@ -14,7 +14,7 @@ namespace {
 
 using zb::math::certificate_fault;
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNoLimit = std::numeric_limits<double>::infinity();
 
 // A small LP written out densely.
 struct small_lp : zb::math::lp_cells {
@@ -60,15 +60,15 @@ small_lp make_lp(std::vector<std::vector<double>> a, std::vector<double> cost, s
 }
 
 // min x + y  s.t.  x + y >= 2,  x, y >= 0: optimum 2.
-const small_lp cover = make_lp({{1, 1}}, {1, 1}, {0, 0}, {kInf, kInf}, {2}, {kInf});
+const small_lp cover = make_lp({{1, 1}}, {1, 1}, {0, 0}, {kNoLimit, kNoLimit}, {2}, {kNoLimit});
 // min x - 0.999999999 y  s.t.  x - y = 0.5,  x, y in [1e10, 2e10]: optimum 10.5 at y = 1e10.
 const small_lp wide = make_lp({{1, -1}}, {1, -0.999999999}, {1e10, 1e10}, {2e10, 2e10}, {0.5}, {0.5});
 // min -x + 3.6e-8 z  s.t.  x <= 12,  x >= 0, z free and in no row: unbounded along -z.
-const small_lp tiny_cost = make_lp({{1, 0}}, {-1, 3.6e-8}, {0, -kInf}, {kInf, kInf}, {-kInf}, {12});
+const small_lp tiny_cost = make_lp({{1, 0}}, {-1, 3.6e-8}, {0, -kNoLimit}, {kNoLimit, kNoLimit}, {-kNoLimit}, {12});
 // min -x  s.t.  x - y <= 1,  x, y >= 0: unbounded along (1, 1).
-const small_lp open_ray = make_lp({{1, -1}}, {-1, 0}, {0, 0}, {kInf, kInf}, {-kInf}, {1});
+const small_lp open_ray = make_lp({{1, -1}}, {-1, 0}, {0, 0}, {kNoLimit, kNoLimit}, {-kNoLimit}, {1});
 // max 3x + 2y + 10  s.t.  x + y <= 4,  x in [0, 3], y >= 0: optimum 21 at (3, 1).
-const small_lp max_offset = make_lp({{1, 1}}, {3, 2}, {0, 0}, {3, kInf}, {-kInf}, {4}, 10, true);
+const small_lp max_offset = make_lp({{1, 1}}, {3, 2}, {0, 0}, {3, kNoLimit}, {-kNoLimit}, {4}, 10, true);
 // min x - y  s.t.  2 <= x + y <= 5,  x, y in [0, 10]: optimum -5 at (0, 5).
 const small_lp ranged = make_lp({{1, 1}}, {1, -1}, {0, 0}, {10, 10}, {2}, {5});
 // min -1.3e7 x0 + 20 x1 - 15000 x4 + 1e5 x5  s.t.  x0 - 1e6 x1 <= 0,
@@ -77,9 +77,9 @@ const small_lp ranged = make_lp({{1, 1}}, {1, -1}, {0, 0}, {10, 10}, {2}, {5});
 // (20 - 1.3e13), and no round-off.
 const small_lp big_m =
     make_lp({{1, -1e6, 0, 0}, {0, 0, 1, -1e9}, {0, 0, 1, 0}, {0, 1, 0, 1}}, {-1.3e7, 20, -15000, 1e5}, {0, 0, 0, 0},
-            {kInf, 1, kInf, 1}, {-kInf, -kInf, -kInf, -kInf}, {0, 0, 830.79, 1});
+            {kNoLimit, 1, kNoLimit, 1}, {-kNoLimit, -kNoLimit, -kNoLimit, -kNoLimit}, {0, 0, 830.79, 1});
 // min x  s.t.  x >= 1e8: optimum 1e8.
-const small_lp large = make_lp({{1}}, {1}, {-kInf}, {kInf}, {1e8}, {kInf});
+const small_lp large = make_lp({{1}}, {1}, {-kNoLimit}, {kNoLimit}, {1e8}, {kNoLimit});
 
 struct bound_case {
     const char* name;
@@ -159,9 +159,9 @@ struct ray_case {
 };
 
 TEST(certificate, an_unbounded_claim_holds_by_a_falling_ray_of_the_recession_cone) {
-    const small_lp equality = make_lp({{1, -1}}, {-1, 0}, {0, 0}, {kInf, kInf}, {0}, {0});
-    const small_lp above = make_lp({{1, -1}}, {-1, 0}, {0, 0}, {kInf, kInf}, {0}, {kInf});
-    const small_lp maximum = make_lp({{1, -1}}, {1, 0}, {0, 0}, {kInf, kInf}, {-kInf}, {1}, 0, true);
+    const small_lp equality = make_lp({{1, -1}}, {-1, 0}, {0, 0}, {kNoLimit, kNoLimit}, {0}, {0});
+    const small_lp above = make_lp({{1, -1}}, {-1, 0}, {0, 0}, {kNoLimit, kNoLimit}, {0}, {kNoLimit});
+    const small_lp maximum = make_lp({{1, -1}}, {1, 0}, {0, 0}, {kNoLimit, kNoLimit}, {-kNoLimit}, {1}, 0, true);
     const std::vector<ray_case> cases = {
         {"along (1, 1)", &open_ray, {1, 1}, true, certificate_fault::none},
         {"the row moves to its side", &open_ray, {1, 0}, false, certificate_fault::row_moves},
@@ -175,7 +175,7 @@ TEST(certificate, an_unbounded_claim_holds_by_a_falling_ray_of_the_recession_con
         {"inequality row opens", &above, {1, 0}, true, certificate_fault::none},
         {"maximisation", &maximum, {1, 1}, true, certificate_fault::none},
         {"round-off off the cone and the row", &open_ray, {1, 1 - 1e-12}, true, certificate_fault::none},
-        {"entry no number", &open_ray, {1, kInf}, false, certificate_fault::not_finite},
+        {"entry no number", &open_ray, {1, kNoLimit}, false, certificate_fault::not_finite},
     };
     for (const ray_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -194,16 +194,20 @@ struct farkas_case {
 
 TEST(certificate, an_infeasible_claim_holds_by_a_farkas_ray) {
     // x + y <= 1 and x + y >= 2.
-    const small_lp apart = make_lp({{1, 1}, {1, 1}}, {0, 0}, {0, 0}, {kInf, kInf}, {-kInf, 2}, {1, kInf});
+    const small_lp apart =
+        make_lp({{1, 1}, {1, 1}}, {0, 0}, {0, 0}, {kNoLimit, kNoLimit}, {-kNoLimit, 2}, {1, kNoLimit});
     // x + y >= 3 with x, y in [0, 1].
-    const small_lp boxed = make_lp({{1, 1}}, {0, 0}, {0, 0}, {1, 1}, {3}, {kInf});
+    const small_lp boxed = make_lp({{1, 1}}, {0, 0}, {0, 0}, {1, 1}, {3}, {kNoLimit});
     // x + y >= 2 with x, y in [0, 1]: feasible at (1, 1), no gap to prove anything.
-    const small_lp touching = make_lp({{1, 1}}, {0, 0}, {0, 0}, {1, 1}, {2}, {kInf});
+    const small_lp touching = make_lp({{1, 1}}, {0, 0}, {0, 0}, {1, 1}, {2}, {kNoLimit});
     const std::vector<farkas_case> cases = {
-        {"rows apart", &apart, {1, -1}, true},           {"rows apart, multipliers of one sign", &apart, {1, 1}, false},
-        {"bounds below the row", &boxed, {1}, true},     {"bounds below the row, negated", &boxed, {-1}, true},
-        {"a feasible model", &touching, {1}, false},     {"no multiplier", &boxed, {0}, false},
-        {"multiplier no number", &boxed, {kInf}, false},
+        {"rows apart", &apart, {1, -1}, true},
+        {"rows apart, multipliers of one sign", &apart, {1, 1}, false},
+        {"bounds below the row", &boxed, {1}, true},
+        {"bounds below the row, negated", &boxed, {-1}, true},
+        {"a feasible model", &touching, {1}, false},
+        {"no multiplier", &boxed, {0}, false},
+        {"multiplier no number", &boxed, {kNoLimit}, false},
     };
     for (const farkas_case& c : cases) {
         SCOPED_TRACE(c.name);

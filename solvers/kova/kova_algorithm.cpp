@@ -354,8 +354,9 @@ int kova_algorithm_impl::app_main() {
     if (m_lp_model) outcome = settle_certified(outcome);
     m_result_status = outcome;
 
-    const std::uint64_t solver_duration =
-        solver->stop_time >= solver->start_time ? solver->stop_time - solver->start_time : 0;
+    // The time of every solve of the run (a second solve counts on from the
+    // first one's).
+    const std::uint64_t solver_duration = solver->accumulated_time;
     const unsigned long long total_iterations = solver->phase_one_iterations + solver->phase_two_iterations;
     if (m_lp_model) {
         zb::lp::lp_solution_info& info = m_lp_model->solution_info();
@@ -400,10 +401,22 @@ zb::result_status kova_algorithm_impl::settle_certified(zb::result_status outcom
     const zb::result_status settled = zb::lp::settle_answer(*m_lp_model, outcome, claim, &proof);
     const bool failed = settled == zb::result_status::unknown && outcome != zb::result_status::unknown;
     if (!failed) return settled;
+    // The second solve runs within what is left of the run's time limit.
+    const std::uint64_t spent = solver->accumulated_time;
+    if (solver->time_limit_us != 0 && spent >= solver->time_limit_us) {
+        ZB_LOG_TO(kova, warning,
+                  "The %s claim fails its certificate and the time limit (%s) leaves no time to solve again: the "
+                  "run ends at its time limit.",
+                  zb::get_lp_result_status_name(outcome), duration_text(solver->time_limit_us));
+        // Only the point of a claimed optimum keeps its rows; no other
+        // claim's point is an answer.
+        if (outcome != zb::result_status::optimum) solver->withdraw_solution();
+        return zb::result_status::timeout;
+    }
     ZB_LOG_TO(kova, warning, "The %s claim fails its certificate: solving again with scaling %s.",
               zb::get_lp_result_status_name(outcome), solver->use_scaling ? "off" : "on");
     solver->use_scaling = !solver->use_scaling;
-    const zb::result_status again = solver->solve();
+    const zb::result_status again = solver->solve(spent);
     solver->use_scaling = !solver->use_scaling;
     m_lp_model = solver->input_model;
     if (!m_lp_model) return zb::result_status::unknown;

@@ -7,6 +7,7 @@ answer in tests/data/cases/README.md; every road must give it."""
 from __future__ import annotations
 
 import gzip
+import time
 
 import pytest
 
@@ -182,16 +183,48 @@ def test_a_mips_incumbent_at_its_time_limit_beats_the_optimum_of_its_relaxation(
     assert lines[:2] == ["outcome: TIMEOUT (102)", "solver: linh"], done.stdout + done.stderr
 
 
-@pytest.mark.parametrize("road", ["default", "primal", "ipm", "plps"])
-@pytest.mark.parametrize("name", ["netlib_gosh", "netlib_gran", "netlib_pilot4i"])
+# klein3's first-order solve on the PDLP road runs to its time limit
+# (TIMEOUT) before any second solve.
+NETLIB_INFEASIBLE_CASES = [
+    (name, road) for name in ["netlib_gosh", "netlib_gran", "netlib_pilot4i", "netlib_klein3", "netlib_qual"]
+    for road in ["default", "primal", "ipm", "pdlp", "plps"] if (name, road) != ("netlib_klein3", "pdlp")
+]
+
+
+@pytest.mark.parametrize("name, road", NETLIB_INFEASIBLE_CASES)
 def test_netlibs_infeasible_lps_are_infeasible_on_every_road_with_presolve(tmp_path, name, road):
-    """Presolve finds them infeasible; a solve with a zero objective, whose
-    presolve keeps every point, settles it without a simplex run on the
-    model with its costs (which took seconds and ended without an answer)."""
+    """Presolve finds most of them infeasible; a solve with a zero objective,
+    whose presolve keeps every point, settles it without a simplex run on
+    the model with its costs (which took seconds and ended without an
+    answer). The interior point and first-order methods give no Farkas ray:
+    qual's is found by the simplex after them, with presolve and then, when
+    that gives none, by the dual simplex without presolve."""
     model = tmp_path / f"{name}.mps"
     model.write_bytes(gzip.decompress(corpus_file(f"lp-infeasible/{name}.mps.gz").read_bytes()))
     done = velmar([f"-lp={model}", "-c=(no)", *road_args(road)], tmp_path)
     assert done.stdout.splitlines()[:1] == ["outcome: INFEASIBLE (20)"], done.stdout + done.stderr
+
+
+@pytest.mark.parametrize("name, road, answer", [
+    ("lp-infeasible/netlib_qual", "ipm", INFEASIBLE),
+    ("lp-infeasible/netlib_qual", "pdlp", INFEASIBLE),
+    ("lp/netlib_blend", "pdlp", OPTIMUM),
+])
+def test_a_solve_again_after_a_failed_certificate_keeps_to_the_time_limit(tmp_path, name, road, answer):
+    """The claim of the first solve fails its certificate (no Farkas ray
+    from the interior point or first-order method; blend's first-order
+    optimum misses its dual bound) and the model is solved again: within
+    what is left of the run's one time limit, not a limit of its own."""
+    model = tmp_path / f"{name.rsplit('/', 1)[1]}.mps"
+    model.write_bytes(gzip.decompress(corpus_file(f"{name}.mps.gz").read_bytes()))
+    limit = 20
+    started = time.monotonic()
+    args = [arg for arg in road_args(road) if not arg.startswith("-linh.time_limit=")]
+    done = velmar([f"-lp={model}", "-c=(no)", *args, f"-linh.time_limit={limit}"], tmp_path)
+    took = time.monotonic() - started
+    assert done.stdout.splitlines()[:1] == [f"outcome: {answer}"], done.stdout + done.stderr
+    assert "fails its certificate: solving again" in run_log(tmp_path / ".cache")
+    assert took < limit + 30  # start-up and the checks; not a speed test
 
 
 # An optimal point of mip_presolve_off_worse_point.mps (objective -2148).

@@ -177,9 +177,10 @@ double simplex_solver::compute_objective_value() const {
 
 // ---- solve
 
-result_status simplex_solver::solve() {
+result_status simplex_solver::solve(std::uint64_t spent_us) {
     set_time_limit(kova_param::get_double(kova_param::time_limit));
     start_stopwatch();
+    accumulated_time = spent_us;
     section("solving");
     m_solution_written = false;
     result_status outcome = settle_infeasibility(do_solve());
@@ -268,6 +269,10 @@ result_status simplex_solver::settle_free_columns(result_status outcome) {
         if (auto* model = dynamic_cast<loaded_model*>(input_model.get())) model->set_solution_validity(false);
     }
     return result_status::unbounded;
+}
+
+void simplex_solver::withdraw_solution() {
+    if (auto* model = dynamic_cast<loaded_model*>(input_model.get())) model->set_solution_validity(false);
 }
 
 void simplex_solver::write_back_solution(bool valid) {

@@ -133,8 +133,13 @@ public:
     // ---- driver
     bool init();
     bool load_from_storage(std::shared_ptr<zb::lp::lp_storage>& storage);
-    zb::result_status solve();
+    // Solves within the time limit less `spent_us`, the time an earlier
+    // solve of the same run already used (a second solve of a claim whose
+    // certificate failed shares the run's limit).
+    zb::result_status solve(std::uint64_t spent_us = 0);
     zb::result_status do_solve();
+    // Marks the point written back to the input model as no answer.
+    void withdraw_solution();
 
     // ---- model preparation
     bool initialize_model(std::shared_ptr<zb::lp::lp_model>& model);

@@ -111,7 +111,16 @@ private:
     // claim whose certificate fails is solved once more another way (the
     // simplex for an interior or first-order method, else without presolve,
     // else with the other simplex) and answers UNKNOWN when it fails again.
-    zb::result_status settle_certified(bool presolved);
+    // `elapsed` is the run's time so far (seconds): a solve again runs
+    // within what is left of "linh.time_limit", and the answer is TIMEOUT
+    // when nothing is left. An infeasibility claim without a ray either way
+    // is solved a last time by the dual simplex without presolve.
+    zb::result_status settle_certified(bool presolved, double elapsed);
+    // One solve again `way` (its options set) within `left` seconds, and the
+    // verdict on it; `infeasible_without_ray` when it claims infeasibility
+    // without a Farkas ray again.
+    zb::result_status solve_another_way(const std::string& way, zb::result_status claimed, double left,
+                                        bool& infeasible_without_ray);
 
     // With "linh.saving_statistics", the input storage's figures go into
     // the statistics (every road: the system's readers, LINH's own reader,

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "core/base/ssb.h"
@@ -130,6 +131,34 @@ TEST(simplex_driver, time_out_hands_back_the_current_point_as_invalid) {
     EXPECT_EQ(r.x.size(), 80u);
     EXPECT_FALSE(r.valid);
     EXPECT_FALSE(solver.running);
+}
+
+// A second solve of the same run (after a claim fails its certificate)
+// counts the time the first one spent against the one limit: nothing left
+// ends it at once, without an answer.
+TEST(simplex_driver, a_solve_counts_the_time_already_spent_against_its_limit) {
+    struct spent_case {
+        const char* limit;
+        std::uint64_t spent_us;
+        zb::result_status outcome;
+    };
+    const spent_case cases[] = {
+        {"20", 0, zb::result_status::optimum},        {"20", 19000000, zb::result_status::optimum},
+        {"20", 20000000, zb::result_status::timeout}, {"20", 60000000, zb::result_status::timeout},
+        {"0", 60000000, zb::result_status::optimum},  // no limit of its own
+    };
+    for (const spent_case& c : cases) {
+        SCOPED_TRACE(ssb("limit %s s, spent %llu us", c.limit, static_cast<unsigned long long>(c.spent_us)).c_str());
+        kova_env env;
+        env.set({{"kova.time_limit", c.limit}});
+        simplex_solver solver;
+        ASSERT_TRUE(solver.init());
+        auto storage = dense_lp(20, 30).storage();
+        ASSERT_TRUE(solver.load_from_storage(storage));
+        EXPECT_EQ(solver.solve(c.spent_us), c.outcome);
+        EXPECT_GE(solver.accumulated_time, c.spent_us);
+        EXPECT_FALSE(solver.running);
+    }
 }
 
 TEST(simplex_driver, an_expired_global_timer_stops_the_solve_like_its_own_limit) {
