@@ -30,6 +30,30 @@ double sideDual(const HgLp& lp, const std::vector<double>& rowDual, size_t row) 
     return y;
 }
 
+// `start` plus `sign` (1 or -1) times each row's side dual times the side it
+// weights, added one row at a time in double-double.
+HgCDouble weightedSides(const HgLp& lp, const std::vector<double>& rowDual, HgCDouble start, double sign) {
+    for (size_t r = 0; r < static_cast<size_t>(lp.num_row_); ++r) {
+        const double y = sideDual(lp, rowDual, r);
+        if (y > 0)
+            start += sign * (y * lp.row_lower_[r]);
+        else if (y < 0)
+            start += sign * (y * lp.row_upper_[r]);
+    }
+    return start;
+}
+
+// Column j's reduced cost under the side duals, summed in double-double; the
+// matrix column-wise.
+double sideReducedCost(const HgLp& lp, const std::vector<double>& rowDual, size_t j) {
+    const HgSparseMatrix& a = lp.a_matrix_;
+    HgCDouble reducedCost = lp.col_cost_[j];
+    for (int p = a.start_[j]; p < a.start_[j + 1]; ++p)
+        reducedCost -= sideDual(lp, rowDual, static_cast<size_t>(a.index_[static_cast<size_t>(p)])) *
+                       a.value_[static_cast<size_t>(p)];
+    return reducedCost.value();
+}
+
 }  // namespace
 
 void HgLpRelaxation::sizeProofScratch() {
@@ -57,28 +81,15 @@ bool HgLpRelaxation::computeDualProof(const HgDomain& globaldomain, double upper
     const double zeroTolerance = options(mipsolver).small_matrix_value;
 
     // objective <= upperbound, minus each row's dual times its weighted side.
-    HgCDouble upper = upperbound;
-    for (int r = 0; r < lp.num_row_; ++r) {
-        const size_t rr = static_cast<size_t>(r);
-        const double y = sideDual(lp, sol.row_dual, rr);
-        if (y > 0)
-            upper -= y * lp.row_lower_[rr];
-        else if (y < 0)
-            upper -= y * lp.row_upper_[rr];
-    }
+    HgCDouble upper = weightedSides(lp, sol.row_dual, upperbound, -1.0);
 
     inds.clear();
     vals.clear();
     inds.reserve(static_cast<size_t>(lp.num_col_));
     vals.reserve(static_cast<size_t>(lp.num_col_));
-    const HgSparseMatrix& a = lp.a_matrix_;
     for (int j = 0; j < lp.num_col_; ++j) {
         const size_t jj = static_cast<size_t>(j);
-        HgCDouble reducedCost = lp.col_cost_[jj];
-        for (int p = a.start_[jj]; p < a.start_[jj + 1]; ++p)
-            reducedCost -= sideDual(lp, sol.row_dual, static_cast<size_t>(a.index_[static_cast<size_t>(p)])) *
-                           a.value_[static_cast<size_t>(p)];
-        const double c = reducedCost.value();
+        const double c = sideReducedCost(lp, sol.row_dual, jj);
         if (std::abs(c) <= zeroTolerance) continue;
         bool toRhs;
         if (std::abs(c) <= feastol)
@@ -115,23 +126,10 @@ double HgLpRelaxation::computeDualBound() const {
     // Each row's dual times its weighted side, then each reduced cost at the
     // bound of the LP it favours: the point itself does not enter, so that
     // a column held off its bound within the LP's tolerance moves no bound.
-    HgCDouble bound = 0;
-    for (int r = 0; r < lp.num_row_; ++r) {
-        const size_t rr = static_cast<size_t>(r);
-        const double y = sideDual(lp, sol.row_dual, rr);
-        if (y > 0)
-            bound += y * lp.row_lower_[rr];
-        else if (y < 0)
-            bound += y * lp.row_upper_[rr];
-    }
-    const HgSparseMatrix& a = lp.a_matrix_;
+    HgCDouble bound = weightedSides(lp, sol.row_dual, 0.0, 1.0);
     for (int j = 0; j < lp.num_col_; ++j) {
         const size_t jj = static_cast<size_t>(j);
-        HgCDouble reducedCost = lp.col_cost_[jj];
-        for (int p = a.start_[jj]; p < a.start_[jj + 1]; ++p)
-            reducedCost -= sideDual(lp, sol.row_dual, static_cast<size_t>(a.index_[static_cast<size_t>(p)])) *
-                           a.value_[static_cast<size_t>(p)];
-        const double c = reducedCost.value();
+        const double c = sideReducedCost(lp, sol.row_dual, jj);
         if (c == 0) continue;
         const double side = c > 0 ? lp.col_lower_[jj] : lp.col_upper_[jj];
         if (!std::isinf(side))
