@@ -2,11 +2,11 @@
 
 #include "model/lp_certificate.h"
 
-#include <cstdarg>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 
+#include "model/format_text.h"
 #include "model/lp_storage.h"
 
 namespace zb::lp {
@@ -19,17 +19,6 @@ std::vector<double> entries(const lp_model::vec_type& v, std::size_t n, double m
     std::vector<double> out(n, missing);
     for (std::size_t k = 0; k < n && k < v.size(); ++k) out[k] = v.get(k);
     return out;
-}
-
-std::string text(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-std::string text(const char* format, ...) {
-    char buffer[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof(buffer), format, args);
-    va_end(args);
-    return buffer;
 }
 
 std::string name_of(const lp_model& model, bool row, std::size_t index) {
@@ -88,28 +77,29 @@ std::string describe_certificate(const zb::math::certificate_check& check, const
         case certificate_fault::none: return std::string();
         case certificate_fault::size: return "no certificate for every row and column was given";
         case certificate_fault::not_finite:
-            return text("entry %zd <%s> of the certificate is %g, not a finite number", check.index, name.c_str(),
-                        check.value);
+            return format_text("entry %zd <%s> of the certificate is %g, not a finite number", check.index,
+                               name.c_str(), check.value);
         case certificate_fault::open_column_bound:
-            return text(
+            return format_text(
                 "column <%s> (%zd) has the reduced cost %.6g (beyond the share %.3g of its terms), whose "
                 "sign asks for its infinite bound: the dual bound is -infinity",
                 name.c_str(), check.index, check.value, check.limit);
         case certificate_fault::gap:
-            return text("the objective %.12g lies %.6g from the dual bound %.12g of the row duals (allowed %.3g)",
-                        check.objective, check.value, check.bound, check.limit);
+            return format_text(
+                "the objective %.12g lies %.6g from the dual bound %.12g of the row duals (allowed %.3g)",
+                check.objective, check.value, check.bound, check.limit);
         case certificate_fault::leaves_cone:
-            return text("entry %.6g of the ray at column <%s> (%zd) leaves the bounds' recession cone", check.value,
-                        name.c_str(), check.index);
+            return format_text("entry %.6g of the ray at column <%s> (%zd) leaves the bounds' recession cone",
+                               check.value, name.c_str(), check.index);
         case certificate_fault::row_moves:
-            return text("row <%s> (%zd) moves by %.6g along the ray towards its finite side", name.c_str(), check.index,
-                        check.value);
+            return format_text("row <%s> (%zd) moves by %.6g along the ray towards its finite side", name.c_str(),
+                               check.index, check.value);
         case certificate_fault::no_descent:
-            return text("the objective does not fall along the ray (slope %.6g)", check.value);
+            return format_text("the objective does not fall along the ray (slope %.6g)", check.value);
         case certificate_fault::no_separation:
             return std::isfinite(check.value)
-                       ? text("the Farkas ray leaves the rows' sides %.6g short of the reach of the bounds",
-                              -check.value)
+                       ? format_text("the Farkas ray leaves the rows' sides %.6g short of the reach of the bounds",
+                                     -check.value)
                        : std::string(
                              "the Farkas ray meets a column open on the side it would need to separate the "
                              "rows' sides from the reach of the bounds");

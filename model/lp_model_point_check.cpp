@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "model/lp_model.h"
+#include "model/format_text.h"
 #include "model/lp_storage.h"
 
 namespace zb::lp {
@@ -99,17 +99,6 @@ void check_column(fault_record& record, std::size_t j, double v, double l, doubl
     }
 }
 
-std::string format_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-std::string format_line(const char* format, ...) {
-    char buffer[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof(buffer), format, args);
-    va_end(args);
-    return buffer;
-}
-
 std::string describe(const point_check_result& r, const lp_model& model, double tolerance) {
     const lp_storage* st = model.get_storage().get();
     const char* name = "";
@@ -121,39 +110,39 @@ std::string describe(const point_check_result& r, const lp_model& model, double 
     std::string line;
     switch (r.fault) {
         case point_fault::not_finite:
-            line = format_line("%s <%s> (%zd) has the value %g, not a finite number", what, name, r.index, r.value);
+            line = format_text("%s <%s> (%zd) has the value %g, not a finite number", what, name, r.index, r.value);
             break;
         case point_fault::lower_limit:
-            line = format_line("column <%s> (%zd) = %.12g is below its lower bound %.12g by %g", name, r.index, r.value,
+            line = format_text("column <%s> (%zd) = %.12g is below its lower bound %.12g by %g", name, r.index, r.value,
                                model.get_lower_limit(r.index), r.excess);
             break;
         case point_fault::upper_limit:
-            line = format_line("column <%s> (%zd) = %.12g is above its upper bound %.12g by %g", name, r.index, r.value,
+            line = format_text("column <%s> (%zd) = %.12g is above its upper bound %.12g by %g", name, r.index, r.value,
                                model.get_upper_limit(r.index), r.excess);
             break;
         case point_fault::integrality:
-            line = format_line("column <%s> (%zd) = %.12g is not integral: %g from the nearest integer", name, r.index,
+            line = format_text("column <%s> (%zd) = %.12g is not integral: %g from the nearest integer", name, r.index,
                                r.value, r.excess);
             break;
         case point_fault::semi_continuity:
             line =
-                format_line("column <%s> (%zd) = %.12g is neither 0 nor within its limits [%.12g, %.12g]: %g off", name,
+                format_text("column <%s> (%zd) = %.12g is neither 0 nor within its limits [%.12g, %.12g]: %g off", name,
                             r.index, r.value, model.get_lower_limit(r.index), model.get_upper_limit(r.index), r.excess);
             break;
         case point_fault::left_border:
-            line = format_line("row <%s> (%zd) has the activity %.12g, below its left side %.12g by %g", name, r.index,
+            line = format_text("row <%s> (%zd) has the activity %.12g, below its left side %.12g by %g", name, r.index,
                                r.value, model.get_left_border(r.index), r.excess);
             break;
         case point_fault::right_border:
-            line = format_line("row <%s> (%zd) has the activity %.12g, above its right side %.12g by %g", name, r.index,
+            line = format_text("row <%s> (%zd) has the activity %.12g, above its right side %.12g by %g", name, r.index,
                                r.value, model.get_right_border(r.index), r.excess);
             break;
         case point_fault::size:
-            return format_line("the point has %zd values for %zd columns", r.index, model.get_cols());
+            return format_text("the point has %zd values for %zd columns", r.index, model.get_cols());
         case point_fault::none: return std::string();
     }
-    line += format_line(" (tolerance %g", tolerance);
-    if (r.faults > 1) line += format_line("; %zd faults in all", r.faults);
+    line += format_text(" (tolerance %g", tolerance);
+    if (r.faults > 1) line += format_text("; %zd faults in all", r.faults);
     return line + ")";
 }
 
