@@ -227,14 +227,15 @@ TEST(certificate, an_infeasible_claim_holds_by_an_exact_argument_without_multipl
         // 0 >= 1 on a row without entries; x in [0, 4].
         {"empty row above 0", make_lp({{0}, {1}}, {1}, {0}, {4}, {1, -kNoLimit}, {kNoLimit, 4}), true,
          certificate_fault::no_separation, 0},
-        {"empty row below 0", make_lp({{0}}, {1}, {0}, {4}, {-kNoLimit}, {-2}), true, certificate_fault::no_separation, 0},
+        {"empty row below 0", make_lp({{0}}, {1}, {0}, {4}, {-kNoLimit}, {-2}), true, certificate_fault::no_separation,
+         0},
         // 0 >= 1e-9 lies within the tolerance: no argument.
         {"empty row within the tolerance", make_lp({{0}}, {1}, {0}, {4}, {1e-9}, {kNoLimit}), false,
          certificate_fault::none, 0},
         {"crossed bounds", make_lp({{1, 1}}, {1, 1}, {0, 3}, {1, 2}, {-kNoLimit}, {5}), true,
          certificate_fault::leaves_cone, 1},
-        {"a feasible model", make_lp({{0}, {1}}, {1}, {0}, {4}, {-1, -kNoLimit}, {kNoLimit, 4}), false, certificate_fault::none,
-         0},
+        {"a feasible model", make_lp({{0}, {1}}, {1}, {0}, {4}, {-1, -kNoLimit}, {kNoLimit, 4}), false,
+         certificate_fault::none, 0},
     };
     for (const exact_case& c : cases) {
         SCOPED_TRACE(c.name);
