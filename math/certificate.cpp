@@ -301,4 +301,21 @@ certificate_check check_exact_infeasibility(const lp_view& lp, double tolerance)
     return c;
 }
 
+std::int64_t improving_column_in_no_row(const lp_view& lp) {
+    if (lp.cost == nullptr || lp.lower == nullptr || lp.upper == nullptr) return -1;
+    std::vector<char> in_row(lp.cols, 0);
+    if (lp.cells != nullptr)
+        lp.cells->visit([&](std::size_t, std::size_t column, double value) {
+            if (column < lp.cols && value != 0.0) in_row[column] = 1;
+        });
+    const double sense = lp.maximize ? -1.0 : 1.0;
+    for (std::size_t j = 0; j < lp.cols; ++j) {
+        const double cost = sense * lp.cost[j];
+        if (in_row[j] || cost == 0.0 || std::isnan(cost)) continue;
+        const double improving = cost < 0 ? lp.upper[j] : -lp.lower[j];
+        if (std::isinf(improving) && improving > 0) return static_cast<std::int64_t>(j);
+    }
+    return -1;
+}
+
 }  // namespace zb::math

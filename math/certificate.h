@@ -154,6 +154,13 @@ certificate_check check_farkas_ray(const lp_view& lp, const double* y, double ze
 // row); not `holds` when the model has neither.
 certificate_check check_exact_infeasibility(const lp_view& lp, double tolerance);
 
+// UNBOUNDED without a solver's ray: the first column with no non-zero entry
+// whose cost improves the objective toward an infinite bound (-1: none).
+// Where the model has a feasible point it is unbounded along that column,
+// however small the cost: no tolerance of a solver's reduced costs decides
+// it.
+std::int64_t improving_column_in_no_row(const lp_view& lp);
+
 // The units in the last place of each term the round-off bounds allow.
 inline constexpr double c_farkas_ulps = 4.0;
 

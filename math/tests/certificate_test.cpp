@@ -248,4 +248,27 @@ TEST(certificate, an_infeasible_claim_holds_by_an_exact_argument_without_multipl
     }
 }
 
+TEST(certificate, a_column_in_no_row_with_a_cost_toward_an_infinite_bound_is_found) {
+    struct column_case {
+        const char* name;
+        small_lp lp;
+        std::int64_t column;
+    };
+    const std::vector<column_case> cases = {
+        // The cost 3.6e-8 of z, free and in no row, beside -1 on x.
+        {"tiny cost on a free column", tiny_cost, 1},
+        {"every column in a row", cover, -1},
+        // max 2 y, y in no row with no upper bound.
+        {"maximised, upper side open", make_lp({{1, 0}}, {0, 2}, {0, 0}, {1, kNoLimit}, {-kNoLimit}, {1}, 0, true), 1},
+        // min 2 y with y >= 0: its improving side is bounded.
+        {"improving side bounded", make_lp({{1, 0}}, {0, 2}, {0, 0}, {1, kNoLimit}, {-kNoLimit}, {1}), -1},
+        // A zero entry is no entry.
+        {"only a zero entry", make_lp({{1, 0}}, {0, -1}, {0, 0}, {1, kNoLimit}, {-kNoLimit}, {1}), 1},
+    };
+    for (const column_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(zb::math::improving_column_in_no_row(c.lp.view()), c.column);
+    }
+}
+
 }  // namespace

@@ -13,6 +13,8 @@
 #include "core/stat/profiler.h"
 #include "formats/lp_parser_system.h"
 #include "model/answer_verdict.h"
+#include "math/certificate.h"
+#include "model/lp_certificate.h"
 #include "model/lp_model.h"
 #include "model/lp_solution.h"
 #include "model/lp_storage.h"
@@ -28,27 +30,6 @@ namespace {
 std::uint64_t elapsed_since(std::uint64_t start) {
     const std::uint64_t now = zb::get_system_time();
     return now >= start ? now - start : 0;
-}
-
-// A column in no row with a cost and no bound on its improving side (-1:
-// none). Where the model is feasible it is unbounded along that column,
-// however small the cost; the library, which compares a reduced cost of
-// 1e-9 with its dual tolerance, called such a model optimal.
-std::int64_t improving_column_in_no_row(const zb::lp::lp_model& model) {
-    const std::shared_ptr<zb::lp::lp_storage>& storage = model.get_storage();
-    if (!storage || model.get_objective_quad_count() > 0) return -1;
-    const std::size_t cols = model.get_cols();
-    std::vector<char> in_row(cols, 0);
-    for (const auto& cell : storage->get_cells())
-        if (cell.value != 0.0 && cell.col < cols) in_row[cell.col] = 1;
-    const double sense = model.get_maximization() ? -1.0 : 1.0;
-    for (std::size_t j = 0; j < cols; ++j) {
-        const double cost = sense * model.get_objective_coef(j);
-        if (in_row[j] || cost == 0.0 || std::isnan(cost)) continue;
-        const double improving = cost < 0 ? model.get_upper_limit(j) : -model.get_lower_limit(j);
-        if (std::isinf(improving) && improving > 0) return static_cast<std::int64_t>(j);
-    }
-    return -1;
 }
 
 template <typename T>
@@ -322,7 +303,9 @@ zb::result_status scip_algorithm_impl::unbounded_by_a_column_in_no_row(zb::resul
     if ((status != zb::result_status::optimum && status != zb::result_status::feasible) ||
         !m_lp_model->is_solution_valid())
         return status;
-    const std::int64_t column = improving_column_in_no_row(*m_lp_model);
+    // A quadratic objective has rays of its own (the recession check).
+    if (m_lp_model->get_objective_quad_count() > 0) return status;
+    const std::int64_t column = zb::math::improving_column_in_no_row(zb::lp::certificate_data(*m_lp_model).view());
     if (column < 0) return status;
     ZB_LOG_TO(scip, notice,
               "The column <%s> is in no row, has the cost %g and no bound on the side that improves the objective: "

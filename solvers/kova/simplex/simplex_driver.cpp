@@ -12,6 +12,8 @@
 #include "core/base/time.h"
 #include "core/services/log.h"
 #include "core/services/global_root.h"
+#include "math/certificate.h"
+#include "model/lp_certificate.h"
 #include "model/lp_model.h"
 #include "model/lp_storage.h"
 #include "solvers/kova/model/kova_param.h"
@@ -232,30 +234,15 @@ result_status simplex_solver::settle_infeasibility(result_status outcome) {
     return outcome;
 }
 
-u64 simplex_solver::improving_column_outside_rows() const {
-    if (!input_model) return none;
-    const zb::lp::lp_model& model = *input_model;
-    const auto& columns = model.get_constraint_matrix().get_columns();
-    const double sense = model.get_maximization() ? -1.0 : 1.0;
-    for (u64 j = 0; j < model.get_cols() && j < columns.size(); ++j) {
-        const double cost = sense * model.get_objective_coef(j);
-        if (cost == 0.0) continue;
-        bool in_a_row = false;
-        for (const auto& cell : columns[j].cells) in_a_row = in_a_row || cell.value != 0.0;
-        if (in_a_row) continue;
-        const double side = cost < 0.0 ? model.get_upper_limit(j) : -model.get_lower_limit(j);
-        if (side == std::numeric_limits<double>::infinity()) return j;
-    }
-    return none;
-}
-
 result_status simplex_solver::settle_free_columns(result_status outcome) {
     // A column in no row whose cost improves the objective toward an
     // infinite bound makes every feasible point the start of an unbounded
     // ray, however small its cost: no tolerance of the reduced costs may
     // hide it (the cost scale can put it below the dual tolerance).
-    const u64 j = improving_column_outside_rows();
-    if (j == none) return outcome;
+    if (!input_model) return outcome;
+    const std::int64_t column = zb::math::improving_column_in_no_row(zb::lp::certificate_data(*input_model).view());
+    if (column < 0) return outcome;
+    const auto j = static_cast<u64>(column);
     const double sense = input_model->get_maximization() ? -1.0 : 1.0;
     const double direction = sense * input_model->get_objective_coef(j) < 0.0 ? 1.0 : -1.0;
     primal_ray.assign(working_model ? working_model->get_cols() + working_model->get_rows() : input_model->get_cols(),

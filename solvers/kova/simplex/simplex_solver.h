@@ -315,9 +315,6 @@ private:
     // other roads (scaling flipped, the other simplex) until one confirms
     // it or answers otherwise; else UNKNOWN.
     zb::result_status settle_infeasibility(zb::result_status outcome);
-    // The first column of the input model in no row whose cost improves
-    // the objective toward an infinite bound (none when there is none).
-    u64 improving_column_outside_rows() const;
     // An optimum or feasible point of a model with such a column is the
     // start of an unbounded ray: UNBOUNDED, with the ray along it.
     zb::result_status settle_free_columns(zb::result_status outcome);
