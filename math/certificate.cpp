@@ -103,10 +103,10 @@ void drop_round_off_multipliers(const lp_view& lp, std::vector<double>& w) {
         if (row_size[i] <= c_multiplier_round_off * largest_row) w[i] = 0.0;
 }
 
-}  // namespace
-
-certificate_check check_dual_bound(const lp_view& lp, const double* x, const double* y, double tolerance,
-                                   double dual_share) {
+// The dual bound of the multipliers `y`, those that are round-off beside the
+// others taken as 0 where `drop_round_off` says so.
+certificate_check dual_bound_of(const lp_view& lp, const double* x, const double* y, double tolerance,
+                                double dual_share, bool drop_round_off) {
     const double sign_share = std::max(std::fabs(dual_share), c_certificate_round_off);
     if (!has_data(lp) || x == nullptr || (lp.rows != 0 && y == nullptr)) return failure(certificate_fault::size);
     const double sense = lp.maximize ? -1.0 : 1.0;
@@ -118,7 +118,7 @@ certificate_check check_dual_bound(const lp_view& lp, const double* x, const dou
         const double v = sense * y[i];
         if (std::isfinite(v > 0.0 ? lp.row_lower[i] : lp.row_upper[i])) w[i] = v;
     }
-    drop_round_off_multipliers(lp, w);
+    if (drop_round_off) drop_round_off_multipliers(lp, w);
     long double bound = sense * static_cast<long double>(lp.offset);
     double bound_size = std::fabs(lp.offset);
     for (std::size_t i = 0; i < lp.rows; ++i) {
@@ -164,6 +164,19 @@ certificate_check check_dual_bound(const lp_view& lp, const double* x, const dou
     c.holds = c.value <= c.limit;
     c.fault = c.holds ? certificate_fault::none : certificate_fault::gap;
     return c;
+}
+
+}  // namespace
+
+certificate_check check_dual_bound(const lp_view& lp, const double* x, const double* y, double tolerance,
+                                   double dual_share) {
+    const certificate_check dropped = dual_bound_of(lp, x, y, tolerance, dual_share, true);
+    if (dropped.holds) return dropped;
+    // Costs of 1e-11 beside 1e11 have multipliers a share below
+    // c_multiplier_round_off of the largest that are no round-off: the bound
+    // of every multiplier as given is as valid, and holds where it holds.
+    const certificate_check given = dual_bound_of(lp, x, y, tolerance, dual_share, false);
+    return given.holds ? given : dropped;
 }
 
 certificate_check check_ray(const lp_view& lp, const double* d) {

@@ -121,7 +121,10 @@ struct certificate_check {
 // against the objective of the point `x` (`lp.cols` entries). A multiplier
 // whose sign selects an infinite side bounds nothing and is taken as 0 (any
 // multipliers give a valid bound), and so is one whose row's terms are
-// round-off beside those of the others. A reduced cost within round-off of zero
+// round-off beside those of the others; where that bound fails, the bound of
+// the multipliers as given (a cost of 1e-11 beside one of 1e11 has a
+// multiplier of that share that is no round-off) holds in its place when it
+// holds. A reduced cost within round-off of zero
 // on a column with an infinite bound is charged at the point's value; a
 // solver that keeps its reduced costs to a dual feasibility tolerance names
 // it as `dual_share`, the share of a reduced cost's terms (|c_j| + sum

@@ -80,6 +80,16 @@ const small_lp big_m =
             {kNoLimit, 1, kNoLimit, 1}, {-kNoLimit, -kNoLimit, -kNoLimit, -kNoLimit}, {0, 0, 830.79, 1});
 // min x  s.t.  x >= 1e8: optimum 1e8.
 const small_lp large = make_lp({{1}}, {1}, {-kNoLimit}, {kNoLimit}, {1e8}, {kNoLimit});
+// min 1e11 x0 - 1e-11 x1  s.t.  x0 >= 1,  x0 - x1 >= 0,  x0 >= 0, x1 free:
+// optimum 1e11 - 1e-11 at (1, 1), by the multipliers 1e11 - 1e-11 and 1e-11
+// (1e-22 of the first, and no round-off: without it x1's cost asks for its
+// infinite bound).
+const small_lp tiny_beside_huge =
+    make_lp({{1, 0}, {1, -1}}, {1e11, -1e-11}, {0, -kNoLimit}, {kNoLimit, kNoLimit}, {1, 0}, {kNoLimit, kNoLimit});
+// min x0 + x1  s.t.  x0 + x1 >= 2,  x2 <= 5,  x0, x1 >= 0, x2 free of cost 0:
+// the multiplier -1e-14 of the second row is round-off beside the first's 1.
+const small_lp cover_and_free = make_lp({{1, 1, 0}, {0, 0, 1}}, {1, 1, 0}, {0, 0, -kNoLimit},
+                                        {kNoLimit, kNoLimit, kNoLimit}, {2, -kNoLimit}, {kNoLimit, 5});
 
 struct bound_case {
     const char* name;
@@ -118,6 +128,28 @@ TEST(certificate, an_optimum_holds_by_the_dual_bound_of_its_row_multipliers) {
         {"50 above a bound of 1e8", &large, {1e8 + 50}, {1}, true, certificate_fault::none, 1e8},
         {"500 above a bound of 1e8", &large, {1e8 + 500}, {1}, false, certificate_fault::gap, 1e8},
         {"multiplier no number", &cover, {1, 1}, {std::nan("")}, false, certificate_fault::not_finite, 0},
+        {"a multiplier 1e-22 of the largest that is no round-off",
+         &tiny_beside_huge,
+         {1, 1},
+         {1e11 - 1e-11, 1e-11},
+         true,
+         certificate_fault::none,
+         1e11 - 1e-11},
+        {"a multiplier that is round-off beside the others",
+         &cover_and_free,
+         {1, 1, 0},
+         {1, -1e-14},
+         true,
+         certificate_fault::none,
+         2},
+        // Neither reading bounds it: the fault is the one with the round-off dropped.
+        {"a wrong multiplier beside a huge one",
+         &tiny_beside_huge,
+         {1, 1},
+         {1e11 - 1e-11, 2e-11},
+         false,
+         certificate_fault::open_column_bound,
+         0},
         {"big-M rows and a small multiplier beside them",
          &big_m,
          {1e6 * (1 - 8.3079e-7), 1 - 8.3079e-7, 830.79, 8.3079e-7},

@@ -20,7 +20,7 @@ from corpus_helpers import corpus_file
 from exact_reference import exact, solve_mip
 from kova_roads import command_answer, fennox_answer
 from mip_families import Model, point_faults
-from mip_roads import INFEASIBLE, OPTIMUM, STATUS_NAMES, UNBOUNDED
+from mip_roads import INFEASIBLE, OPTIMUM, UNBOUNDED
 
 INF = math.inf
 ROADS = {"scaled": {"kova.use_scaling": "true"}, "unscaled": {"kova.use_scaling": "false"}}
@@ -181,15 +181,6 @@ def _wide_lp_fault(seed: int, road: str, folder: str) -> str | None:
     return answer_fault(model, fennox_answer(model, folder, ROADS[road]), solve_mip(model))
 
 
-# Optima whose multipliers KOVA leaves unproven: a multiplier below its dual
-# tolerance (6e-12 on a row that bounds a free column with the cost -1.2e-11
-# beside one of 120000, seed 247) comes back as 0, so the column's reduced
-# cost asks for its infinite bound and the certificate refuses the OPTIMUM;
-# the second solve keeps that basis, and the run answers UNKNOWN, no claim.
-UNPROVEN_OPTIMA = [37, 91, 95, 109, 120, 170, 183, 225, 247]
-UNKNOWN = next(code for code, name in STATUS_NAMES.items() if name == "UNKNOWN")
-
-
 @pytest.mark.parametrize("road", sorted(ROADS))
 def test_kova_answers_the_exact_reference_on_wide_lps(road, tmp_path):
     faults = []
@@ -197,27 +188,22 @@ def test_kova_answers_the_exact_reference_on_wide_lps(road, tmp_path):
         if seed in UNDER_THE_DUALS_ROUND_OFF[road]:
             continue
         fault = _wide_lp_fault(seed, road, str(tmp_path))
-        # An optimum left unproven may be no answer, never a wrong claim.
-        if fault and not (seed in UNPROVEN_OPTIMA and fault.startswith(f"outcome {UNKNOWN} ")):
+        if fault:
             faults.append(f"seed {seed}: {fault}")
     assert not faults, f"{len(faults)} wrong of {len(SEEDS)}:\n" + "\n".join(faults)
 
 
-@pytest.mark.xfail(strict=True, reason="a multiplier below KOVA's dual tolerance leaves the optimum unproven")
-@pytest.mark.parametrize(("road", "seed"), [(road, seed) for road in sorted(ROADS) for seed in UNPROVEN_OPTIMA])
-def test_an_optimum_whose_multiplier_lies_below_the_dual_tolerance_is_proven(road, seed, tmp_path):
-    assert _wide_lp_fault(seed, road, str(tmp_path)) is None
+# Unbounded along a ray whose gain lies at the round-off of the model's
+# data in the duals. Seed 491 (maximised): x1, x3 -> -inf with x1 - 3 x3
+# held gain 2e-10 per unit; at the optimal basis the reduced cost of the
+# free column x1 is -6.7e-11 beside terms of 3.2e5 (a share of 2e-16, one
+# unit of round-off of c - A'y), so KOVA's duals and the certificate (the
+# sign of a reduced cost read to 1e-6 of its terms) take it for zero, and
+# the OPTIMUM holds.
+UNDER_THE_DUALS_ROUND_OFF = {"scaled": [491], "unscaled": [491]}
 
 
-# Unbounded along rays whose gain per unit (2e-10, 1.7e-12, ...) lies below
-# the round-off of the largest costs (4.2e11, 9.4e7, ...) in the duals:
-# KOVA takes such reduced costs for noise of its solves and answers OPTIMUM.
-# Seed 491: x1, x3 -> -inf with x1 - 3 x3 held; seed 9: x3 -> inf in a row
-# it holds.
-UNDER_THE_DUALS_ROUND_OFF = {"scaled": [9, 259, 491], "unscaled": [9, 259, 491]}
-
-
-@pytest.mark.xfail(strict=True, reason="an unbounded gain below the round-off of the largest costs in the duals")
+@pytest.mark.xfail(strict=True, reason="an unbounded gain at the round-off of the model's data in the duals")
 @pytest.mark.parametrize(("road", "seed"),
                          [(road, seed) for road, seeds in UNDER_THE_DUALS_ROUND_OFF.items() for seed in seeds])
 def test_an_unbounded_gain_below_the_duals_round_off(road, seed, tmp_path):

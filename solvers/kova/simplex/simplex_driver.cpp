@@ -508,10 +508,11 @@ double simplex_solver::range_loss_tolerance() {
     const double allowed =
         std::max(c_range_loss_tolerance * std::max(1.0, std::fabs(objective)), 64.0 * c_unit_round_off * terms);
     // A reduced cost below the round-off of the largest cost is noise of
-    // the solves (on a column of zero cost in rows of zero duals, too).
+    // the solves (on a column of zero cost in rows of zero duals, too);
+    // judged by its own terms only, it is no noise where they are small.
     double largest_cost = 0.0;
     for (u64 j = 0; j < n; ++j) largest_cost = std::max(largest_cost, std::fabs(c.get(j)));
-    const double noise = 8.0 * c_unit_round_off * largest_cost;
+    const double noise = own_round_off_only ? 0.0 : 8.0 * c_unit_round_off * largest_cost;
     double loss = 0.0;
     double smallest = std::numeric_limits<double>::infinity();
     for (u64 j = 0; j < n + m && j < d.size(); ++j) {

@@ -258,6 +258,13 @@ public:
     u64 iteration_limit = ~0ull;
     u64 reoptimization_limit = 64;
 
+    // When set, a reduced cost that changes the objective over its range is
+    // taken as noise only below the round-off of its own terms, not below
+    // that of the largest cost: a cost of 1e-11 beside one of 1e5 on a free
+    // column then enters at an optimal basis. Set for the second solve of a
+    // claim whose certificate failed; the first solve keeps the wider rule.
+    bool own_round_off_only = false;
+
     // Set by a loop that stopped because it reached iteration_limit.
     bool iteration_limit_reached = false;
     // Called after each pass of the optimisation phase, just before the

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -239,7 +241,12 @@ TEST(simplex_component, large_bounds_and_borders_are_read_as_infinite) {
 // column in no row whose cost of 3.6e-8 improves toward no bound
 // (UNBOUNDED, not the optimum -12 of the others), a reduced cost of 1e-9
 // over a range of 1e10 (10.5, not 20.5), a row in the millions (14; without
-// scaling its logical's column was read as an unbounded step).
+// scaling its logical's column was read as an unbounded step). Costs of
+// 1e-12 .. 1e-4 beside ones of 1e5 .. 1e11: a free column whose reduced
+// cost lies below the round-off of the largest cost is left out of the
+// first optimal basis, whose multipliers prove nothing; the second solve
+// takes it in (0, and UNBOUNDED along x3 with its gain of 5.2e-12). A
+// multiplier 1e-15 of the largest (2.2e-5 beside 7.5e10) is no round-off.
 TEST(simplex_component, no_tolerance_decides_the_status) {
     struct status_case {
         const char* name;
@@ -258,6 +265,18 @@ TEST(simplex_component, no_tolerance_decides_the_status) {
         {"row in the millions",
          tiny_lp{false, {{0, inf, 7}, {0, inf, 2}}, {{1.4e7, inf, {{0, 1e6}, {1, 3e6}}}, {7, inf, {{0, 1}, {1, 1}}}}},
          30, 14.0},
+        {"free column of cost -1.2e-11 beside 120000",
+         tiny_lp{false, {{0, 2, 120000}, {-inf, inf, -1.2e-11}}, {{0, inf, {{0, 3}, {1, -2}}}}}, 30, 0.0},
+        {"free column of cost 6.5e-5 beside 7.5e10",
+         tiny_lp{true,
+                 {{5, inf, 7.5e10}, {-inf, inf, 6.5e-5}, {3, inf, 2300}},
+                 {{9, 13, {{0, 1}, {2, 2}}}, {-inf, -20, {{0, -1}, {1, 3}, {2, -2}}}}},
+         30, 315000004139999909.0 / 600000},
+        {"gain of 5.2e-12 beside 9.4e7",
+         tiny_lp{true,
+                 {{-inf, -3, 9.4e7}, {-4, inf, -24000}, {-4, inf, -340000}, {-3, inf, 5.2e-12}},
+                 {{-1, inf, {{0, -2}, {1, -1}, {2, 3}, {3, 3}}}}},
+         22, 0.0},
     };
     for (const char* scaling : {"true", "false"}) {
         for (const status_case& c : cases) {
@@ -270,7 +289,8 @@ TEST(simplex_component, no_tolerance_decides_the_status) {
             EXPECT_EQ(run.impl.app_main(), c.outcome);
             if (c.outcome != 30) continue;
             ASSERT_TRUE(run.impl.get_lp_model());
-            EXPECT_NEAR(run.impl.get_lp_model()->get_objective_value(), c.objective, 1e-9 * c.objective);
+            EXPECT_NEAR(run.impl.get_lp_model()->get_objective_value(), c.objective,
+                        1e-9 * std::max(1.0, std::fabs(c.objective)));
         }
     }
 }
