@@ -11,6 +11,9 @@ import shutil
 import tempfile
 from dataclasses import dataclass, field
 
+from exact_reference import INFEASIBLE as INFEASIBLE_STATUS
+from exact_reference import OPTIMAL
+from exact_reference import UNBOUNDED as UNBOUNDED_STATUS
 from mip_families import Model, lp_text, objective_value, point_faults, solution_text
 from velmar import brisel
 
@@ -253,27 +256,62 @@ def agrees(value: float, expected: float) -> bool:
     return abs(value - expected) <= 1e-6 * max(1.0, abs(expected))
 
 
-def answer_fault(model: Model, answer: Answer, expected, gap: float = 0.0) -> str | None:
-    """What is wrong with a road's answer on a model whose optimum is
-    `expected` (a float or a Fraction; None: infeasible); None when it is
-    right. A right answer is INFEASIBLE, or OPTIMUM at a point that holds
-    the row rule (point_faults) whose objective, the integer columns at their
-    printed integers, is the optimum within the gap (at least 1e-6
-    relative) and is the objective printed."""
-    errors = "".join(f"\n  log: {line}" for line in answer.errors)
-    if expected is None:
-        if answer.outcome == INFEASIBLE:
-            return None
-        return f"outcome {answer.outcome} (objective {answer.objective}) on an infeasible model{errors}"
+def _exact_objective_fault(model: Model, value: float | None, expected, point, gap: float) -> str | None:
+    """An objective against the exact optimum and its point: within
+    max(gap, 1e-9) of the optimum's size, plus the round-off of a point near
+    the optimal one (each value within 1e-14 of its size, or of 1, times its
+    cost). 1e-6 of the largest term would pass 20.5 for 10.5 beside terms
+    of 2e10."""
+    dust = sum(abs(c) * max(1.0, abs(float(v))) for c, v in zip(model.objective, point))
     optimum = float(expected)
+    allowed = max(gap, 1e-9) * max(1.0, abs(optimum)) + 1e-14 * dust
+    if value is None or not math.isfinite(value) or not abs(value - optimum) <= allowed:
+        return f"objective {value!r}, the optimum is {optimum!r} (within {allowed:g})"
+    return None
+
+
+def answer_fault(model: Model, answer: Answer, expected, gap: float = 0.0, point_listed: bool = True) -> str | None:
+    """What is wrong with a road's answer; None when it is right. `expected`
+    is the optimum (a float or a Fraction), None for an infeasible model, or
+    the model's exact answer (an exact_reference.Exact: optimal, unbounded
+    or infeasible).
+
+    A right answer is INFEASIBLE or UNBOUNDED as the model is, or OPTIMUM at
+    a point that holds the row rule (point_faults) whose objective, the
+    integer columns at their printed integers, is the optimum within the gap
+    (at least 1e-6 relative) and is the objective printed. Against an exact
+    answer the point's objective and the printed one are held to the optimum
+    within max(gap, 1e-9) of its size and the round-off of the exact point.
+    `point_listed` False: the road prints no point for these columns (the
+    command lists only columns named x0, x1, ...), and with an exact answer
+    its printed objective is judged alone."""
+    errors = "".join(f"\n  log: {line}" for line in answer.errors)
+    status = getattr(expected, "status", OPTIMAL if expected is not None else INFEASIBLE_STATUS)
+    if status != OPTIMAL:
+        wanted = UNBOUNDED if status == UNBOUNDED_STATUS else INFEASIBLE
+        if answer.outcome == wanted:
+            return None
+        if expected is None:
+            return f"outcome {answer.outcome} (objective {answer.objective}) on an infeasible model{errors}"
+        return f"outcome {answer.outcome} (objective {answer.objective}), the model is {status}{errors}"
+    exact_point = getattr(expected, "point", None)
+    optimum = float(getattr(expected, "objective", expected))
     if answer.outcome != OPTIMUM:
         return f"outcome {answer.outcome} (objective {answer.objective}), the optimum is {optimum}{errors}"
     if answer.point is None:
+        if exact_point is not None and not point_listed:
+            return _exact_objective_fault(model, answer.objective, optimum, exact_point, gap)
         return "OPTIMUM without a solution"
     faults = point_faults(model, answer.point)
     if faults:
         return "OPTIMUM at a point that breaks the row rule: " + "; ".join(faults)
     value = objective_value(model, [round(v) if model.integer[j] else v for j, v in enumerate(answer.point)])
+    if exact_point is not None:
+        for printed in (answer.objective, value):
+            fault = _exact_objective_fault(model, printed, optimum, exact_point, gap)
+            if fault:
+                return f"OPTIMUM {answer.objective} (its point's objective {value}): {fault}"
+        return None
     if abs(value - optimum) > max(gap, 1e-6) * max(1.0, abs(optimum)) or not math.isfinite(answer.objective) \
             or not agrees(answer.objective, value):
         return f"OPTIMUM {answer.objective} (its point's objective {value}), the optimum is {optimum}"

@@ -19,8 +19,8 @@ from case_files import case_file
 from corpus_helpers import corpus_file
 from exact_reference import exact, solve_mip
 from kova_roads import command_answer, fennox_answer
-from mip_families import Model, point_faults
-from mip_roads import INFEASIBLE, OPTIMUM, UNBOUNDED
+from mip_families import Model
+from mip_roads import INFEASIBLE, answer_fault
 
 INF = math.inf
 ROADS = {"scaled": {"kova.use_scaling": "true"}, "unscaled": {"kova.use_scaling": "false"}}
@@ -31,32 +31,6 @@ def _model(minimize, objective, lower, upper, rows=(), name="case"):
     for coefficients, low, high in rows:
         model.add_row(coefficients, lower=low, upper=high)
     return model
-
-
-def objective_fault(model: Model, value: float | None, expected: float, point) -> str | None:
-    """The objective against the exact optimum: within 1e-9 of the optimum's
-    size, plus the round-off of a point near the optimal one (each value
-    within 1e-14 of its size, or of 1, times its cost). The judge of the
-    roads' differential tests allows 1e-6 of the largest term, which would
-    pass 20.5 for 10.5 beside terms of 2e10."""
-    dust = sum(abs(c) * max(1.0, abs(float(v))) for c, v in zip(model.objective, point))
-    allowed = 1e-9 * max(1.0, abs(expected)) + 1e-14 * dust
-    if value is None or not abs(value - expected) <= allowed:
-        return f"objective {value!r}, the optimum is {expected!r} (within {allowed:g})"
-    return None
-
-
-def answer_fault(model: Model, answer, reference) -> str | None:
-    wanted = {"optimal": OPTIMUM, "unbounded": UNBOUNDED, "infeasible": INFEASIBLE}[reference.status]
-    if answer.outcome != wanted:
-        return f"outcome {answer.outcome} (objective {answer.objective}), the model is {reference.status}"
-    if wanted != OPTIMUM:
-        return None
-    # The command lists the values of columns named x0, x1, ... only.
-    faults = point_faults(model, answer.point) if answer.point is not None else []
-    if faults:
-        return "a point that does not hold: " + "; ".join(faults)
-    return objective_fault(model, answer.objective, float(reference.objective), reference.point)
 
 
 # The case files and models beside them: each a shape a tolerance of the
@@ -94,7 +68,8 @@ def test_kova_gets_the_exact_status_and_optimum(name, road, tmp_path):
         answer = command_answer(str(case_file(name)), model.num_col, str(tmp_path), keys=ROADS[road])
     else:
         answer = fennox_answer(model, str(tmp_path), ROADS[road])
-    fault = answer_fault(model, answer, solve_mip(model))
+    # The command lists the values of columns named x0, x1, ... only.
+    fault = answer_fault(model, answer, solve_mip(model), point_listed=not name.endswith(".lp"))
     assert fault is None, fault
 
 
