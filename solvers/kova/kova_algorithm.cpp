@@ -13,7 +13,9 @@
 #include "core/services/log.h"
 #include "core/stat/profiler.h"
 #include "formats/lp_parser_system.h"
+#include "math/certificate.h"
 #include "model/answer_verdict.h"
+#include "model/lp_certificate.h"
 #include "model/lp_model.h"
 #include "model/lp_for_solver.h"
 #include "model/lp_storage.h"
@@ -395,9 +397,30 @@ int kova_algorithm_impl::app_main() {
     return status_code(outcome);
 }
 
+zb::lp::answer_certificate kova_algorithm_impl::certificate_of(zb::result_status outcome,
+                                                               const zb::lp::answer_claim& claim) const {
+    zb::lp::answer_certificate proof = solver->certificate(outcome);
+    if (outcome != zb::result_status::optimum || !m_lp_model || proof.row_duals.empty()) return proof;
+    // The refined duals of a basis that is optimal within the dual tolerance
+    // show the reduced costs that tolerance left, which the simplex's own
+    // duals may hold at zero: where the refined ones leave the bound short,
+    // the simplex's own are handed instead when their bound holds.
+    const zb::lp::certificate_data data(*m_lp_model);
+    const zb::lp::lp_model::vec_type& x = m_lp_model->get_solution().get_full_x();
+    const auto holds = [&](const zb::lp::answer_certificate& p) {
+        return p.row_duals.size() == data.view().rows && x.size() == data.view().cols &&
+               zb::math::check_dual_bound(data.view(), x.get_data(), p.row_duals.data(), claim.optimality_tolerance,
+                                          claim.dual_tolerance)
+                   .holds;
+    };
+    if (holds(proof)) return proof;
+    zb::lp::answer_certificate own = solver->certificate(outcome, false);
+    return holds(own) ? own : proof;
+}
+
 zb::result_status kova_algorithm_impl::settle_certified(zb::result_status outcome) {
     const zb::lp::answer_claim claim = kova_claim();
-    zb::lp::answer_certificate proof = solver->certificate(outcome);
+    zb::lp::answer_certificate proof = certificate_of(outcome, claim);
     const zb::result_status settled = zb::lp::settle_answer(*m_lp_model, outcome, claim, &proof);
     const bool failed = settled == zb::result_status::unknown && outcome != zb::result_status::unknown;
     if (!failed) return settled;
@@ -422,7 +445,7 @@ zb::result_status kova_algorithm_impl::settle_certified(zb::result_status outcom
     solver->use_scaling = !solver->use_scaling;
     m_lp_model = solver->input_model;
     if (!m_lp_model) return zb::result_status::unknown;
-    proof = solver->certificate(again);
+    proof = certificate_of(again, claim);
     const zb::result_status second = zb::lp::settle_answer(*m_lp_model, again, claim, &proof);
     if (second == zb::result_status::unknown && again != zb::result_status::unknown)
         ZB_LOG_TO(kova, warning, "The second solve's %s claim fails its certificate too: the answer is unknown.",

@@ -17,6 +17,7 @@
 
 #include "app/algorithm_general.h"
 #include "app/parallel_mip/parallel_mip_controller.h"
+#include "model/answer_verdict.h"
 
 namespace zb::kova {
 
@@ -47,6 +48,9 @@ private:
     // certificate fails is solved once more with the scaling the other way,
     // and answers UNKNOWN when that claim fails too.
     zb::result_status settle_certified(zb::result_status outcome);
+    // The solver's proof of `outcome`; for an OPTIMUM the refined row duals,
+    // or the simplex's own where only theirs prove the claim.
+    zb::lp::answer_certificate certificate_of(zb::result_status outcome, const zb::lp::answer_claim& claim) const;
 
     zb::parallel_mip_factory pmip_factory;
     std::shared_ptr<zb::parallel_mip_controller> pmip_controller;

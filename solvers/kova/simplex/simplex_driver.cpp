@@ -608,7 +608,7 @@ bool simplex_solver::infeasibility_confirmed() const {
     return false;
 }
 
-zb::lp::answer_certificate simplex_solver::certificate(result_status outcome) const {
+zb::lp::answer_certificate simplex_solver::certificate(result_status outcome, bool refine_duals) const {
     zb::lp::answer_certificate proof;
     if (!input_model || !working_model) return proof;
     const u64 n = input_model->get_cols();
@@ -618,15 +618,9 @@ zb::lp::answer_certificate simplex_solver::certificate(result_status outcome) co
         proof.farkas.assign(dual_ray.begin(), dual_ray.end());
         if (m_scaling_applied) proof.farkas = unscaled_row_multipliers(proof.farkas, row_scale);
     } else if (outcome == result_status::optimum && !final_dual_values.empty()) {
-        // The working model minimises the costs times its scale, negated for
-        // a maximisation: its duals come back divided by both.
-        std::vector<double> y(final_dual_values.begin(), final_dual_values.end());
-        if (m_scaling_applied) y = unscaled_row_multipliers(y, row_scale);
-        const double factor = working_model->get_objective_scale_factor() *
-                              (input_model->get_maximization() ? -1.0 : 1.0) /
-                              input_model->get_objective_scale_factor();
-        for (double& v : y) v *= factor;
-        proof.row_duals = std::move(y);
+        proof.row_duals =
+            refine_duals ? refined_row_duals()
+                         : model_row_duals(std::vector<double>(final_dual_values.begin(), final_dual_values.end()));
     } else if (outcome == result_status::unbounded && primal_ray.size() >= n) {
         proof.ray.assign(primal_ray.begin(), primal_ray.begin() + static_cast<std::ptrdiff_t>(n));
         // The point the ray starts from: the last one, handed back unscaled.
@@ -637,6 +631,76 @@ zb::lp::answer_certificate simplex_solver::certificate(result_status outcome) co
                 if (col_scale.get(j) != 0.0) proof.ray[j] /= col_scale.get(j);
     }
     return proof;
+}
+
+std::vector<double> simplex_solver::model_row_duals(const std::vector<double>& working) const {
+    // The working model minimises the costs times its scale, negated for a
+    // maximisation: its duals come back divided by both.
+    std::vector<double> y = working;
+    if (m_scaling_applied) y = unscaled_row_multipliers(y, working_model->get_row_scale());
+    for (double& v : y) v *= dual_factor();
+    return y;
+}
+
+double simplex_solver::dual_factor() const {
+    return working_model->get_objective_scale_factor() * (input_model->get_maximization() ? -1.0 : 1.0) /
+           input_model->get_objective_scale_factor();
+}
+
+std::vector<double> simplex_solver::basic_dual_residual(const std::vector<double>& y, double& largest) const {
+    // Position p of the basis: c_j - a_j'y of its structural column j, summed
+    // in long double on the model as read, or -y_i of the logical of row i
+    // (whose cost is 0); each in the working model's units.
+    const u64 n = input_model->get_cols();
+    const vec_type& col_scale = working_model->get_col_scale();
+    const vec_type& row_scale = working_model->get_row_scale();
+    const auto& columns = input_model->get_constraint_matrix().get_columns();
+    const double factor = dual_factor();
+    const zb::zb_vector<u64>& heading = basis.basis_heading;
+    std::vector<double> residual(heading.size(), 0.0);
+    largest = 0.0;
+    for (std::size_t p = 0; p < heading.size(); ++p) {
+        const u64 j = heading[p];
+        double r = 0.0;
+        if (j < n) {
+            long double sum = input_model->get_objective_coef(j);
+            for (const auto& cell : columns[j].cells)
+                sum -= static_cast<long double>(cell.value) * static_cast<long double>(y[cell.row]);
+            // c_w - A_w'y_w = (c - A'y) / (factor * column scale).
+            const double scale = m_scaling_applied && j < col_scale.size() ? col_scale.get(j) : 1.0;
+            r = static_cast<double>(sum) / (factor * scale);
+        } else if (j - n < y.size()) {
+            const double scale = m_scaling_applied && j - n < row_scale.size() ? row_scale.get(j - n) : 1.0;
+            r = -y[j - n] * scale / factor;
+        }
+        residual[p] = r;
+        largest = std::max(largest, std::fabs(r));
+    }
+    return residual;
+}
+
+std::vector<double> simplex_solver::refined_row_duals() const {
+    std::vector<double> working(final_dual_values.begin(), final_dual_values.end());
+    std::vector<double> y = model_row_duals(working);
+    const u64 m = working_model->get_rows();
+    const double factor = dual_factor();
+    if (working.size() != m || basis.basis_heading.size() != m || !std::isfinite(factor) || factor == 0.0) return y;
+    // One step of iterative refinement: B'dy = c_B - B'y solved with the
+    // final basis's factors, the residual taken on the model as read, so
+    // that a multiplier many digits below the largest (1e-11 beside 1e5)
+    // keeps its own digits. The refined duals replace the first ones only
+    // where their residual is smaller.
+    double before = 0.0;
+    const std::vector<double> residual = basic_dual_residual(y, before);
+    if (!(before > 0.0)) return y;
+    vec_type step(m, 0.0);
+    for (u64 p = 0; p < m; ++p) step.set(p, residual[p]);
+    if (!basis.btran(step)) return y;
+    for (u64 i = 0; i < m; ++i) working[i] += step.get(i);
+    std::vector<double> refined = model_row_duals(working);
+    double after = 0.0;
+    basic_dual_residual(refined, after);
+    return after < before ? refined : y;
 }
 
 double simplex_solver::refined_primal_residual(double tolerance) {

@@ -28,6 +28,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "core/base/basic_types.h"
 #include "core/base/random.h"
@@ -120,8 +121,9 @@ public:
     // The proof of `outcome` on the input model's own rows and columns, for
     // the verdict: the row duals of an OPTIMUM, the ray and point of an
     // UNBOUNDED, the Farkas multipliers of an INFEASIBLE (empty where the
-    // solve left none).
-    zb::lp::answer_certificate certificate(zb::result_status outcome) const;
+    // solve left none). The row duals are refined on the model as read
+    // (refined_row_duals) unless `refine_duals` is false.
+    zb::lp::answer_certificate certificate(zb::result_status outcome, bool refine_duals = true) const;
 
     using vec_type = zb::math::vec_t<double>;
     using index_list = zb::zb_vector<unsigned long long>;
@@ -297,6 +299,18 @@ private:
     // among the candidates near the chosen ratio.
     u64 dual_entering_column(bool precise, const vec_type& update_row, double delta, index_list& flips,
                              const zb::zb_vector<bool>& excluded, const index_list* nonzeros, bool second_chance);
+    // The row duals of the final basis on the input model's own rows and
+    // columns, for the certificate of an OPTIMUM: the simplex's duals, then
+    // one step of iterative refinement whose residual is summed on the
+    // model as read. The simplex's own duals and decisions stay as they are.
+    std::vector<double> refined_row_duals() const;
+    // Working-model duals in the input model's units and sense, and the
+    // factor (objective scale, sense) between the two.
+    std::vector<double> model_row_duals(const std::vector<double>& working) const;
+    double dual_factor() const;
+    // c_B - B'y for the input model's duals `y`, by basis position in the
+    // working model's units; `largest` its largest entry.
+    std::vector<double> basic_dual_residual(const std::vector<double>& y, double& largest) const;
     // Largest primal residual of the final point relative to the size of
     // its row's terms; above the tolerance the basic values first get up
     // to a few correction steps.

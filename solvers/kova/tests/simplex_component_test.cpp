@@ -295,6 +295,51 @@ TEST(simplex_component, no_tolerance_decides_the_status) {
     }
 }
 
+// The row duals of the certificate are those of the final basis refined on
+// the model as read, or the simplex's own where only they prove the claim;
+// either way the first solve's optimum holds, with no second solve.
+// Scaled, the simplex's own duals of min -920 x0 - 0.0072 x1, 3e6 x0 - 2e6
+// x1 = -3e6, 2e6 x0 + 2e6 x1 <= -2e6 (boxes 1e10 wide) leave x1 a reduced
+// cost of round-off that its range of 1e10 makes larger than the
+// objective's tolerance. Unscaled, the refined duals of max -8.4e-11 x0 +
+// 9.9e8 x1 + 51000 x2 show the reduced cost the dual tolerance left on x0
+// (its range 1e9: 16 in the objective), which the simplex's own hold at 0.
+TEST(simplex_component, the_first_solve_s_optimum_holds_by_its_refined_or_its_own_duals) {
+    struct duals_case {
+        const char* name;
+        const char* scaling;
+        tiny_lp lp;
+        double objective;
+    };
+    const duals_case cases[] = {
+        {"refined, scaled", "true",
+         tiny_lp{false,
+                 {{-10000000001.0, 9999999999.0, -920}, {0, 1e10, -0.0072}},
+                 {{-3e6, -3e6, {{0, 3e6}, {1, -2e6}}}, {-inf, -2e6, {{0, 2e6}, {1, 2e6}}}}},
+         920.0},
+        {"own, unscaled", "false",
+         tiny_lp{true,
+                 {{0, 1e9, -8.4e-11}, {-5, 3, 990000000}, {-inf, 2, 51000}},
+                 {{-inf, 3, {{0, 2}, {1, 1}, {2, 2}}},
+                  {-3, -3, {{0, -3}, {1, 3}, {2, -1}}},
+                  {0, inf, {{0, -3}, {1, -2}, {2, 3}}},
+                  {-inf, 5, {{0, -3}, {1, -2}, {2, 3}}}}},
+         38249.999999999935},
+    };
+    for (const duals_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kova_env env;
+        env.set({{"kova.use_scaling", c.scaling}});
+        component_run run;
+        ASSERT_TRUE(run.ready);
+        run.impl.set_lp_storage(c.lp.storage());
+        EXPECT_EQ(run.impl.app_main(), 30);
+        ASSERT_TRUE(run.impl.get_lp_model());
+        EXPECT_NEAR(run.impl.get_lp_model()->get_objective_value(), c.objective, 1e-9 * c.objective);
+        EXPECT_FALSE(env.contains_part("fails its certificate"));
+    }
+}
+
 TEST(simplex_component, outcomes_other_than_optimum_skip_the_solution_lines) {
     kova_env env;
     component_run run;
