@@ -45,8 +45,10 @@ public:
 
 private:
     // The verdict on the solver's answer with its certificate; a claim whose
-    // certificate fails is solved once more with the scaling the other way,
-    // and answers UNKNOWN when that claim fails too.
+    // certificate fails is solved once more with the scaling the other way
+    // and the reduced costs judged by the round-off of their own terms
+    // (simplex_solver::own_round_off_only), and answers UNKNOWN when that
+    // claim fails too.
     zb::result_status settle_certified(zb::result_status outcome);
     // The solver's proof of `outcome`; for an OPTIMUM the refined row duals,
     // or the simplex's own where only theirs prove the claim.
