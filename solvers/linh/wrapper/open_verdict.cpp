@@ -1,7 +1,6 @@
 #include "solvers/linh/wrapper/open_verdict.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <limits>
 #include <utility>
@@ -44,8 +43,8 @@ private:
     bool made = false;
 };
 
-// A solver on the thread's executor for the settling of `lp`: silent, with
-// the given time.
+// The settling's solver: silent, on the thread's executor, with the given
+// time.
 void quiet(linh::linh_solver& solver, double time_limit) {
     solver.setOptionValue("output_flag", false);
     solver.setOptionValue("threads", linh::HgTaskExecutor::globalExecutorHandle().executor->workerCount());
