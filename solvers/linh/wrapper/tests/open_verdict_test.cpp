@@ -101,7 +101,10 @@ TEST(linh_open_verdict, proofs_settle_it_and_the_rest_stays_open_with_a_reason) 
         // no point; a slack of 1e-6 of the row's size (100) took the point
         // and called the model unbounded along t.
         {"big_m_point_breaks_its_row",
-         {{"s", 0, c_infinity, false, 0}, {"y", 0, 1, true, 0}, {"z", 0, 0.5, false, 0}, {"t", 0, c_infinity, true, -1}},
+         {{"s", 0, c_infinity, false, 0},
+          {"y", 0, 1, true, 0},
+          {"z", 0, 0.5, false, 0},
+          {"t", 0, c_infinity, true, -1}},
          {{{1, 1e8, 0, 0}, -c_infinity, 1e8 - 15}, {{0, 1, 1, 0}, 1, c_infinity}, {{0, 0, 0, 1}, 0, c_infinity}},
          {0, 1, 0, 0},
          result_status::unknown,
