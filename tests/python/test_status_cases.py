@@ -302,3 +302,26 @@ def test_no_step_of_the_search_without_presolve_removes_the_optimum(tmp_path):
     done = velmar([f"-lp={case_file(name)}", "-c=(no)", *road_arguments("presolve off"), "-linh.time_limit=15",
                    f"-linh.mip_known_point_file={known}"], tmp_path)
     assert done.stdout.splitlines()[0] in ("outcome: TIMEOUT (102)", "outcome: OPTIMUM (30)"), done.stdout + done.stderr
+
+
+# linh.allow_unbounded_or_infeasible says whether the run may answer
+# "infeasible or unbounded" as such. Where the solver's run does, the command
+# settles a MIP's open status by the same settling as a run that may not, to
+# the same answer (the unbounded MIP, a free column in no row beside an
+# equation with a free continuous column, was UNKNOWN there before: its
+# relaxation gave no ray); an LP's open status is the answer it may give.
+OPEN_STATUS_ALLOWED = "could prove neither"
+
+
+@pytest.mark.parametrize(("name", "status"), [
+    ("mip_unbounded_answered_unknown.lp", UNBOUNDED),
+    ("mip_presolve_infeasible_or_unbounded_feasible.lp", OPTIMUM),
+    ("mip_plps_infeasible_half_integers.lp", INFEASIBLE),
+    ("mip_presolve_off_no_integer_point.lp", INFEASIBLE),
+    ("lp_plps_unbounded_free_columns.lp", "UNKNOWN (0)"),
+])
+def test_the_open_status_allowed_is_settled_the_same_way(tmp_path, name, status):
+    done = velmar([f"-lp={case_file(name)}", "-c=(no)", *ROADS["default"], "-linh.allow_unbounded_or_infeasible=true"],
+                  tmp_path)
+    assert done.stdout.splitlines()[:1] == [f"outcome: {status}"], done.stdout + done.stderr
+    assert (OPEN_STATUS_ALLOWED in done.stdout + done.stderr) == (status == "UNKNOWN (0)")

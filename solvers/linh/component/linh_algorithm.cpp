@@ -609,26 +609,6 @@ bool simplex_road(const linh::HgOptions& options) {
     return options.solver == linh::kSimplexString || options.solver == linh::kHgAutoString;
 }
 
-// The ray of a column in no row whose cost improves towards an infinite
-// bound (the solver settles such a model without a ray of its own); empty
-// when there is none.
-std::vector<double> empty_column_ray(const linh::HgLp& lp) {
-    const double sense = lp.sense_ == linh::ObjSense::kMaximize ? -1.0 : 1.0;
-    const auto cols = static_cast<std::size_t>(lp.num_col_);
-    const std::vector<int>& start = lp.a_matrix_.start_;
-    if (lp.a_matrix_.format_ != linh::MatrixFormat::kColwise || start.size() <= cols) return {};
-    for (std::size_t j = 0; j < cols; ++j) {
-        if (start[j] != start[j + 1]) continue;
-        const double cost = sense * lp.col_cost_[j];
-        const double step = cost > 0 ? -1.0 : cost < 0 ? 1.0 : 0.0;
-        if (step == 0.0 || (step < 0 ? lp.col_lower_[j] > -linh::kHgInf : lp.col_upper_[j] < linh::kHgInf)) continue;
-        std::vector<double> ray(cols, 0.0);
-        ray[j] = step;
-        return ray;
-    }
-    return {};
-}
-
 // The proof of `status` the solver holds, for the model it solved.
 zb::lp::answer_certificate certificate_of(linh::linh_solver& solver, zb::result_status status) {
     zb::lp::answer_certificate proof;
@@ -644,7 +624,7 @@ zb::lp::answer_certificate certificate_of(linh::linh_solver& solver, zb::result_
         if (solver.getPrimalRay(has_ray, ray.data()) != linh::HgStatus::kError && has_ray) {
             proof.ray = std::move(ray);
         } else {
-            proof.ray = empty_column_ray(lp);
+            proof.ray = solver.getOpenStatusRay();  // the improving column in no row
         }
         if (solution.value_valid && solution.col_value.size() == cols)
             proof.point = solution.col_value;

@@ -116,6 +116,7 @@ HgStatus linh_solver::clearSolverDualData() {
 
 HgStatus linh_solver::clearSolver() {
     zero_objective_point_.clear();
+    open_status_ray_.clear();
     clearDerivedModelProperties();
     invalidateSolverData();
     return returnFromHg(HgStatus::kOk);

@@ -37,6 +37,7 @@
 #include "solvers/linh/la/HgSparseMatrix.h"
 #include "solvers/linh/lp/HgBasis.h"
 #include "solvers/linh/lp/HgCallback.h"
+#include "solvers/linh/facade/HgOpenStatus.h"
 #include "solvers/linh/facade/HgQpEntry.h"
 #include "solvers/linh/lp/HgHessian.h"
 #include "solvers/linh/lp/HgInfo.h"
@@ -223,6 +224,17 @@ public:
     // The point the last solve with a zero objective found (empty when it
     // found none): the feasible point of an UNBOUNDED that solve settled.
     const std::vector<double>& getZeroObjectivePoint() const { return zero_objective_point_; }
+    // The ray of the UNBOUNDED the run's settling of an open status found
+    // (the improving column in no row; empty when it found none).
+    const std::vector<double>& getOpenStatusRay() const { return open_status_ray_; }
+    // The one settling of the incumbent model left open between infeasible
+    // and unbounded (HgOpenStatus.h), on this solver's options and time
+    // limit: every road of the facade that meets "infeasible or unbounded",
+    // presolve's "infeasible" of an LP or an improving column in no row
+    // settles it here, and so does a caller that was given the open status
+    // (linh.allow_unbounded_or_infeasible). A MIP's search runs on the
+    // solver's MIP entry and the thread's task executor.
+    HgOpenProof settleOpenStatus(const HgOpenRequest& request);
     // The solution in place, for the MIP's LP relaxation, which raises the duals of degenerate basic columns
     // and installs a repaired primal point without dropping the basis.
     HgSolution& getSolutionMutable() { return solution_; }
@@ -562,16 +574,21 @@ private:
     // Presolve found the LP unbounded or infeasible: accepted as such, or
     // the incumbent LP solved with primal simplex to tell which.
     HgStatus settleUnboundedOrInfeasibleFromPresolve(LpRoad& road);
-    // The status of the original LP with a zero objective, called where
-    // presolve found the LP infeasible (or infeasible or unbounded): with no
-    // objective its reductions keep every point, so its "infeasible" proves
-    // the LP has none; an LP without an objective is that already (where
-    // presolve found it infeasible; kNotset for its "infeasible or unbounded").
-    HgModelStatus zeroObjectiveStatus(bool presolve_found_infeasible);
+    // The LP settled by settleOpenStatus where presolve found it infeasible
+    // (or infeasible or unbounded), its status set: whether it was (to
+    // INFEASIBLE or UNBOUNDED); if not, the primal simplex is left to do it.
+    bool settledOpenLp(HgOpenSource source);
+    // A point for settleOpenStatus: the MIP run with its costs at zero (its
+    // outcome kept in the proof), or the LP by solveWithZeroObjective; the
+    // search's status.
+    HgModelStatus searchOpenPoint(HgOpenProof& proof);
+    // The seconds the run's limit leaves (all of it outside a run).
+    double openStatusTimeLeft() const;
     // The status of the original LP solved with every cost at zero, by a
     // solver of its own on the same options, its output off.
     HgModelStatus solveWithZeroObjective() const;
     mutable std::vector<double> zero_objective_point_;
+    std::vector<double> open_status_ray_;
     // Solves the original LP with the primal simplex, which tells an
     // infeasible LP from an unbounded one, and returns from the run.
     HgStatus settleUnboundedOrInfeasible(LpRoad& road);
@@ -603,18 +620,18 @@ private:
     // may stand for "unbounded".
     bool infeasibleMipToSettle(const HgMipOutcome& outcome);
     // Settles a run that ended "infeasible or unbounded" on the model as
-    // given, by one more run with a zero objective: a feasible point means
-    // unbounded (or, when the model's own objective is zero, optimal at that
-    // point), none means infeasible; any other end keeps the outcome.
+    // given by settleOpenStatus: INFEASIBLE, UNBOUNDED, a limit's status or
+    // (when the model's own objective is zero) the search's optimal outcome;
+    // left open, the outcome stays.
     HgMipOutcome settleUnboundedOrInfeasibleMip(HgMipOutcome outcome);
     // The first column in no row whose cost, of any size, improves towards
     // an infinite bound (-1: none) on a model with a linear objective: the
     // model is unbounded where it has a point. A dual tolerance must not
     // take such a cost for none.
     int emptyColumnRay() const;
-    // Where emptyColumnRay finds a column, the model's status from a solve
-    // with a zero objective: UNBOUNDED with a point, INFEASIBLE without;
-    // nothing when that solve decides neither.
+    // Where emptyColumnRay finds a column, the model's status from
+    // settleOpenStatus: UNBOUNDED with a point, INFEASIBLE without; nothing
+    // when it decides neither.
     std::optional<HgStatus> settleEmptyColumnRay(bool undo_mods);
     // Turns a user's partial assignment of a MIP's discrete columns into a
     // full starting solution by a nested solve with those columns fixed.

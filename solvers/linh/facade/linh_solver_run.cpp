@@ -11,6 +11,7 @@
 #include "solvers/linh/facade/linh_solver.h"
 
 #include "solvers/linh/facade/HgMipEntry.h"
+#include "solvers/linh/facade/HgOpenStatus.h"
 #include "solvers/linh/lp/HgBasisRepair.h"
 #include "solvers/linh/lp/HgHessianUtils.h"
 #include "solvers/linh/lp/HgKkt.h"
@@ -306,35 +307,6 @@ HgMipOutcome linh_solver::solveMipOnce() {
     return entries_.mip->solve(request);
 }
 
-HgMipOutcome linh_solver::settleUnboundedOrInfeasibleMip(HgMipOutcome outcome) {
-    HgLp& lp = model_.lp_;
-    const bool zero_objective =
-        std::all_of(lp.col_cost_.begin(), lp.col_cost_.end(), [](double cost) { return cost == 0; });
-    hgLogUser(options_.log_options, HgLogType::kInfo,
-              "The MIP is infeasible or unbounded: solving it with a zero objective to determine which\n");
-    std::vector<double> cost(static_cast<std::size_t>(lp.num_col_), 0.0);
-    std::swap(cost, lp.col_cost_);
-    HgMipOutcome feasibility = solveMipOnce();
-    std::swap(cost, lp.col_cost_);
-    switch (feasibility.model_status) {
-        case HgModelStatus::kOptimal:
-            // Feasible with an unbounded relaxation: unbounded (the data are
-            // rational); with no objective at all, any feasible point is optimal.
-            if (zero_objective) return feasibility;
-            outcome.model_status = HgModelStatus::kUnbounded;
-            return outcome;
-        case HgModelStatus::kInfeasible: outcome.model_status = HgModelStatus::kInfeasible; return outcome;
-        case HgModelStatus::kTimeLimit:
-        case HgModelStatus::kIterationLimit:
-        case HgModelStatus::kSolutionLimit:
-        case HgModelStatus::kInterrupt:
-            // A limit ended the settling run: the run ends at that limit.
-            outcome.model_status = feasibility.model_status;
-            return outcome;
-        default: return outcome;
-    }
-}
-
 bool linh_solver::infeasibleMipToSettle(const HgMipOutcome& outcome) {
     const HgLp& lp = model_.lp_;
     if (outcome.model_status != HgModelStatus::kInfeasible || options_.presolve == kHgFalseString ||
@@ -426,6 +398,7 @@ HgStatus linh_solver::prepareModelForDispatch(bool& undo_mods) {
         return HgStatus::kError;
     called_return_from_optimize_model_ = false;
     model_status_ = HgModelStatus::kNotset;
+    open_status_ray_.clear();
     invalidateInfo();
     info_.simplex_iteration_count = 0;
     info_.ipm_iteration_count = 0;
@@ -474,42 +447,6 @@ std::optional<HgStatus> linh_solver::checkModelBeforeDispatch(bool& undo_mods, H
         }
     }
     return std::nullopt;
-}
-
-int linh_solver::emptyColumnRay() const {
-    const HgLp& lp = model_.lp_;
-    if (model_.hessian_.dim_ != 0 || lp.hasSemiVariables()) return -1;
-    const HgSparseMatrix& matrix = lp.a_matrix_;
-    for (int col = 0; col < lp.num_col_; ++col) {
-        const auto j = static_cast<std::size_t>(col);
-        if (matrix.start_[j + 1] > matrix.start_[j]) {
-            bool empty = true;
-            for (int pos = matrix.start_[j]; pos < matrix.start_[j + 1] && empty; ++pos)
-                empty = matrix.value_[static_cast<std::size_t>(pos)] == 0;
-            if (!empty) continue;
-        }
-        const double cost = static_cast<int>(lp.sense_) * lp.col_cost_[j];
-        if ((cost > 0 && lp.col_lower_[j] == -kInf) || (cost < 0 && lp.col_upper_[j] == kInf)) return col;
-    }
-    return -1;
-}
-
-std::optional<HgStatus> linh_solver::settleEmptyColumnRay(bool undo_mods) {
-    const int col = emptyColumnRay();
-    if (col < 0) return std::nullopt;
-    const HgLp& lp = model_.lp_;
-    const auto j = static_cast<std::size_t>(col);
-    hgLogUser(options_.log_options, HgLogType::kInfo,
-              "Column %s is in no row and its cost %.12g improves towards an infinite bound: the model is unbounded "
-              "if it has a point, which a solve with a zero objective decides\n",
-              j < lp.col_names_.size() ? lp.col_names_[j].c_str() : std::to_string(col).c_str(), lp.col_cost_[j]);
-    switch (solveWithZeroObjective()) {
-        case HgModelStatus::kOptimal: setHgModelStatusAndClearSolutionAndBasis(HgModelStatus::kUnbounded); break;
-        case HgModelStatus::kInfeasible: setHgModelStatusAndClearSolutionAndBasis(HgModelStatus::kInfeasible); break;
-        default: return std::nullopt;
-    }
-    info_.valid = true;
-    return returnFromOptimizeModel(HgStatus::kOk, undo_mods);
 }
 
 std::optional<HgStatus> linh_solver::dispatchQpOrMip(bool& undo_mods, HgStatus return_status) {
@@ -661,11 +598,8 @@ std::optional<HgStatus> linh_solver::solveAfterPresolve(LpRoad& road) {
             // is optimal, so there presolve's "infeasible" is a proof.
             hgLogUser(log_options, HgLogType::kInfo, "Problem status detected on presolve: %s\n",
                       utilModelStatusToString(HgModelStatus::kInfeasible).c_str());
-            if (zeroObjectiveStatus(true) == HgModelStatus::kInfeasible) {
-                setHgModelStatusAndClearSolutionAndBasis(HgModelStatus::kInfeasible);
-                info_.valid = true;
+            if (settledOpenLp(HgOpenSource::kPresolveInfeasible))
                 return returnFromOptimizeModel(road.return_status, road.undo_mods);
-            }
             return settleUnboundedOrInfeasible(road);
         case HgPresolveStatus::kUnboundedOrInfeasible: return settleUnboundedOrInfeasibleFromPresolve(road);
         case HgPresolveStatus::kReduced: return solvePresolvedLp(road);
@@ -697,40 +631,8 @@ HgStatus linh_solver::settleUnboundedOrInfeasibleFromPresolve(LpRoad& road) {
         return returnFromOptimizeModel(road.return_status, road.undo_mods);
     }
     // If the LP has a point it is unbounded: its feasibility decides.
-    const HgModelStatus feasibility = zeroObjectiveStatus(false);
-    if (feasibility == HgModelStatus::kInfeasible || feasibility == HgModelStatus::kOptimal) {
-        setHgModelStatusAndClearSolutionAndBasis(feasibility == HgModelStatus::kInfeasible ? HgModelStatus::kInfeasible
-                                                                                           : HgModelStatus::kUnbounded);
-        info_.valid = true;
-        return returnFromOptimizeModel(road.return_status, road.undo_mods);
-    }
+    if (settledOpenLp(HgOpenSource::kSolve)) return returnFromOptimizeModel(road.return_status, road.undo_mods);
     return settleUnboundedOrInfeasible(road);
-}
-
-HgModelStatus linh_solver::zeroObjectiveStatus(bool presolve_found_infeasible) {
-    const HgLp& lp = model_.lp_;
-    // Of a model without an objective, presolve's finding is already the
-    // status of a zero objective; its "infeasible or unbounded" there is
-    // left to the primal simplex.
-    if (std::all_of(lp.col_cost_.begin(), lp.col_cost_.end(), [](double cost) { return cost == 0; }))
-        return presolve_found_infeasible ? HgModelStatus::kInfeasible : HgModelStatus::kNotset;
-    hgLogUser(options_.log_options, HgLogType::kInfo, "Solving the original LP with a zero objective to settle it\n");
-    return solveWithZeroObjective();
-}
-
-HgModelStatus linh_solver::solveWithZeroObjective() const {
-    linh_solver feasibility;
-    feasibility.passOptions(options_);
-    feasibility.setOptionValue("output_flag", false);
-    HgLp zero = model_.lp_;
-    zero.col_cost_.assign(zero.col_cost_.size(), 0.0);
-    zero.offset_ = 0;
-    feasibility.passModel(std::move(zero));
-    feasibility.run();
-    zero_objective_point_.clear();
-    if (feasibility.getModelStatus() == HgModelStatus::kOptimal && feasibility.getSolution().value_valid)
-        zero_objective_point_ = feasibility.getSolution().col_value;
-    return feasibility.getModelStatus();
 }
 
 HgStatus linh_solver::settleUnboundedOrInfeasible(LpRoad& road) {

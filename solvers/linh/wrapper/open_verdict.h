@@ -1,14 +1,12 @@
 #pragma once
 // linhg::settle_open_verdict: what a model is that a solve left "infeasible
-// or unbounded". That verdict proves neither, so it is settled with proofs
-// of either:
-// - the relaxation (integrality dropped) is infeasible: the model is;
-// - a feasible point and an unbounded ray of the relaxation whose direction
-//   scales to whole numbers on the integer columns: the model is unbounded
-//   (the point moved along the ray stays feasible and integral);
-// - a search for any feasible point (the model with a zero objective)
-//   that proves there is none: the model is infeasible.
-// Otherwise the verdict stays open (unknown) with the reason.
+// or unbounded", settled by the facade's one settling of it
+// (linh_solver::settleOpenStatus, HgOpenStatus.h) on a solver of the model:
+// an infeasible relaxation or a search that finds no point proves it
+// infeasible; a feasible point and a ray of the relaxation (checked on the
+// model's data, whole numbers on the integer columns where a small factor
+// makes them so) prove it unbounded. Otherwise the verdict stays open
+// (unknown) with the reason.
 //
 //   const linhg::open_verdict v = linhg::settle_open_verdict(model, nullptr, seconds_left);
 //   if (v.status == zb::result_status::unbounded) ...
@@ -38,11 +36,5 @@ bool relaxation_is_bounded(const zb::lp::lp_model& model);
 // `time_limit` seconds (none when that is not above 0). A model with a
 // quadratic objective stays open.
 open_verdict settle_open_verdict(const zb::lp::lp_model& model, const zb::lp::lp_solution* point, double time_limit);
-
-// A direction of `count` values whose entries at `integer` columns are
-// scaled, by the smallest factor that does it, to whole numbers within
-// 1e-6; false when no factor up to 1000 (after scaling the largest entry to
-// 1) does.
-bool scale_to_integral_direction(std::vector<double>& direction, const std::vector<bool>& integer);
 
 }  // namespace linhg

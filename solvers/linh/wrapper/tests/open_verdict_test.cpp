@@ -1,12 +1,12 @@
-// Settling "infeasible or unbounded": an infeasible relaxation, a search
-// that finds no point, and a point with an integral unbounded ray are
-// proofs; everything else stays open with its reason.
+// Settling "infeasible or unbounded" through the facade's one settling: an
+// infeasible relaxation, a search that finds no point, and a point with an
+// unbounded ray of the relaxation are proofs; everything else stays open
+// with its reason.
 
 #include "solvers/linh/wrapper/open_verdict.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <limits>
 #include <memory>
 #include <string>
@@ -80,13 +80,14 @@ TEST(linh_open_verdict, proofs_settle_it_and_the_rest_stays_open_with_a_reason) 
          "",
          false},
         // x = 1.41421356237 y admits only (0, 0) among whole numbers of
-        // moderate size: no integral direction is found.
-        {"ray_not_integral",
+        // moderate size, but the ray of the relaxation holds and the data are
+        // rational: x = 141421356237 k, y = 1e11 k is a point for each k.
+        {"ray_not_integral_in_small_numbers",
          {{"x", 0, c_infinity, true, -1}, {"y", 0, c_infinity, true, 0}},
          {{{1, -1.41421356237}, 0, 0}},
          {0, 0},
-         result_status::unknown,
-         "the relaxation has no unbounded ray whose direction is integral",
+         result_status::unbounded,
+         "",
          false},
         {"relaxation_bounded",
          {{"x", 1, 9, true, 1}},
@@ -95,6 +96,20 @@ TEST(linh_open_verdict, proofs_settle_it_and_the_rest_stays_open_with_a_reason) 
          result_status::unknown,
          "the model has a feasible point and a bounded relaxation",
          true},
+        // s + 1e8 y <= 1e8 - 15 with y = 1 (y + z >= 1, z <= 0.5) is
+        // s <= -15: the point (0, 1, 0, 0) breaks it by 15, and the model has
+        // no point; a slack of 1e-6 of the row's size (100) took the point
+        // and called the model unbounded along t.
+        {"big_m_point_breaks_its_row",
+         {{"s", 0, c_infinity, false, 0},
+          {"y", 0, 1, true, 0},
+          {"z", 0, 0.5, false, 0},
+          {"t", 0, c_infinity, true, -1}},
+         {{{1, 1e8, 0, 0}, -c_infinity, 1e8 - 15}, {{0, 1, 1, 0}, 1, c_infinity}, {{0, 0, 0, 1}, 0, c_infinity}},
+         {0, 1, 0, 0},
+         result_status::unknown,
+         "no feasible point is known",
+         false},
         {"given_point_infeasible",
          {{"p", 0, c_infinity, true, -1}, {"q", 0, 4, true, 0}},
          {{{3, -2}, 1, c_infinity}},
@@ -126,33 +141,6 @@ TEST(linh_open_verdict, without_time_no_point_is_searched_for) {
     const linhg::open_verdict v = linhg::settle_open_verdict(*model, nullptr, 0.0);
     EXPECT_EQ(v.status, result_status::unknown);
     EXPECT_EQ(v.reason, "no feasible point is known");
-}
-
-TEST(linh_open_verdict, directions_scale_to_whole_numbers_on_integer_columns) {
-    const double root2 = std::sqrt(2.0);
-    struct scale_case {
-        const char* name;
-        std::vector<double> direction;
-        std::vector<bool> integer;
-        bool scaled;
-        std::vector<double> expected;
-    };
-    const scale_case cases[] = {
-        {"halves", {0.5, 0.25}, {true, true}, true, {2, 1}},
-        {"thirds", {1.0 / 3.0, -1.0}, {true, true}, true, {1, -3}},
-        {"continuous_columns_follow", {0.3, 0.7}, {true, false}, true, {1, 0.7 / 0.3}},
-        {"integer_columns_still", {0.0, 4.0}, {true, false}, true, {0, 1}},
-        {"irrational_ratio", {1.0, root2}, {true, true}, false, {}},
-        {"zero", {0.0, 0.0}, {true, true}, false, {}},
-    };
-    for (const scale_case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::vector<double> d = c.direction;
-        EXPECT_EQ(linhg::scale_to_integral_direction(d, c.integer), c.scaled);
-        if (!c.scaled) continue;
-        ASSERT_EQ(d.size(), c.expected.size());
-        for (std::size_t j = 0; j < d.size(); ++j) EXPECT_NEAR(d[j], c.expected[j], 1e-9) << j;
-    }
 }
 
 }  // namespace
