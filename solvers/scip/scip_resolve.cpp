@@ -1,26 +1,34 @@
-// The adapter's further solves after the run's first: the whole model at a
-// tighter tolerance, with its integer columns fixed, the LP of the
-// directions of recession, the quadratic objective as its sum of squares
-// and with the library's presolve off. Each goes through solve_again, which
-// gives it what the solves before it left of the run's time limit, so a run
-// with all of them still ends within its limit.
+// The adapter's further solves after the run's first: the model with a zero
+// objective that settles the library's "infeasible or unbounded", an LP
+// whose answer holds by none of the library's proofs another way, the whole
+// model at a tighter tolerance, with its integer columns fixed, the LP of
+// the directions of recession, the quadratic objective as its sum of
+// squares and with the library's presolve off. Each goes through
+// solve_within_run_limit, which gives it what the solves before it left of
+// the run's time limit, so a run with all of them still ends within its
+// limit.
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/base/time.h"
 #include "core/services/log.h"
+#include "math/certificate.h"
 #include "model/answer_verdict.h"
+#include "model/lp_certificate.h"
 #include "model/lp_model.h"
 #include "model/lp_solution.h"
 #include "model/lp_storage.h"
+#include "model/lp_types.h"
 #include "solvers/scip/scip_algorithm_impl.h"
 #include "solvers/scip/scip_recession.h"
 #include "solvers/scip/scip_wrapper.h"
@@ -85,9 +93,153 @@ private:
     int saved = -1;
 };
 
+// The unit direction of column `column`, the way its cost improves the
+// objective.
+std::vector<double> unit_ray(const zb::lp::lp_model& model, std::size_t column) {
+    std::vector<double> ray(model.get_cols(), 0.0);
+    const double cost = (model.get_maximization() ? -1.0 : 1.0) * model.get_objective_coef(column);
+    if (column < ray.size()) ray[column] = cost < 0.0 ? 1.0 : -1.0;
+    return ray;
+}
+
+// The multipliers of the rows of one entry: the library keeps such a row as
+// a bound of its column, not as a row of its LP, and reads 0 for its dual.
+// The column's reduced cost that the other rows' duals leave goes to the
+// row where its sign asks for the row's finite side (the row's share of the
+// reduced cost, as the library's bound holds it).
+void complete_bound_row_duals(const zb::lp::lp_model& model, std::vector<double>& y) {
+    const zb::lp::certificate_data data(model);
+    const zb::math::lp_view& lp = data.view();
+    if (y.size() != lp.rows) return;
+    std::vector<std::size_t> entries(lp.rows, 0);
+    std::vector<std::size_t> column(lp.rows, 0);
+    std::vector<double> coefficient(lp.rows, 0.0);
+    std::vector<long double> reduced(lp.cost, lp.cost + lp.cols);
+    lp.cells->visit([&](std::size_t i, std::size_t j, double a) {
+        if (i >= lp.rows || j >= lp.cols || a == 0.0) return;
+        ++entries[i];
+        column[i] = j;
+        coefficient[i] = a;
+        reduced[j] -= static_cast<long double>(a) * static_cast<long double>(y[i]);
+    });
+    const double sense = lp.maximize ? -1.0 : 1.0;
+    for (std::size_t i = 0; i < lp.rows; ++i) {
+        if (entries[i] != 1 || y[i] != 0.0) continue;
+        const std::size_t j = column[i];
+        const double share = static_cast<double>(reduced[j]) / coefficient[i];
+        if (share == 0.0 || !std::isfinite(share)) continue;
+        if (!std::isfinite(sense * share > 0.0 ? lp.row_lower[i] : lp.row_upper[i])) continue;
+        y[i] = share;
+        reduced[j] = 0.0L;
+    }
+}
+
+// The elastic LP of `model`: its columns at cost 0 within their bounds, and
+// each row with a finite side, as read, with a slack of each sign at cost 1;
+// `model_rows` names the model's row of each of its rows.
+std::shared_ptr<zb::lp::lp_storage> elastic_storage(const zb::lp::lp_model& model,
+                                                    std::vector<std::size_t>& model_rows) {
+    const zb::lp::certificate_data data(model);
+    const zb::math::lp_view& lp = data.view();
+    auto storage = std::make_shared<zb::lp::lp_storage>();
+    storage->set_model_name("elastic");
+    for (std::size_t j = 0; j < lp.cols; ++j) {
+        storage->add_var(zb::lp::name_string("x" + std::to_string(j)));
+        storage->set_var_bound_info(j, lp.lower[j], lp.upper[j]);
+    }
+    std::vector<std::int64_t> elastic_row(lp.rows, -1);
+    model_rows.clear();
+    for (std::size_t i = 0; i < lp.rows; ++i) {
+        const bool left = std::isfinite(lp.row_lower[i]);
+        const bool right = std::isfinite(lp.row_upper[i]);
+        if (!left && !right) continue;
+        // A ranged row keeps both its borders.
+        const zb::lp::ineq_type kind = lp.row_lower[i] == lp.row_upper[i] ? zb::lp::ineq_type::equality
+                                       : left                             ? zb::lp::ineq_type::greater_equal
+                                                                          : zb::lp::ineq_type::less_equal;
+        const std::uint64_t row = storage->add_row_info(kind, zb::lp::name_string("r" + std::to_string(i)));
+        storage->set_row_borders(row, lp.row_lower[i], lp.row_upper[i]);
+        elastic_row[i] = static_cast<std::int64_t>(row);
+        model_rows.push_back(i);
+    }
+    lp.cells->visit([&](std::size_t i, std::size_t j, double a) {
+        if (i < lp.rows && j < lp.cols && elastic_row[i] >= 0 && a != 0.0)
+            storage->add_cell(static_cast<std::uint64_t>(elastic_row[i]), j, a);
+    });
+    const std::size_t slacks = lp.cols;
+    for (std::size_t k = 0; k < model_rows.size(); ++k) {
+        for (const double sign : {1.0, -1.0}) {
+            const std::uint64_t column = storage->add_var(
+                zb::lp::name_string(std::string(sign > 0 ? "up" : "down") + std::to_string(model_rows[k])));
+            storage->set_var_bound_info(column, 0.0, zb::lp::c_infinity);
+            storage->add_cell(k, column, sign);
+        }
+    }
+    storage->update_objective_size(slacks + 2 * model_rows.size());
+    for (std::size_t j = slacks; j < slacks + 2 * model_rows.size(); ++j) storage->add_objective_item(j, 1.0);
+    storage->validate_data();
+    storage->build_var_map();
+    return storage;
+}
+
+// While it lives, the library solves an LP another way than the run's: its
+// presolve and propagation off, or, where they are off already, by the
+// other simplex (primal after any other, dual after primal); restore (or
+// the end of its life) sets the library's own values back.
+class another_way {
+public:
+    // `search_off`: the presolve and propagation off whatever they are.
+    explicit another_way(scip_wrapper& library, bool search_off = false) : wrapper(library) {
+        bool searching = search_off;
+        for (const char* name : c_search_rounds) {
+            int rounds = 0;
+            const bool read = wrapper.get_int_param(name, rounds);
+            saved_rounds.push_back({name, read, rounds});
+            searching = searching || (read && rounds != 0);
+        }
+        if (searching) {
+            for (const char* name : c_search_rounds) wrapper.set_int_param(name, 0);
+            how = "without the library's presolve and propagation";
+            return;
+        }
+        saved_rounds.clear();
+        algorithm_read = wrapper.get_char_param(c_library_initial_lp_algorithm, algorithm);
+        const bool primal = algorithm_read && algorithm == c_primal_simplex;
+        wrapper.set_char_param(c_library_initial_lp_algorithm, primal ? c_dual_simplex : c_primal_simplex);
+        how = primal ? "by the library's dual simplex" : "by the library's primal simplex";
+    }
+    ~another_way() { restore(); }
+    another_way(const another_way&) = delete;
+    another_way& operator=(const another_way&) = delete;
+    const char* text() const { return how; }
+    void restore() {
+        for (const auto& saved : saved_rounds)
+            if (saved.read) wrapper.set_int_param(saved.name, saved.value);
+        saved_rounds.clear();
+        if (algorithm_read) wrapper.set_char_param(c_library_initial_lp_algorithm, algorithm);
+        algorithm_read = false;
+    }
+
+private:
+    static constexpr std::array<const char*, 3> c_search_rounds = {
+        c_library_presolve_rounds, c_library_propagation_rounds, c_library_root_propagation_rounds};
+    static constexpr char c_primal_simplex = 'p';
+    static constexpr char c_dual_simplex = 'd';
+    struct saved_int {
+        const char* name;
+        bool read;
+        int value;
+    };
+    scip_wrapper& wrapper;
+    std::vector<saved_int> saved_rounds;
+    bool algorithm_read = false;
+    char algorithm = 's';
+    const char* how = "";
+};
+
 }  // namespace
 
-zb::result_status scip_algorithm_impl::solve_again() {
+zb::result_status scip_algorithm_impl::solve_within_run_limit() {
     double limit = c_library_no_time_limit;
     const bool limited = wrapper->get_real_param(c_library_time_limit, limit) && limit < c_library_no_time_limit;
     if (limited) {
@@ -102,6 +254,107 @@ zb::result_status scip_algorithm_impl::solve_again() {
     }
     if (limited) wrapper->set_real_param(c_library_time_limit, limit);
     return status;
+}
+
+zb::result_status scip_algorithm_impl::settle_open_answer(zb::result_status status) {
+    if (!wrapper->open_answer()) return status;
+    const bool ready = wrapper->prepare_zero_objective();
+    if (ready) solve_within_run_limit();
+    return wrapper->finish_zero_objective(ready);
+}
+
+zb::result_status scip_algorithm_impl::solve_again() { return settle_open_answer(solve_within_run_limit()); }
+
+bool scip_algorithm_impl::take_library_point() {
+    zb::lp::lp_solution solution;
+    if (wrapper->get_solution(solution)) {
+        m_lp_model->set_solution(solution, true);
+        return true;
+    }
+    m_lp_model->reset_solution();
+    return false;
+}
+
+zb::lp::answer_certificate scip_algorithm_impl::lp_proof(zb::result_status& status) {
+    zb::lp::answer_certificate proof = library_proof(status);
+    if (m_proof_filter) m_proof_filter(status, proof);
+    return proof;
+}
+
+zb::lp::answer_certificate scip_algorithm_impl::library_proof(zb::result_status& status) {
+    if (const std::int64_t column = improving_column_at_point(status); column >= 0) {
+        status = zb::result_status::unbounded;
+        zb::lp::answer_certificate proof;
+        proof.ray = unit_ray(*m_lp_model, static_cast<std::size_t>(column));
+        return proof;
+    }
+    zb::lp::answer_certificate proof = wrapper->lp_certificate(status, m_lp_model->get_rows(), m_lp_model->get_cols());
+    if (!proof.row_duals.empty()) complete_bound_row_duals(*m_lp_model, proof.row_duals);
+    // The library keeps no Farkas multipliers of the rows where its LP was
+    // not the one that ended infeasible.
+    if (status == zb::result_status::infeasible &&
+        std::none_of(proof.farkas.begin(), proof.farkas.end(), [](double y) { return y != 0.0; }) &&
+        !zb::math::check_exact_infeasibility(zb::lp::certificate_data(*m_lp_model).view(), claim().lp_tolerance).holds)
+        proof.farkas = elastic_farkas();
+    if (status != zb::result_status::unbounded) return proof;
+    if (!m_lp_model->is_solution_valid()) proof.point = wrapper->get_zero_objective_point();
+    if (proof.ray.empty()) {
+        const std::int64_t column = zb::math::improving_column_in_no_row(zb::lp::certificate_data(*m_lp_model).view());
+        if (column >= 0) proof.ray = unit_ray(*m_lp_model, static_cast<std::size_t>(column));
+    }
+    return proof;
+}
+
+std::vector<double> scip_algorithm_impl::elastic_farkas() {
+    std::vector<std::size_t> model_rows;
+    const std::shared_ptr<zb::lp::lp_storage> storage = elastic_storage(*m_lp_model, model_rows);
+    zb::lp::lp_model elastic;
+    if (!storage || !elastic.init_from_storage(storage, true)) return {};
+    const scip_wrapper::solve_figures kept = wrapper->get_figures();
+    std::vector<double> farkas;
+    if (wrapper->load_model(elastic)) {
+        ZB_LOG_TO(scip, info,
+                  "The library answered INFEASIBLE without Farkas multipliers of the rows: solving the model's "
+                  "elastic LP for them.");
+        another_way way(*wrapper, true);
+        const zb::result_status status = solve_again();
+        const std::vector<double> duals =
+            status == zb::result_status::optimum
+                ? wrapper->lp_certificate(status, elastic.get_rows(), elastic.get_cols()).row_duals
+                : std::vector<double>();
+        if (duals.size() == model_rows.size()) {
+            farkas.assign(m_lp_model->get_rows(), 0.0);
+            for (std::size_t k = 0; k < duals.size(); ++k) farkas[model_rows[k]] = duals[k];
+        }
+    }
+    wrapper->load_model(*m_lp_model);
+    wrapper->set_figures(kept);
+    return farkas;
+}
+
+zb::result_status scip_algorithm_impl::certify_lp_answer(zb::result_status status) {
+    if (!take_library_point()) ZB_LOG_TO(scip, warning, "Failed to get solution from SCIP solver");
+    zb::lp::answer_certificate proof = lp_proof(status);
+    const zb::lp::lp_model::vec_type none;
+    const zb::lp::answer_verdict first = zb::lp::judge_answer(
+        *m_lp_model, status, m_lp_model->is_solution_valid() ? m_lp_model->get_solution().get_full_x() : none, claim(),
+        &proof);
+    if (!first.certificate_failed || !wrapper->load_model(*m_lp_model))
+        return zb::lp::settle_answer(*m_lp_model, status, claim(), &proof);
+    another_way way(*wrapper);
+    // The verdict's reason, without the change it would make.
+    const std::string reason = first.text.substr(0, first.text.find("; result status"));
+    ZB_LOG_TO(scip, notice, "%s: the LP is solved again %s, and that answer is held to its own proof.", reason,
+              way.text());
+    zb::result_status again = solve_again();
+    take_library_point();
+    proof = lp_proof(again);
+    way.restore();
+    const zb::result_status settled = zb::lp::settle_answer(*m_lp_model, again, claim(), &proof);
+    if (settled == zb::result_status::unknown && again != zb::result_status::unknown)
+        ZB_LOG_TO(scip, warning, "The %s answer of the solve %s fails its certificate too: the answer is unknown.",
+                  zb::get_lp_result_status_name(again), way.text());
+    return settled;
 }
 
 bool scip_algorithm_impl::solve_tighter(zb::result_status& status) {
@@ -227,7 +480,7 @@ std::string scip_algorithm_impl::confirm_recession_direction() {
     zb::lp::lp_solution solution;
     if (status != zb::result_status::optimum || !wrapper->get_solution(solution))
         return std::string("the library answers the direction LP ") + zb::get_lp_result_status_name(status);
-    const recession_check check = check_recession_direction(*m_lp_model, solution.get_full_x(), claim().lp_tolerance);
+    const recession_check check = check_recession_direction(*m_lp_model, solution.get_full_x());
     if (!check.confirmed) {
         const recession_check curved = negative_curvature_direction(*m_lp_model);
         if (!curved.confirmed) return "the direction LP's best direction fails: " + check.text;
