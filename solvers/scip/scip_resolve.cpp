@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,8 +106,9 @@ std::vector<double> unit_ray(const zb::lp::lp_model& model, std::size_t column) 
 // The multipliers of the rows of one entry: the library keeps such a row as
 // a bound of its column, not as a row of its LP, and reads 0 for its dual.
 // The column's reduced cost that the other rows' duals leave goes to the
-// row where its sign asks for the row's finite side (the row's share of the
-// reduced cost, as the library's bound holds it).
+// row where its sign asks for the row's finite side and that side bounds
+// the objective more than the column's own bound does (the row is the
+// bound the library held).
 void complete_bound_row_duals(const zb::lp::lp_model& model, std::vector<double>& y) {
     const zb::lp::certificate_data data(model);
     const zb::math::lp_view& lp = data.view();
@@ -122,15 +124,30 @@ void complete_bound_row_duals(const zb::lp::lp_model& model, std::vector<double>
         coefficient[i] = a;
         reduced[j] -= static_cast<long double>(a) * static_cast<long double>(y[i]);
     });
+    // Per column, the row of one entry whose side bounds the objective
+    // most, in the minimising form: the row's term w * side against the
+    // column's r * bound.
     const double sense = lp.maximize ? -1.0 : 1.0;
+    std::vector<std::int64_t> best_row(lp.cols, -1);
+    std::vector<double> best_term(lp.cols, -std::numeric_limits<double>::infinity());
     for (std::size_t i = 0; i < lp.rows; ++i) {
         if (entries[i] != 1 || y[i] != 0.0) continue;
         const std::size_t j = column[i];
         const double share = static_cast<double>(reduced[j]) / coefficient[i];
         if (share == 0.0 || !std::isfinite(share)) continue;
-        if (!std::isfinite(sense * share > 0.0 ? lp.row_lower[i] : lp.row_upper[i])) continue;
-        y[i] = share;
-        reduced[j] = 0.0L;
+        const double w = sense * share;
+        const double side = w > 0.0 ? lp.row_lower[i] : lp.row_upper[i];
+        if (!std::isfinite(side) || !(w * side > best_term[j])) continue;
+        best_term[j] = w * side;
+        best_row[j] = static_cast<std::int64_t>(i);
+    }
+    for (std::size_t j = 0; j < lp.cols; ++j) {
+        if (best_row[j] < 0) continue;
+        const double r = sense * static_cast<double>(reduced[j]);
+        const double bound = r > 0.0 ? lp.lower[j] : lp.upper[j];
+        if (std::isfinite(bound) && !(best_term[j] > r * bound)) continue;
+        const auto i = static_cast<std::size_t>(best_row[j]);
+        y[i] = static_cast<double>(reduced[j]) / coefficient[i];
     }
 }
 
