@@ -199,49 +199,65 @@ std::shared_ptr<zb::lp::lp_storage> elastic_storage(const zb::lp::lp_model& mode
     return storage;
 }
 
-// While it lives, the library solves an LP another way than the run's: its
-// presolve and propagation off, or, where they are off already, by the
-// other simplex (primal after any other, dual after primal); restore (or
+// The ways an LP is solved again: without the library's presolve and
+// propagation (whose removed and changed rows leave no proof), and that
+// also by the primal simplex at a dual feasibility tolerance a hundred
+// times tighter (not below 1e-9), whose reduced costs keep their signs
+// closer.
+enum class solve_way : std::uint8_t { search_off, tighter_simplex };
+
+// While it lives, the library solves an LP the way `way` says; restore (or
 // the end of its life) sets the library's own values back.
 class another_way {
 public:
-    // `search_off`: the presolve and propagation off whatever they are.
-    explicit another_way(scip_wrapper& library, bool search_off = false) : wrapper(library) {
-        bool searching = search_off;
+    another_way(scip_wrapper& library, solve_way way) : wrapper(library) {
         for (const char* name : c_search_rounds) {
             int rounds = 0;
             const bool read = wrapper.get_int_param(name, rounds);
             saved_rounds.push_back({name, read, rounds});
-            searching = searching || (read && rounds != 0);
+            wrapper.set_int_param(name, 0);
         }
-        if (searching) {
-            for (const char* name : c_search_rounds) wrapper.set_int_param(name, 0);
-            how = "without the library's presolve and propagation";
-            return;
-        }
-        saved_rounds.clear();
+        how = "without the library's presolve and propagation";
+        if (way == solve_way::search_off) return;
         algorithm_read = wrapper.get_char_param(c_library_initial_lp_algorithm, algorithm);
-        const bool primal = algorithm_read && algorithm == c_primal_simplex;
-        wrapper.set_char_param(c_library_initial_lp_algorithm, primal ? c_dual_simplex : c_primal_simplex);
-        how = primal ? "by the library's dual simplex" : "by the library's primal simplex";
+        wrapper.set_char_param(c_library_initial_lp_algorithm, c_primal_simplex);
+        tolerance_read = wrapper.get_real_param(c_library_dual_tolerance, tolerance);
+        const double tighter =
+            std::max(c_least_dual_tolerance, (tolerance_read ? tolerance : c_default_dual_tolerance) * 1e-2);
+        wrapper.set_real_param(c_library_dual_tolerance, tighter);
+        char text[128];
+        std::snprintf(text, sizeof text, ", by its primal simplex at %s = %g", c_library_dual_tolerance, tighter);
+        how += text;
     }
     ~another_way() { restore(); }
     another_way(const another_way&) = delete;
     another_way& operator=(const another_way&) = delete;
-    const char* text() const { return how; }
+    // Whether the library's presolve or propagation runs.
+    static bool searching(const scip_wrapper& library) {
+        for (const char* name : c_search_rounds) {
+            int rounds = 0;
+            if (library.get_int_param(name, rounds) && rounds != 0) return true;
+        }
+        return false;
+    }
+    const std::string& text() const { return how; }
     void restore() {
         for (const auto& saved : saved_rounds)
             if (saved.read) wrapper.set_int_param(saved.name, saved.value);
         saved_rounds.clear();
         if (algorithm_read) wrapper.set_char_param(c_library_initial_lp_algorithm, algorithm);
         algorithm_read = false;
+        if (tolerance_read) wrapper.set_real_param(c_library_dual_tolerance, tolerance);
+        tolerance_read = false;
     }
 
 private:
     static constexpr std::array<const char*, 3> c_search_rounds = {
         c_library_presolve_rounds, c_library_propagation_rounds, c_library_root_propagation_rounds};
     static constexpr char c_primal_simplex = 'p';
-    static constexpr char c_dual_simplex = 'd';
+    static constexpr double c_least_dual_tolerance = 1e-9;
+    // The library's default of its dual feasibility tolerance.
+    static constexpr double c_default_dual_tolerance = 1e-7;
     struct saved_int {
         const char* name;
         bool read;
@@ -251,7 +267,9 @@ private:
     std::vector<saved_int> saved_rounds;
     bool algorithm_read = false;
     char algorithm = 's';
-    const char* how = "";
+    bool tolerance_read = false;
+    double tolerance = 0.0;
+    std::string how;
 };
 
 }  // namespace
@@ -333,7 +351,7 @@ std::vector<double> scip_algorithm_impl::elastic_farkas() {
         ZB_LOG_TO(scip, info,
                   "The library answered INFEASIBLE without Farkas multipliers of the rows: solving the model's "
                   "elastic LP for them.");
-        another_way way(*wrapper, true);
+        another_way way(*wrapper, solve_way::search_off);
         const zb::result_status status = solve_again();
         const std::vector<double> duals =
             status == zb::result_status::optimum
@@ -356,22 +374,40 @@ zb::result_status scip_algorithm_impl::certify_lp_answer(zb::result_status statu
     const zb::lp::answer_verdict first = zb::lp::judge_answer(
         *m_lp_model, status, m_lp_model->is_solution_valid() ? m_lp_model->get_solution().get_full_x() : none, claim(),
         &proof);
-    if (!first.certificate_failed || !wrapper->load_model(*m_lp_model))
-        return zb::lp::settle_answer(*m_lp_model, status, claim(), &proof);
-    another_way way(*wrapper);
-    // The verdict's reason, without the change it would make.
-    const std::string reason = first.text.substr(0, first.text.find("; result status"));
-    ZB_LOG_TO(scip, notice, "%s: the LP is solved again %s, and that answer is held to its own proof.", reason,
-              way.text());
-    zb::result_status again = solve_again();
-    take_library_point();
-    proof = lp_proof(again);
-    way.restore();
-    const zb::result_status settled = zb::lp::settle_answer(*m_lp_model, again, claim(), &proof);
-    if (settled == zb::result_status::unknown && again != zb::result_status::unknown)
-        ZB_LOG_TO(scip, warning, "The %s answer of the solve %s fails its certificate too: the answer is unknown.",
-                  zb::get_lp_result_status_name(again), way.text());
-    return settled;
+    if (!first.certificate_failed) return zb::lp::settle_answer(*m_lp_model, status, claim(), &proof);
+    // Without presolve and propagation first where they run (they leave no
+    // proof of the rows they remove or change), then, where that answer
+    // fails its proof too or they were off, once by the tighter simplex.
+    std::vector<solve_way> ways;
+    if (another_way::searching(*wrapper)) ways.push_back(solve_way::search_off);
+    ways.push_back(solve_way::tighter_simplex);
+    std::string reason = first.text;
+    zb::result_status settled = status;
+    for (std::size_t k = 0; k < ways.size(); ++k) {
+        if (!wrapper->load_model(*m_lp_model)) break;
+        another_way way(*wrapper, ways[k]);
+        // The verdict's reason, without the change it would make.
+        ZB_LOG_TO(scip, notice, "%s: the LP is solved again %s, and that answer is held to its own proof.",
+                  reason.substr(0, reason.find("; result status")), way.text());
+        zb::result_status again = solve_again();
+        take_library_point();
+        proof = lp_proof(again);
+        way.restore();
+        const zb::lp::answer_verdict verdict = zb::lp::judge_answer(
+            *m_lp_model, again, m_lp_model->is_solution_valid() ? m_lp_model->get_solution().get_full_x() : none,
+            claim(), &proof);
+        status = again;
+        if (!verdict.certificate_failed || k + 1 == ways.size()) {
+            settled = zb::lp::settle_answer(*m_lp_model, again, claim(), &proof);
+            if (settled == zb::result_status::unknown && again != zb::result_status::unknown)
+                ZB_LOG_TO(scip, warning,
+                          "The %s answer of the solve %s fails its certificate too: the answer is unknown.",
+                          zb::get_lp_result_status_name(again), way.text());
+            return settled;
+        }
+        reason = verdict.text;
+    }
+    return zb::lp::settle_answer(*m_lp_model, status, claim(), &proof);
 }
 
 bool scip_algorithm_impl::solve_tighter(zb::result_status& status) {

@@ -57,6 +57,7 @@ inline constexpr char c_library_time_limit[] = "limits/time";
 inline constexpr char c_library_propagation_rounds[] = "propagating/maxrounds";
 inline constexpr char c_library_root_propagation_rounds[] = "propagating/maxroundsroot";
 inline constexpr char c_library_initial_lp_algorithm[] = "lp/initalgorithm";
+inline constexpr char c_library_dual_tolerance[] = "numerics/dualfeastol";
 inline constexpr double c_library_no_time_limit = 1e20;
 
 class scip_wrapper {

@@ -57,6 +57,11 @@ TEST(scip_certificate, lp_answers_hold_by_their_proofs_on_both_roads) {
         {"minimised, rows from below",
          "Minimize\n obj: 3 x + 2 y\nSubject To\n c1: x + y >= 4\n c2: x + 3 y >= 6\n c3: x <= 3\nEnd\n", c_optimum,
          8.0},
+        // Two rows of one entry on x, the loose one first: the dual of x's
+        // reduced cost goes to c1, the row that holds x = 3.
+        {"a column held by the second of two rows of one entry",
+         "Minimize\n obj: -x\nSubject To\n c0: 2 x <= 10\n c1: x <= 3\n c2: x - y <= 100\nBounds\n 0 <= y <= 1\nEnd\n",
+         c_optimum, -3.0},
         // x free: x = 2, y = 1.
         {"an equality and a free column",
          "Minimize\n obj: 2 x + y\nSubject To\n e: x + y = 3\nBounds\n x free\n 0 <= y <= 1\nEnd\n", c_optimum, 5.0},
@@ -94,7 +99,8 @@ TEST(scip_certificate, lp_answers_hold_by_their_proofs_on_both_roads) {
 
 // A proof planted wrong: the LP solved again another way gives its own,
 // which holds; a proof wrong every time leaves the answer UNKNOWN with the
-// reason.
+// reason, after the solve without presolve and propagation (where they ran)
+// and the one by the tighter simplex.
 TEST(scip_certificate, a_proof_that_fails_is_solved_again_then_unknown) {
     SCIP_LIBRARY_OR_SKIP();
     const char* optimum =
@@ -102,24 +108,30 @@ TEST(scip_certificate, a_proof_that_fails_is_solved_again_then_unknown) {
     const std::map<std::string, std::string> search_off = {{"scip_presolving/maxrounds", "0"},
                                                            {"scip_propagating/maxroundsroot", "0"},
                                                            {"scip_propagating/maxrounds", "0"}};
+    const char* tighter = "without the library's presolve and propagation, by its primal simplex at "
+                          "numerics/dualfeastol = 1e-09";
     const struct {
         const char* name;
         const char* text;
-        bool search_off;  // from the start: the second way is the other simplex
+        bool search_off;  // from the start: the only second way is the tighter simplex
         bool every_time;
         int status;
-        const char* logged;
+        int proofs;  // the proofs judged
+        std::string logged;
     } cases[] = {
-        {"optimum, a wrong dual once", optimum, false, false, c_optimum,
-         "the LP is solved again without the library's presolve and propagation"},
-        {"optimum, a wrong dual once, presolve off", optimum, true, false, c_optimum,
-         "the LP is solved again by the library's primal simplex"},
-        {"optimum, a wrong dual every time", optimum, false, true, c_unknown,
-         "The OPTIMUM answer of the solve without the library's presolve and propagation fails its certificate "
-         "too: the answer is unknown."},
-        {"unbounded, a ray that does not fall every time", scipa::testing::c_unbounded_lp, false, true, c_unknown,
+        {"optimum, a wrong dual once", optimum, false, false, c_optimum, 2,
+         "the LP is solved again without the library's presolve and propagation, and that answer"},
+        {"optimum, a wrong dual once, presolve off", optimum, true, false, c_optimum, 2,
+         std::string("the LP is solved again ") + tighter},
+        {"optimum, a wrong dual every time", optimum, false, true, c_unknown, 3,
+         std::string("The OPTIMUM answer of the solve ") + tighter +
+             " fails its certificate too: the answer is unknown."},
+        {"optimum, a wrong dual every time, presolve off", optimum, true, true, c_unknown, 2,
+         std::string("The OPTIMUM answer of the solve ") + tighter +
+             " fails its certificate too: the answer is unknown."},
+        {"unbounded, a ray that does not fall every time", scipa::testing::c_unbounded_lp, false, true, c_unknown, 3,
          "the objective does not fall along the ray (slope 0)"},
-        {"infeasible, no separation every time", scipa::testing::c_infeasible_lp, false, true, c_unknown,
+        {"infeasible, no separation every time", scipa::testing::c_infeasible_lp, false, true, c_unknown, 3,
          "The INFEASIBLE claim of model <model> fails its certificate: the Farkas ray"},
     };
     for (const auto& c : cases) {
@@ -136,7 +148,7 @@ TEST(scip_certificate, a_proof_that_fails_is_solved_again_then_unknown) {
         });
         run.impl.set_lp_file_name(env.file("model.lp", c.text));
         EXPECT_EQ(run.impl.app_main(), c.status);
-        EXPECT_EQ(calls, 2);
+        EXPECT_EQ(calls, c.proofs);
         EXPECT_TRUE(env.logged_part(c.logged)) << c.logged;
         EXPECT_EQ(run.impl.get_lp_model()->get_solution_info().certified, c.status != c_unknown);
     }
