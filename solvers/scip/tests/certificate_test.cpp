@@ -108,8 +108,9 @@ TEST(scip_certificate, a_proof_that_fails_is_solved_again_then_unknown) {
     const std::map<std::string, std::string> search_off = {{"scip_presolving/maxrounds", "0"},
                                                            {"scip_propagating/maxroundsroot", "0"},
                                                            {"scip_propagating/maxrounds", "0"}};
-    const char* tighter = "without the library's presolve and propagation, by its primal simplex at "
-                          "numerics/dualfeastol = 1e-09";
+    const char* tighter =
+        "without the library's presolve and propagation, by its primal simplex at "
+        "numerics/dualfeastol = 1e-09";
     const struct {
         const char* name;
         const char* text;
