@@ -310,6 +310,8 @@ zb::result_status scip_algorithm_impl::settle_answer(zb::result_status status) {
 
 bool scip_algorithm_impl::is_lp() const {
     if (m_lp_model->get_objective_quad_count() > 0) return false;
+    // A problem the library read is an LP only with linear rows alone.
+    if (!scip_param::get_bool(scip_param::use_zb_reader) && !wrapper->all_constraints_linear()) return false;
     for (std::size_t j = 0; j < m_lp_model->get_cols(); ++j) {
         const zb::lp::var_type t = m_lp_model->get_var_type(j);
         if (t == zb::lp::var_type::integer || t == zb::lp::var_type::binary || t == zb::lp::var_type::semi ||

@@ -77,7 +77,8 @@ private:
     // FEASIBLE at a kept point (the change logged), else -1.
     std::int64_t improving_column_at_point(zb::result_status status);
     // Whether the model is an LP: a linear objective and no integer, binary
-    // or semi-continuous column.
+    // or semi-continuous column (and, for a problem the library read, no
+    // constraint other than linear ones).
     bool is_lp() const;
     // The answer to an LP held to its certificate on the model as read
     // (zb::lp::settle_answer with the library's proof, lp_proof): where the

@@ -121,6 +121,10 @@ public:
     // no value for every row or column (a row its presolve removed or
     // changed, no ray kept, no solved problem).
     zb::lp::answer_certificate lp_certificate(zb::result_status status, std::size_t rows, std::size_t cols) const;
+    // Whether every constraint of the library's original problem is linear:
+    // a problem the library read with others (a semi-continuous column's)
+    // comes back with them as free rows, no model of the problem.
+    bool all_constraints_linear() const;
     // The figures of a solve (its status, stop cause, bounds, gap, time and
     // iterations), kept across a solve of another problem and put back.
     struct solve_figures {

@@ -28,6 +28,19 @@ std::vector<SCIP_Var*> scip_wrapper::column_variables(std::size_t cols) const {
     return vars != nullptr ? std::vector<SCIP_Var*>(vars, vars + n) : std::vector<SCIP_Var*>();
 }
 
+bool scip_wrapper::all_constraints_linear() const {
+    if (scip == nullptr) return false;
+    const scip_function_owner& f = *function_owner;
+    const int m = f.SCIPgetNOrigConss(scip);
+    SCIP_Cons** conss = f.SCIPgetOrigConss(scip);
+    for (int i = 0; i < m; ++i) {
+        SCIP_Conshdlr* handler = conss != nullptr ? SCIPconsGetHdlr1(f, conss[i]) : nullptr;
+        const char* kind = handler != nullptr ? f.SCIPconshdlrGetName(handler) : nullptr;
+        if (kind == nullptr || std::strcmp(kind, "linear") != 0) return false;
+    }
+    return true;
+}
+
 std::vector<double> scip_wrapper::primal_ray() const {
     if (scip == nullptr) return {};
     const scip_function_owner& f = *function_owner;

@@ -97,6 +97,25 @@ TEST(scip_certificate, lp_answers_hold_by_their_proofs_on_both_roads) {
     }
 }
 
+// Read by the library, a semi-continuous column x in {0} or [2, 5] comes
+// back with a constraint of another kind as a free row: the model read back
+// is no LP of the problem, and is neither certified nor solved again as one
+// (its relaxation answers 1.5).
+TEST(scip_certificate, a_problem_read_by_the_library_with_other_constraints_is_no_lp) {
+    SCIP_LIBRARY_OR_SKIP();
+    scip_env env;
+    certified_run run(env, {{"scip.use_zb_reader", "false"}});
+    ASSERT_TRUE(run.ready);
+    run.impl.set_lp_file_name(env.file("model.lp",
+                                       "Minimize\n obj: x + y\nSubject To\n c1: x + y >= 1.5\nBounds\n 2 <= x <= 5\n"
+                                       " y <= 1\nSemi-continuous\n x\nEnd\n"));
+    EXPECT_EQ(run.impl.app_main(), c_optimum);
+    const zb::lp::lp_model& model = *run.impl.get_lp_model();
+    EXPECT_NEAR(model.get_solution().get_objective_value(), 2.0, 1e-9);
+    EXPECT_FALSE(model.get_solution_info().certified);
+    EXPECT_FALSE(env.logged_part("the LP is solved again"));
+}
+
 // A proof planted wrong: the LP solved again another way gives its own,
 // which holds; a proof wrong every time leaves the answer UNKNOWN with the
 // reason, after the solve without presolve and propagation (where they ran)
