@@ -10,22 +10,29 @@
 
 namespace scipa {
 
+namespace {
+
+// The handles of a problem built from a model (`built`, when the problem
+// was built: `from_model`), else the library's own list of `listed` of them;
+// empty when their count is not `count`.
+template <typename Handle>
+std::vector<Handle*> handles(bool from_model, const std::vector<Handle*>& built, int listed, Handle** all,
+                             std::size_t count) {
+    if (from_model) return built.size() == count ? built : std::vector<Handle*>();
+    if (listed < 0 || static_cast<std::size_t>(listed) != count || all == nullptr) return {};
+    return std::vector<Handle*>(all, all + listed);
+}
+
+}  // namespace
+
 std::vector<SCIP_Cons*> scip_wrapper::row_constraints(std::size_t rows) const {
-    if (!problem.vars.empty()) return problem.conss.size() == rows ? problem.conss : std::vector<SCIP_Cons*>();
     const scip_function_owner& f = *function_owner;
-    const int m = f.SCIPgetNOrigConss(scip);
-    if (m < 0 || static_cast<std::size_t>(m) != rows) return {};
-    SCIP_Cons** conss = f.SCIPgetOrigConss(scip);
-    return conss != nullptr ? std::vector<SCIP_Cons*>(conss, conss + m) : std::vector<SCIP_Cons*>();
+    return handles(!problem.vars.empty(), problem.conss, f.SCIPgetNOrigConss(scip), f.SCIPgetOrigConss(scip), rows);
 }
 
 std::vector<SCIP_Var*> scip_wrapper::column_variables(std::size_t cols) const {
-    if (!problem.vars.empty()) return problem.vars.size() == cols ? problem.vars : std::vector<SCIP_Var*>();
     const scip_function_owner& f = *function_owner;
-    const int n = f.SCIPgetNOrigVars(scip);
-    if (n < 0 || static_cast<std::size_t>(n) != cols) return {};
-    SCIP_Var** vars = f.SCIPgetOrigVars(scip);
-    return vars != nullptr ? std::vector<SCIP_Var*>(vars, vars + n) : std::vector<SCIP_Var*>();
+    return handles(!problem.vars.empty(), problem.vars, f.SCIPgetNOrigVars(scip), f.SCIPgetOrigVars(scip), cols);
 }
 
 bool scip_wrapper::all_constraints_linear() const {
