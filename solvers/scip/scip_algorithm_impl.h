@@ -147,6 +147,9 @@ private:
     // set back after it), its open answer settled (settle_open_answer).
     // Every solve after the first goes through here.
     zb::result_status solve_again();
+    // What the solves since the run's first left of the run's time limit
+    // (the library's "limits/time"), in seconds; infinite without one.
+    double seconds_left() const;
     // The library's solve within what is left of the run's time limit, as
     // solve_again, without settling an open answer.
     zb::result_status solve_within_run_limit();

@@ -274,14 +274,19 @@ private:
 
 }  // namespace
 
+double scip_algorithm_impl::seconds_left() const {
+    double limit = c_library_no_time_limit;
+    if (!wrapper->get_real_param(c_library_time_limit, limit) || limit >= c_library_no_time_limit)
+        return std::numeric_limits<double>::infinity();
+    const std::uint64_t now = zb::get_system_time();
+    const double spent = now >= m_solve_start ? static_cast<double>(now - m_solve_start) / 1e6 : 0.0;
+    return limit - spent;
+}
+
 zb::result_status scip_algorithm_impl::solve_within_run_limit() {
     double limit = c_library_no_time_limit;
     const bool limited = wrapper->get_real_param(c_library_time_limit, limit) && limit < c_library_no_time_limit;
-    if (limited) {
-        const std::uint64_t now = zb::get_system_time();
-        const double spent = now >= m_solve_start ? static_cast<double>(now - m_solve_start) / 1e6 : 0.0;
-        wrapper->set_real_param(c_library_time_limit, std::max(limit - spent, c_least_solve_seconds));
-    }
+    if (limited) wrapper->set_real_param(c_library_time_limit, std::max(seconds_left(), c_least_solve_seconds));
     zb::result_status status = zb::result_status::unknown;
     {
         const standard_error_to_log library_notes;
@@ -375,6 +380,16 @@ zb::result_status scip_algorithm_impl::certify_lp_answer(zb::result_status statu
         *m_lp_model, status, m_lp_model->is_solution_valid() ? m_lp_model->get_solution().get_full_x() : none, claim(),
         &proof);
     if (!first.certificate_failed) return zb::lp::settle_answer(*m_lp_model, status, claim(), &proof);
+    if (seconds_left() < c_least_solve_seconds) {
+        ZB_LOG_TO(scip, warning,
+                  "The %s answer holds by none of the library's proofs and the time limit leaves no time to solve "
+                  "again: the run ends at its time limit.",
+                  zb::get_lp_result_status_name(status));
+        // Only the point of a claimed optimum keeps its rows; no other
+        // claim's point is an answer.
+        if (status != zb::result_status::optimum) m_lp_model->reset_solution();
+        return zb::lp::settle_answer(*m_lp_model, zb::result_status::timeout, claim());
+    }
     // Without presolve and propagation first where they run (they leave no
     // proof of the rows they remove or change), then, where that answer
     // fails its proof too or they were off, once by the tighter simplex.

@@ -26,6 +26,7 @@ constexpr int c_optimum = 30;
 constexpr int c_infeasible = 20;
 constexpr int c_unbounded = 22;
 constexpr int c_unknown = 0;
+constexpr int c_timeout = 102;
 
 struct certified_run {
     explicit certified_run(scip_env& env, const std::map<std::string, std::string>& keys = {}) {
@@ -171,6 +172,44 @@ TEST(scip_certificate, a_proof_that_fails_is_solved_again_then_unknown) {
         EXPECT_EQ(calls, c.proofs);
         EXPECT_TRUE(env.logged_part(c.logged)) << c.logged;
         EXPECT_EQ(run.impl.get_lp_model()->get_solution_info().certified, c.status != c_unknown);
+    }
+}
+
+// With the run's time limit spent (the library's limit set below what a
+// solve takes), an optimum whose proof fails is not solved again: the run
+// ends at its time limit with the optimum's point, unproven; another claim
+// keeps no point.
+TEST(scip_certificate, a_proof_that_fails_with_no_time_left_ends_at_the_time_limit) {
+    SCIP_LIBRARY_OR_SKIP();
+    const struct {
+        const char* name;
+        const char* text;
+        bool point;
+    } cases[] = {
+        {"optimum", "Maximize\n obj: 3 x + 2 y\nSubject To\n c1: x + y <= 4\n c2: x + 3 y <= 6\nEnd\n", true},
+        {"unbounded", scipa::testing::c_unbounded_lp, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scip_env env;
+        certified_run run(env);
+        ASSERT_TRUE(run.ready);
+        int calls = 0;
+        run.impl.set_proof_filter([&](zb::result_status, zb::lp::answer_certificate& proof) {
+            ++calls;
+            proof = zb::lp::answer_certificate();
+            run.impl.get_wrapper()->set_real_param("limits/time", 1e-6);
+        });
+        run.impl.set_lp_file_name(env.file("model.lp", c.text));
+        EXPECT_EQ(run.impl.app_main(), c_timeout);
+        EXPECT_EQ(calls, 1);
+        EXPECT_TRUE(env.logged_part("the time limit leaves no time to solve again: the run ends at its time limit."));
+        const zb::lp::lp_model& model = *run.impl.get_lp_model();
+        EXPECT_EQ(model.is_solution_valid(), c.point);
+        if (c.point) {
+            EXPECT_NEAR(model.get_solution().get_objective_value(), 12.0, 1e-9);
+        }
+        EXPECT_FALSE(model.get_solution_info().certified);
     }
 }
 
