@@ -220,16 +220,25 @@ void scip_algorithm_impl::record_input_statistics() {
 zb::result_status scip_algorithm_impl::solve_and_collect() {
     const std::uint64_t start = zb::get_system_time();
     m_solve_start = start;
-    zb::result_status status = wrapper->solve();
+    zb::result_status status = settle_open_answer(wrapper->solve());
     bool point = true;
     if (status == zb::result_status::unbounded && m_lp_model->get_objective_quad_count() > 0)
         status = check_unbounded_claim(point);
+    const bool lp = point && is_lp();
     const std::uint64_t solve_duration = elapsed_since(start);
 
     zb::lp::lp_solution solution;
-    if (!point) {
+    bool collected = true;
+    if (lp) {
+        // The claim is the first solve's, also for an LP solved again.
+        m_claim_tolerance = 0;
+        m_claim_tolerance = claim().lp_tolerance;
+        status = certify_lp_answer(status);
+        if (m_lp_model->is_solution_valid()) solution = m_lp_model->get_solution();
+    } else if (!point) {
         // The library holds no point of the model (the direction LP, or no
         // answer that stands).
+        collected = false;
     } else if (wrapper->get_solution(solution)) {
         m_lp_model->set_solution(solution, true);
         // The claim is the first solve's, also for a point solved again.
@@ -241,14 +250,17 @@ zb::result_status scip_algorithm_impl::solve_and_collect() {
         m_tolerance_changed = false;
         status = settle_answer(status);
         status = unbounded_by_a_column_in_no_row(status);
+    } else {
+        collected = false;
+        ZB_LOG_TO(scip, warning, "Failed to get solution from SCIP solver");
+    }
+    if (collected) {
         zb::lp::lp_solution_info& info = m_lp_model->solution_info();
         info.result_status = status;
         info.solving_time = wrapper->get_solving_time();
         info.solve_gap = wrapper->get_gap();
         info.dual_bound = wrapper->get_dual_bound();
         info.total_iterations = static_cast<std::uint64_t>(wrapper->get_lp_iterations());
-    } else {
-        ZB_LOG_TO(scip, warning, "Failed to get solution from SCIP solver");
     }
     // Also without a point: the command names the limit that stopped SCIP.
     m_lp_model->solution_info().cause = wrapper->get_stop_cause();
@@ -296,17 +308,30 @@ zb::result_status scip_algorithm_impl::settle_answer(zb::result_status status) {
     return zb::lp::settle_answer(*m_lp_model, status, claim());
 }
 
-zb::result_status scip_algorithm_impl::unbounded_by_a_column_in_no_row(zb::result_status status) {
+bool scip_algorithm_impl::is_lp() const {
+    if (m_lp_model->get_objective_quad_count() > 0) return false;
+    // A problem the library read is an LP only with linear rows alone.
+    if (!scip_param::get_bool(scip_param::use_zb_reader) && !wrapper->all_constraints_linear()) return false;
+    for (std::size_t j = 0; j < m_lp_model->get_cols(); ++j) {
+        const zb::lp::var_type t = m_lp_model->get_var_type(j);
+        if (t == zb::lp::var_type::integer || t == zb::lp::var_type::binary || t == zb::lp::var_type::semi ||
+            t == zb::lp::var_type::semi_int)
+            return false;
+    }
+    return true;
+}
+
+std::int64_t scip_algorithm_impl::improving_column_at_point(zb::result_status status) {
     // A point that holds (the verdict kept it) and a column in no row that
     // improves the objective without end: the point and that column's unit
     // direction prove the model unbounded.
     if ((status != zb::result_status::optimum && status != zb::result_status::feasible) ||
         !m_lp_model->is_solution_valid())
-        return status;
+        return -1;
     // A quadratic objective has rays of its own (the recession check).
-    if (m_lp_model->get_objective_quad_count() > 0) return status;
+    if (m_lp_model->get_objective_quad_count() > 0) return -1;
     const std::int64_t column = zb::math::improving_column_in_no_row(zb::lp::certificate_data(*m_lp_model).view());
-    if (column < 0) return status;
+    if (column < 0) return -1;
     ZB_LOG_TO(scip, notice,
               "The column <%s> is in no row, has the cost %g and no bound on the side that improves the objective: "
               "the model, feasible at the library's point, is unbounded along it; result status %s becomes "
@@ -314,6 +339,11 @@ zb::result_status scip_algorithm_impl::unbounded_by_a_column_in_no_row(zb::resul
               m_lp_storage ? m_lp_storage->get_var_name(static_cast<zb::u64>(column)) : "?",
               m_lp_model->get_objective_coef(static_cast<std::size_t>(column)),
               status == zb::result_status::optimum ? "OPTIMUM (30)" : "FEASIBLE (10)");
+    return column;
+}
+
+zb::result_status scip_algorithm_impl::unbounded_by_a_column_in_no_row(zb::result_status status) {
+    if (improving_column_at_point(status) < 0) return status;
     m_lp_model->solution_info().result_status = zb::result_status::unbounded;
     return zb::result_status::unbounded;
 }

@@ -10,8 +10,10 @@
 // manager is not used: the model always comes from the run's file.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/algorithm_general.h"
@@ -55,6 +57,10 @@ public:
     bool save_scip_statistics();
 
     const std::shared_ptr<scip_wrapper>& get_wrapper() const { return wrapper; }
+    // For tests: called with every proof of an LP answer before the verdict
+    // judges it (a wrong dual planted shows what a failed proof does).
+    using proof_filter = std::function<void(zb::result_status, zb::lp::answer_certificate&)>;
+    void set_proof_filter(proof_filter filter) { m_proof_filter = std::move(filter); }
 
 private:
     // The result of one solve, copied into the LP model, reported and
@@ -67,6 +73,40 @@ private:
     // UNBOUNDED for a kept point of a model with a column in no row whose
     // cost improves without a bound; the status unchanged otherwise.
     zb::result_status unbounded_by_a_column_in_no_row(zb::result_status status);
+    // The column of unbounded_by_a_column_in_no_row for an OPTIMUM or
+    // FEASIBLE at a kept point (the change logged), else -1.
+    std::int64_t improving_column_at_point(zb::result_status status);
+    // Whether the model is an LP: a linear objective and no integer, binary
+    // or semi-continuous column (and, for a problem the library read, no
+    // constraint other than linear ones).
+    bool is_lp() const;
+    // The answer to an LP held to its certificate on the model as read
+    // (zb::lp::settle_answer with the library's proof, lp_proof): where the
+    // claim's proof fails, the LP is solved once more another way (without
+    // the library's presolve and propagation, or by the other simplex where
+    // they are off already), and that answer is held to its own proof, else
+    // UNKNOWN with the reason. The model holds the point of the answer that
+    // stands (none without one); the status that stands.
+    zb::result_status certify_lp_answer(zb::result_status status);
+    // The library's proof of `status` for the model (scip_wrapper::lp_certificate),
+    // with the point of an UNBOUNDED settled by a zero objective, and a unit
+    // ray along a column in no row whose cost improves without a bound where
+    // the library gives none (an OPTIMUM at a point with such a column
+    // becomes UNBOUNDED along it, in `status`).
+    zb::lp::answer_certificate lp_proof(zb::result_status& status);
+    // lp_proof before the tests' filter.
+    zb::lp::answer_certificate library_proof(zb::result_status& status);
+    // Farkas multipliers of the model's rows for an INFEASIBLE claim, from
+    // the row duals of the model's elastic LP (every row given a slack of
+    // each sign at cost 1, the columns' costs 0) solved by the library
+    // without its presolve and propagation: a positive optimum of it proves
+    // the rows and bounds contradict, its duals say how. Empty where that
+    // LP gives no optimum or no duals. The library's problem is the model
+    // again after it, with the figures of the model's solve.
+    std::vector<double> elastic_farkas();
+    // The library's point of its last solve into the model (reset when it
+    // holds none); whether there was one.
+    bool take_library_point();
     // SCIP's claim on its answers: its feasibility tolerance for both readings.
     zb::lp::answer_claim claim() const;
     // A claimed point of a model with integer columns that breaks the row
@@ -104,8 +144,20 @@ private:
     // One further solve of the library's problem as the caller prepared it,
     // within what the solves since the run's first left of the run's time
     // limit (the library's own limit is set to that rest for the solve and
-    // set back after it). Every solve after the first goes through here.
+    // set back after it), its open answer settled (settle_open_answer).
+    // Every solve after the first goes through here.
     zb::result_status solve_again();
+    // What the solves since the run's first left of the run's time limit
+    // (the library's "limits/time"), in seconds; infinite without one.
+    double seconds_left() const;
+    // The library's solve within what is left of the run's time limit, as
+    // solve_again, without settling an open answer.
+    zb::result_status solve_within_run_limit();
+    // The library's "infeasible or unbounded" or "unbounded" of the solve
+    // just ended (scip_wrapper::open_answer) settled by the model solved
+    // again with a zero objective, within the run's time limit; `status`
+    // unchanged when the answer is not open.
+    zb::result_status settle_open_answer(zb::result_status status);
     // The input figures of the storage, for the statistics file.
     void record_input_statistics();
 
@@ -117,6 +169,7 @@ private:
     std::uint64_t m_solve_start = 0;
     // Whether a repair set the library's tolerance away from the run's.
     bool m_tolerance_changed = false;
+    proof_filter m_proof_filter;
 };
 
 }  // namespace scipa

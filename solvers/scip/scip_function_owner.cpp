@@ -110,6 +110,11 @@ bool scip_function_owner::init_functions(const zb::library_loader& loader) {
     SCIPA_BIND(SCIPgetNSols);
     SCIPA_BIND(SCIPgetSols);
     SCIPA_BIND(SCIPpresolve);
+    SCIPA_BIND(SCIPgetTransformedCons);
+    SCIPA_BIND(SCIPgetDualsolLinear);
+    SCIPA_BIND(SCIPgetDualfarkasLinear);
+    SCIPA_BIND(SCIPhasPrimalRay);
+    SCIPA_BIND(SCIPgetPrimalRayVal);
     return true;
 }
 

@@ -58,6 +58,8 @@ inline constexpr int c_scip_stage_problem = 1;
 inline constexpr int c_scip_stage_presolved = 7;
 inline constexpr int c_scip_stage_solving = 9;
 inline constexpr int c_scip_stage_freetrans = 12;
+// Solved: the last LP and its proofs can be read.
+inline constexpr int c_scip_stage_solved = 10;
 // Parameter types as the library's accessor reports them.
 enum class scip_param_type : int { boolean = 0, integer = 1, longint = 2, real = 3, character = 4, text = 5 };
 
@@ -147,9 +149,11 @@ inline constexpr std::array<const char*, 71> c_scip_function_names = {
 // that hands a text value to the right typed setter, the calls that release
 // the message handler and detach the error hook, the quadratic constraint
 // that carries a quadratic objective, and the calls that list the library's
-// solutions, and the presolve alone, which ends before the solve's stage that
-// takes no interrupt.
-inline constexpr std::array<const char*, 21> c_scip_accessor_names = {
+// solutions, the presolve alone, which ends before the solve's stage that
+// takes no interrupt, and the proofs of an LP's answer: the transformed
+// constraint of a row, its dual value and Farkas multiplier in the last LP,
+// and the primal ray of an unbounded one.
+inline constexpr std::array<const char*, 26> c_scip_accessor_names = {
     "SCIPinfinity",
     "SCIPgetStatus",
     "SCIPmessagehdlrGetData",
@@ -171,6 +175,11 @@ inline constexpr std::array<const char*, 21> c_scip_accessor_names = {
     "SCIPgetNSols",
     "SCIPgetSols",
     "SCIPpresolve",
+    "SCIPgetTransformedCons",
+    "SCIPgetDualsolLinear",
+    "SCIPgetDualfarkasLinear",
+    "SCIPhasPrimalRay",
+    "SCIPgetPrimalRayVal",
 };
 
 struct scip_function_owner {
@@ -277,6 +286,17 @@ struct scip_function_owner {
     int (*SCIPgetNSols)(Scip*) = nullptr;
     SCIP_Sol** (*SCIPgetSols)(Scip*) = nullptr;
     SCIP_Retcode (*SCIPpresolve)(Scip*) = nullptr;
+    // The transformed constraint of an original one (null where the
+    // presolve removed it), and a linear constraint's dual value and Farkas
+    // multiplier in the last LP, in the transformed problem's sense
+    // (minimising).
+    SCIP_Retcode (*SCIPgetTransformedCons)(Scip*, SCIP_Cons*, SCIP_Cons**) = nullptr;
+    SCIP_Real (*SCIPgetDualsolLinear)(Scip*, SCIP_Cons*) = nullptr;
+    SCIP_Real (*SCIPgetDualfarkasLinear)(Scip*, SCIP_Cons*) = nullptr;
+    // Whether the library holds a ray of its unbounded LP, and a variable's
+    // entry in it.
+    SCIP_Bool (*SCIPhasPrimalRay)(Scip*) = nullptr;
+    SCIP_Real (*SCIPgetPrimalRayVal)(Scip*, SCIP_Var*) = nullptr;
 
     // Fills every entry from the loader's map of recorded functions; a name
     // the map lacks leaves its entry empty (the loader warns). Always true.

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "math/certificate.h"
+#include "model/lp_certificate.h"
 #include "model/lp_storage.h"
 #include "model/lp_types.h"
 #include "solvers/scip/sc_quadratic_matrix.h"
@@ -17,7 +19,8 @@ namespace {
 // Round-off of a sum of terms, relative to the sum of their sizes: the
 // simplex of the direction LP leaves about 1e-15 of it on a direction that
 // keeps its rows, a direction that only nearly keeps them misses by far more.
-constexpr double c_direction_rounding = 1e-9;
+// The one share of every check of a direction (math/certificate.h).
+constexpr double c_direction_rounding = zb::math::c_certificate_round_off;
 
 using sparse_line = std::vector<std::pair<std::size_t, double>>;
 
@@ -156,8 +159,7 @@ std::shared_ptr<zb::lp::lp_storage> recession_direction_storage(const zb::lp::lp
     return lp;
 }
 
-recession_check check_recession_direction(const zb::lp::lp_model& model, const zb::lp::lp_model::vec_type& d,
-                                          double tolerance) {
+recession_check check_recession_direction(const zb::lp::lp_model& model, const zb::lp::lp_model::vec_type& d) {
     recession_check check;
     const std::size_t n = model.get_cols();
     if (d.size() < n || model.is_constraint_matrix_released()) {
@@ -187,29 +189,14 @@ recession_check check_recession_direction(const zb::lp::lp_model& model, const z
             return check;
         }
     }
-    const std::vector<sparse_line> a = constraint_rows(model);
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        double activity = 0.0;
-        double size = 0.0;
-        measure(a[i], activity, size);
-        const double slack = c_direction_rounding * size;
-        if ((std::isfinite(model.get_left_border(i)) && activity < -slack) ||
-            (std::isfinite(model.get_right_border(i)) && activity > slack)) {
-            check.text = text_of("row %zd has the activity %g along it, beside terms of %g", i, activity, size);
-            return check;
-        }
-    }
-    const double sign = model.get_maximization() ? -1.0 : 1.0;
-    double largest_cost = 0.0;
-    for (std::size_t j = 0; j < n; ++j) {
-        check.slope += sign * model.get_objective_coef(j) * x[j];
-        largest_cost = std::max(largest_cost, std::fabs(model.get_objective_coef(j)));
-    }
-    if (!(check.slope < -tolerance * largest_cost)) {
-        char buffer[160];
-        std::snprintf(buffer, sizeof buffer, "the objective's slope along it is %g (costs up to %g)", check.slope,
-                      largest_cost);
-        check.text = buffer;
+    // The linear part (the cone's rows and bounds, the slope c'd) is the
+    // shared check of a ray.
+    const zb::lp::certificate_data data(model);
+    const zb::math::certificate_check ray = zb::math::check_ray(data.view(), x.data());
+    if (ray.fault == zb::math::certificate_fault::none || ray.fault == zb::math::certificate_fault::no_descent)
+        check.slope = ray.bound;
+    if (!ray.holds) {
+        check.text = zb::lp::describe_certificate(ray, model, zb::result_status::unbounded);
         return check;
     }
     check.confirmed = true;

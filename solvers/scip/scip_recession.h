@@ -13,7 +13,7 @@
 // let a direction through that only nearly keeps Sd = 0.
 //
 //   auto lp = scipa::recession_direction_storage(model);    // solve it, read d
-//   scipa::recession_check c = scipa::check_recession_direction(model, d, 1e-6);
+//   scipa::recession_check c = scipa::check_recession_direction(model, d);
 
 #include <memory>
 #include <string>
@@ -39,13 +39,14 @@ struct recession_check {
     std::string text;
 };
 
-// Whether `d` (one entry per column of the model; entries off the cone's
-// bounds by round-off are moved onto them first) is a direction along which
-// the objective falls without end: Sd = 0 and the cone's rows hold to
-// round-off of their terms (1e-9 of sum |a_j d_j|), and the slope is below
-// -tolerance times the largest |c_j|.
-recession_check check_recession_direction(const zb::lp::lp_model& model, const zb::lp::lp_model::vec_type& d,
-                                          double tolerance);
+// Whether `d` (one entry per column of the model, the direction LP's
+// answer: entries off the cone's bounds, where that LP's tolerance let them
+// slip, are moved onto them first) is a direction along which the objective
+// falls without end: Sd = 0 to round-off of its terms (the certificates'
+// share, zb::math::c_certificate_round_off, of sum |S_kj d_j|), and the
+// shared check of a ray (zb::math::check_ray: the cone's rows and bounds and
+// a slope c'd below zero beyond round-off) on the model as read.
+recession_check check_recession_direction(const zb::lp::lp_model& model, const zb::lp::lp_model::vec_type& d);
 
 // Where q is not convex, a direction d of the recession cone with
 // d'Sd < 0 (minimising) makes the model unbounded whatever its linear part.

@@ -1,26 +1,35 @@
-// The adapter's further solves after the run's first: the whole model at a
-// tighter tolerance, with its integer columns fixed, the LP of the
-// directions of recession, the quadratic objective as its sum of squares
-// and with the library's presolve off. Each goes through solve_again, which
-// gives it what the solves before it left of the run's time limit, so a run
-// with all of them still ends within its limit.
+// The adapter's further solves after the run's first: the model with a zero
+// objective that settles the library's "infeasible or unbounded", an LP
+// whose answer holds by none of the library's proofs another way, the whole
+// model at a tighter tolerance, with its integer columns fixed, the LP of
+// the directions of recession, the quadratic objective as its sum of
+// squares and with the library's presolve off. Each goes through
+// solve_within_run_limit, which gives it what the solves before it left of
+// the run's time limit, so a run with all of them still ends within its
+// limit.
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/base/time.h"
 #include "core/services/log.h"
+#include "math/certificate.h"
 #include "model/answer_verdict.h"
+#include "model/lp_certificate.h"
 #include "model/lp_model.h"
 #include "model/lp_solution.h"
 #include "model/lp_storage.h"
+#include "model/lp_types.h"
 #include "solvers/scip/scip_algorithm_impl.h"
 #include "solvers/scip/scip_recession.h"
 #include "solvers/scip/scip_wrapper.h"
@@ -85,16 +94,199 @@ private:
     int saved = -1;
 };
 
+// The unit direction of column `column`, the way its cost improves the
+// objective.
+std::vector<double> unit_ray(const zb::lp::lp_model& model, std::size_t column) {
+    std::vector<double> ray(model.get_cols(), 0.0);
+    const double cost = (model.get_maximization() ? -1.0 : 1.0) * model.get_objective_coef(column);
+    if (column < ray.size()) ray[column] = cost < 0.0 ? 1.0 : -1.0;
+    return ray;
+}
+
+// The multipliers of the rows of one entry: the library keeps such a row as
+// a bound of its column, not as a row of its LP, and reads 0 for its dual.
+// The column's reduced cost that the other rows' duals leave goes to the
+// row where its sign asks for the row's finite side and that side bounds
+// the objective more than the column's own bound does (the row is the
+// bound the library held).
+void complete_bound_row_duals(const zb::lp::lp_model& model, std::vector<double>& y) {
+    const zb::lp::certificate_data data(model);
+    const zb::math::lp_view& lp = data.view();
+    if (y.size() != lp.rows) return;
+    std::vector<std::size_t> entries(lp.rows, 0);
+    std::vector<std::size_t> column(lp.rows, 0);
+    std::vector<double> coefficient(lp.rows, 0.0);
+    std::vector<long double> reduced(lp.cost, lp.cost + lp.cols);
+    lp.cells->visit([&](std::size_t i, std::size_t j, double a) {
+        if (i >= lp.rows || j >= lp.cols || a == 0.0) return;
+        ++entries[i];
+        column[i] = j;
+        coefficient[i] = a;
+        reduced[j] -= static_cast<long double>(a) * static_cast<long double>(y[i]);
+    });
+    // Per column, the row of one entry whose side bounds the objective
+    // most, in the minimising form: the row's term w * side against the
+    // column's r * bound.
+    const double sense = lp.maximize ? -1.0 : 1.0;
+    std::vector<std::int64_t> best_row(lp.cols, -1);
+    std::vector<double> best_term(lp.cols, -std::numeric_limits<double>::infinity());
+    for (std::size_t i = 0; i < lp.rows; ++i) {
+        if (entries[i] != 1 || y[i] != 0.0) continue;
+        const std::size_t j = column[i];
+        const double share = static_cast<double>(reduced[j]) / coefficient[i];
+        if (share == 0.0 || !std::isfinite(share)) continue;
+        const double w = sense * share;
+        const double side = w > 0.0 ? lp.row_lower[i] : lp.row_upper[i];
+        if (!std::isfinite(side) || !(w * side > best_term[j])) continue;
+        best_term[j] = w * side;
+        best_row[j] = static_cast<std::int64_t>(i);
+    }
+    for (std::size_t j = 0; j < lp.cols; ++j) {
+        if (best_row[j] < 0) continue;
+        const double r = sense * static_cast<double>(reduced[j]);
+        const double bound = r > 0.0 ? lp.lower[j] : lp.upper[j];
+        if (std::isfinite(bound) && !(best_term[j] > r * bound)) continue;
+        const auto i = static_cast<std::size_t>(best_row[j]);
+        y[i] = static_cast<double>(reduced[j]) / coefficient[i];
+    }
+}
+
+// The elastic LP of `model`: its columns at cost 0 within their bounds, and
+// each row with a finite side, as read, with a slack of each sign at cost 1;
+// `model_rows` names the model's row of each of its rows.
+std::shared_ptr<zb::lp::lp_storage> elastic_storage(const zb::lp::lp_model& model,
+                                                    std::vector<std::size_t>& model_rows) {
+    const zb::lp::certificate_data data(model);
+    const zb::math::lp_view& lp = data.view();
+    auto storage = std::make_shared<zb::lp::lp_storage>();
+    storage->set_model_name("elastic");
+    for (std::size_t j = 0; j < lp.cols; ++j) {
+        storage->add_var(zb::lp::name_string("x" + std::to_string(j)));
+        storage->set_var_bound_info(j, lp.lower[j], lp.upper[j]);
+    }
+    std::vector<std::int64_t> elastic_row(lp.rows, -1);
+    model_rows.clear();
+    for (std::size_t i = 0; i < lp.rows; ++i) {
+        const bool left = std::isfinite(lp.row_lower[i]);
+        const bool right = std::isfinite(lp.row_upper[i]);
+        if (!left && !right) continue;
+        // A ranged row keeps both its borders.
+        const zb::lp::ineq_type kind = lp.row_lower[i] == lp.row_upper[i] ? zb::lp::ineq_type::equality
+                                       : left                             ? zb::lp::ineq_type::greater_equal
+                                                                          : zb::lp::ineq_type::less_equal;
+        const std::uint64_t row = storage->add_row_info(kind, zb::lp::name_string("r" + std::to_string(i)));
+        storage->set_row_borders(row, lp.row_lower[i], lp.row_upper[i]);
+        elastic_row[i] = static_cast<std::int64_t>(row);
+        model_rows.push_back(i);
+    }
+    lp.cells->visit([&](std::size_t i, std::size_t j, double a) {
+        if (i < lp.rows && j < lp.cols && elastic_row[i] >= 0 && a != 0.0)
+            storage->add_cell(static_cast<std::uint64_t>(elastic_row[i]), j, a);
+    });
+    const std::size_t slacks = lp.cols;
+    for (std::size_t k = 0; k < model_rows.size(); ++k) {
+        for (const double sign : {1.0, -1.0}) {
+            const std::uint64_t column = storage->add_var(
+                zb::lp::name_string(std::string(sign > 0 ? "up" : "down") + std::to_string(model_rows[k])));
+            storage->set_var_bound_info(column, 0.0, zb::lp::c_infinity);
+            storage->add_cell(k, column, sign);
+        }
+    }
+    storage->update_objective_size(slacks + 2 * model_rows.size());
+    for (std::size_t j = slacks; j < slacks + 2 * model_rows.size(); ++j) storage->add_objective_item(j, 1.0);
+    storage->validate_data();
+    storage->build_var_map();
+    return storage;
+}
+
+// The ways an LP is solved again: without the library's presolve and
+// propagation (whose removed and changed rows leave no proof), and that
+// also by the primal simplex at a dual feasibility tolerance a hundred
+// times tighter (not below 1e-9), whose reduced costs keep their signs
+// closer.
+enum class solve_way : std::uint8_t { search_off, tighter_simplex };
+
+// While it lives, the library solves an LP the way `way` says; restore (or
+// the end of its life) sets the library's own values back.
+class another_way {
+public:
+    another_way(scip_wrapper& library, solve_way way) : wrapper(library) {
+        for (const char* name : c_search_rounds) {
+            int rounds = 0;
+            const bool read = wrapper.get_int_param(name, rounds);
+            saved_rounds.push_back({name, read, rounds});
+            wrapper.set_int_param(name, 0);
+        }
+        how = "without the library's presolve and propagation";
+        if (way == solve_way::search_off) return;
+        algorithm_read = wrapper.get_char_param(c_library_initial_lp_algorithm, algorithm);
+        wrapper.set_char_param(c_library_initial_lp_algorithm, c_primal_simplex);
+        tolerance_read = wrapper.get_real_param(c_library_dual_tolerance, tolerance);
+        const double tighter =
+            std::max(c_least_dual_tolerance, (tolerance_read ? tolerance : c_default_dual_tolerance) * 1e-2);
+        wrapper.set_real_param(c_library_dual_tolerance, tighter);
+        char text[128];
+        std::snprintf(text, sizeof text, ", by its primal simplex at %s = %g", c_library_dual_tolerance, tighter);
+        how += text;
+    }
+    ~another_way() { restore(); }
+    another_way(const another_way&) = delete;
+    another_way& operator=(const another_way&) = delete;
+    // Whether the library's presolve or propagation runs.
+    static bool searching(const scip_wrapper& library) {
+        for (const char* name : c_search_rounds) {
+            int rounds = 0;
+            if (library.get_int_param(name, rounds) && rounds != 0) return true;
+        }
+        return false;
+    }
+    const std::string& text() const { return how; }
+    void restore() {
+        for (const auto& saved : saved_rounds)
+            if (saved.read) wrapper.set_int_param(saved.name, saved.value);
+        saved_rounds.clear();
+        if (algorithm_read) wrapper.set_char_param(c_library_initial_lp_algorithm, algorithm);
+        algorithm_read = false;
+        if (tolerance_read) wrapper.set_real_param(c_library_dual_tolerance, tolerance);
+        tolerance_read = false;
+    }
+
+private:
+    static constexpr std::array<const char*, 3> c_search_rounds = {
+        c_library_presolve_rounds, c_library_propagation_rounds, c_library_root_propagation_rounds};
+    static constexpr char c_primal_simplex = 'p';
+    static constexpr double c_least_dual_tolerance = 1e-9;
+    // The library's default of its dual feasibility tolerance.
+    static constexpr double c_default_dual_tolerance = 1e-7;
+    struct saved_int {
+        const char* name;
+        bool read;
+        int value;
+    };
+    scip_wrapper& wrapper;
+    std::vector<saved_int> saved_rounds;
+    bool algorithm_read = false;
+    char algorithm = 's';
+    bool tolerance_read = false;
+    double tolerance = 0.0;
+    std::string how;
+};
+
 }  // namespace
 
-zb::result_status scip_algorithm_impl::solve_again() {
+double scip_algorithm_impl::seconds_left() const {
+    double limit = c_library_no_time_limit;
+    if (!wrapper->get_real_param(c_library_time_limit, limit) || limit >= c_library_no_time_limit)
+        return std::numeric_limits<double>::infinity();
+    const std::uint64_t now = zb::get_system_time();
+    const double spent = now >= m_solve_start ? static_cast<double>(now - m_solve_start) / 1e6 : 0.0;
+    return limit - spent;
+}
+
+zb::result_status scip_algorithm_impl::solve_within_run_limit() {
     double limit = c_library_no_time_limit;
     const bool limited = wrapper->get_real_param(c_library_time_limit, limit) && limit < c_library_no_time_limit;
-    if (limited) {
-        const std::uint64_t now = zb::get_system_time();
-        const double spent = now >= m_solve_start ? static_cast<double>(now - m_solve_start) / 1e6 : 0.0;
-        wrapper->set_real_param(c_library_time_limit, std::max(limit - spent, c_least_solve_seconds));
-    }
+    if (limited) wrapper->set_real_param(c_library_time_limit, std::max(seconds_left(), c_least_solve_seconds));
     zb::result_status status = zb::result_status::unknown;
     {
         const standard_error_to_log library_notes;
@@ -102,6 +294,135 @@ zb::result_status scip_algorithm_impl::solve_again() {
     }
     if (limited) wrapper->set_real_param(c_library_time_limit, limit);
     return status;
+}
+
+zb::result_status scip_algorithm_impl::settle_open_answer(zb::result_status status) {
+    if (!wrapper->open_answer()) return status;
+    const bool ready = wrapper->prepare_zero_objective();
+    if (ready) solve_within_run_limit();
+    return wrapper->finish_zero_objective(ready);
+}
+
+zb::result_status scip_algorithm_impl::solve_again() { return settle_open_answer(solve_within_run_limit()); }
+
+bool scip_algorithm_impl::take_library_point() {
+    zb::lp::lp_solution solution;
+    if (wrapper->get_solution(solution)) {
+        m_lp_model->set_solution(solution, true);
+        return true;
+    }
+    m_lp_model->reset_solution();
+    return false;
+}
+
+zb::lp::answer_certificate scip_algorithm_impl::lp_proof(zb::result_status& status) {
+    zb::lp::answer_certificate proof = library_proof(status);
+    if (m_proof_filter) m_proof_filter(status, proof);
+    return proof;
+}
+
+zb::lp::answer_certificate scip_algorithm_impl::library_proof(zb::result_status& status) {
+    if (const std::int64_t column = improving_column_at_point(status); column >= 0) {
+        status = zb::result_status::unbounded;
+        zb::lp::answer_certificate proof;
+        proof.ray = unit_ray(*m_lp_model, static_cast<std::size_t>(column));
+        return proof;
+    }
+    zb::lp::answer_certificate proof = wrapper->lp_certificate(status, m_lp_model->get_rows(), m_lp_model->get_cols());
+    if (!proof.row_duals.empty()) complete_bound_row_duals(*m_lp_model, proof.row_duals);
+    // The library keeps no Farkas multipliers of the rows where its LP was
+    // not the one that ended infeasible.
+    if (status == zb::result_status::infeasible &&
+        std::none_of(proof.farkas.begin(), proof.farkas.end(), [](double y) { return y != 0.0; }) &&
+        !zb::math::check_exact_infeasibility(zb::lp::certificate_data(*m_lp_model).view(), claim().lp_tolerance).holds)
+        proof.farkas = elastic_farkas();
+    if (status != zb::result_status::unbounded) return proof;
+    if (!m_lp_model->is_solution_valid()) proof.point = wrapper->get_zero_objective_point();
+    if (proof.ray.empty()) {
+        const std::int64_t column = zb::math::improving_column_in_no_row(zb::lp::certificate_data(*m_lp_model).view());
+        if (column >= 0) proof.ray = unit_ray(*m_lp_model, static_cast<std::size_t>(column));
+    }
+    return proof;
+}
+
+std::vector<double> scip_algorithm_impl::elastic_farkas() {
+    std::vector<std::size_t> model_rows;
+    const std::shared_ptr<zb::lp::lp_storage> storage = elastic_storage(*m_lp_model, model_rows);
+    zb::lp::lp_model elastic;
+    if (!storage || !elastic.init_from_storage(storage, true)) return {};
+    const scip_wrapper::solve_figures kept = wrapper->get_figures();
+    std::vector<double> farkas;
+    if (wrapper->load_model(elastic)) {
+        ZB_LOG_TO(scip, info,
+                  "The library answered INFEASIBLE without Farkas multipliers of the rows: solving the model's "
+                  "elastic LP for them.");
+        another_way way(*wrapper, solve_way::search_off);
+        const zb::result_status status = solve_again();
+        const std::vector<double> duals =
+            status == zb::result_status::optimum
+                ? wrapper->lp_certificate(status, elastic.get_rows(), elastic.get_cols()).row_duals
+                : std::vector<double>();
+        if (duals.size() == model_rows.size()) {
+            farkas.assign(m_lp_model->get_rows(), 0.0);
+            for (std::size_t k = 0; k < duals.size(); ++k) farkas[model_rows[k]] = duals[k];
+        }
+    }
+    wrapper->load_model(*m_lp_model);
+    wrapper->set_figures(kept);
+    return farkas;
+}
+
+zb::result_status scip_algorithm_impl::certify_lp_answer(zb::result_status status) {
+    if (!take_library_point()) ZB_LOG_TO(scip, warning, "Failed to get solution from SCIP solver");
+    zb::lp::answer_certificate proof = lp_proof(status);
+    const zb::lp::lp_model::vec_type none;
+    const zb::lp::answer_verdict first = zb::lp::judge_answer(
+        *m_lp_model, status, m_lp_model->is_solution_valid() ? m_lp_model->get_solution().get_full_x() : none, claim(),
+        &proof);
+    if (!first.certificate_failed) return zb::lp::settle_answer(*m_lp_model, status, claim(), &proof);
+    if (seconds_left() < c_least_solve_seconds) {
+        ZB_LOG_TO(scip, warning,
+                  "The %s answer holds by none of the library's proofs and the time limit leaves no time to solve "
+                  "again: the run ends at its time limit.",
+                  zb::get_lp_result_status_name(status));
+        // Only the point of a claimed optimum keeps its rows; no other
+        // claim's point is an answer.
+        if (status != zb::result_status::optimum) m_lp_model->reset_solution();
+        return zb::lp::settle_answer(*m_lp_model, zb::result_status::timeout, claim());
+    }
+    // Without presolve and propagation first where they run (they leave no
+    // proof of the rows they remove or change), then, where that answer
+    // fails its proof too or they were off, once by the tighter simplex.
+    std::vector<solve_way> ways;
+    if (another_way::searching(*wrapper)) ways.push_back(solve_way::search_off);
+    ways.push_back(solve_way::tighter_simplex);
+    std::string reason = first.text;
+    zb::result_status settled = status;
+    for (std::size_t k = 0; k < ways.size(); ++k) {
+        if (!wrapper->load_model(*m_lp_model)) break;
+        another_way way(*wrapper, ways[k]);
+        // The verdict's reason, without the change it would make.
+        ZB_LOG_TO(scip, notice, "%s: the LP is solved again %s, and that answer is held to its own proof.",
+                  reason.substr(0, reason.find("; result status")), way.text());
+        zb::result_status again = solve_again();
+        take_library_point();
+        proof = lp_proof(again);
+        way.restore();
+        const zb::lp::answer_verdict verdict = zb::lp::judge_answer(
+            *m_lp_model, again, m_lp_model->is_solution_valid() ? m_lp_model->get_solution().get_full_x() : none,
+            claim(), &proof);
+        status = again;
+        if (!verdict.certificate_failed || k + 1 == ways.size()) {
+            settled = zb::lp::settle_answer(*m_lp_model, again, claim(), &proof);
+            if (settled == zb::result_status::unknown && again != zb::result_status::unknown)
+                ZB_LOG_TO(scip, warning,
+                          "The %s answer of the solve %s fails its certificate too: the answer is unknown.",
+                          zb::get_lp_result_status_name(again), way.text());
+            return settled;
+        }
+        reason = verdict.text;
+    }
+    return zb::lp::settle_answer(*m_lp_model, status, claim(), &proof);
 }
 
 bool scip_algorithm_impl::solve_tighter(zb::result_status& status) {
@@ -227,7 +548,7 @@ std::string scip_algorithm_impl::confirm_recession_direction() {
     zb::lp::lp_solution solution;
     if (status != zb::result_status::optimum || !wrapper->get_solution(solution))
         return std::string("the library answers the direction LP ") + zb::get_lp_result_status_name(status);
-    const recession_check check = check_recession_direction(*m_lp_model, solution.get_full_x(), claim().lp_tolerance);
+    const recession_check check = check_recession_direction(*m_lp_model, solution.get_full_x());
     if (!check.confirmed) {
         const recession_check curved = negative_curvature_direction(*m_lp_model);
         if (!curved.confirmed) return "the direction LP's best direction fails: " + check.text;

@@ -172,8 +172,6 @@ constexpr double c_time_limit_grace_seconds = 0.25;
 // 2e9. Below the floor the solve starts as one call.
 constexpr double c_curvature_cubes_per_second = 2e9;
 constexpr double c_init_solve_floor_seconds = 1.0;
-// The least time the solve with a zero objective gets within the limit.
-constexpr double c_least_zero_objective_seconds = 0.01;
 
 // Watches the run's limits while the library solves on the calling thread:
 // the dispatcher's "global_timer" (a global time-out or an interrupt of the
@@ -601,6 +599,10 @@ zb::result_status scip_wrapper::solve() {
     const scip_function_owner& f = *function_owner;
     settled_without_point = false;
     stopped_before_init_solve = false;
+    open = false;
+    last_library_status = -1;
+    zero_objective_point.clear();
+    if (saved_costs.empty()) open_ray.clear();
     const std::uint64_t start = zb::get_system_time();
     int code = 0;
     double time_limit = c_plus_infinity;
@@ -623,14 +625,24 @@ zb::result_status scip_wrapper::solve() {
     int status = stopped_before_init_solve ? c_scip_status_time_limit : SCIPgetStatus1(f, scip);
     ZB_LOG_TO(scip, info, "     SCIP model : successfully solved in %s. Solve status = %d", zb::duration_text(duration),
               status);
-    // The library's "unbounded" is settled too: on some models with integer
-    // columns it says so where no integer point exists.
-    if (status == c_scip_status_infeasible_or_unbounded || status == c_scip_status_unbounded)
-        status = settle_infeasible_or_unbounded(time_limit, static_cast<double>(duration) / 1e6);
+    last_library_status = status;
+    // The library's "infeasible or unbounded" and its "unbounded" are open
+    // until the caller settles them (prepare_zero_objective): on some models
+    // with integer columns the library says "unbounded" where no integer
+    // point exists.
+    open = status == c_scip_status_infeasible_or_unbounded || status == c_scip_status_unbounded;
+    // The solve with a zero objective that settles it leaves no ray.
+    if (open && saved_costs.empty()) open_ray = primal_ray();
     result_status = scip_status_to_result_status(status);
     stop_cause = scip_status_to_end_cause(status);
     // The watch's stop at the time limit reaches the library as an interrupt.
     if (status == c_scip_status_user_interrupt && stopped_at_time_limit) stop_cause = zb::lp::end_cause::time_limit;
+    read_figures(status, duration);
+    return result_status;
+}
+
+void scip_wrapper::read_figures(int status, std::uint64_t duration) {
+    const scip_function_owner& f = *function_owner;
     if (settled_without_point) {
         primal_bound = c_plus_infinity;
         dual_bound = -c_plus_infinity;
@@ -638,7 +650,7 @@ zb::result_status scip_wrapper::solve() {
         lp_iterations = 0;
         ZB_LOG_TO(scip, info, " SCIP solut res : %s (%d) {SCIP_Status = %d}, settled with a zero objective",
                   zb::get_lp_result_status_name(result_status), static_cast<int>(result_status), status);
-        return result_status;
+        return;
     }
     // The library's infinity is a number of its own (1e20 by default): a
     // bound or gap that reaches it is infinite, never printed as a number.
@@ -673,7 +685,6 @@ zb::result_status scip_wrapper::solve() {
         "gap = %f %%; solving_time = %s",
         zb::get_lp_result_status_name(result_status), static_cast<int>(result_status), status, primal_bound, dual_bound,
         objective, gap * 100.0, zb::duration_text(duration));
-    return result_status;
 }
 
 double scip_wrapper::init_solve_seconds() const {
@@ -712,49 +723,59 @@ int scip_wrapper::solve_within(double time_limit, std::uint64_t start) {
     return c_scip_okay;
 }
 
-int scip_wrapper::settle_infeasible_or_unbounded(double time_limit, double spent) {
+bool scip_wrapper::prepare_zero_objective() {
     const scip_function_owner& f = *function_owner;
     ZB_LOG_TO(scip, info,
               "SCIP finds the model unbounded or infeasible: solving it with a zero objective to settle which.");
-    if (f.SCIPfreeTransform(scip) != c_scip_okay) return c_scip_status_infeasible_or_unbounded;
+    saved_costs.clear();
+    if (f.SCIPfreeTransform(scip) != c_scip_okay) return false;
     const int n = f.SCIPgetNOrigVars(scip);
     SCIP_Var** columns = f.SCIPgetOrigVars(scip);
-    std::vector<double> costs(static_cast<std::size_t>(std::max(n, 0)), 0.0);
-    bool zero_objective = true;
+    saved_costs.assign(static_cast<std::size_t>(std::max(n, 0)), 0.0);
     bool changed = true;
     for (int j = 0; j < n; ++j) {
-        costs[static_cast<std::size_t>(j)] = SCIPvarGetObj1(f, columns[j]);
-        zero_objective = zero_objective && costs[static_cast<std::size_t>(j)] == 0.0;
+        saved_costs[static_cast<std::size_t>(j)] = SCIPvarGetObj1(f, columns[j]);
         changed = changed && f.SCIPchgVarObj(scip, columns[j], 0.0) == c_scip_okay;
     }
-    int status = c_scip_status_infeasible_or_unbounded;
-    if (changed) {
-        // The second solve is charged to the solve's time limit: it gets
-        // what the first left of it, and the limit is set back after it.
-        const bool timed = time_limit < c_library_no_time_limit && f.SCIPsetRealParam != nullptr;
-        const double rest = timed ? std::max(time_limit - spent, c_least_zero_objective_seconds) : time_limit;
-        if (timed) f.SCIPsetRealParam(scip, c_library_time_limit, rest);
-        {
-            const interrupt_watch watch(f, scip, rest);
-            if (f.SCIPsolve(scip) == c_scip_okay) status = SCIPgetStatus1(f, scip);
-        }
-        if (timed) f.SCIPsetRealParam(scip, c_library_time_limit, time_limit);
-    }
-    ZB_LOG_TO(scip, info, "     SCIP model : solved with a zero objective. Solve status = %d", status);
+    return changed;
+}
+
+zb::result_status scip_wrapper::finish_zero_objective(bool solved) {
+    const scip_function_owner& f = *function_owner;
+    int status = solved && last_library_status >= 0 ? last_library_status : c_scip_status_infeasible_or_unbounded;
+    if (!saved_costs.empty() || solved)
+        ZB_LOG_TO(scip, info, "     SCIP model : solved with a zero objective. Solve status = %d", status);
+    const bool zero_objective =
+        std::all_of(saved_costs.begin(), saved_costs.end(), [](double cost) { return cost == 0.0; });
     // With an objective of its own, the model's point of the zero objective
-    // is not its answer: the costs come back, the point goes.
-    if (!zero_objective) {
+    // is not its answer: the costs come back, the point goes (kept as the
+    // feasible point of an unbounded model).
+    zero_objective_point.clear();
+    if (!saved_costs.empty() && !zero_objective) {
+        zb::lp::lp_solution feasible;
+        if (status == c_scip_status_optimal && get_solution(feasible))
+            zero_objective_point.assign(feasible.get_full_x().get_data(),
+                                        feasible.get_full_x().get_data() + feasible.get_full_x().size());
         settled_without_point = true;
         f.SCIPfreeTransform(scip);
-        for (int j = 0; j < n; ++j) f.SCIPchgVarObj(scip, columns[j], costs[static_cast<std::size_t>(j)]);
+        SCIP_Var** columns = f.SCIPgetOrigVars(scip);
+        for (std::size_t j = 0; j < saved_costs.size(); ++j) f.SCIPchgVarObj(scip, columns[j], saved_costs[j]);
     }
     // A zero objective is never unbounded: feasible is optimal there, and
     // with an unbounded relaxation the model itself is unbounded.
-    if (status == c_scip_status_optimal) return zero_objective ? c_scip_status_optimal : c_scip_status_unbounded;
-    if (status == c_scip_status_infeasible) return c_scip_status_infeasible;
-    if (status == c_scip_status_unbounded || status == c_scip_status_infeasible_or_unbounded)
-        return c_scip_status_infeasible_or_unbounded;
-    return status;
+    if (saved_costs.empty() && !solved)
+        status = c_scip_status_infeasible_or_unbounded;
+    else if (status == c_scip_status_optimal)
+        status = zero_objective ? c_scip_status_optimal : c_scip_status_unbounded;
+    else if (status == c_scip_status_unbounded)
+        status = c_scip_status_infeasible_or_unbounded;
+    saved_costs.clear();
+    open = false;
+    last_library_status = status;
+    result_status = scip_status_to_result_status(status);
+    stop_cause = scip_status_to_end_cause(status);
+    if (settled_without_point) read_figures(status, 0);
+    return result_status;
 }
 
 zb::lp::lp_model& scip_wrapper::get_main_lp_model() {

@@ -28,6 +28,7 @@
 #include "core/base/static_string.h"
 #include "core/services/algorithm_types.h"
 #include "core/services/types.h"
+#include "model/answer_verdict.h"
 #include "model/lp_model.h"
 #include "solvers/scip/scip_function_owner.h"
 #include "solvers/scip/scip_problem.h"
@@ -53,6 +54,10 @@ inline constexpr char c_library_feasibility_tolerance[] = "numerics/feastol";
 inline constexpr char c_library_zero_threshold[] = "numerics/epsilon";
 inline constexpr char c_library_presolve_rounds[] = "presolving/maxrounds";
 inline constexpr char c_library_time_limit[] = "limits/time";
+inline constexpr char c_library_propagation_rounds[] = "propagating/maxrounds";
+inline constexpr char c_library_root_propagation_rounds[] = "propagating/maxroundsroot";
+inline constexpr char c_library_initial_lp_algorithm[] = "lp/initalgorithm";
+inline constexpr char c_library_dual_tolerance[] = "numerics/dualfeastol";
 inline constexpr double c_library_no_time_limit = 1e20;
 
 class scip_wrapper {
@@ -86,13 +91,63 @@ public:
     bool load_model(const zb::lp::lp_model& model);
     // Solves the loaded problem. While it runs, an expired "global_timer" of
     // the dispatcher (the process's stop signal) and the library's own time
-    // limit, once passed, interrupt the library.
+    // limit, once passed, interrupt the library. The library's "infeasible
+    // or unbounded" (UNKNOWN) and its "unbounded" (UNBOUNDED) stay open for
+    // the caller to settle (open_answer).
     zb::result_status solve();
-    // After the library's "infeasible or unbounded": the model solved again
-    // with a zero objective (the costs restored after), whose status settles
-    // it, within what the first solve (`spent` seconds) left of the solve's
-    // `time_limit`; the library's status to go on with.
-    int settle_infeasible_or_unbounded(double time_limit, double spent);
+    // Whether the last solve's answer is the library's "infeasible or
+    // unbounded" or its "unbounded", which a solve with a zero objective
+    // settles: prepare_zero_objective, one more solve, finish_zero_objective.
+    bool open_answer() const { return open; }
+    // Sets every cost of the library's problem to zero, the costs kept; false
+    // when there is nothing to solve (the library's transformed problem
+    // could not be freed or a cost not be changed).
+    bool prepare_zero_objective();
+    // After the solve with a zero objective (`solved`: it ran): the costs
+    // put back, and the status the open answer settles as: the zero
+    // objective's optimum is the model's optimum when all costs are zero,
+    // else UNBOUNDED without a point (a feasible model whose relaxation the
+    // library found unbounded or open); its INFEASIBLE is the model's.
+    zb::result_status finish_zero_objective(bool solved);
+    // The point of the zero objective's solve that settled an open answer as
+    // UNBOUNDED (a feasible point of the model, one entry per column), empty
+    // otherwise.
+    const std::vector<double>& get_zero_objective_point() const { return zero_objective_point; }
+    // The library's proof of its last answer to an LP, in the model's units
+    // and sense (zb::lp::answer_certificate): the rows' duals of an optimum,
+    // the ray of an unbounded LP, the rows' Farkas multipliers of an
+    // infeasible one, each read for `rows` rows and `cols` columns of the
+    // problem built or read; an entry stays empty where the library holds
+    // no value for every row or column (a row its presolve removed or
+    // changed, no ray kept, no solved problem).
+    zb::lp::answer_certificate lp_certificate(zb::result_status status, std::size_t rows, std::size_t cols) const;
+    // Whether every constraint of the library's original problem is linear:
+    // a problem the library read with others (a semi-continuous column's)
+    // comes back with them as free rows, no model of the problem.
+    bool all_constraints_linear() const;
+    // The figures of a solve (its status, stop cause, bounds, gap, time and
+    // iterations), kept across a solve of another problem and put back.
+    struct solve_figures {
+        zb::result_status status;
+        zb::lp::end_cause cause;
+        double primal;
+        double dual;
+        double gap;
+        double time;
+        std::int64_t iterations;
+    };
+    solve_figures get_figures() const {
+        return {result_status, stop_cause, primal_bound, dual_bound, gap, solving_time, lp_iterations};
+    }
+    void set_figures(const solve_figures& kept) {
+        result_status = kept.status;
+        stop_cause = kept.cause;
+        primal_bound = kept.primal;
+        dual_bound = kept.dual;
+        gap = kept.gap;
+        solving_time = kept.time;
+        lp_iterations = kept.iterations;
+    }
     // The seconds the library's init-solve stage, which takes no interrupt,
     // is expected to take for the quadratic rows of the objective.
     double init_solve_seconds() const;
@@ -172,6 +227,17 @@ private:
     // Records `name` among the user's parameters when `set`; returns `set`.
     bool note_user_param(const std::string& name, bool set);
     void reset_figures();
+    // The bounds, gap and iterations of the solve just ended (library status
+    // `status`, `duration` microseconds), in the model's units.
+    void read_figures(int status, std::uint64_t duration);
+    // The library's constraint of each row and variable of each column of
+    // the problem (the handles of a problem built from a model, else the
+    // library's own lists); empty when the counts differ from `rows`, `cols`.
+    std::vector<SCIP_Cons*> row_constraints(std::size_t rows) const;
+    std::vector<SCIP_Var*> column_variables(std::size_t cols) const;
+    // The library's ray of its unbounded LP by the problem's columns, empty
+    // without one.
+    std::vector<double> primal_ray() const;
     // The library's solve of the loaded problem under its time limit (from
     // `start`): where the init-solve stage is expected to take long, the
     // presolve runs alone first, and that stage starts only where the time
@@ -232,6 +298,17 @@ private:
     // The last solve stopped after the presolve, before the init-solve
     // stage that its time left could not pay for.
     bool stopped_before_init_solve = false;
+    // The last solve's answer awaits the zero objective (open_answer), and
+    // the library's status of that solve (-1: none).
+    bool open = false;
+    int last_library_status = -1;
+    // The costs prepare_zero_objective set to zero, by the library's
+    // original variables.
+    std::vector<double> saved_costs;
+    std::vector<double> zero_objective_point;
+    // The library's ray of the open answer's solve (primal_ray), read before
+    // the zero objective's solve replaces it.
+    std::vector<double> open_ray;
 };
 
 // The message bridge: the library calls these with text that may be part of

@@ -111,6 +111,27 @@ def test_without_a_library_the_other_solvers_answer(tmp_path):
     assert "Failed to load SCIP library!" in log
 
 
+@pytest.mark.parametrize(("name", "outcome", "objective"), [
+    pytest.param("lp_reduced_cost_over_wide_range.lp", "OPTIMUM (30)", "10.5", id="wide_range"),
+    pytest.param("kova_row_scaled_by_1e6.lp", "OPTIMUM (30)", "14", id="row_in_millions"),
+    pytest.param("lp_tiny_entry_free_column.lp", "OPTIMUM (30)", "-100", id="tiny_entry_free_column"),
+    pytest.param("lp_free_column_tiny_cost_unbounded.lp", "UNBOUNDED (22)", None, id="free_column_tiny_cost"),
+    pytest.param("lp_unbounded_column_pair.lp", "UNBOUNDED (22)", None, id="column_pair"),
+    pytest.param("lp_infeasible_tiny_costs.lp", "INFEASIBLE (20)", None, id="infeasible_tiny_costs"),
+])
+def test_a_scip_lp_answer_holds_by_its_certificate(tmp_path, scip_lib, name, outcome, objective):
+    # The manager names an answer whose certificate holds.
+    result = velmar([f"-lp={case_file(name)}", "-scip.algorithm_enable=true", f"-scip.lib_scip_path={scip_lib}",
+                     "-linh.algorithm_enable=false", "-c=(no)", "-log_file_folder=logs"], tmp_path)
+    lines = result.stdout.splitlines()
+    assert lines[0] == f"outcome: {outcome}", result.stdout + result.stderr
+    if objective is not None:
+        assert lines[1] == f"objective: {objective}"
+    log = "".join(p.read_text() for p in (tmp_path / "logs").glob("*.log"))
+    assert f"<scip> answers {outcome.split()[0]} with its certificate: the other solvers are not run." in log
+    assert "fails its certificate too" not in log
+
+
 QP_MODELS = [
     pytest.param(ROOT / "examples" / "portfolio.lp", 0.0104445018069,
                  {"stocks": 0.348476995839, "bonds": 0.371192489597, "gold": 0.280330514564}, id="portfolio"),

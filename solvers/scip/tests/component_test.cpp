@@ -444,7 +444,8 @@ TEST(scip_component, an_unbounded_claim_for_a_quadratic_objective_is_checked) {
          {102, 30},
          -5.0,
          "The library answered UNBOUNDED, but the quadratic objective has no direction of recession along which "
-         "the objective falls (the direction LP's best direction fails: the objective's slope along it is"},
+         "the objective falls (the direction LP's best direction fails: the objective does not fall along the ray "
+         "(slope"},
         {"-x + (y - z)^2, free columns",
          "Minimize\n obj: -x + [ 2 y ^ 2 - 4 y * z + 2 z ^ 2 ] / 2\nBounds\n x free\n y free\n z free\nEnd\n",
          "model.lp",

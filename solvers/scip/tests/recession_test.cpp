@@ -67,12 +67,12 @@ TEST(scip_recession, a_direction_is_confirmed_only_where_it_holds_on_the_model) 
          "Minimize\n obj: -w" + square + "\n" + free_columns,
          {0, 1, 1, 1},
          false,
-         "the objective's slope along it is 0"},
+         "the objective does not fall along the ray (slope 0)"},
         {"rising",
          "Minimize\n obj: x" + square + "\n" + free_columns,
          {1, 0, 0, 0},
          false,
-         "the objective's slope along it is 1"},
+         "the objective does not fall along the ray (slope 1)"},
         // Maximising -(...) is minimising (...): x rises without end.
         {"maximised",
          "Maximize\n obj: x - [ 2 y ^ 2 - 4 y * z + 2 z ^ 2 + 2 w ^ 2 ] / 2\n" + free_columns,
@@ -85,7 +85,7 @@ TEST(scip_recession, a_direction_is_confirmed_only_where_it_holds_on_the_model) 
          "Minimize\n obj: -x" + square + "\nSubject To\n r: y - x >= -5\n" + free_columns,
          {1, 0, 0, 0},
          false,
-         "row 0 has the activity -1 along it"},
+         "row <r> (0) moves by -1 along the ray towards its finite side"},
         {"a row's upper side lets it pass",
          "Minimize\n obj: -x" + square + "\nSubject To\n r: y - x <= 5\n" + free_columns,
          {1, 0, 0, 0},
@@ -97,7 +97,7 @@ TEST(scip_recession, a_direction_is_confirmed_only_where_it_holds_on_the_model) 
          "Minimize\n obj: -x" + square + "\nBounds\n x <= 3\n y free\n z free\n w free\nEnd\n",
          {1, 0, 0, 0},
          false,
-         "the objective's slope along it is 0"},
+         "the objective does not fall along the ray (slope 0)"},
         {"a short direction",
          "Minimize\n obj: -x" + square + "\n" + free_columns,
          {1, 0, 0},
@@ -108,7 +108,7 @@ TEST(scip_recession, a_direction_is_confirmed_only_where_it_holds_on_the_model) 
         SCOPED_TRACE(c.name);
         scip_env env;
         const auto model = read_model(env, c.text);
-        const scipa::recession_check check = scipa::check_recession_direction(*model, direction(c.d), 1e-6);
+        const scipa::recession_check check = scipa::check_recession_direction(*model, direction(c.d));
         EXPECT_EQ(check.confirmed, c.confirmed);
         EXPECT_NE(check.text.find(c.reason), std::string::npos) << check.text;
     }

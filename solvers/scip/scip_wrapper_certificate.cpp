@@ -1,0 +1,110 @@
+// The library's proofs of its last answer to an LP: the rows' duals, the
+// rows' Farkas multipliers and the primal ray, read from the transformed
+// problem and its last LP and carried to the model's units and sense.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "solvers/scip/scip_wrapper.h"
+
+namespace scipa {
+
+namespace {
+
+// The handles of a problem built from a model (`built`, when the problem
+// was built: `from_model`), else the library's own list of `listed` of them;
+// empty when their count is not `count`.
+template <typename Handle>
+std::vector<Handle*> handles(bool from_model, const std::vector<Handle*>& built, int listed, Handle** all,
+                             std::size_t count) {
+    if (from_model) return built.size() == count ? built : std::vector<Handle*>();
+    if (listed < 0 || static_cast<std::size_t>(listed) != count || all == nullptr) return {};
+    return std::vector<Handle*>(all, all + listed);
+}
+
+}  // namespace
+
+std::vector<SCIP_Cons*> scip_wrapper::row_constraints(std::size_t rows) const {
+    const scip_function_owner& f = *function_owner;
+    return handles(!problem.vars.empty(), problem.conss, f.SCIPgetNOrigConss(scip), f.SCIPgetOrigConss(scip), rows);
+}
+
+std::vector<SCIP_Var*> scip_wrapper::column_variables(std::size_t cols) const {
+    const scip_function_owner& f = *function_owner;
+    return handles(!problem.vars.empty(), problem.vars, f.SCIPgetNOrigVars(scip), f.SCIPgetOrigVars(scip), cols);
+}
+
+bool scip_wrapper::all_constraints_linear() const {
+    if (scip == nullptr) return false;
+    const scip_function_owner& f = *function_owner;
+    const int m = f.SCIPgetNOrigConss(scip);
+    SCIP_Cons** conss = f.SCIPgetOrigConss(scip);
+    for (int i = 0; i < m; ++i) {
+        SCIP_Conshdlr* handler = conss != nullptr ? SCIPconsGetHdlr1(f, conss[i]) : nullptr;
+        const char* kind = handler != nullptr ? f.SCIPconshdlrGetName(handler) : nullptr;
+        if (kind == nullptr || std::strcmp(kind, "linear") != 0) return false;
+    }
+    return true;
+}
+
+std::vector<double> scip_wrapper::primal_ray() const {
+    if (scip == nullptr) return {};
+    const scip_function_owner& f = *function_owner;
+    if (f.SCIPgetStage(scip) != c_scip_stage_solved || f.SCIPhasPrimalRay(scip) == 0u) return {};
+    const std::size_t cols =
+        !problem.vars.empty() ? problem.vars.size() : static_cast<std::size_t>(std::max(f.SCIPgetNOrigVars(scip), 0));
+    const std::vector<SCIP_Var*> vars = column_variables(cols);
+    std::vector<double> ray(vars.size(), 0.0);
+    for (std::size_t j = 0; j < vars.size(); ++j) {
+        if (vars[j] == nullptr) return {};
+        ray[j] = f.SCIPgetPrimalRayVal(scip, vars[j]);
+    }
+    return ray;
+}
+
+zb::lp::answer_certificate scip_wrapper::lp_certificate(zb::result_status status, std::size_t rows,
+                                                        std::size_t cols) const {
+    zb::lp::answer_certificate proof;
+    if (status == zb::result_status::unbounded && !open_ray.empty()) {
+        if (open_ray.size() == cols) proof.ray = open_ray;
+        return proof;
+    }
+    if (scip == nullptr || settled_without_point) return proof;
+    const scip_function_owner& f = *function_owner;
+    if (f.SCIPgetStage(scip) != c_scip_stage_solved) return proof;
+    if (status == zb::result_status::unbounded) {
+        proof.ray = primal_ray();
+        if (proof.ray.size() != cols) proof.ray.clear();
+        return proof;
+    }
+    const bool optimum = status == zb::result_status::optimum;
+    if (!optimum && status != zb::result_status::infeasible) return proof;
+    const std::vector<SCIP_Cons*> conss = row_constraints(rows);
+    if (conss.size() != rows || rows == 0) return proof;
+    // The library minimises the costs times the objective's scale (and
+    // times -1 when maximising): its duals, in that sense and scale, are
+    // brought back to the model's (c - A'y its reduced costs).
+    const double sense = f.SCIPgetObjsense(scip) == c_scip_maximize ? -1.0 : 1.0;
+    const double scale = optimum ? sense / problem.objective_factor : 1.0;
+    std::vector<double> values(rows, 0.0);
+    for (std::size_t i = 0; i < rows; ++i) {
+        SCIP_Cons* transformed = nullptr;
+        if (conss[i] == nullptr || f.SCIPgetTransformedCons(scip, conss[i], &transformed) != c_scip_okay ||
+            transformed == nullptr)
+            return proof;
+        // A row the presolve upgraded to another kind of constraint has no
+        // row of the LP the adapter can read.
+        SCIP_Conshdlr* handler = SCIPconsGetHdlr1(f, transformed);
+        const char* kind = handler != nullptr ? f.SCIPconshdlrGetName(handler) : nullptr;
+        if (kind == nullptr || std::strcmp(kind, "linear") != 0) return proof;
+        const double value =
+            optimum ? f.SCIPgetDualsolLinear(scip, transformed) : f.SCIPgetDualfarkasLinear(scip, transformed);
+        if (!std::isfinite(value)) return proof;
+        values[i] = value * scale;
+    }
+    (optimum ? proof.row_duals : proof.farkas) = std::move(values);
+    return proof;
+}
+
+}  // namespace scipa

@@ -1,0 +1,216 @@
+// The scip component's answers to LPs held to their certificates on the
+// model as read: an optimum by the dual bound of the library's row duals,
+// an unbounded LP by a feasible point and a ray, an infeasible one by Farkas
+// multipliers, on both ways of reading the file; and what a proof that
+// fails does (the LP solved again another way, then UNKNOWN).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/testing/test_root.h"
+#include "model/lp_model.h"
+#include "solvers/scip/scip_algorithm_impl.h"
+#include "solvers/scip/scip_param.h"
+#include "solvers/scip/tests/scip_test_support.h"
+
+namespace {
+
+using scipa::scip_algorithm_impl;
+using scipa::testing::scip_env;
+
+constexpr int c_optimum = 30;
+constexpr int c_infeasible = 20;
+constexpr int c_unbounded = 22;
+constexpr int c_unknown = 0;
+constexpr int c_timeout = 102;
+
+struct certified_run {
+    explicit certified_run(scip_env& env, const std::map<std::string, std::string>& keys = {}) {
+        std::map<std::string, std::string> all = keys;
+        all["scip.lib_scip_path"] = scipa::testing::scip_library_path();
+        env.set(all);
+        ready = impl.init_memory() && impl.init();
+    }
+    scip_algorithm_impl impl;
+    bool ready = false;
+};
+
+// Small LPs with their exact answers. The library's presolve leaves it no
+// duals of the rows it removed: the first answer is solved again without it
+// and holds by that solve's proof.
+TEST(scip_certificate, lp_answers_hold_by_their_proofs_on_both_roads) {
+    SCIP_LIBRARY_OR_SKIP();
+    const struct {
+        const char* name;
+        const char* text;
+        int status;
+        double objective;  // of an optimum
+        const char* file = "model.lp";
+    } cases[] = {
+        // x = 3, y = 1: c1 and the bound row c3 hold the optimum (duals 2 and 1).
+        {"maximised, a row of one entry",
+         "Maximize\n obj: 3 x + 2 y\nSubject To\n c1: x + y <= 4\n c2: x + 3 y <= 6\n c3: x <= 3\nEnd\n", c_optimum,
+         11.0},
+        {"minimised, rows from below",
+         "Minimize\n obj: 3 x + 2 y\nSubject To\n c1: x + y >= 4\n c2: x + 3 y >= 6\n c3: x <= 3\nEnd\n", c_optimum,
+         8.0},
+        // Two rows of one entry on x, the loose one first: the dual of x's
+        // reduced cost goes to c1, the row that holds x = 3.
+        {"a column held by the second of two rows of one entry",
+         "Minimize\n obj: -x\nSubject To\n c0: 2 x <= 10\n c1: x <= 3\n c2: x - y <= 100\nBounds\n 0 <= y <= 1\nEnd\n",
+         c_optimum, -3.0},
+        // x free: x = 2, y = 1.
+        {"an equality and a free column",
+         "Minimize\n obj: 2 x + y\nSubject To\n e: x + y = 3\nBounds\n x free\n 0 <= y <= 1\nEnd\n", c_optimum, 5.0},
+        // r: -2 <= x - y <= 5; x = 0, y = 2.
+        {"a ranged row and a cost in millions",
+         "NAME range\nROWS\n N obj\n L r\nCOLUMNS\n    x  obj  1000000  r  1\n    y  obj  -1  r  -1\nRHS\n"
+         "    rhs  r  5\nRANGES\n    rng  r  7\nBOUNDS\n UP bnd  y  4\nENDATA\n",
+         c_optimum, -2.0, "model.mps"},
+        {"unbounded along x + y", scipa::testing::c_unbounded_lp, c_unbounded, 0.0},
+        // z is in no row: its unit direction is the ray.
+        {"unbounded along a column in no row",
+         "Minimize\n obj: x - z\nSubject To\n c: x + y >= 1\nBounds\n z free\nEnd\n", c_unbounded, 0.0},
+        {"infeasible rows over their bounds", scipa::testing::c_infeasible_lp, c_infeasible, 0.0},
+        {"infeasible equalities",
+         "Minimize\n obj: x\nSubject To\n e1: x + y = 5\n e2: x - y = 1\nBounds\n 0 <= x <= 2\nEnd\n", c_infeasible,
+         0.0},
+    };
+    for (const auto& c : cases) {
+        for (const char* own_reader : {"true", "false"}) {
+            SCOPED_TRACE(std::string(c.name) + ", system reader " + own_reader);
+            scip_env env;
+            certified_run run(env, {{"scip.use_zb_reader", own_reader}});
+            ASSERT_TRUE(run.ready);
+            run.impl.set_lp_file_name(env.file(c.file, c.text));
+            EXPECT_EQ(run.impl.app_main(), c.status);
+            const zb::lp::lp_model& model = *run.impl.get_lp_model();
+            EXPECT_TRUE(model.get_solution_info().certified);
+            EXPECT_FALSE(env.logged_part("fails its certificate too"));
+            if (c.status == c_optimum) {
+                EXPECT_NEAR(model.get_solution().get_objective_value(), c.objective, 1e-9);
+            }
+        }
+    }
+}
+
+// Read by the library, a semi-continuous column x in {0} or [2, 5] comes
+// back with a constraint of another kind as a free row: the model read back
+// is no LP of the problem, and is neither certified nor solved again as one
+// (its relaxation answers 1.5).
+TEST(scip_certificate, a_problem_read_by_the_library_with_other_constraints_is_no_lp) {
+    SCIP_LIBRARY_OR_SKIP();
+    scip_env env;
+    certified_run run(env, {{"scip.use_zb_reader", "false"}});
+    ASSERT_TRUE(run.ready);
+    run.impl.set_lp_file_name(env.file("model.lp",
+                                       "Minimize\n obj: x + y\nSubject To\n c1: x + y >= 1.5\nBounds\n 2 <= x <= 5\n"
+                                       " y <= 1\nSemi-continuous\n x\nEnd\n"));
+    EXPECT_EQ(run.impl.app_main(), c_optimum);
+    const zb::lp::lp_model& model = *run.impl.get_lp_model();
+    EXPECT_NEAR(model.get_solution().get_objective_value(), 2.0, 1e-9);
+    EXPECT_FALSE(model.get_solution_info().certified);
+    EXPECT_FALSE(env.logged_part("the LP is solved again"));
+}
+
+// A proof planted wrong: the LP solved again another way gives its own,
+// which holds; a proof wrong every time leaves the answer UNKNOWN with the
+// reason, after the solve without presolve and propagation (where they ran)
+// and the one by the tighter simplex.
+TEST(scip_certificate, a_proof_that_fails_is_solved_again_then_unknown) {
+    SCIP_LIBRARY_OR_SKIP();
+    const char* optimum =
+        "Maximize\n obj: 3 x + 2 y\nSubject To\n c1: x + y <= 4\n c2: x + 3 y <= 6\n c3: x <= 3\nEnd\n";
+    const std::map<std::string, std::string> search_off = {{"scip_presolving/maxrounds", "0"},
+                                                           {"scip_propagating/maxroundsroot", "0"},
+                                                           {"scip_propagating/maxrounds", "0"}};
+    const char* tighter =
+        "without the library's presolve and propagation, by its primal simplex at "
+        "numerics/dualfeastol = 1e-09";
+    const struct {
+        const char* name;
+        const char* text;
+        bool search_off;  // from the start: the only second way is the tighter simplex
+        bool every_time;
+        int status;
+        int proofs;  // the proofs judged
+        std::string logged;
+    } cases[] = {
+        {"optimum, a wrong dual once", optimum, false, false, c_optimum, 2,
+         "the LP is solved again without the library's presolve and propagation, and that answer"},
+        {"optimum, a wrong dual once, presolve off", optimum, true, false, c_optimum, 2,
+         std::string("the LP is solved again ") + tighter},
+        {"optimum, a wrong dual every time", optimum, false, true, c_unknown, 3,
+         std::string("The OPTIMUM answer of the solve ") + tighter +
+             " fails its certificate too: the answer is unknown."},
+        {"optimum, a wrong dual every time, presolve off", optimum, true, true, c_unknown, 2,
+         std::string("The OPTIMUM answer of the solve ") + tighter +
+             " fails its certificate too: the answer is unknown."},
+        {"unbounded, a ray that does not fall every time", scipa::testing::c_unbounded_lp, false, true, c_unknown, 3,
+         "the objective does not fall along the ray (slope 0)"},
+        {"infeasible, no separation every time", scipa::testing::c_infeasible_lp, false, true, c_unknown, 3,
+         "The INFEASIBLE claim of model <model> fails its certificate: the Farkas ray"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scip_env env;
+        certified_run run(env, c.search_off ? search_off : std::map<std::string, std::string>());
+        ASSERT_TRUE(run.ready);
+        int calls = 0;
+        run.impl.set_proof_filter([&](zb::result_status, zb::lp::answer_certificate& proof) {
+            if (++calls > 1 && !c.every_time) return;
+            for (double& y : proof.row_duals) y = 2 * y + 1;
+            for (double& d : proof.ray) d = 0.0;
+            for (double& y : proof.farkas) y = 0.0;
+        });
+        run.impl.set_lp_file_name(env.file("model.lp", c.text));
+        EXPECT_EQ(run.impl.app_main(), c.status);
+        EXPECT_EQ(calls, c.proofs);
+        EXPECT_TRUE(env.logged_part(c.logged)) << c.logged;
+        EXPECT_EQ(run.impl.get_lp_model()->get_solution_info().certified, c.status != c_unknown);
+    }
+}
+
+// With the run's time limit spent (the library's limit set below what a
+// solve takes), an optimum whose proof fails is not solved again: the run
+// ends at its time limit with the optimum's point, unproven; another claim
+// keeps no point.
+TEST(scip_certificate, a_proof_that_fails_with_no_time_left_ends_at_the_time_limit) {
+    SCIP_LIBRARY_OR_SKIP();
+    const struct {
+        const char* name;
+        const char* text;
+        bool point;
+    } cases[] = {
+        {"optimum", "Maximize\n obj: 3 x + 2 y\nSubject To\n c1: x + y <= 4\n c2: x + 3 y <= 6\nEnd\n", true},
+        {"unbounded", scipa::testing::c_unbounded_lp, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scip_env env;
+        certified_run run(env);
+        ASSERT_TRUE(run.ready);
+        int calls = 0;
+        run.impl.set_proof_filter([&](zb::result_status, zb::lp::answer_certificate& proof) {
+            ++calls;
+            proof = zb::lp::answer_certificate();
+            run.impl.get_wrapper()->set_real_param("limits/time", 1e-6);
+        });
+        run.impl.set_lp_file_name(env.file("model.lp", c.text));
+        EXPECT_EQ(run.impl.app_main(), c_timeout);
+        EXPECT_EQ(calls, 1);
+        EXPECT_TRUE(env.logged_part("the time limit leaves no time to solve again: the run ends at its time limit."));
+        const zb::lp::lp_model& model = *run.impl.get_lp_model();
+        EXPECT_EQ(model.is_solution_valid(), c.point);
+        if (c.point) {
+            EXPECT_NEAR(model.get_solution().get_objective_value(), 12.0, 1e-9);
+        }
+        EXPECT_FALSE(model.get_solution_info().certified);
+    }
+}
+
+}  // namespace
