@@ -2,8 +2,9 @@
 // as read: PLPS's reduced model (its postsolve maps the point back, not the
 // row duals, unless every reduction keeps them) and the parallel MIP's
 // answer of an LP relaxation. The duals come from a solve of the model as
-// read by the solver itself, within what is left of the run's time limit:
-// their dual bound holds the road's own point to OPTIMUM. Where it does not
+// read by the solver itself, within what is left of the run's time limit
+// (for an LP from the basis a crossover finds from the road's point): their
+// dual bound holds the road's own point to OPTIMUM. Where it does not
 // hold, or that solve answers otherwise, its own answer is held to its own
 // certificate instead, and a claim that fails that too is UNKNOWN.
 
@@ -17,6 +18,7 @@
 #include "model/lp_model.h"
 #include "solvers/linh/component/linh_algorithm_impl.h"
 #include "solvers/linh/facade/linh_solver.h"
+#include "solvers/linh/simplex/HgSpx.h"
 #include "solvers/linh/wrapper/linh_param.h"
 
 namespace linhg {
@@ -38,6 +40,22 @@ bool wants_lp_certificate(const zb::lp::lp_model& model, zb::result_status statu
     // a status it checks nothing of gives the reading alone.
     const zb::lp::lp_model::vec_type none;
     return zb::lp::judge_answer(model, zb::result_status::error, none, claim).reading != zb::lp::answer_reading::mip;
+}
+
+// The basis a crossover finds from the road's optimal point of an LP, for
+// the solve of the model as read to start from (the primal simplex then
+// has a few steps left to do, not the whole solve); true when there is one.
+// The crossover takes no MIP: a relaxation is solved cold.
+bool warm_start_from_point(linh::linh_solver& solver, const zb::lp::lp_model& model) {
+    if (!model.is_solution_valid() || solver.getLp().isMip() || model.get_objective_quad_count() != 0) return false;
+    const zb::lp::lp_solution& point = model.get_solution();
+    linh::HgSolution start;
+    start.col_value.resize(point.get_x_size());
+    for (std::size_t j = 0; j < start.col_value.size(); ++j) start.col_value[j] = point.get_x(j);
+    start.value_valid = true;
+    if (solver.crossover(start) != linh::HgStatus::kError && solver.getBasis().valid) return true;
+    ZB_LOG_TO(linh, info, "No basis from the crossover of the point: the solve of the model as read starts cold.");
+    return false;
 }
 
 }  // namespace
@@ -80,7 +98,11 @@ zb::result_status linh_algorithm_impl::settle_by_direct_solve(const char* road, 
     if (left < std::numeric_limits<double>::infinity())
         solver->setOptionValue("time_limit", solver->getRunTime() + left);
     const std::uint64_t start = zb::get_system_time();
+    const int saved_strategy = solver->getOptions().simplex_strategy;
+    if (checked == zb::result_status::optimum && warm_start_from_point(*solver, *m_lp_model))
+        solver->setOptionValue(linh::kSimplexStrategyString, static_cast<int>(linh::kSimplexStrategyPrimal));
     const bool ran = wrapper.run_loaded_model();
+    solver->setOptionValue(linh::kSimplexStrategyString, saved_strategy);
     const std::uint64_t stop = zb::get_system_time();
     m_foreign.solver += stop >= start ? stop - start : 0;
     solver->setOptionValue("time_limit", saved_limit);
