@@ -67,6 +67,17 @@ RELAXATIONS = [
           [True, True, True, False]),
 ]
 
+# Relaxations without an optimum: the parallel MIP's claim is the
+# relaxation's (with PLPS in front the model as read decides such a claim
+# itself).
+OPEN_RELAXATIONS = [
+    model("relaxed_infeasible", True, [1, 1, 0], [0, 0, 0], [5, 5, 1],
+          [([1, 2, 0], 4, INF), ([3, 1, 0], 3, INF), ([1, 1, 0], -INF, 1.5), ([1, -1, 1], -INF, 9)],
+          [True, False, False]),
+    model("relaxed_unbounded", True, [-1, -1, 0], [0, 0, 0], [INF, INF, 1],
+          [([1, -1, 0], -INF, 1), ([0, 1, 1], 1, INF)], [False, False, True]),
+]
+
 RELAXATION = {"linh.solve_relaxation": "true"}
 PLPS = LINH_ROADS["plps"]
 PMIP = LINH_ROADS["pmip 2"]
@@ -94,6 +105,7 @@ STATUSES = {OPTIMAL: 30, UNBOUNDED: 22, INFEASIBLE: 20}
 # the model as read.
 MANAGER_CERTIFIED = "<linh> answers {} with its certificate"
 DIRECT_DUALS = "holds by the dual bound of the model as read"
+DIRECT_CERTIFICATE = "answer of the solve of the model as read holds by its certificate"
 
 
 def relaxed(m: Model) -> Model:
@@ -146,3 +158,13 @@ def test_a_relaxations_optimum_holds_by_the_duals_of_the_model_as_read(tmp_path,
     check_answer(answer, expected, m)
     assert DIRECT_DUALS in text
     assert "fails its certificate" not in text
+
+
+@pytest.mark.parametrize("m", [pytest.param(m, id=m.name) for m in OPEN_RELAXATIONS])
+@pytest.mark.parametrize("keys", [pytest.param(keys, id=road) for road, keys in RELAXATION_ROADS.items()
+                                  if road.startswith("pmip")])
+def test_a_relaxations_claim_of_no_optimum_holds_by_the_model_as_read(tmp_path, m, keys):
+    expected = solve_mip(relaxed(m))
+    answer, text = run(m, keys, tmp_path)
+    check_answer(answer, expected, m)
+    assert DIRECT_CERTIFICATE in text

@@ -120,6 +120,8 @@ zb::result_status linh_algorithm_impl::settle_by_direct_solve(const char* road, 
             return zb::result_status::optimum;
         }
         ZB_LOG_TO(linh, warning, "%s: the answer of the solve of the model as read is taken instead.", v.text);
+    } else if (again == checked) {
+        ZB_LOG_TO(linh, notice, "The solve of the model as read answers %s too: its certificate decides.", name);
     } else {
         ZB_LOG_TO(linh, warning,
                   "The solve of the model as read answers %s, not %s: its answer is taken, held to its own "
@@ -134,6 +136,9 @@ zb::result_status linh_algorithm_impl::settle_by_direct_solve(const char* road, 
     const zb::result_status settled = zb::lp::settle_answer(*m_lp_model, again, claim, &proof);
     if (settled == zb::result_status::unknown && again != zb::result_status::unknown)
         return fail("the answer of the solve of the model as read fails its certificate too");
+    if (m_lp_model->get_solution_info().certified)
+        ZB_LOG_TO(linh, notice, "The %s answer of the solve of the model as read holds by its certificate.",
+                  zb::get_lp_result_status_name(settled));
     return settled;
 }
 
