@@ -69,16 +69,21 @@ zb::result_status linh_algorithm_impl::settle_by_direct_solve(const char* road, 
     const char* name = zb::get_lp_result_status_name(checked);
     const double limit = linh_param::get_double(linh_param::time_limit);
     const double left = limit > 0.0 ? limit - elapsed : std::numeric_limits<double>::infinity();
-    if (!(left > 0.0)) {
-        // The point of an optimum passed its check: it stays, unclaimed.
+    // A limit (the time limit, or the solve's own) ends the run before a
+    // certificate: the point of an optimum passed its check and stays,
+    // unclaimed.
+    const auto out_of_time = [&](zb::lp::end_cause cause) {
         ZB_LOG_TO(linh, warning,
-                  "The %s answer of %s has no certificate on the model as read and the time limit (%.3f s) leaves no "
-                  "time to solve it for one.",
+                  "The %s answer of %s has no certificate on the model as read: a limit ends the run before one "
+                  "(time limit %.3f s).",
                   name, road, limit);
-        m_lp_model->solution_info().result_status = zb::result_status::timeout;
-        m_lp_model->solution_info().certified = false;
+        zb::lp::lp_solution_info& info = m_lp_model->solution_info();
+        info.result_status = zb::result_status::timeout;
+        info.cause = cause;
+        info.certified = false;
         return zb::result_status::timeout;
-    }
+    };
+    if (!(left > 0.0)) return out_of_time(zb::lp::end_cause::time_limit);
     ZB_LOG_TO(linh, notice,
               "The %s answer of %s has no certificate on the model as read: solving the model as read for one (%.3f "
               "s left of the time limit).",
@@ -108,6 +113,8 @@ zb::result_status linh_algorithm_impl::settle_by_direct_solve(const char* road, 
     solver->setOptionValue("time_limit", saved_limit);
     if (!ran) return fail("the solve of the model as read failed");
     const zb::result_status again = wrapper.get_result_status_from_model();
+    if (again == zb::result_status::timeout)
+        return out_of_time(end_cause_from_model_status(solver->getModelStatus(), solver->getOptions()));
     if (again == zb::result_status::optimum && checked == zb::result_status::optimum) {
         // The road's own point, held to the dual bound of the solve's duals.
         zb::lp::answer_certificate proof = solver_certificate(*solver, again);
