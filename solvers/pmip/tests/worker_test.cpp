@@ -397,14 +397,15 @@ TEST(pmip_worker, the_shared_solution_takes_only_checked_improvements) {
     EXPECT_FALSE(sched->take_incumbent(1, -19.0, seen, values)) << "nothing new since";
 }
 
-// max x + 4z + w s.t. x + 4z <= 6, x integer in [0, 5], z in [0, 2] and
-// w in [0, 1] continuous: the optimum 7 at (2, 1, 1) among others.
-std::shared_ptr<zb::lp::lp_model> mixed_edge_mip() {
+// max x + 4z + w s.t. r0: x + 4z <= side, x integer in [0, 5], z in [0, 2]
+// and w in [0, w_upper] continuous: the input model of a run and the model
+// of one of its nodes (a side or a bound the node's presolve changed).
+std::shared_ptr<zb::lp::lp_model> edge_model(double side, double w_upper) {
     auto st = std::make_shared<zb::lp::lp_storage>();
     st->set_model_name("mixed_edge");
     st->update_objective_size(3);
     const double costs[] = {1, 4, 1};
-    const double uppers[] = {5, 2, 1};
+    const double uppers[] = {5, 2, w_upper};
     for (std::size_t j = 0; j < 3; ++j) {
         st->add_var(zb::lp::name_string(std::string(1, "xzw"[j])));
         st->col_info(j).set_var_type(j == 0 ? zb::lp::var_type::integer : zb::lp::var_type::floating);
@@ -412,7 +413,7 @@ std::shared_ptr<zb::lp::lp_model> mixed_edge_mip() {
         st->add_objective_item(j, costs[j]);
     }
     st->add_row_info(zb::lp::ineq_type::less_equal, zb::lp::name_string("r0"));
-    st->set_row_borders(0, -inf, 6);
+    st->set_row_borders(0, -inf, side);
     st->add_cell(0, 0, 1);
     st->add_cell(0, 1, 4);
     st->set_maximization(true);
@@ -422,6 +423,10 @@ std::shared_ptr<zb::lp::lp_model> mixed_edge_mip() {
     EXPECT_TRUE(model->init_from_storage(st, false));
     return model;
 }
+
+// max x + 4z + w s.t. x + 4z <= 6, x integer in [0, 5], z in [0, 2] and
+// w in [0, 1] continuous: the optimum 7 at (2, 1, 1) among others.
+std::shared_ptr<zb::lp::lp_model> mixed_edge_mip() { return edge_model(6, 1); }
 
 // A worker's point, mapped onto the input model, is judged there with the
 // MIP's feasibility tolerance before it becomes the run's solution: a point
@@ -452,33 +457,6 @@ TEST(pmip_worker, the_shared_solution_keeps_the_mips_feasibility_tolerance) {
     }
     // Only the kept objective prunes the others' nodes.
     EXPECT_NEAR(sched->global_best_obj.load(), -7.0000005, 1e-12);
-}
-
-// max x + 4z + w s.t. r0: x + 4z <= side, x integer in [0, 5], z in [0, 2]
-// and w in [0, w_upper] continuous: the input model of a run and the model
-// of one of its nodes (a side or a bound the node's presolve changed).
-std::shared_ptr<zb::lp::lp_model> edge_model(double side, double w_upper) {
-    auto st = std::make_shared<zb::lp::lp_storage>();
-    st->set_model_name("edge");
-    st->update_objective_size(3);
-    const double costs[] = {1, 4, 1};
-    const double uppers[] = {5, 2, w_upper};
-    for (std::size_t j = 0; j < 3; ++j) {
-        st->add_var(zb::lp::name_string(std::string(1, "xzw"[j])));
-        st->col_info(j).set_var_type(j == 0 ? zb::lp::var_type::integer : zb::lp::var_type::floating);
-        st->set_var_bound_info(j, 0, uppers[j]);
-        st->add_objective_item(j, costs[j]);
-    }
-    st->add_row_info(zb::lp::ineq_type::less_equal, zb::lp::name_string("r0"));
-    st->set_row_borders(0, -inf, side);
-    st->add_cell(0, 0, 1);
-    st->add_cell(0, 1, 4);
-    st->set_maximization(true);
-    st->validate_data();
-    st->build_var_map();
-    auto model = std::make_shared<zb::lp::lp_model>();
-    EXPECT_TRUE(model->init_from_storage(st, false));
-    return model;
 }
 
 // The run's shared solution (checked on the input model) is offered to a
