@@ -50,6 +50,63 @@ TEST_F(linh_manager_test, pmip_use_picks_the_path_by_its_lower_cased_text_and_th
     }
 }
 
+// An LP answer of a road on which LINH does not solve the model as read,
+// PLPS's reduced model and the parallel MIP's relaxation, is held to its
+// certificate on the model as read and marked certified for the manager;
+// a MIP's answer has no LP certificate. The relaxation of max 5x + 4y over
+// 6x + 4y <= 24, x + 2y <= 6 is 21 at (3, 1.5), the MIP's optimum 20.
+constexpr const char* c_dual_bound_line = "holds by the dual bound of the model as read.";
+
+TEST_F(linh_manager_test, lp_answers_behind_plps_and_the_parallel_mip_are_certified_on_the_model_as_read) {
+    // min 2x + y + z, x + y >= 1, x + y <= 5, x - y >= -2, y + z >= 2, x
+    // free: PLPS leaves rows to solve; 1 at x = -0.5, y = 1.5, z = 0.5.
+    const char* partly_reduced =
+        "Minimize\n obj: 2 x + y + z\nSubject To\n r1: x + y >= 1\n r2: x + y <= 5\n r3: x - y >= -2\n"
+        " r4: y + z >= 2\nBounds\n x free\n 0 <= y <= 3\nEnd\n";
+    const char* infeasible_relaxation =
+        "Minimize\n obj: x + y\nSubject To\n r1: x + 2 y >= 4\n r2: x + y <= 1.5\nGeneral\n x\nEnd\n";
+    const key_map plps = {{"linh.plps_use", "true"}};
+    const key_map plps_relaxation = {{"linh.plps_use", "true"}, {"linh.solve_relaxation", "true"}};
+    const key_map pmip = {{"linh.pmip_use", "true"}, {"linh.pmip_threads", "2"}};
+    const key_map pmip_relaxation = {
+        {"linh.pmip_use", "true"}, {"linh.pmip_threads", "2"}, {"linh.solve_relaxation", "true"}};
+    const struct {
+        const char* name;
+        const char* text;
+        key_map keys;
+        result_status status;
+        double objective;  // NaN: no point
+        bool certified;
+        bool relaxation;
+        const char* proof;  // the log's line of the certificate that holds (none: "")
+    } cases[] = {
+        {"an LP behind PLPS", partly_reduced, plps, result_status::optimum, 1.0, true, false, c_dual_bound_line},
+        {"a relaxation behind PLPS", c_general_mip, plps_relaxation, result_status::optimum, 21.0, true, true,
+         c_dual_bound_line},
+        {"a relaxation on the parallel MIP", c_general_mip, pmip_relaxation, result_status::optimum, 21.0, true, true,
+         c_dual_bound_line},
+        {"an infeasible relaxation on the parallel MIP", infeasible_relaxation, pmip_relaxation,
+         result_status::infeasible, std::nan(""), true, true,
+         "The INFEASIBLE answer of the solve of the model as read holds by its certificate."},
+        {"a MIP on the parallel MIP", c_general_mip, pmip, result_status::optimum, 20.0, false, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(solve_storage(c.text, c.keys), static_cast<int>(c.status));
+        const std::shared_ptr<lp::lp_model> model = linh_model();
+        ASSERT_TRUE(model);
+        EXPECT_EQ(model->get_solution_info().certified, c.certified);
+        EXPECT_EQ(model->get_solution_info().relaxation_answer, c.relaxation);
+        if (!std::isnan(c.objective)) {
+            EXPECT_NEAR(objective(), c.objective, 1e-9);
+        }
+        EXPECT_FALSE(m_log.contains_part("fails its certificate"));
+        if (*c.proof != '\0') {
+            EXPECT_TRUE(m_log.contains_part(c.proof));
+        }
+    }
+}
+
 TEST_F(linh_manager_test, pmip_threads_0_takes_the_core_count_once) {
     solve_storage(c_general_mip, {{"linh.pmip_use", "true"}, {"linh.pmip_threads", "0"}});
     EXPECT_TRUE(m_log.contains_part("(= CPU cores) <-- due to automatic mode"));

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstddef>
 #include <memory>
 #include <thread>
@@ -11,7 +10,9 @@
 #include "core/base/ssb.h"
 #include "core/base/time.h"
 #include "core/services/log.h"
+#include "model/lp_model.h"
 #include "model/lp_storage.h"
+#include "solvers/linh/wrapper/linh_param.h"
 #include "solvers/pmip/mip_node.h"
 #include "solvers/pmip/presolve_unit.h"
 #include "solvers/pmip/pm_scheduler.h"
@@ -22,9 +23,6 @@ namespace zb::kova::pmip {
 namespace {
 // The shortest LINH time limit of a node solve, in seconds.
 constexpr double c_min_node_time_limit = 1.0;
-// A shared solution is offered to a node solve only within this tolerance
-// of the node's bounds and integrality.
-constexpr double c_offer_tolerance = 1e-6;
 
 void raise_to(std::atomic<std::uint64_t>& target, std::uint64_t value) {
     std::uint64_t current = target.load();
@@ -128,6 +126,7 @@ void node_worker::deal_result() {
 void node_worker::start_solve(const zb::lp::lp_model& solved) {
     solving = &solved;
     offered_version = 0;
+    offer_tolerance = linhg::linh_param::claim_of_answers().mip_tolerance;
     input_columns.clear();
     const std::shared_ptr<zb::lp::lp_model>& input = scheduler->input_model;
     const std::shared_ptr<zb::lp::lp_storage>& from = solved.get_storage();
@@ -149,16 +148,15 @@ bool node_worker::offer_shared_solution(double primal_bound, std::vector<double>
     if (solving == nullptr || input_columns.empty()) return false;
     if (!scheduler->take_incumbent(worker_id, offer_bound(primal_bound), offered_version, shared_values)) return false;
     values.resize(input_columns.size());
+    zb::lp::lp_model::vec_type point;
+    point.resize(values.size(), 0.0);
     for (std::size_t j = 0; j < values.size(); ++j) {
-        const double v = shared_values[input_columns[j]];
-        if (v < solving->get_lower_limit(j) - c_offer_tolerance || v > solving->get_upper_limit(j) + c_offer_tolerance)
-            return false;
-        const zb::lp::var_type kind = solving->get_var_type(j);
-        const bool integral = kind == zb::lp::var_type::integer || kind == zb::lp::var_type::binary;
-        if (integral && std::fabs(v - std::round(v)) > c_offer_tolerance) return false;
-        values[j] = v;
+        values[j] = shared_values[input_columns[j]];
+        point.set(j, values[j]);
     }
-    return true;
+    // A point of the node: its bounds, integrality and rows, judged as the
+    // one verdict judges a MIP's answer (the row rule in each row's scale).
+    return solving->check_point(point, offer_tolerance, zb::lp::point_demands::mip).passed();
 }
 
 void node_worker::wait_for_next_node() {

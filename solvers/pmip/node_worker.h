@@ -45,25 +45,29 @@ public:
 
     // Fills `values` (one per column of the model being solved) with the run's
     // shared solution when it is new to this solve, lies below
-    // `primal_bound` and maps into the node: each column by name, within
-    // the node's bounds and integral where the node asks it.
+    // `primal_bound` and maps into the node: each column by name, the point
+    // a point of the node's model by the verdict's check of a MIP's answer
+    // (bounds, integrality, and each row by the row rule) at the MIP's
+    // feasibility tolerance.
     bool offer_shared_solution(double primal_bound, std::vector<double>& values);
+    // `solved` becomes the model of the next solve; its columns are matched
+    // by name with the input model's (none when one has no match).
+    void start_solve(const zb::lp::lp_model& solved);
 
 private:
     // Asks the scheduler for the next node until it answers or the worker
     // is terminated, in 100 ms steps.
     void wait_for_next_node();
-    // `solved` becomes the model of the next solve; its columns are matched
-    // by name with the input model's (none when one has no match).
-    void start_solve(const zb::lp::lp_model& solved);
 
     // Of the solve in progress (the worker's own thread only): its model,
     // the input model's column of each of its columns, the version of the
-    // shared solution last offered to it, and room for that solution.
+    // shared solution last offered to it, room for that solution and the
+    // tolerance of the check of an offer.
     const zb::lp::lp_model* solving = nullptr;
     std::vector<std::size_t> input_columns;
     std::uint64_t offered_version = 0;
     std::vector<double> shared_values;
+    double offer_tolerance = 0.0;
 
 public:
     std::atomic<bool> running_end{false};

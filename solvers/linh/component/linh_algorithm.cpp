@@ -693,6 +693,10 @@ std::string choose_last_way(linh::linh_solver& solver, const linh::HgOptions& se
 
 }  // namespace
 
+zb::lp::answer_certificate solver_certificate(linh::linh_solver& solver, zb::result_status status) {
+    return certificate_of(solver, status);
+}
+
 zb::result_status linh_algorithm_impl::solve_another_way(const std::string& way, zb::result_status claimed, double left,
                                                          bool& infeasible_without_ray) {
     const zb::lp::answer_claim claim = linh_param::claim_of_answers();
@@ -723,7 +727,7 @@ zb::result_status linh_algorithm_impl::settle_certified(bool presolved, double e
     const zb::lp::answer_claim claim = linh_param::claim_of_answers();
     linh::linh_solver* solver = wrapper.solver.get();
     const bool direct = !presolved && !pmip_in_use && solver != nullptr && work_model == m_lp_model;
-    if (!direct) return zb::lp::settle_answer(*m_lp_model, m_result_status, claim);
+    if (!direct) return settle_by_direct_solve(pmip_in_use ? "the parallel MIP" : "PLPS's reduced model", elapsed);
     const zb::result_status claimed = m_result_status;
     zb::lp::answer_certificate proof = certificate_of(*solver, claimed);
     const zb::result_status settled = zb::lp::settle_answer(*m_lp_model, claimed, claim, &proof);

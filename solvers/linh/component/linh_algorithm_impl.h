@@ -17,8 +17,12 @@
 #include <string>
 
 #include "app/algorithm_general.h"
+#include "model/answer_verdict.h"
 #include "solvers/linh/wrapper/linh_wrapper.h"
 
+namespace linh {
+class linh_solver;
+}
 namespace plps {
 class plps_wrapper;
 }
@@ -27,6 +31,10 @@ class pm_controller;
 }
 
 namespace linhg {
+
+// The proof of `status` the solver holds for the model it solved last: its
+// row duals, its ray and point, or its Farkas ray.
+zb::lp::answer_certificate solver_certificate(linh::linh_solver& solver, zb::result_status status);
 
 class linh_algorithm_impl : public zb::algorithm_general {
 public:
@@ -116,6 +124,14 @@ private:
     // when nothing is left. An infeasibility claim without a ray either way
     // is solved a last time by the dual simplex without presolve.
     zb::result_status settle_certified(bool presolved, double elapsed);
+    // The verdict on an answer of a road that did not solve the model as
+    // read (`road`: PLPS's reduced model, the parallel MIP): an LP claim (an
+    // LP's or a relaxation's) gets its certificate from a solve of the model
+    // as read within what is left of "linh.time_limit" (TIMEOUT when nothing
+    // is left): an optimum whose point keeps the dual bound of that solve's
+    // duals stands; else that solve's answer is held to its own certificate
+    // and answers UNKNOWN when it fails. A MIP's answer is only checked.
+    zb::result_status settle_by_direct_solve(const char* road, double elapsed);
     // One solve again `way` (its options set) within `left` seconds, and the
     // verdict on it; `infeasible_without_ray` when it claims infeasibility
     // without a Farkas ray again.

@@ -397,14 +397,15 @@ TEST(pmip_worker, the_shared_solution_takes_only_checked_improvements) {
     EXPECT_FALSE(sched->take_incumbent(1, -19.0, seen, values)) << "nothing new since";
 }
 
-// max x + 4z + w s.t. x + 4z <= 6, x integer in [0, 5], z in [0, 2] and
-// w in [0, 1] continuous: the optimum 7 at (2, 1, 1) among others.
-std::shared_ptr<zb::lp::lp_model> mixed_edge_mip() {
+// max x + 4z + w s.t. r0: x + 4z <= side, x integer in [0, 5], z in [0, 2]
+// and w in [0, w_upper] continuous: the input model of a run and the model
+// of one of its nodes (a side or a bound the node's presolve changed).
+std::shared_ptr<zb::lp::lp_model> edge_model(double side, double w_upper) {
     auto st = std::make_shared<zb::lp::lp_storage>();
     st->set_model_name("mixed_edge");
     st->update_objective_size(3);
     const double costs[] = {1, 4, 1};
-    const double uppers[] = {5, 2, 1};
+    const double uppers[] = {5, 2, w_upper};
     for (std::size_t j = 0; j < 3; ++j) {
         st->add_var(zb::lp::name_string(std::string(1, "xzw"[j])));
         st->col_info(j).set_var_type(j == 0 ? zb::lp::var_type::integer : zb::lp::var_type::floating);
@@ -412,7 +413,7 @@ std::shared_ptr<zb::lp::lp_model> mixed_edge_mip() {
         st->add_objective_item(j, costs[j]);
     }
     st->add_row_info(zb::lp::ineq_type::less_equal, zb::lp::name_string("r0"));
-    st->set_row_borders(0, -inf, 6);
+    st->set_row_borders(0, -inf, side);
     st->add_cell(0, 0, 1);
     st->add_cell(0, 1, 4);
     st->set_maximization(true);
@@ -422,6 +423,10 @@ std::shared_ptr<zb::lp::lp_model> mixed_edge_mip() {
     EXPECT_TRUE(model->init_from_storage(st, false));
     return model;
 }
+
+// max x + 4z + w s.t. x + 4z <= 6, x integer in [0, 5], z in [0, 2] and
+// w in [0, 1] continuous: the optimum 7 at (2, 1, 1) among others.
+std::shared_ptr<zb::lp::lp_model> mixed_edge_mip() { return edge_model(6, 1); }
 
 // A worker's point, mapped onto the input model, is judged there with the
 // MIP's feasibility tolerance before it becomes the run's solution: a point
@@ -452,6 +457,46 @@ TEST(pmip_worker, the_shared_solution_keeps_the_mips_feasibility_tolerance) {
     }
     // Only the kept objective prunes the others' nodes.
     EXPECT_NEAR(sched->global_best_obj.load(), -7.0000005, 1e-12);
+}
+
+// The run's shared solution (checked on the input model) is offered to a
+// node's solve only where it is a point of the node's model, judged as the
+// verdict judges a MIP's answer: a fixed 1e-6 on the bounds alone offered a
+// point that breaks a row of the node, and refused one within a bound of
+// 1e10 by the round-off of its last digits.
+TEST(pmip_worker, a_shared_solution_is_offered_to_a_node_only_where_the_verdict_takes_it) {
+    ASSERT_EQ(std::nextafter(1e10, inf) - 1e10, 0x1p-19);  // 1.9e-6: the spacing of the doubles at 1e10
+    const struct {
+        const char* id;
+        double node_side;     // r0's side in the node (6 in the input model)
+        double node_w_upper;  // w's upper bound in the node (2e10 in the input model)
+        std::vector<double> shared;
+        bool offered;
+    } cases[] = {
+        {"a_point_of_the_node", 6, 2e10, {2, 1, 1}, true},
+        // The bounds and integrality hold; r0 of the node (side 5) is broken by 1.
+        {"breaks_a_row_of_the_node", 5, 2e10, {2, 1, 1}, false},
+        // 2 ulp above 1e10 (3.8e-6): beyond 1e-6, within its round-off.
+        {"within_a_bound_of_1e10_by_its_round_off", 6, 1e10, {2, 1, 1e10 + 0x1p-18}, true},
+        {"beyond_a_bound_of_1e10", 6, 1e10, {2, 1, 1e10 + 0x1p-16}, false},
+        {"outside_a_bound_of_the_node", 6, 1, {2, 1, 1.5}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        worker_env env;
+        auto sched = env.scheduler(edge_model(6, 2e10));
+        const double claimed = -(c.shared[0] + 4 * c.shared[1] + c.shared[2]);
+        ASSERT_TRUE(sched->offer_incumbent(c.shared, claimed, 0)) << "a point of the input model";
+        auto node_model = edge_model(c.node_side, c.node_w_upper);
+        pmip::node_worker worker;
+        ASSERT_TRUE(worker.init(1, sched.get()));
+        worker.start_solve(*node_model);
+        std::vector<double> values;
+        EXPECT_EQ(worker.offer_shared_solution(inf, values), c.offered);
+        if (c.offered) {
+            EXPECT_EQ(values, c.shared);
+        }
+    }
 }
 
 // A node's solution, mapped up through the presolves of its node and the
