@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/events/timer.h"
+#include "core/services/i_dispatcher.h"
 #include "model/lp_model.h"
 #include "model/lp_solution.h"
 #include "module/base_factory.h"
@@ -89,6 +91,26 @@ TEST_F(side_by_side, a_certified_answer_stops_the_other_lp_solvers_and_is_the_ru
         }
         m_manager->stop();
     }
+}
+
+// A "global_timer" the run found (not its own) comes back as it was: the
+// certificate's stop must not leave the next run stopped before it starts.
+TEST_F(side_by_side, a_stop_timer_the_run_did_not_make_is_given_back_unexpired) {
+    const auto slow = plan(algorithm_type::kova, result_status::timeout);
+    slow->until_stopped = true;
+    plan(algorithm_type::linh, result_status::optimum)->model = answered_model(true, false);
+    ASSERT_TRUE(m_manager->init(keys()));
+    zb::events::i_dispatcher* dispatcher = m_manager->get_root()->dispatcher();
+    ASSERT_NE(dispatcher, nullptr);
+    const std::shared_ptr<zb::events::timer> found = dispatcher->create_timer("global_timer");
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        EXPECT_EQ(m_manager->run(), static_cast<int>(result_status::optimum));
+        EXPECT_TRUE(m_manager->was_ended_by_certificate());
+        EXPECT_FALSE(found->is_expired());
+        EXPECT_EQ(dispatcher->find_timer("global_timer"), found);
+    }
+    dispatcher->delete_timer("global_timer");
 }
 
 // Answers that the certificate's stop did not cut short are weighed by the
