@@ -1,9 +1,12 @@
 #include "module/base_factory.h"
 
 #include <atomic>
+#include <exception>
 #include <mutex>
 #include <new>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "core/base/stru.h"
@@ -311,14 +314,61 @@ void base_factory::apply_interrupt() {
     } else {
         ZB_LOG_TO(fctr, warning, "Stop requested: the solvers are asked to stop.");
     }
+    expire_stop_timer();
+}
+
+void base_factory::expire_stop_timer() {
     if (events::timer* expiring = m_stop_timer.get()) {
         // Written in an order that never shows a running timer without its
-        // limit: start, accumulated time, limit, then the running flag.
+        // limit: start, accumulated time, limit, then the running flag. Two
+        // threads that expire it at once leave it expired all the same.
         expiring->start_us = get_system_time();
         expiring->total_us = 0;
         expiring->limit_us = 1;
         expiring->running = true;
     }
+}
+
+void base_factory::run_lp_component(lp_run& run) {
+    run.ran = run_component(*run.algorithm);
+    if (run.ran && holds_certified_answer(*run.algorithm)) {
+        // The first certified answer stops the others; one that ends after
+        // it is weighed against it by the winner rule.
+        if (!m_ended_by_certificate.exchange(true)) {
+            ZB_LOG_TO(fctr, info, "<%s> answers %s with its certificate: the other solvers are stopped.",
+                      get_algorithm_type_name(run.type), get_lp_result_status_name(run.algorithm->get_result_status()));
+            expire_stop_timer();
+        }
+        return;
+    }
+    run.stopped_by_certificate = m_ended_by_certificate.load();
+}
+
+void base_factory::run_side_by_side(std::vector<lp_run>& runs) {
+    std::vector<std::exception_ptr> failures(runs.size());
+    std::vector<std::thread> threads;
+    threads.reserve(runs.size());
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        auto body = [this, &runs, &failures, i] {
+            try {
+                run_lp_component(runs[i]);
+            } catch (...) {
+                // The run fails with it, as on the caller's thread: the
+                // others need not go on.
+                failures[i] = std::current_exception();
+                expire_stop_timer();
+            }
+        };
+        try {
+            threads.emplace_back(body);
+        } catch (const std::system_error&) {
+            // No thread to be had: this one runs here, beside those started.
+            body();
+        }
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (const std::exception_ptr& failure : failures)
+        if (failure) std::rethrow_exception(failure);
 }
 
 bool base_factory::run_component(algorithm_base& algorithm) {
@@ -351,6 +401,9 @@ int base_factory::run_all_solvers() {
             own_timer = true;
         }
     }
+    // A timer the run did not make is given back as it found it when only a
+    // certified answer expired it: a later run must not start stopped.
+    const events::timer timer_before = m_stop_timer ? *m_stop_timer : events::timer{};
     apply_interrupt();
     control_thread_run();
     // A component's status counts only when it ran now: one disabled since an
@@ -358,25 +411,44 @@ int base_factory::run_all_solvers() {
     // compete.
     algorithm_map contenders;
     m_last_contenders.clear();
+    m_ended_by_certificate.store(false);
+    // The SAT-side components one after the other; the LP ones (the types
+    // after them) side by side.
+    std::vector<lp_run> lp_runs;
     for (auto& [type, algorithm] : algorithms) {
-        if (m_interrupted.load()) break;
-        if (algorithm && run_component(*algorithm)) {
-            contenders.emplace(type, algorithm);
-            m_last_contenders.push_back(type);
-            // An LP answer its certificate proves is the run's: the
-            // components after it are not run.
-            if (holds_certified_answer(*algorithm)) {
-                ZB_LOG_TO(fctr, info, "<%s> answers %s with its certificate: the other solvers are not run.",
-                          get_algorithm_type_name(type), get_lp_result_status_name(algorithm->get_result_status()));
-                break;
-            }
+        if (!algorithm || !algorithm->is_enabled()) continue;
+        if (!is_sat_algorithm_type(type)) {
+            lp_runs.push_back({type, algorithm});
+            continue;
         }
+        if (m_interrupted.load()) break;
+        if (run_component(*algorithm)) contenders.emplace(type, algorithm);
+    }
+    if (!m_interrupted.load() && lp_runs.size() == 1) {
+        lp_runs.front().ran = run_component(*lp_runs.front().algorithm);
+    } else if (!m_interrupted.load() && !lp_runs.empty()) {
+        run_side_by_side(lp_runs);
+    }
+    for (const auto& [type, algorithm] : contenders) m_last_contenders.push_back(type);
+    for (const lp_run& run : lp_runs) {
+        if (!run.ran) continue;
+        m_last_contenders.push_back(run.type);
+        // What a component stopped by another's certificate answers is where
+        // the stop found it: only a certified answer of its own competes.
+        if (!run.stopped_by_certificate || holds_certified_answer(*run.algorithm)) {
+            contenders.emplace(run.type, run.algorithm);
+            continue;
+        }
+        ZB_LOG_TO(fctr, info, "<%s> was stopped by that certificate: its result status %s does not compete.",
+                  get_algorithm_type_name(run.type), get_lp_result_status_name(run.algorithm->get_result_status()));
     }
     stop_running();
     m_run_active.store(false);
     if (m_root != nullptr && m_root->thread_manager() != nullptr)
         m_root->thread_manager()->waiting_thread_end(m_control_thread_name, true);
     if (own_timer && dispatcher != nullptr) dispatcher->delete_timer("global_timer");
+    if (!own_timer && m_stop_timer && m_ended_by_certificate.load() && !m_interrupted.load())
+        *m_stop_timer = timer_before;
     m_stop_timer.reset();
     // The request is answered by this run.
     if (m_interrupted.load() && !m_stopped_by_request.load()) clear_interrupt();

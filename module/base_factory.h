@@ -9,10 +9,18 @@
 //   int status = manager.run();           // smallest non-zero result_status
 //   manager.stop();                       // init may run again afterwards
 //
-// A run works on the caller's thread: each enabled component is prepared,
-// handed the input storages or file names and run, one after the other in
-// ascending type order. Only components that ran in this run compete for
-// the outcome.
+// A run prepares each enabled component, hands it the input storages or file
+// names and runs it. The SAT-side components (types 0 to 3) run on the
+// caller's thread one after the other in ascending type order; the LP
+// components after them run side by side, each on a thread of its own, when
+// more than one is enabled (one alone runs on the caller's thread). Once an
+// LP component ends with an answer its certificate proves (of the model
+// itself, not of its relaxation), the others still running are stopped
+// through the dispatcher's "global_timer", as an interrupt stops them, but
+// the run is not interrupted: its status is the outcome of what ran, and a
+// component stopped so competes only with a certified answer of its own.
+// Only components that ran in this run compete for the outcome, by the
+// rule of choose_run_outcome, whatever order they ended in.
 //
 // Several managers in one process: components read their parameters through
 // the process-wide root, so init and run make this manager's root the
@@ -132,6 +140,9 @@ public:
     bool was_interrupted() const { return m_interrupted.load(); }
     // True when it was stop() on another thread that stopped the last run.
     bool was_stopped() const { return m_stopped_by_request.load(); }
+    // True when, in the last run, an LP component's certified answer stopped
+    // the other LP components still running (no interrupt).
+    bool was_ended_by_certificate() const { return m_ended_by_certificate.load(); }
     // The control thread's step: the application's tick, then the interrupt check.
     void tick() override;
     int run_all_solvers();
@@ -209,6 +220,23 @@ private:
     // Expires the dispatcher's "global_timer" once per run after an
     // interrupt request.
     void apply_interrupt();
+    // Expires the dispatcher's "global_timer": the solvers' stop path.
+    void expire_stop_timer();
+    // The LP components of a run, each with whether it ran now (its status
+    // belongs to this run) and whether it ended after a certified answer of
+    // another had stopped it.
+    struct lp_run {
+        algorithm_type type = algorithm_type::kova;
+        std::shared_ptr<algorithm_base> algorithm;
+        bool ran = false;
+        bool stopped_by_certificate = false;
+    };
+    // Runs the LP components side by side and joins them all; an exception
+    // of one is thrown again here once every thread has ended.
+    void run_side_by_side(std::vector<lp_run>& runs);
+    // One LP component's run on its thread; stops the others when it ends
+    // with a certified answer.
+    void run_lp_component(lp_run& run);
 
     bool m_refuse_out_of_range = false;
     // The witness of the winner of `type` against the model's clauses, or
@@ -232,6 +260,8 @@ private:
     std::atomic<bool> m_run_active{false};
     std::atomic<bool> m_stop_requested{false};
     std::atomic<bool> m_stopped_by_request{false};
+    // An LP component's certified answer stopped the others in this run.
+    std::atomic<bool> m_ended_by_certificate{false};
     std::shared_ptr<events::timer> m_stop_timer;
     // Guards the component map and the kept answers between a teardown and
     // the getters, which a caller may use on another thread right after its

@@ -159,9 +159,10 @@ constexpr const char* c_manager_doc =
     "The solver portfolio: init with parameter keys, a model file or storage, run, the answers, stop.\n\n"
     "Managers on different threads take turns: one process-wide lock is held through each manager's init, run "
     "and stop, so while one manager runs, the others wait, and runs on several threads solve one model at a "
-    "time. Only the worker threads a solver starts inside its own run (for example \"linh.pmip_threads\") work "
-    "in parallel. To solve models side by side, use one process for each (multiprocessing, "
-    "concurrent.futures.ProcessPoolExecutor).";
+    "time. Within one run, the enabled LP solvers work side by side on one model, and the first answer its "
+    "certificate proves stops the others; besides, the worker threads a solver starts inside its own run (for "
+    "example \"linh.pmip_threads\") work in parallel. To solve models side by side, use one process for each "
+    "(multiprocessing, concurrent.futures.ProcessPoolExecutor).";
 
 constexpr const char* c_stop_doc =
     "Destroys the components and leaves the manager uninitialised (init may run again).\n\n"

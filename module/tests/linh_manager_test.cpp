@@ -446,6 +446,53 @@ TEST_F(linh_manager_test, storages_are_solved_with_and_without_plps) {
         }
 }
 
+// KOVA, PLPS and LINH side by side on one storage handed over, and KOVA and
+// LINH on the file: the run answers the model's status (a certified answer
+// ends it) and the storage the three read at once is left as it came.
+TEST_F(linh_manager_test, lp_solvers_side_by_side_answer_the_models_status) {
+    const struct {
+        const char* name;
+        const char* text;
+        result_status status;
+        double objective;
+    } cases[] = {
+        {"LP optimum", c_tiny_max, result_status::optimum, 2.8},
+        {"infeasible", c_infeasible_box, result_status::infeasible, 0},
+        {"unbounded", c_unbounded, result_status::unbounded, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = path("side_by_side.lp");
+        write_bytes(file, c.text);
+        kova::lp_parser_system readers;
+        ASSERT_TRUE(readers.init());
+        const std::shared_ptr<lp::lp_storage> storage = readers.load_file_data(file);
+        ASSERT_TRUE(storage);
+        const std::string before = storage->to_string();
+        for (const bool from_storage : {true, false}) {
+            SCOPED_TRACE(from_storage ? "storage" : "file");
+            make_manager();
+            key_map k = {{"linh.algorithm_enable", "true"}, {"kova.algorithm_enable", "true"}};
+            if (from_storage) k["plps.algorithm_enable"] = "true";
+            if (!from_storage) k["lp"] = file;
+            ASSERT_TRUE(m_manager->init(keys(k)));
+            if (from_storage) m_manager->set_input_lp_storage(storage);
+            EXPECT_EQ(m_manager->run(), static_cast<int>(c.status));
+            EXPECT_TRUE(m_manager->was_ended_by_certificate());
+            EXPECT_FALSE(m_manager->was_interrupted());
+            EXPECT_EQ(m_manager->get_last_contenders().size(), from_storage ? 3u : 2u);
+            const std::shared_ptr<lp::lp_solution> solution =
+                m_manager->get_lp_solution(m_manager->get_last_outcome().type);
+            if (c.status == result_status::optimum) {
+                ASSERT_NE(solution, nullptr);
+                EXPECT_NEAR(solution->get_objective_value(), c.objective, 1e-9);
+            }
+            m_manager->stop();
+        }
+        EXPECT_EQ(storage->to_string(), before);
+    }
+}
+
 TEST_F(linh_manager_test, a_model_plps_solves_entirely_is_solved_by_linh_instead) {
     // Presolve fixes every column of this LP: nothing is left for the solver.
     ASSERT_EQ(solve_storage("Minimize\n obj: x + y\nSubject To\n c1: x >= 1\n c2: y >= 2\nEnd\n",

@@ -7,13 +7,14 @@ answer in tests/data/cases/README.md; every road must give it."""
 from __future__ import annotations
 
 import gzip
+import re
 import time
 
 import pytest
 
 from case_files import case_file
 from corpus_helpers import corpus_file
-from cli_helpers import velmar
+from cli_helpers import interrupted, market_split, velmar
 from mip_roads import (STATUS_CASE_INFEASIBLE_LP_ROADS, STATUS_CASE_LP_ROADS, STATUS_CASE_MIP_ROADS,
                        STATUS_CASE_PRESOLVE_OFF_MIP_ROADS, command_roads, road_arguments)
 from reader_table import scip_library
@@ -108,29 +109,35 @@ def test_the_case_gets_its_status_on_every_road(tmp_path, name, road, status, ob
 
 # Unscaled, KOVA once called this model UNBOUNDED (a row scaled by 1e6
 # against its absolute pivot tolerance); now its OPTIMUM 14 holds by its dual
-# bound, and the run ends there: LINH, after it, is not run.
+# bound. KOVA and LINH run side by side: the first certified answer ends the
+# run and stops the other, and the run answers OPTIMUM 14 whichever it was.
 BOTH_SOLVERS = {"kova.algorithm_enable": "true", "linh.algorithm_enable": "true", "kova.use_scaling": "false"}
 ROW_SCALED_MODEL = "kova_row_scaled_by_1e6.lp"
-NOT_RUN = "<kova> answers OPTIMUM with its certificate: the other solvers are not run."
+ENDED = re.compile(r"<(kova|linh)> answers OPTIMUM with its certificate: the other solvers are stopped\.")
 
 
 def run_log(folder):
     return "".join(path.read_text() for path in sorted(folder.rglob("*.log")))
 
 
-def test_a_certified_optimum_of_kova_unscaled_ends_the_run_on_the_command(tmp_path):
+def test_a_certified_optimum_ends_the_run_of_two_solvers_on_the_command(tmp_path):
     done = velmar([f"-lp={case_file(ROW_SCALED_MODEL)}", "-c=(no)",
                    *(f"-{key}={value}" for key, value in BOTH_SOLVERS.items())], tmp_path)
-    assert done.stdout.splitlines()[:2] == ["outcome: OPTIMUM (30)", "objective: 14"], done.stdout + done.stderr
-    assert NOT_RUN in run_log(tmp_path / ".cache")
+    assert done.returncode == 0, done.stdout + done.stderr
+    lines = done.stdout.splitlines()
+    assert lines[:1] == ["outcome: OPTIMUM (30)"] and lines[1] in ("solver: kova", "solver: linh"), done.stdout
+    assert "objective: 14" in lines, done.stdout + done.stderr
+    assert ENDED.search(run_log(tmp_path / ".cache"))
 
 
-def test_a_certified_optimum_of_kova_unscaled_ends_the_run_from_python(manager, brisel, quiet_keys, workdir):
+def test_a_certified_optimum_ends_the_run_of_two_solvers_from_python(manager, brisel, quiet_keys, workdir):
     assert manager.init({**quiet_keys, "lp": str(case_file(ROW_SCALED_MODEL)), **BOTH_SOLVERS})
     assert manager.run() == 30
-    assert manager.get_lp_solution(brisel.algorithm_type.kova).get_objective_value() == pytest.approx(14)
+    winner = manager.get_last_algorithm()
+    assert winner in (brisel.algorithm_type.kova, brisel.algorithm_type.linh)
+    assert manager.get_lp_solution(winner).get_objective_value() == pytest.approx(14)
     manager.stop()
-    assert NOT_RUN in run_log(workdir / "logs")
+    assert ENDED.search(run_log(workdir / "logs"))
 
 
 TWO_LP_SOLVERS = ["-linh.algorithm_enable=true", "-kova.algorithm_enable=true"]
@@ -181,6 +188,18 @@ def test_a_mips_incumbent_at_its_time_limit_beats_the_optimum_of_its_relaxation(
     assert done.returncode == 3, done.stdout + done.stderr
     lines = done.stdout.splitlines()
     assert lines[:2] == ["outcome: TIMEOUT (102)", "solver: linh"], done.stdout + done.stderr
+
+
+def test_ctrl_c_stops_both_solvers_of_a_run_side_by_side(tmp_path):
+    """KOVA answers the market-split MIP's relaxation at once, LINH's branch
+    and bound goes on beside it: Ctrl-C stops it, and the run says it was
+    interrupted (exit code 130) with the answer of the two it has."""
+    (tmp_path / "slow.lp").write_text(market_split(4, 40))
+    done = interrupted(["-lp=slow.lp", "-c=(no)", *TWO_LP_SOLVERS], str(tmp_path))
+    assert done.returncode == 130, done.stdout + done.stderr
+    assert done.stderr.splitlines()[-1] == "velmar: interrupted: the solvers stopped"
+    assert "solver: linh" in done.stdout.splitlines() or "solver: kova" in done.stdout.splitlines(), done.stdout
+    assert "the other solvers are stopped" not in run_log(tmp_path / ".cache")
 
 
 # klein3's first-order solve on the PDLP road runs to its time limit
