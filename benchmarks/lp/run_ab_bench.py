@@ -46,6 +46,7 @@ ROADS = {
     "linh": ["-linh.algorithm_enable=true"],
     "primal": ["-linh.algorithm_enable=true", "-linh.simplex_strategy=4"],
     "ipm": ["-linh.algorithm_enable=true", "-linh.solver=ipm"],
+    "plps": ["-linh.algorithm_enable=true", "-linh.plps_use=true"],
     "pdlp": ["-linh.algorithm_enable=true", "-linh.solver=pdlp"],
 }
 SOLVED = ("OPTIMUM", "INFEASIBLE")
