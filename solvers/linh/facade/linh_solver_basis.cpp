@@ -590,6 +590,7 @@ HgStatus linh_solver::getDualRayInterface(bool& has_dual_ray, double* dual_ray_v
     HgHessian saved_hessian;
     std::string saved_presolve;
     bool saved_solve_relaxation = false;
+    int saved_strategy = kSimplexStrategyChoose;
     if (!(has_invert && has_dual_ray)) {
         if (model_status_ == HgModelStatus::kOptimal) {
             hgLogUser(log_options, HgLogType::kInfo, "Model status is optimal, so no dual ray is available\n");
@@ -601,6 +602,7 @@ HgStatus linh_solver::getDualRayInterface(bool& has_dual_ray, double* dual_ray_v
         if (model_.hessian_.dim_ != 0) saved_hessian = model_.hessian_;
         saved_presolve = options_.presolve;
         saved_solve_relaxation = options_.solve_relaxation;
+        saved_strategy = options_.simplex_strategy;
         // Zero costs make any feasible point optimal, so the solve proves infeasibility or finds none.
         const HgRayRecord saved_primal_ray = kernel_->primal_ray_record_;
         const std::vector<double> zero_cost(at(lp.num_col_), 0.0);
@@ -609,6 +611,9 @@ HgStatus linh_solver::getDualRayInterface(bool& has_dual_ray, double* dual_ray_v
         if (saved_hessian.dim_ != 0) model_.hessian_.clear();
         setOptionValue("presolve", "false");
         setOptionValue("solve_relaxation", true);
+        // The dual simplex ends in the ray; the primal one reaches it only by a
+        // dual clean-up after a search of its own (netlib gosh: 6 s against 0.3 s).
+        if (saved_strategy == kSimplexStrategyPrimal) setOptionValue("simplex_strategy", kSimplexStrategyDualPlain);
         // The solve alone: no option, solution or basis file is read or written.
         status = optimizeHg();
         has_dual_ray = kernel_->dual_ray_record_.index != -1;
@@ -641,6 +646,7 @@ HgStatus linh_solver::getDualRayInterface(bool& has_dual_ray, double* dual_ray_v
         if (saved_hessian.dim_ != 0) model_.hessian_ = saved_hessian;
         setOptionValue("presolve", saved_presolve);
         setOptionValue("solve_relaxation", saved_solve_relaxation);
+        setOptionValue("simplex_strategy", saved_strategy);
         info_.primal_solution_status = kSolutionStatusNone;
         info_.dual_solution_status = kSolutionStatusNone;
         info_.objective_function_value = 0;

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "solvers/linh/facade/linh_solver.h"
+#include "solvers/linh/simplex/HgSpx.h"
 #include "solvers/linh/util/tests/log_fixture.h"
 #include "solvers/testing/linh_lp.h"
 
@@ -501,6 +502,23 @@ TEST_F(linh_facade_edit, without_a_record_the_dual_ray_comes_from_a_zero_cost_so
     EXPECT_EQ(solver.getOptions().presolve, "auto");
     EXPECT_FALSE(std::filesystem::exists(basis_file));
     EXPECT_EQ(solver.getModelStatus(), HgModelStatus::kInfeasible);
+}
+
+TEST_F(linh_facade_edit, the_zero_cost_solve_for_a_dual_ray_runs_the_dual_simplex_and_keeps_the_strategy) {
+    for (const int strategy : {static_cast<int>(kSimplexStrategyChoose), static_cast<int>(kSimplexStrategyPrimal)}) {
+        SCOPED_TRACE(strategy);
+        ASSERT_EQ(solver.passModel(infeasibleLp()), HgStatus::kOk);
+        ASSERT_EQ(solver.setOptionValue("simplex_strategy", strategy), HgStatus::kOk);
+        root.log().reset();
+        bool has_ray = false;
+        std::vector<double> y(2, 0.0);
+        EXPECT_EQ(solver.getDualRay(has_ray, y.data()), HgStatus::kOk);
+        ASSERT_TRUE(has_ray);
+        EXPECT_TRUE(provesInfeasibility(solver.getLp(), y, {y[0] + y[1], y[0] - y[1]}));
+        EXPECT_TRUE(lines("primal simplex").empty()) << lines("primal simplex").front();
+        EXPECT_FALSE(lines("Using dual simplex").empty());
+        EXPECT_EQ(solver.getOptions().simplex_strategy, strategy);
+    }
 }
 
 TEST_F(linh_facade_edit, a_feasible_model_has_no_dual_ray_and_an_optimal_one_is_not_solved_again) {
