@@ -12,7 +12,8 @@
 //   unbounded;
 // - a feasible point: given (and judged by the row rule), else searched for
 //   by a solve with every cost at zero, whose "infeasible" proves there is
-//   none and whose limits end the settling at that limit;
+//   none, whose limits end the settling at that limit and whose optimum
+//   counts only where its point holds by the row rule;
 // - with the point: a model without an objective is optimal there; an LP
 //   that its solve or presolve left open (its dual has no point) and a
 //   model with the improving empty column are unbounded; a MIP is

@@ -215,9 +215,8 @@ HgOpenProof linh_solver::settleOpenStatus(const HgOpenRequest& request) {
             return proof;
         }
     }
-    // A point: a given one that holds by the row rule, or the search's, whose
-    // optimum with a zero objective says that the model has one (its point
-    // is kept where it holds).
+    // A point: a given one that holds by the row rule, or the optimal point
+    // of the search with a zero objective where it holds by the same rule.
     const double tolerance = mip ? options_.mip_feasibility_tolerance : options_.primal_feasibility_tolerance;
     bool has_point = false;
     if (request.point != nullptr) {
@@ -232,8 +231,13 @@ HgOpenProof linh_solver::settleOpenStatus(const HgOpenRequest& request) {
             proof.status = found;
             return proof;
         }
-        has_point = found == HgModelStatus::kOptimal;
-        if (!has_point || !pointHolds(lp, proof.point, tolerance)) proof.point.clear();
+        // An optimum of the zero objective says that a point exists only
+        // where its point keeps the model's bounds and rows.
+        has_point = found == HgModelStatus::kOptimal && pointHolds(lp, proof.point, tolerance);
+        if (!has_point) proof.point.clear();
+        if (found == HgModelStatus::kOptimal && !has_point)
+            return openBecause(std::move(proof),
+                               "the zero objective's optimal point breaks the model's bounds or rows");
     }
     if (!has_point) return openBecause(std::move(proof), "no feasible point is known");
     if (no_objective) {

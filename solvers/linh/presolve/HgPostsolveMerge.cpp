@@ -65,6 +65,19 @@ void HgPostsolveStack::DuplicateColumn::transformToPresolvedSpace(std::vector<do
     primalSol[at(col)] = primalSol[at(col)] + colScale * primalSol[at(duplicateCol)];
 }
 
+double HgPostsolveStack::DuplicateColumn::integerWithinSplit(double value, double merged, double tolerance) const {
+    // x = merged - colScale * y over the duplicate's bounds, within x's own.
+    const double fromLower = merged - colScale * duplicateColLower;
+    const double fromUpper = merged - colScale * duplicateColUpper;
+    const SplitBounds own(colLower, colUpper, true, tolerance);
+    const double lower = std::max(own.lower, std::min(fromLower, fromUpper));
+    const double upper = std::min(own.upper, std::max(fromLower, fromUpper));
+    double rounded = std::round(value);
+    if (rounded < lower - tolerance) rounded = std::ceil(lower - tolerance);
+    if (rounded > upper + tolerance) rounded = std::floor(upper + tolerance);
+    return rounded;
+}
+
 void HgPostsolveStack::DuplicateColumn::undo(const HgOptions& options, HgSolution& solution, HgBasis& basis) const {
     std::vector<double>& x = solution.col_value;
     const double merged = x[at(col)];
@@ -129,7 +142,10 @@ void HgPostsolveStack::DuplicateColumn::undo(const HgOptions& options, HgSolutio
     if (recompute) {
         x[at(col)] = merged - colScale * x[at(duplicateCol)];
         if (colIntegral && !duplicateColIntegral) {
-            x[at(col)] = std::ceil(x[at(col)] - t);
+            // The integer column is rounded to an integer within the range
+            // the duplicate's bounds leave it: rounded one way only, it can
+            // push the duplicate past the bound it was just moved to.
+            x[at(col)] = integerWithinSplit(x[at(col)], merged, t);
             x[at(duplicateCol)] = quotient(merged, x[at(col)], colScale);
         }
     }
@@ -188,24 +204,22 @@ void HgPostsolveStack::DuplicateColumn::undoFix(const HgOptions& options, HgSolu
     };
     auto within = [&](double v, const SplitBounds& b) { return v >= b.lower - p && v <= b.upper + p; };
     // The values tried for an integer column: up from its lower bound, down
-    // from its upper bound, or up from 0, at most 1000 steps past a free side.
+    // from its upper bound, or outward from 0 both ways for a free column,
+    // at most 1000 steps past a free side.
     auto enumerate = [&](const SplitBounds& b, auto&& accept) {
-        double start, step, limit;
+        constexpr double kSteps = 1000.0;
         if (std::isfinite(b.lower)) {
-            start = b.lower;
-            step = 1.0;
-            limit = std::isfinite(b.upper) ? b.upper : 1000.0;
+            const double limit = std::isfinite(b.upper) ? b.upper : b.lower + kSteps;
+            for (double a = b.lower; a < limit + 1e-8; a += 1.0)
+                if (accept(a)) return;
         } else if (std::isfinite(b.upper)) {
-            start = b.upper;
-            step = -1.0;
-            limit = -1000.0;
+            for (double a = b.upper; a > b.upper - kSteps - 1e-8; a -= 1.0)
+                if (accept(a)) return;
         } else {
-            start = 0.0;
-            step = 1.0;
-            limit = 1000.0;
+            if (accept(0.0)) return;
+            for (double a = 1.0; a < kSteps + 1e-8; a += 1.0)
+                if (accept(a) || accept(-a)) return;
         }
-        for (double a = start; step > 0 ? a < limit + 1e-8 : a > limit - 1e-8; a += step)
-            if (accept(a)) return;
     };
 
     if (colIntegral) {

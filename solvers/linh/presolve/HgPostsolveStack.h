@@ -177,6 +177,9 @@ public:
         bool colIntegral;
         bool duplicateColIntegral;
         bool okMerge(double tolerance) const;
+        // An integer for the integer column near `value` at which the
+        // continuous duplicate takes the rest of `merged` within its bounds.
+        double integerWithinSplit(double value, double merged, double tolerance) const;
         void undo(const HgOptions& options, HgSolution& solution, HgBasis& basis) const;
         void undoFix(const HgOptions& options, HgSolution& solution, double mergedValue) const;
         void transformToPresolvedSpace(std::vector<double>& primalSol) const;

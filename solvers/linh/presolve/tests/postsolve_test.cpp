@@ -357,6 +357,53 @@ TEST_F(presolve_undo, a_second_split_respects_integrality) {
     EXPECT_EQ(original[0], 2.5);
 }
 
+// A merged integer column x and continuous duplicate y (x + scale y = m)
+// split on the MIP's road (no duals, no basis): x at an integer, y within its
+// bounds, the sum kept. Rounding x up alone pushed y below its lower bound.
+struct SplitCase {
+    const char* name;
+    HgPostsolveStack::DuplicateColumn merge;
+    double merged;
+    double x, y;
+    bool secondSplit = false;  // the fallback split (undoFix) alone
+};
+
+class presolve_split : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(presolve_split, keeps_both_columns_within_their_bounds) {
+    const SplitCase& c = GetParam();
+    testing::linh_log_root root;
+    HgOptions options;
+    options.log_dev_level = 0;
+    HgSolution solution;
+    solution.value_valid = true;
+    solution.col_value = {c.merged, 0.0};
+    HgBasis basis;
+    ASSERT_TRUE(c.merge.okMerge(options.mip_feasibility_tolerance));
+    if (c.secondSplit) {
+        c.merge.undoFix(options, solution, c.merged);
+    } else {
+        c.merge.undo(options, solution, basis);
+    }
+    EXPECT_DOUBLE_EQ(solution.col_value[0], c.x);
+    EXPECT_NEAR(solution.col_value[1], c.y, 1e-12);
+}
+
+// {scale, x lower, x upper, y lower, y upper, x, y, x integral, y integral}
+INSTANTIATE_TEST_SUITE_P(
+    cases, presolve_split,
+    ::testing::Values(
+        // x + 0.2 y = -8.2, y in [-15, 25]: x in [-13.2, -5.2], so -6 (not -5).
+        SplitCase{"free_integer_below_the_range", {0.2, -kInf, kInf, -15, 25, 0, 1, true, false}, -8.2, -6, -11},
+        // x + 0.2 y = 10.2: x in [5.2, 13.2], so 6.
+        SplitCase{"free_integer_above_the_range", {0.2, -kInf, kInf, -15, 25, 0, 1, true, false}, 10.2, 6, 21},
+        // x - 0.5 y = -3.3, y in [0, 4], x in [-10, 0]: x in [-3.3, -1.3].
+        SplitCase{"negative_scale", {-0.5, -10, 0, 0, 4, 0, 1, true, false}, -3.3, -3, 0.6},
+        // The second split tries a free integer both ways from 0.
+        SplitCase{
+            "second_split_of_a_free_integer", {0.2, -kInf, kInf, -15, 25, 0, 1, true, false}, -8.2, -6, -11, true}),
+    [](const ::testing::TestParamInfo<SplitCase>& caseInfo) { return std::string(caseInfo.param.name); });
+
 // ---- traversal ----
 
 TEST_F(presolve_undo, reduced_values_are_scattered_to_their_original_indices) {

@@ -78,6 +78,18 @@ std::vector<OpenCase> openCases() {
     // (1, 0).
     const HgLp no_objective = denseLp({0, 0}, {0, 0}, {kOpenInf, kOpenInf}, {1}, {kOpenInf}, {{1, 1}});
     const HgLp no_objective_no_point = denseLp({0, 0}, {0, 0}, {1, 1}, {3}, {kOpenInf}, {{1, 1}});
+    // max v0 + v1 - v2 + v3 / 2 + 2 v4 + 2 v6 s.t. v0 + 3 v1 + v3 + v4 + 2 v5
+    // = -8.2, v6 free in no row: its zero objective's presolve merges
+    // parallel columns of the row, and their split once left v4 at -3.2,
+    // below its bound -3; the settling then answered UNBOUNDED without a
+    // point.
+    HgLp merged_columns =
+        denseLp({1, 1, -1, 0.5, 2, 0, 2}, {-1, -kOpenInf, -2, -kOpenInf, -3, -2, -kOpenInf},
+                {5, kOpenInf, kOpenInf, kOpenInf, 5, kOpenInf, kOpenInf}, {-8.2}, {-8.2}, {{1, 3, 0, 1, 1, 2, 0}});
+    merged_columns.sense_ = linh::ObjSense::kMaximize;
+    merged_columns.integrality_ = {HgVarType::kInteger,   HgVarType::kInteger,    HgVarType::kInteger,
+                                   HgVarType::kInteger,   HgVarType::kContinuous, HgVarType::kInteger,
+                                   HgVarType::kContinuous};
     using S = HgModelStatus;
     return {
         {"lp_infeasible", infeasible, HgOpenSource::kSolve, -1, S::kInfeasible, false, S::kInfeasible, S::kInfeasible},
@@ -95,6 +107,8 @@ std::vector<OpenCase> openCases() {
          S::kUnbounded},
         {"empty_column_without_a_point", empty_column_no_point, HgOpenSource::kEmptyColumn, 2, S::kInfeasible, false,
          S::kInfeasible, S::kInfeasible},
+        {"mip_merged_columns_of_the_zero_objective", merged_columns, HgOpenSource::kSolve, -1, S::kUnbounded, true,
+         S::kUnbounded, S::kUnboundedOrInfeasible},
         {"mip_all_costs_zero", integral(no_objective), HgOpenSource::kSolve, -1, S::kOptimal, false, S::kOptimal,
          S::kOptimal},
         // An LP without an objective: presolve's "infeasible" is the status
@@ -126,9 +140,10 @@ TEST_F(OpenStatusTest, each_source_is_settled_by_its_proof) {
         EXPECT_EQ(!proof.ray.empty(), c.ray);
         if (c.settled == HgModelStatus::kUnbounded && !proof.ray.empty()) {
             // The ray improves the objective and keeps the integer columns whole.
+            const double sense = c.lp.sense_ == linh::ObjSense::kMaximize ? -1.0 : 1.0;
             double slope = 0;
             for (std::size_t j = 0; j < proof.ray.size(); ++j) {
-                slope += c.lp.col_cost_[j] * proof.ray[j];
+                slope += sense * c.lp.col_cost_[j] * proof.ray[j];
                 if (!c.lp.integrality_.empty()) {
                     EXPECT_EQ(proof.ray[j], std::round(proof.ray[j])) << j;
                 }
