@@ -1,10 +1,17 @@
 #include "solvers/plps/plps_algorithm.h"
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/services/global_root.h"
 #include "core/services/log.h"
+#include "math/certificate.h"
+#include "model/answer_verdict.h"
+#include "model/lp_certificate.h"
 #include "model/lp_model.h"
 #include "model/lp_storage.h"
 #include "solvers/plps/plps_algorithm_impl.h"
@@ -12,6 +19,50 @@
 #include "solvers/plps/problem/status.h"
 
 namespace plps {
+
+namespace {
+
+zb::lp::answer_claim plps_claim() {
+    zb::lp::answer_claim claim;
+    claim.lp_tolerance = plps_param::get_double(plps_param::feasibility_tolerance);
+    claim.mip_tolerance = claim.lp_tolerance;
+    claim.module = zb::logs::module_type::plps;
+    return claim;
+}
+
+// The first row whose activity over the columns' bounds stays off its sides
+// (the reach of presolve's own proof of infeasibility), or -1: its unit
+// multiplier is a Farkas ray.
+std::int64_t row_out_of_reach(const zb::math::lp_view& lp) {
+    if (lp.cells == nullptr || lp.rows == 0) return -1;
+    std::vector<double> low(lp.rows, 0.0);
+    std::vector<double> high(lp.rows, 0.0);
+    lp.cells->visit([&](std::size_t row, std::size_t column, double value) {
+        if (row >= lp.rows || column >= lp.cols || value == 0.0) return;
+        const double least = value > 0.0 ? lp.lower[column] : lp.upper[column];
+        const double most = value > 0.0 ? lp.upper[column] : lp.lower[column];
+        low[row] += value * least;
+        high[row] += value * most;
+    });
+    for (std::size_t i = 0; i < lp.rows; ++i) {
+        // An infinite bound leaves the activity open on that side (a NaN of
+        // two opposite infinities too).
+        const bool above = !std::isnan(low[i]) && low[i] > lp.row_upper[i];
+        const bool below = !std::isnan(high[i]) && high[i] < lp.row_lower[i];
+        if (above || below) return static_cast<std::int64_t>(i);
+    }
+    return -1;
+}
+
+// A point to start an unbounded ray from: each column at the value of its
+// bounds nearest 0; the verdict checks that it keeps every row.
+std::vector<double> point_nearest_zero(const zb::math::lp_view& lp) {
+    std::vector<double> x(lp.cols, 0.0);
+    for (std::size_t j = 0; j < lp.cols; ++j) x[j] = std::min(std::max(0.0, lp.lower[j]), lp.upper[j]);
+    return x;
+}
+
+}  // namespace
 
 // ---- facade
 
@@ -77,7 +128,7 @@ int plps_algorithm_impl::app_main() {
                   "Model <%s> is infeasible by its input data (contradictory bounds or borders): solving is not "
                   "started.",
                   m_lp_storage->get_model_name());
-        return finish(zb::result_status::infeasible);
+        return finish(certified_answer(zb::result_status::infeasible));
     }
     if (!m_wrapper.load_from_lp_model(m_lp_model)) return finish(zb::result_status::unknown);
 
@@ -89,7 +140,53 @@ int plps_algorithm_impl::app_main() {
         m_lp_storage = presolved->get_storage();
         return finish(zb::result_status::feasible);
     }
-    return finish(answer_without_model(static_cast<PresolveStatus>(m_wrapper.last_status())));
+    return finish(certified_answer(answer_without_model(static_cast<PresolveStatus>(m_wrapper.last_status()))));
+}
+
+zb::result_status plps_algorithm_impl::certified_answer(zb::result_status status) {
+    const bool either = status == zb::result_status::unknown;
+    if (status != zb::result_status::infeasible && status != zb::result_status::unbounded && !either) return status;
+    const zb::lp::answer_claim claim = plps_claim();
+    const zb::lp::certificate_data data(*m_lp_model);
+    const zb::math::lp_view& lp = data.view();
+    zb::lp::answer_certificate proof;
+    zb::result_status claimed = status;
+    if (status != zb::result_status::unbounded) {
+        // Crossed bounds or a row without entries whose sides leave out 0
+        // prove it alone; else a row whose activity cannot reach its sides.
+        const std::int64_t row = row_out_of_reach(lp);
+        if (row >= 0) {
+            proof.farkas.assign(lp.rows, 0.0);
+            proof.farkas[static_cast<std::size_t>(row)] = 1.0;
+        }
+        if (zb::math::check_exact_infeasibility(lp, claim.lp_tolerance).holds || row >= 0)
+            claimed = zb::result_status::infeasible;
+    }
+    if (status != zb::result_status::infeasible && claimed != zb::result_status::infeasible) {
+        // A column in no row whose cost improves toward an infinite bound,
+        // from a point that keeps every row.
+        const std::int64_t column = zb::math::improving_column_in_no_row(lp);
+        if (column >= 0) {
+            proof.point = point_nearest_zero(lp);
+            proof.ray.assign(lp.cols, 0.0);
+            const double cost = lp.cost[static_cast<std::size_t>(column)] * (lp.maximize ? -1.0 : 1.0);
+            proof.ray[static_cast<std::size_t>(column)] = cost < 0.0 ? 1.0 : -1.0;
+            claimed = zb::result_status::unbounded;
+        }
+    }
+    if (claimed == zb::result_status::unknown) {
+        ZB_LOG_TO(plps, notice,
+                  "PLPS's presolve finds model <%s> unbounded or infeasible and no certificate tells which: the "
+                  "answer is unknown.",
+                  m_lp_storage->get_model_name());
+        return zb::result_status::unknown;
+    }
+    m_lp_model->reset_solution();
+    const zb::result_status settled = zb::lp::settle_answer(*m_lp_model, claimed, claim, &proof);
+    if (m_lp_model->get_solution_info().certified)
+        ZB_LOG_TO(plps, notice, "The %s answer of PLPS's presolve holds by its certificate on the model as read.",
+                  zb::get_lp_result_status_name(settled));
+    return settled;
 }
 
 zb::result_status plps_algorithm_impl::answer_without_model(PresolveStatus status) {

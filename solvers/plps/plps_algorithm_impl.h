@@ -36,6 +36,13 @@ public:
     plps_wrapper& wrapper() { return m_wrapper; }
 
 private:
+    // The presolve's INFEASIBLE or UNBOUNDED (or an "unbounded or
+    // infeasible", UNKNOWN) held to a certificate on the model as read: an
+    // exact argument or the Farkas ray of a row out of its reach, a point and
+    // the ray of an improving column in no row; a claim without one is
+    // UNKNOWN, with the verdict's reason. Any other status is returned as it
+    // is.
+    zb::result_status certified_answer(zb::result_status status);
     // Sets the result status and returns its number.
     int finish(zb::result_status status);
 

@@ -176,6 +176,57 @@ TEST(plps_component, refusals_and_definite_answers_without_a_model) {
     }
 }
 
+// The presolve's INFEASIBLE and UNBOUNDED stand only by a certificate on the
+// model as read (an exact argument, the Farkas ray of a row out of its
+// reach, a point and the ray of an improving column in no row); a claim
+// without one is UNKNOWN, with the reason.
+TEST(plps_component, a_presolve_answer_without_a_model_holds_by_its_certificate) {
+    struct certified_case {
+        const char* name;
+        lp_case lp;
+        zb::result_status answer;
+        bool certified;
+        const char* message;
+    };
+    lp_case crossed = feasible_lp();
+    crossed.cols[0] = {5, 1, 1};
+    lp_case empty_row = feasible_lp();
+    empty_row.rows.push_back({1, lp_inf, {0, 0, 0}});  // 0 >= 1
+    lp_case out_of_reach = feasible_lp();
+    out_of_reach.rows[0] = {30, lp_inf, {1, 1, 0}};  // x0 + x1 reaches 20 at most
+    // min -x3, x3 in no row with no upper bound; x = 0 keeps every row.
+    const lp_case unbounded{"open",
+                            false,
+                            0.0,
+                            {{0, 10, 1}, {0, 10, 1}, {0, 2, 0}, {0, lp_inf, -1}},
+                            {{-lp_inf, 4, {1, 1, 0, 0}}, {-lp_inf, 3, {0, 1, 1, 0}}}};
+    // The same column, but x = 0 breaks x0 + x1 >= 1: no point to start the
+    // ray from.
+    lp_case no_point = unbounded;
+    no_point.rows[0] = {1, 4, {1, 1, 0, 0}};
+    // x0 + x1 >= 3 beside x0 + x1 <= 1: each row reaches its side alone.
+    const lp_case two_rows{
+        "two_rows", false, 0.0, {{0, 10, 1}, {0, 10, 1}}, {{3, lp_inf, {1, 1}}, {-lp_inf, 1, {1, 1}}}};
+    const certified_case cases[] = {
+        {"crossed bounds", crossed, zb::result_status::infeasible, true, "holds by its certificate"},
+        {"a row without entries", empty_row, zb::result_status::infeasible, true, "holds by its certificate"},
+        {"a row out of its reach", out_of_reach, zb::result_status::infeasible, true, "holds by its certificate"},
+        {"an improving column in no row", unbounded, zb::result_status::unbounded, true, "holds by its certificate"},
+        {"no feasible point for the ray", no_point, zb::result_status::unknown, false, "fails"},
+        {"infeasible by two rows together", two_rows, zb::result_status::unknown, false, "fails"},
+    };
+    for (const certified_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plps_env env;
+        component_run run;
+        run.run(c.lp.storage());
+        EXPECT_EQ(run.impl.get_result_status(), c.answer);
+        ASSERT_TRUE(run.impl.get_lp_model());
+        EXPECT_EQ(run.impl.get_lp_model()->get_solution_info().certified, c.certified);
+        EXPECT_TRUE(env.contains_part(c.message));
+    }
+}
+
 TEST(plps_component, a_presolve_without_a_model_answers_by_its_status) {
     struct status_case {
         PresolveStatus status;
