@@ -425,7 +425,12 @@ int base_factory::run_all_solvers() {
         if (run_component(*algorithm)) contenders.emplace(type, algorithm);
     }
     if (!m_interrupted.load() && lp_runs.size() == 1) {
-        lp_runs.front().ran = run_component(*lp_runs.front().algorithm);
+        lp_run& only = lp_runs.front();
+        only.ran = run_component(*only.algorithm);
+        // The log names a proven answer on every road, alone or not.
+        if (only.ran && holds_certified_answer(*only.algorithm))
+            ZB_LOG_TO(fctr, info, "<%s> answers %s with its certificate.", get_algorithm_type_name(only.type),
+                      get_lp_result_status_name(only.algorithm->get_result_status()));
     } else if (!m_interrupted.load() && !lp_runs.empty()) {
         run_side_by_side(lp_runs);
     }
