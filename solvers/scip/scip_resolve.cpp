@@ -223,8 +223,10 @@ std::shared_ptr<zb::lp::lp_storage> elastic_storage(const zb::lp::lp_model& mode
 // propagation (whose removed and changed rows leave no proof), and that
 // also by the primal simplex at a dual feasibility tolerance a hundred
 // times tighter (not below 1e-9), whose reduced costs keep their signs
-// closer.
-enum class solve_way : std::uint8_t { search_off, tighter_simplex };
+// closer. An LP's first solve (first_lp) goes without presolve and
+// propagation at that tighter tolerance, by the library's own choice of
+// simplex.
+enum class solve_way : std::uint8_t { search_off, tighter_simplex, first_lp };
 
 // While it lives, the library solves an LP the way `way` says; restore (or
 // the end of its life) sets the library's own values back.
@@ -239,14 +241,20 @@ public:
         }
         how = "without the library's presolve and propagation";
         if (way == solve_way::search_off) return;
-        algorithm_read = wrapper.get_char_param(c_library_initial_lp_algorithm, algorithm);
-        wrapper.set_char_param(c_library_initial_lp_algorithm, c_primal_simplex);
+        if (way == solve_way::tighter_simplex) {
+            algorithm_read = wrapper.get_char_param(c_library_initial_lp_algorithm, algorithm);
+            wrapper.set_char_param(c_library_initial_lp_algorithm, c_primal_simplex);
+        }
+        // The user's own tolerance stands for the first solve.
+        if (way == solve_way::first_lp && wrapper.param_set_by_user(c_library_dual_tolerance)) return;
         tolerance_read = wrapper.get_real_param(c_library_dual_tolerance, tolerance);
         const double tighter =
             std::max(c_least_dual_tolerance, (tolerance_read ? tolerance : c_default_dual_tolerance) * 1e-2);
         wrapper.set_real_param(c_library_dual_tolerance, tighter);
         char text[128];
-        std::snprintf(text, sizeof text, ", by its primal simplex at %s = %g", c_library_dual_tolerance, tighter);
+        std::snprintf(text, sizeof text, "%s at %s = %g",
+                      way == solve_way::tighter_simplex ? ", by its primal simplex" : "", c_library_dual_tolerance,
+                      tighter);
         how += text;
     }
     ~another_way() { restore(); }
@@ -334,11 +342,14 @@ zb::result_status scip_algorithm_impl::first_solve() {
         return settle_open_answer(wrapper->solve());
     // The library's own LP solver reduces the LP as it solves it and gives
     // its duals for every row; the library's presolve costs about what it
-    // saves there.
-    ZB_LOG_TO(scip, info,
-              "The model is an LP: it is solved without the library's presolve and propagation, whose removed and "
-              "changed rows leave no proof.");
-    another_way way(*wrapper, solve_way::search_off);
+    // saves there. At the library's default dual tolerance, met in its LP
+    // solver's own scale, a reduced cost of a column with an infinite bound
+    // can keep a wrong sign beyond the round-off the proof allows (netlib
+    // pilot87: -3.5e-10 on a column in [0, inf)), and the LP would be
+    // solved again.
+    another_way way(*wrapper, solve_way::first_lp);
+    ZB_LOG_TO(scip, info, "The model is an LP: it is solved %s, whose removed and changed rows leave no proof.",
+              way.text());
     m_first_solve_search_off = true;
     return settle_open_answer(wrapper->solve());
 }

@@ -105,6 +105,9 @@ TEST(scip_certificate, lp_answers_hold_by_their_proofs_on_both_roads) {
                 const zb::lp::lp_model& model = *run.impl.get_lp_model();
                 EXPECT_TRUE(model.get_solution_info().certified);
                 EXPECT_FALSE(env.logged_part("fails its certificate too"));
+                EXPECT_EQ(env.logged_part("The model is an LP: it is solved without the library's presolve and "
+                                          "propagation at numerics/dualfeastol = 1e-09"),
+                          !presolve);
                 if (!presolve) {
                     EXPECT_FALSE(env.logged_part("the LP is solved again"));
                     EXPECT_EQ(env.logged_part("elastic LP"), c.elastic);
