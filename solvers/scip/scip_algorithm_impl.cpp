@@ -220,7 +220,7 @@ void scip_algorithm_impl::record_input_statistics() {
 zb::result_status scip_algorithm_impl::solve_and_collect() {
     const std::uint64_t start = zb::get_system_time();
     m_solve_start = start;
-    zb::result_status status = settle_open_answer(wrapper->solve());
+    zb::result_status status = first_solve();
     bool point = true;
     if (status == zb::result_status::unbounded && m_lp_model->get_objective_quad_count() > 0)
         status = check_unbounded_claim(point);

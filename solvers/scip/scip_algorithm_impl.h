@@ -88,6 +88,12 @@ private:
     // UNKNOWN with the reason. The model holds the point of the answer that
     // stands (none without one); the status that stands.
     zb::result_status certify_lp_answer(zb::result_status status);
+    // The run's first solve, its open answer settled: an LP (is_lp) without
+    // the library's presolve and propagation, unless the user set one of
+    // them, since what they remove or change leaves no proof of the rows
+    // (its duals, its Farkas multipliers) and the answer would be solved
+    // again without them; any other model as the library is set.
+    zb::result_status first_solve();
     // The library's proof of `status` for the model (scip_wrapper::lp_certificate),
     // with the point of an UNBOUNDED settled by a zero objective, and a unit
     // ray along a column in no row whose cost improves without a bound where
@@ -169,6 +175,9 @@ private:
     std::uint64_t m_solve_start = 0;
     // Whether a repair set the library's tolerance away from the run's.
     bool m_tolerance_changed = false;
+    // Whether the run's first solve ran without the library's presolve and
+    // propagation that the library is set to run (first_solve).
+    bool m_first_solve_search_off = false;
     proof_filter m_proof_filter;
 };
 

@@ -108,15 +108,18 @@ std::vector<double> unit_ray(const zb::lp::lp_model& model, std::size_t column) 
 // The column's reduced cost that the other rows' duals leave goes to the
 // row where its sign asks for the row's finite side and that side bounds
 // the objective more than the column's own bound does (the row is the
-// bound the library held).
-void complete_bound_row_duals(const zb::lp::lp_model& model, std::vector<double>& y) {
+// bound the library held). For Farkas multipliers (`farkas`) the costs are
+// zero and the multipliers those of a minimisation: its dual bound above
+// zero is their proof.
+void complete_bound_row_duals(const zb::lp::lp_model& model, std::vector<double>& y, bool farkas = false) {
     const zb::lp::certificate_data data(model);
     const zb::math::lp_view& lp = data.view();
     if (y.size() != lp.rows) return;
     std::vector<std::size_t> entries(lp.rows, 0);
     std::vector<std::size_t> column(lp.rows, 0);
     std::vector<double> coefficient(lp.rows, 0.0);
-    std::vector<long double> reduced(lp.cost, lp.cost + lp.cols);
+    std::vector<long double> reduced(lp.cols, 0.0L);
+    if (!farkas) reduced.assign(lp.cost, lp.cost + lp.cols);
     lp.cells->visit([&](std::size_t i, std::size_t j, double a) {
         if (i >= lp.rows || j >= lp.cols || a == 0.0) return;
         ++entries[i];
@@ -127,7 +130,7 @@ void complete_bound_row_duals(const zb::lp::lp_model& model, std::vector<double>
     // Per column, the row of one entry whose side bounds the objective
     // most, in the minimising form: the row's term w * side against the
     // column's r * bound.
-    const double sense = lp.maximize ? -1.0 : 1.0;
+    const double sense = lp.maximize && !farkas ? -1.0 : 1.0;
     std::vector<std::int64_t> best_row(lp.cols, -1);
     std::vector<double> best_term(lp.cols, -std::numeric_limits<double>::infinity());
     for (std::size_t i = 0; i < lp.rows; ++i) {
@@ -149,6 +152,23 @@ void complete_bound_row_duals(const zb::lp::lp_model& model, std::vector<double>
         const auto i = static_cast<std::size_t>(best_row[j]);
         y[i] = static_cast<double>(reduced[j]) / coefficient[i];
     }
+}
+
+// The library's Farkas multipliers `farkas` with those of the rows of one
+// entry completed (complete_bound_row_duals), taken either way round; empty
+// where neither proves the model infeasible (check_farkas_ray at
+// `zero_share`).
+std::vector<double> completed_farkas(const zb::lp::lp_model& model, const std::vector<double>& farkas,
+                                     double zero_share) {
+    const zb::lp::certificate_data data(model);
+    if (farkas.size() != data.view().rows || farkas.empty()) return {};
+    for (const double orientation : {1.0, -1.0}) {
+        std::vector<double> y(farkas);
+        for (double& v : y) v *= orientation;
+        complete_bound_row_duals(model, y, true);
+        if (zb::math::check_farkas_ray(data.view(), y.data(), zero_share).holds) return y;
+    }
+    return {};
 }
 
 // The elastic LP of `model`: its columns at cost 0 within their bounds, and
@@ -203,8 +223,10 @@ std::shared_ptr<zb::lp::lp_storage> elastic_storage(const zb::lp::lp_model& mode
 // propagation (whose removed and changed rows leave no proof), and that
 // also by the primal simplex at a dual feasibility tolerance a hundred
 // times tighter (not below 1e-9), whose reduced costs keep their signs
-// closer.
-enum class solve_way : std::uint8_t { search_off, tighter_simplex };
+// closer. An LP's first solve (first_lp) goes without presolve and
+// propagation at that tighter tolerance, by the library's own choice of
+// simplex.
+enum class solve_way : std::uint8_t { search_off, tighter_simplex, first_lp };
 
 // While it lives, the library solves an LP the way `way` says; restore (or
 // the end of its life) sets the library's own values back.
@@ -219,14 +241,20 @@ public:
         }
         how = "without the library's presolve and propagation";
         if (way == solve_way::search_off) return;
-        algorithm_read = wrapper.get_char_param(c_library_initial_lp_algorithm, algorithm);
-        wrapper.set_char_param(c_library_initial_lp_algorithm, c_primal_simplex);
+        if (way == solve_way::tighter_simplex) {
+            algorithm_read = wrapper.get_char_param(c_library_initial_lp_algorithm, algorithm);
+            wrapper.set_char_param(c_library_initial_lp_algorithm, c_primal_simplex);
+        }
+        // The user's own tolerance stands for the first solve.
+        if (way == solve_way::first_lp && wrapper.param_set_by_user(c_library_dual_tolerance)) return;
         tolerance_read = wrapper.get_real_param(c_library_dual_tolerance, tolerance);
         const double tighter =
             std::max(c_least_dual_tolerance, (tolerance_read ? tolerance : c_default_dual_tolerance) * 1e-2);
         wrapper.set_real_param(c_library_dual_tolerance, tighter);
         char text[128];
-        std::snprintf(text, sizeof text, ", by its primal simplex at %s = %g", c_library_dual_tolerance, tighter);
+        std::snprintf(text, sizeof text, "%s at %s = %g",
+                      way == solve_way::tighter_simplex ? ", by its primal simplex" : "", c_library_dual_tolerance,
+                      tighter);
         how += text;
     }
     ~another_way() { restore(); }
@@ -239,6 +267,11 @@ public:
             if (library.get_int_param(name, rounds) && rounds != 0) return true;
         }
         return false;
+    }
+    // Whether the user set the library's presolve or propagation.
+    static bool set_by_user(const scip_wrapper& library) {
+        return std::any_of(c_search_rounds.begin(), c_search_rounds.end(),
+                           [&](const char* name) { return library.param_set_by_user(name); });
     }
     const std::string& text() const { return how; }
     void restore() {
@@ -303,6 +336,24 @@ zb::result_status scip_algorithm_impl::settle_open_answer(zb::result_status stat
     return wrapper->finish_zero_objective(ready);
 }
 
+zb::result_status scip_algorithm_impl::first_solve() {
+    m_first_solve_search_off = false;
+    if (!is_lp() || !another_way::searching(*wrapper) || another_way::set_by_user(*wrapper))
+        return settle_open_answer(wrapper->solve());
+    // The library's own LP solver reduces the LP as it solves it and gives
+    // its duals for every row; the library's presolve costs about what it
+    // saves there. At the library's default dual tolerance, met in its LP
+    // solver's own scale, a reduced cost of a column with an infinite bound
+    // can keep a wrong sign beyond the round-off the proof allows (netlib
+    // pilot87: -3.5e-10 on a column in [0, inf)), and the LP would be
+    // solved again.
+    another_way way(*wrapper, solve_way::first_lp);
+    ZB_LOG_TO(scip, info, "The model is an LP: it is solved %s, whose removed and changed rows leave no proof.",
+              way.text());
+    m_first_solve_search_off = true;
+    return settle_open_answer(wrapper->solve());
+}
+
 zb::result_status scip_algorithm_impl::solve_again() { return settle_open_answer(solve_within_run_limit()); }
 
 bool scip_algorithm_impl::take_library_point() {
@@ -331,11 +382,15 @@ zb::lp::answer_certificate scip_algorithm_impl::library_proof(zb::result_status&
     zb::lp::answer_certificate proof = wrapper->lp_certificate(status, m_lp_model->get_rows(), m_lp_model->get_cols());
     if (!proof.row_duals.empty()) complete_bound_row_duals(*m_lp_model, proof.row_duals);
     // The library keeps no Farkas multipliers of the rows where its LP was
-    // not the one that ended infeasible.
+    // not the one that ended infeasible (its presolve found it), and none of
+    // the rows of one entry it keeps as bounds: the elastic LP gives them
+    // where the library's, completed, prove nothing.
     if (status == zb::result_status::infeasible &&
-        std::none_of(proof.farkas.begin(), proof.farkas.end(), [](double y) { return y != 0.0; }) &&
-        !zb::math::check_exact_infeasibility(zb::lp::certificate_data(*m_lp_model).view(), claim().lp_tolerance).holds)
-        proof.farkas = elastic_farkas();
+        !zb::math::check_exact_infeasibility(zb::lp::certificate_data(*m_lp_model).view(), claim().lp_tolerance)
+             .holds) {
+        std::vector<double> farkas = completed_farkas(*m_lp_model, proof.farkas, claim().dual_tolerance);
+        proof.farkas = farkas.empty() ? elastic_farkas() : std::move(farkas);
+    }
     if (status != zb::result_status::unbounded) return proof;
     if (!m_lp_model->is_solution_valid()) proof.point = wrapper->get_zero_objective_point();
     if (proof.ray.empty()) {
@@ -354,8 +409,8 @@ std::vector<double> scip_algorithm_impl::elastic_farkas() {
     std::vector<double> farkas;
     if (wrapper->load_model(elastic)) {
         ZB_LOG_TO(scip, info,
-                  "The library answered INFEASIBLE without Farkas multipliers of the rows: solving the model's "
-                  "elastic LP for them.");
+                  "The library answered INFEASIBLE without Farkas multipliers of the rows that prove it: solving "
+                  "the model's elastic LP for them.");
         another_way way(*wrapper, solve_way::search_off);
         const zb::result_status status = solve_again();
         const std::vector<double> duals =
@@ -394,7 +449,7 @@ zb::result_status scip_algorithm_impl::certify_lp_answer(zb::result_status statu
     // proof of the rows they remove or change), then, where that answer
     // fails its proof too or they were off, once by the tighter simplex.
     std::vector<solve_way> ways;
-    if (another_way::searching(*wrapper)) ways.push_back(solve_way::search_off);
+    if (another_way::searching(*wrapper) && !m_first_solve_search_off) ways.push_back(solve_way::search_off);
     ways.push_back(solve_way::tighter_simplex);
     std::string reason = first.text;
     zb::result_status settled = status;

@@ -39,9 +39,12 @@ struct certified_run {
     bool ready = false;
 };
 
-// Small LPs with their exact answers. The library's presolve leaves it no
-// duals of the rows it removed: the first answer is solved again without it
-// and holds by that solve's proof.
+// Small LPs with their exact answers. An LP is solved without the library's
+// presolve and propagation (whose removed rows leave no duals): its first
+// answer holds by its own proof, an infeasible one by the library's Farkas
+// multipliers (the rows of one entry completed). With the presolve the user
+// set, the first answer is solved again without it and holds by that
+// solve's proof.
 TEST(scip_certificate, lp_answers_hold_by_their_proofs_on_both_roads) {
     SCIP_LIBRARY_OR_SKIP();
     const struct {
@@ -50,6 +53,9 @@ TEST(scip_certificate, lp_answers_hold_by_their_proofs_on_both_roads) {
         int status;
         double objective;  // of an optimum
         const char* file = "model.lp";
+        // Found without the library's LP, which leaves no Farkas
+        // multipliers: the elastic LP gives them.
+        bool elastic = false;
     } cases[] = {
         // x = 3, y = 1: c1 and the bound row c3 hold the optimum (duals 2 and 1).
         {"maximised, a row of one entry",
@@ -75,24 +81,40 @@ TEST(scip_certificate, lp_answers_hold_by_their_proofs_on_both_roads) {
         // z is in no row: its unit direction is the ray.
         {"unbounded along a column in no row",
          "Minimize\n obj: x - z\nSubject To\n c: x + y >= 1\nBounds\n z free\nEnd\n", c_unbounded, 0.0},
-        {"infeasible rows over their bounds", scipa::testing::c_infeasible_lp, c_infeasible, 0.0},
+        {"infeasible rows over their bounds", scipa::testing::c_infeasible_lp, c_infeasible, 0.0, "model.lp", true},
+        // c2 and c3 are bounds to the library: their multipliers come from
+        // the columns' share of c1's.
+        {"infeasible over rows of one entry",
+         "Minimize\n obj: x + y\nSubject To\n c1: x + 2 y >= 5\n c2: x <= 1\n c3: 3 y <= 3\n c4: x - y <= 4\nEnd\n",
+         c_infeasible, 0.0},
         {"infeasible equalities",
          "Minimize\n obj: x\nSubject To\n e1: x + y = 5\n e2: x - y = 1\nBounds\n 0 <= x <= 2\nEnd\n", c_infeasible,
          0.0},
     };
     for (const auto& c : cases) {
         for (const char* own_reader : {"true", "false"}) {
-            SCOPED_TRACE(std::string(c.name) + ", system reader " + own_reader);
-            scip_env env;
-            certified_run run(env, {{"scip.use_zb_reader", own_reader}});
-            ASSERT_TRUE(run.ready);
-            run.impl.set_lp_file_name(env.file(c.file, c.text));
-            EXPECT_EQ(run.impl.app_main(), c.status);
-            const zb::lp::lp_model& model = *run.impl.get_lp_model();
-            EXPECT_TRUE(model.get_solution_info().certified);
-            EXPECT_FALSE(env.logged_part("fails its certificate too"));
-            if (c.status == c_optimum) {
-                EXPECT_NEAR(model.get_solution().get_objective_value(), c.objective, 1e-9);
+            for (const bool presolve : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + ", system reader " + own_reader + (presolve ? ", presolve" : ""));
+                scip_env env;
+                std::map<std::string, std::string> keys = {{"scip.use_zb_reader", own_reader}};
+                if (presolve) keys["scip_presolving/maxrounds"] = "-1";
+                certified_run run(env, keys);
+                ASSERT_TRUE(run.ready);
+                run.impl.set_lp_file_name(env.file(c.file, c.text));
+                EXPECT_EQ(run.impl.app_main(), c.status);
+                const zb::lp::lp_model& model = *run.impl.get_lp_model();
+                EXPECT_TRUE(model.get_solution_info().certified);
+                EXPECT_FALSE(env.logged_part("fails its certificate too"));
+                EXPECT_EQ(env.logged_part("The model is an LP: it is solved without the library's presolve and "
+                                          "propagation at numerics/dualfeastol = 1e-09"),
+                          !presolve);
+                if (!presolve) {
+                    EXPECT_FALSE(env.logged_part("the LP is solved again"));
+                    EXPECT_EQ(env.logged_part("elastic LP"), c.elastic);
+                }
+                if (c.status == c_optimum) {
+                    EXPECT_NEAR(model.get_solution().get_objective_value(), c.objective, 1e-9);
+                }
             }
         }
     }
@@ -119,8 +141,8 @@ TEST(scip_certificate, a_problem_read_by_the_library_with_other_constraints_is_n
 
 // A proof planted wrong: the LP solved again another way gives its own,
 // which holds; a proof wrong every time leaves the answer UNKNOWN with the
-// reason, after the solve without presolve and propagation (where they ran)
-// and the one by the tighter simplex.
+// reason, after the solve without presolve and propagation (where the user
+// set the presolve on) and the one by the tighter simplex.
 TEST(scip_certificate, a_proof_that_fails_is_solved_again_then_unknown) {
     SCIP_LIBRARY_OR_SKIP();
     const char* optimum =
@@ -128,37 +150,45 @@ TEST(scip_certificate, a_proof_that_fails_is_solved_again_then_unknown) {
     const std::map<std::string, std::string> search_off = {{"scip_presolving/maxrounds", "0"},
                                                            {"scip_propagating/maxroundsroot", "0"},
                                                            {"scip_propagating/maxrounds", "0"}};
+    const std::map<std::string, std::string> search_on = {{"scip_presolving/maxrounds", "-1"}};
+    const std::map<std::string, std::string> by_default;
     const char* tighter =
         "without the library's presolve and propagation, by its primal simplex at "
         "numerics/dualfeastol = 1e-09";
     const struct {
         const char* name;
         const char* text;
-        bool search_off;  // from the start: the only second way is the tighter simplex
+        // The user's keys: the presolve on, off, or an LP's default (off
+        // from the start), where the only second way is the tighter simplex.
+        const std::map<std::string, std::string>& keys;
         bool every_time;
         int status;
         int proofs;  // the proofs judged
         std::string logged;
     } cases[] = {
-        {"optimum, a wrong dual once", optimum, false, false, c_optimum, 2,
+        {"optimum, a wrong dual once", optimum, search_on, false, c_optimum, 2,
          "the LP is solved again without the library's presolve and propagation, and that answer"},
-        {"optimum, a wrong dual once, presolve off", optimum, true, false, c_optimum, 2,
+        {"optimum, a wrong dual once, presolve off", optimum, search_off, false, c_optimum, 2,
          std::string("the LP is solved again ") + tighter},
-        {"optimum, a wrong dual every time", optimum, false, true, c_unknown, 3,
+        {"optimum, a wrong dual once, an LP's default", optimum, by_default, false, c_optimum, 2,
+         std::string("the LP is solved again ") + tighter},
+        {"optimum, a wrong dual every time", optimum, search_on, true, c_unknown, 3,
          std::string("The OPTIMUM answer of the solve ") + tighter +
              " fails its certificate too: the answer is unknown."},
-        {"optimum, a wrong dual every time, presolve off", optimum, true, true, c_unknown, 2,
+        {"optimum, a wrong dual every time, presolve off", optimum, search_off, true, c_unknown, 2,
          std::string("The OPTIMUM answer of the solve ") + tighter +
              " fails its certificate too: the answer is unknown."},
-        {"unbounded, a ray that does not fall every time", scipa::testing::c_unbounded_lp, false, true, c_unknown, 3,
-         "the objective does not fall along the ray (slope 0)"},
-        {"infeasible, no separation every time", scipa::testing::c_infeasible_lp, false, true, c_unknown, 3,
+        {"unbounded, a ray that does not fall every time", scipa::testing::c_unbounded_lp, search_on, true, c_unknown,
+         3, "the objective does not fall along the ray (slope 0)"},
+        {"infeasible, no separation every time", scipa::testing::c_infeasible_lp, search_on, true, c_unknown, 3,
          "The INFEASIBLE claim of model <model> fails its certificate: the Farkas ray"},
+        {"infeasible, no separation every time, an LP's default", scipa::testing::c_infeasible_lp, by_default, true,
+         c_unknown, 2, "The INFEASIBLE claim of model <model> fails its certificate: the Farkas ray"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         scip_env env;
-        certified_run run(env, c.search_off ? search_off : std::map<std::string, std::string>());
+        certified_run run(env, c.keys);
         ASSERT_TRUE(run.ready);
         int calls = 0;
         run.impl.set_proof_filter([&](zb::result_status, zb::lp::answer_certificate& proof) {
