@@ -128,7 +128,7 @@ def test_a_scip_lp_answer_holds_by_its_certificate(tmp_path, scip_lib, name, out
     if objective is not None:
         assert lines[1] == f"objective: {objective}"
     log = "".join(p.read_text() for p in (tmp_path / "logs").glob("*.log"))
-    assert f"<scip> answers {outcome.split()[0]} with its certificate: the other solvers are not run." in log
+    assert f"<scip> answers {outcome.split()[0]} with its certificate." in log
     assert "fails its certificate too" not in log
 
 
