@@ -5,9 +5,13 @@
 // win; with none reporting, the outcome is unknown for cdst.
 //
 // Between LP components the answers are weighed by what proves them (the
-// verdict's point check and certificates):
-// - a verified point (OPTIMUM or FEASIBLE) disproves an INFEASIBLE that no
-//   Farkas ray certified; it disproves nothing else;
+// verdict's point check and certificates), not by their status numbers:
+// - a claim of the model (not of its LP relaxation) that its certificate
+//   proves is never beaten by an answer without one; of two proved claims
+//   the smaller status, and the rules below;
+// - a verified point (of an OPTIMUM, a FEASIBLE, an incumbent at a TIMEOUT
+//   or an interrupt, or the point of a certified UNBOUNDED) disproves every
+//   INFEASIBLE that no Farkas ray certified; it disproves nothing else;
 // - an UNBOUNDED stands against an OPTIMUM, unless the optimum's dual bound
 //   held and the unbounded claim has no certified ray;
 // - of two OPTIMUMs with verified points the certified one, and of two

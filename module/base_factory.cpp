@@ -381,6 +381,51 @@ bool base_factory::get_core_flag(store::param id) const {
     return m_root != nullptr && m_root->param_manager() != nullptr && m_root->param_manager()->get_bool(id);
 }
 
+void base_factory::run_components(algorithm_map& contenders, std::vector<lp_run>& lp_runs) {
+    apply_interrupt();
+    control_thread_run();
+    // A component's status counts only when it ran now: one disabled since an
+    // earlier run, or whose set-up failed, keeps an old status that must not
+    // compete. The SAT-side components one after the other; the LP ones (the
+    // types after them) side by side.
+    for (auto& [type, algorithm] : algorithms) {
+        if (!algorithm || !algorithm->is_enabled()) continue;
+        if (!is_sat_algorithm_type(type)) {
+            lp_runs.push_back({type, algorithm});
+            continue;
+        }
+        if (m_interrupted.load()) break;
+        if (run_component(*algorithm)) contenders.emplace(type, algorithm);
+    }
+    if (!m_interrupted.load() && lp_runs.size() == 1) {
+        lp_run& only = lp_runs.front();
+        only.ran = run_component(*only.algorithm);
+        // The log names a proven answer on every road, alone or not.
+        if (only.ran && holds_certified_answer(*only.algorithm))
+            ZB_LOG_TO(fctr, info, "<%s> answers %s with its certificate.", get_algorithm_type_name(only.type),
+                      get_lp_result_status_name(only.algorithm->get_result_status()));
+    } else if (!m_interrupted.load() && !lp_runs.empty()) {
+        run_side_by_side(lp_runs);
+    }
+}
+
+void base_factory::end_run(events::i_dispatcher* dispatcher, bool own_timer, const events::timer& timer_before,
+                           bool failed) {
+    stop_running();
+    m_run_active.store(false);
+    if (m_root != nullptr && m_root->thread_manager() != nullptr)
+        m_root->thread_manager()->waiting_thread_end(m_control_thread_name, true);
+    if (own_timer && dispatcher != nullptr) dispatcher->delete_timer("global_timer");
+    // A timer the run did not make is given back as it found it when only
+    // the run itself expired it (a certified answer, or a component that
+    // failed): a later run must not start stopped.
+    if (!own_timer && m_stop_timer && (m_ended_by_certificate.load() || failed) && !m_interrupted.load())
+        *m_stop_timer = timer_before;
+    m_stop_timer.reset();
+    // The request is answered by this run.
+    if (m_interrupted.load() && !m_stopped_by_request.load()) clear_interrupt();
+}
+
 int base_factory::run_all_solvers() {
     // The solvers watch the dispatcher's "global_timer"; an interrupt expires
     // it. One made here is dropped again after the run, so a later run does
@@ -401,38 +446,20 @@ int base_factory::run_all_solvers() {
             own_timer = true;
         }
     }
-    // A timer the run did not make is given back as it found it when only a
-    // certified answer expired it: a later run must not start stopped.
     const events::timer timer_before = m_stop_timer ? *m_stop_timer : events::timer{};
-    apply_interrupt();
-    control_thread_run();
-    // A component's status counts only when it ran now: one disabled since an
-    // earlier run, or whose set-up failed, keeps an old status that must not
-    // compete.
-    algorithm_map contenders;
     m_last_contenders.clear();
     m_ended_by_certificate.store(false);
-    // The SAT-side components one after the other; the LP ones (the types
-    // after them) side by side.
+    algorithm_map contenders;
     std::vector<lp_run> lp_runs;
-    for (auto& [type, algorithm] : algorithms) {
-        if (!algorithm || !algorithm->is_enabled()) continue;
-        if (!is_sat_algorithm_type(type)) {
-            lp_runs.push_back({type, algorithm});
-            continue;
-        }
-        if (m_interrupted.load()) break;
-        if (run_component(*algorithm)) contenders.emplace(type, algorithm);
-    }
-    if (!m_interrupted.load() && lp_runs.size() == 1) {
-        lp_run& only = lp_runs.front();
-        only.ran = run_component(*only.algorithm);
-        // The log names a proven answer on every road, alone or not.
-        if (only.ran && holds_certified_answer(*only.algorithm))
-            ZB_LOG_TO(fctr, info, "<%s> answers %s with its certificate.", get_algorithm_type_name(only.type),
-                      get_lp_result_status_name(only.algorithm->get_result_status()));
-    } else if (!m_interrupted.load() && !lp_runs.empty()) {
-        run_side_by_side(lp_runs);
+    try {
+        run_components(contenders, lp_runs);
+    } catch (...) {
+        // A component that throws ends the run all the same: the control
+        // thread joined, the stop timer dropped or given back, so that the
+        // next run starts as this one did.
+        end_run(dispatcher, own_timer, timer_before, true);
+        m_last_outcome = run_outcome{};
+        throw;
     }
     for (const auto& [type, algorithm] : contenders) m_last_contenders.push_back(type);
     for (const lp_run& run : lp_runs) {
@@ -447,16 +474,7 @@ int base_factory::run_all_solvers() {
         ZB_LOG_TO(fctr, info, "<%s> was stopped by that certificate: its result status %s does not compete.",
                   get_algorithm_type_name(run.type), get_lp_result_status_name(run.algorithm->get_result_status()));
     }
-    stop_running();
-    m_run_active.store(false);
-    if (m_root != nullptr && m_root->thread_manager() != nullptr)
-        m_root->thread_manager()->waiting_thread_end(m_control_thread_name, true);
-    if (own_timer && dispatcher != nullptr) dispatcher->delete_timer("global_timer");
-    if (!own_timer && m_stop_timer && m_ended_by_certificate.load() && !m_interrupted.load())
-        *m_stop_timer = timer_before;
-    m_stop_timer.reset();
-    // The request is answered by this run.
-    if (m_interrupted.load() && !m_stopped_by_request.load()) clear_interrupt();
+    end_run(dispatcher, own_timer, timer_before, false);
 
     m_last_outcome = choose_run_outcome(contenders);
     const result_status status = m_last_outcome.status;

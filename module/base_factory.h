@@ -64,6 +64,9 @@ class witness_data;
 namespace lp {
 class lp_solution;
 }
+namespace events {
+class i_dispatcher;
+}
 struct pb_rows;
 
 class base_factory : public application {
@@ -237,6 +240,14 @@ private:
     // One LP component's run on its thread; stops the others when it ends
     // with a certified answer.
     void run_lp_component(lp_run& run);
+    // The run's components (the control thread started first): those whose
+    // status belongs to this run go to `contenders`, the LP ones to
+    // `lp_runs` with whether they ran.
+    void run_components(algorithm_map& contenders, std::vector<lp_run>& lp_runs);
+    // The end of a run, also when a component threw (`failed`): the control
+    // thread joined, a stop timer the run made deleted, one it found given
+    // back as `timer_before` unless an interrupt expired it.
+    void end_run(events::i_dispatcher* dispatcher, bool own_timer, const events::timer& timer_before, bool failed);
 
     bool m_refuse_out_of_range = false;
     // The witness of the winner of `type` against the model's clauses, or

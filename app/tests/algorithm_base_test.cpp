@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -265,7 +266,8 @@ TEST(run_outcome, lp_answers_are_weighed_by_what_proves_them) {
         bool maximize;
         result_status status;
         algorithm_type type;
-        const char* note;  // a part of the one disagreement line (null: none)
+        const char* note;  // a part of a disagreement line (null: none)
+        std::size_t note_count = 1;
     };
     const weigh_case cases[] = {
         {"a verified point disproves an uncertified infeasibility",
@@ -334,6 +336,87 @@ TEST(run_outcome, lp_answers_are_weighed_by_what_proves_them) {
          rs::optimum,
          at::linh,
          "the optimum one of the LP relaxation"},
+        // A proved claim of the model beats a smaller status without a proof.
+        {"a certified optimum beats a feasible point",
+         {{at::kova, rs::feasible, true, 3, false, false}, {at::linh, rs::optimum, true, 1, true, false}},
+         false,
+         rs::optimum,
+         at::linh,
+         "<linh> answers OPTIMUM 1 with its certificate, <kova> answers FEASIBLE 3; the run answers <linh>'s: only "
+         "its OPTIMUM holds by its certificate"},
+        {"a certified ray beats a feasible point",
+         {{at::kova, rs::feasible, true, 3, false, false}, {at::linh, rs::unbounded, false, 0, true, false}},
+         false,
+         rs::unbounded,
+         at::linh,
+         "only its UNBOUNDED holds by its certificate"},
+        {"a Farkas ray beats a feasible point",
+         {{at::kova, rs::feasible, true, 3, false, false}, {at::linh, rs::infeasible, false, 0, true, false}},
+         false,
+         rs::infeasible,
+         at::linh,
+         "<linh> answers INFEASIBLE with its certificate, <kova> answers FEASIBLE 3"},
+        {"a certified ray disproves an uncertified infeasibility",
+         {{at::kova, rs::infeasible, false, 0, false, false}, {at::linh, rs::unbounded, false, 0, true, false}},
+         false,
+         rs::unbounded,
+         at::linh,
+         "<linh> answers UNBOUNDED with its certificate, <kova> answers INFEASIBLE; the run answers <linh>'s: a "
+         "point that passed the check against the model disproves the infeasibility"},
+        {"an integral incumbent disproves an uncertified infeasibility",
+         {{at::kova, rs::infeasible, false, 0, false, false}, {at::scip, rs::timeout, true, 8, false, false}},
+         false,
+         rs::timeout,
+         at::scip,
+         "disproves the infeasibility"},
+        {"a certified ray before an unbounded claim without one",
+         {{at::kova, rs::unbounded, false, 0, false, false}, {at::linh, rs::unbounded, false, 0, true, false}},
+         false,
+         rs::unbounded,
+         at::linh,
+         nullptr},
+        {"a Farkas ray before an infeasibility without one",
+         {{at::kova, rs::infeasible, false, 0, false, false}, {at::linh, rs::infeasible, false, 0, true, false}},
+         false,
+         rs::infeasible,
+         at::linh,
+         nullptr},
+        // What proves nothing of the model disproves nothing.
+        {"an unbounded claim without its ray does not disprove an infeasibility",
+         {{at::kova, rs::infeasible, false, 0, false, false}, {at::linh, rs::unbounded, true, -4, false, false}},
+         false,
+         rs::infeasible,
+         at::kova,
+         "the run answers <kova>'s."},
+        {"a point that failed its check does not disprove an infeasibility",
+         {{at::kova, rs::infeasible, false, 0, false, false}, {at::linh, rs::error, true, 2, false, false}},
+         false,
+         rs::infeasible,
+         at::kova,
+         nullptr},
+        {"a point of the relaxation does not disprove an infeasibility",
+         {{at::kova, rs::infeasible, false, 0, false, false}, {at::linh, rs::optimum, true, 2, true, true}},
+         false,
+         rs::infeasible,
+         at::kova,
+         "the run answers <kova>'s."},
+        {"a relaxation's certified optimum does not beat a feasible point",
+         {{at::kova, rs::optimum, true, 2, true, true}, {at::linh, rs::feasible, true, 6, false, false}},
+         false,
+         rs::feasible,
+         at::linh,
+         "the run answers <linh>'s: its point is an answer of the model with its integrality"},
+        // The disproved infeasibility drops out before the pick: the
+        // unbounded claim then stands against the optimum without a proof.
+        {"an infeasibility disproved by a third answer does not decide the order",
+         {{at::kova, rs::infeasible, false, 0, false, false},
+          {at::linh, rs::unbounded, false, 0, false, false},
+          {at::scip, rs::optimum, true, 9, false, false}},
+         false,
+         rs::unbounded,
+         at::linh,
+         "<linh> answers UNBOUNDED, <kova> answers INFEASIBLE; the run answers <linh>'s: a point that passed",
+         2},
         {"a relaxation's optimum stands beside a search without a point",
          {{at::kova, rs::optimum, true, 10482.8, true, true}, {at::linh, rs::timeout, false, 0, false, false}},
          false,
@@ -358,8 +441,12 @@ TEST(run_outcome, lp_answers_are_weighed_by_what_proves_them) {
             EXPECT_TRUE(outcome.notes.empty());
             continue;
         }
-        ASSERT_EQ(outcome.notes.size(), 1u);
-        EXPECT_NE(outcome.notes.front().find(c.note), std::string::npos) << outcome.notes.front();
+        EXPECT_EQ(outcome.notes.size(), c.note_count);
+        if (outcome.notes.empty()) continue;
+        const bool found = std::any_of(outcome.notes.begin(), outcome.notes.end(), [&c](const std::string& note) {
+            return note.find(c.note) != std::string::npos;
+        });
+        EXPECT_TRUE(found) << outcome.notes.front();
     }
 }
 

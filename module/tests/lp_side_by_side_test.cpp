@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -171,6 +172,62 @@ TEST_F(side_by_side, an_interrupt_stops_every_lp_solver_of_the_run) {
     linh->until_stopped = false;
     EXPECT_EQ(m_manager->run(), static_cast<int>(result_status::timeout));
     EXPECT_FALSE(m_manager->was_interrupted());
+}
+
+// A component that throws ends the run with its exception, and the run
+// cleans up all the same: the control thread joined, the manager not
+// running, the stop timer it made deleted (one it found given back
+// unexpired, though the failure stopped the others). The next run then
+// works as any.
+TEST_F(side_by_side, a_component_that_throws_leaves_the_next_run_working) {
+    struct throw_case {
+        const char* name;
+        algorithm_type thrower;
+        bool beside;       // a certified LINH answer runs beside it
+        bool found_timer;  // a "global_timer" is there before the run
+    };
+    const throw_case cases[] = {
+        {"an LP component beside another", algorithm_type::kova, true, false},
+        {"an LP component beside another, with a timer found", algorithm_type::kova, true, true},
+        {"the one LP component", algorithm_type::linh, false, false},
+        {"a SAT-side component before the LP one", algorithm_type::glcs, true, true},
+    };
+    for (const throw_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        make_manager();
+        // The SAT-side component reports nothing when it does not throw.
+        const result_status own = c.thrower == algorithm_type::glcs ? result_status::unknown : result_status::optimum;
+        const auto failing = plan(c.thrower, own);
+        if (c.beside) plan(algorithm_type::linh, result_status::optimum)->model = answered_model(true, false);
+        ASSERT_TRUE(m_manager->init(keys()));
+        zb::events::i_dispatcher* dispatcher = m_manager->get_root()->dispatcher();
+        ASSERT_NE(dispatcher, nullptr);
+        const std::shared_ptr<zb::events::timer> found =
+            c.found_timer ? dispatcher->create_timer("global_timer") : nullptr;
+        // A run before it, whose answer the failed run must not report as its own.
+        ASSERT_EQ(m_manager->run(), static_cast<int>(result_status::optimum));
+
+        failing->throws = true;
+        EXPECT_THROW(m_manager->run(), std::runtime_error);
+        EXPECT_FALSE(m_manager->is_running());
+        EXPECT_EQ(
+            m_manager->get_root()->thread_manager()->get_thread_by_name(m_manager->get_control_thread_name(), true),
+            nullptr)
+            << "the control thread was joined";
+        EXPECT_EQ(dispatcher->find_timer("global_timer"), found);
+        if (found) {
+            EXPECT_FALSE(found->is_expired());
+        }
+        EXPECT_EQ(m_manager->get_last_outcome().status, result_status::unknown) << "the failed run answers nothing";
+
+        failing->throws = false;
+        EXPECT_EQ(m_manager->run(), static_cast<int>(result_status::optimum));
+        EXPECT_FALSE(m_manager->was_interrupted());
+        EXPECT_EQ(m_manager->get_last_outcome().status, result_status::optimum);
+        EXPECT_EQ(dispatcher->find_timer("global_timer"), found);
+        if (found) dispatcher->delete_timer("global_timer");
+        m_manager->stop();
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 #include <string>
 #include <vector>
@@ -39,6 +40,8 @@ struct script {
     // 60 s), as a solver's search does; `working` is set meanwhile.
     bool until_stopped = false;
     std::atomic<bool> working{false};
+    // The run throws (a component's failure) once its status is set.
+    bool throws = false;
 };
 
 class scripted_impl : public algorithm_general {
@@ -55,6 +58,7 @@ public:
                  (m_cnf_storage ? "yes" : "no") + " lp_storage=" + (m_lp_storage ? "yes" : "no");
         if (m_plan->until_stopped) wait_for_the_stop_timer();
         m_result_status = m_plan->status;
+        if (m_plan->throws) throw std::runtime_error("scripted failure");
         for (const std::string& text : m_plan->errors)
             ZB_LOG(logs::level_type::error, logs::module_type::core, 0, "%s", text);
         if (!m_plan->witness.empty()) {
