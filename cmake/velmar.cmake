@@ -99,6 +99,14 @@ endfunction()
 # and the tables of cases expand to large bodies) and the tests' run time is
 # spent in the libraries, which keep the product's flags.
 set(VELMAR_TEST_OPTIMIZE "$<$<CONFIG:Release,RelWithDebInfo>:-O1>")
+# GCC 12 in the sanitizer build reports members of std::function inside
+# <regex> as maybe uninitialized in the tests' sources (a false positive of
+# its flow analysis through the sanitizer's checks at -O1); the optimised
+# build keeps the warning.
+if(VELMAR_SANITIZE)
+  list(APPEND VELMAR_TEST_OPTIMIZE
+    "$<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-maybe-uninitialized>")
+endif()
 
 # GoogleTest's headers are compiled once into a precompiled header that every
 # test executable reuses. Its owner is a small test executable of its own, so
