@@ -24,7 +24,6 @@ Standard library only.
 
 import argparse
 import csv
-import gzip
 import os
 import re
 import shutil
@@ -38,7 +37,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 sys.path.insert(0, HERE)
 from corpus import corpus_dir  # noqa: E402
-from run_lp_bench import agree, shifted_geometric_mean  # noqa: E402
+from run_lp_bench import agree, shifted_geometric_mean, unpack  # noqa: E402
 
 # The command's settings per road (LINH's roads as the status tests name them).
 ROADS = {
@@ -174,16 +173,7 @@ def main():
             writer.writeheader()
     workdir = tempfile.mkdtemp(prefix="lp_ab_")
     try:
-        unpacked = []
-        for source in files:
-            name = os.path.basename(source)
-            mps = os.path.join(workdir, name[:-3] if name.endswith(".gz") else name)
-            if name.endswith(".gz"):
-                with gzip.open(source, "rb") as src, open(mps, "wb") as dst:
-                    shutil.copyfileobj(src, dst)
-            else:
-                shutil.copyfile(source, mps)
-            unpacked.append(mps)
+        unpacked = [unpack(source, workdir) for source in files]
         for repeat in range(args.repeats):
             order = builds if repeat % 2 == 0 else builds[::-1]
             for road in roads:

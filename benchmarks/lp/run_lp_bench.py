@@ -215,6 +215,19 @@ def glpsol_runner():
     return run
 
 
+def unpack(source, workdir):
+    """The path of `source` copied into `workdir`, gunzipped where it ends in
+    .gz, so that no clock counts the unpacking."""
+    name = os.path.basename(source)
+    target = os.path.join(workdir, name[:-3] if name.endswith(".gz") else name)
+    if name.endswith(".gz"):
+        with gzip.open(source, "rb") as src, open(target, "wb") as dst:
+            shutil.copyfileobj(src, dst)
+    else:
+        shutil.copyfile(source, target)
+    return target
+
+
 def shifted_geometric_mean(values, shift):
     logs = [math.log(v + shift) for v in values]
     return math.exp(sum(logs) / len(logs)) - shift
@@ -312,13 +325,7 @@ def main():
     try:
         print("%-22s " % "instance" + " ".join("%-34s" % name for name, _ in solvers))
         for name in files:
-            source = os.path.join(lp_dir, name)
-            mps = os.path.join(workdir, name[:-3] if name.endswith(".gz") else name)
-            if name.endswith(".gz"):
-                with gzip.open(source, "rb") as src, open(mps, "wb") as dst:
-                    shutil.copyfileobj(src, dst)
-            else:
-                shutil.copyfile(source, mps)
+            mps = unpack(os.path.join(lp_dir, name), workdir)
             ref = expected.get(name)
             constant = objective_constant(mps)
             row = dict(instance=name.split(".")[0], reference=ref)

@@ -25,8 +25,6 @@ Standard library only.
 
 import argparse
 import csv
-import gzip
-import math
 import os
 import re
 import shutil
@@ -38,9 +36,10 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.dirname(HERE))
+sys.path.insert(0, HERE)
 from corpus import corpus_dir  # noqa: E402
+from run_lp_bench import agree, shifted_geometric_mean, unpack  # noqa: E402
 
-REL_TOL = 1e-6
 SHIFT = 1.0
 
 
@@ -95,7 +94,7 @@ def run_one(python, extra_path, model, library, timeout, settings, pin, work):
         "outcome": outcome.group(1) if outcome else "NONE",
         "objective": float(objective.group(1)) if objective else None,
         "seconds": seconds,
-        "certified": "with its certificate: the other solvers are not run" in log,
+        "certified": re.search(r"<scip> answers \S+ with its certificate", log) is not None,
         "again": log.count("the LP is solved again") + log.count("solving the model's elastic LP"),
     }
 
@@ -105,8 +104,7 @@ def same_answer(a, b):
         return False
     if a["objective"] is None or b["objective"] is None:
         return a["objective"] is None and b["objective"] is None
-    scale = max(1.0, abs(a["objective"]), abs(b["objective"]))
-    return abs(a["objective"] - b["objective"]) <= REL_TOL * scale
+    return agree(a["objective"], b["objective"])
 
 
 def main():
@@ -134,9 +132,7 @@ def main():
     results = {name: {} for name, _, _, _ in builds}
     try:
         for short, packed in instances(args.bench, args.infeasible, only):
-            model = os.path.join(work, short + ".mps")
-            with gzip.open(packed, "rb") as source, open(model, "wb") as target:
-                shutil.copyfileobj(source, target)
+            model = unpack(packed, work)
             for name, python, extra, own in builds:
                 r = run_one(python, extra, model, library, args.timeout, args.set + own, args.pin, work)
                 results[name][short] = r
@@ -150,7 +146,7 @@ def main():
         times = [r["seconds"] for r in results[name].values()]
         if not times:
             continue
-        sgm = math.exp(sum(math.log(t + SHIFT) for t in times) / len(times)) - SHIFT
+        sgm = shifted_geometric_mean(times, SHIFT)
         certified = sum(r["certified"] for r in results[name].values())
         again = sum(r["again"] > 0 for r in results[name].values())
         print(f"{name}: {len(times)} runs, s.g.m. {sgm:.3f} s, total {sum(times):.1f} s, certified {certified}, "
