@@ -34,14 +34,7 @@ using manager = zb::testing::manager_fixture;
 struct lp_fixture {
     lp_fixture() {
         storage = zb::testing::make_two_column_lp();
-        model = std::make_shared<zb::lp::lp_model>();
-        model->init_from_storage(storage, false);
-        zb::lp::lp_solution solution;
-        solution.init(2);
-        solution.set_x(0, 1.0);
-        solution.set_objective_value(1.0);
-        solution.set_valid(true);
-        model->set_solution(solution, false);
+        model = zb::testing::make_two_column_lp_model(storage);
     }
     std::shared_ptr<zb::lp::lp_storage> storage;
     std::shared_ptr<zb::lp::lp_model> model;

@@ -16,7 +16,6 @@
 #include "core/events/timer.h"
 #include "core/services/i_dispatcher.h"
 #include "model/lp_model.h"
-#include "model/lp_solution.h"
 #include "module/base_factory.h"
 #include "module/tests/manager_fixture.h"
 
@@ -29,14 +28,7 @@ using side_by_side = zb::testing::manager_fixture;
 // The two-column LP's model holding the point x = (1, 0), objective 1, with
 // the verdict's marks: certified, and an answer of the LP relaxation.
 std::shared_ptr<zb::lp::lp_model> answered_model(bool certified, bool relaxation) {
-    auto model = std::make_shared<zb::lp::lp_model>();
-    model->init_from_storage(zb::testing::make_two_column_lp(), false);
-    zb::lp::lp_solution solution;
-    solution.init(2);
-    solution.set_x(0, 1.0);
-    solution.set_objective_value(1.0);
-    solution.set_valid(true);
-    model->set_solution(solution, false);
+    auto model = zb::testing::make_two_column_lp_model(zb::testing::make_two_column_lp());
     model->solution_info().certified = certified;
     model->solution_info().relaxation_answer = relaxation;
     return model;

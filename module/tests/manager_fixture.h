@@ -14,6 +14,8 @@
 
 #include "core/testing/file_fixtures.h"
 #include "core/testing/test_root.h"
+#include "model/lp_model.h"
+#include "model/lp_solution.h"
 #include "model/lp_storage.h"
 #include "module/tests/scripted_component.h"
 
@@ -88,6 +90,20 @@ inline std::shared_ptr<lp::lp_storage> make_two_column_lp() {
     storage->add_objective_item(0, 1.0);
     storage->add_objective_item(1, 2.0);
     return storage;
+}
+
+// A model of `storage` (the two-column LP above) holding the solution
+// x = (1, 0) with objective 1.
+inline std::shared_ptr<lp::lp_model> make_two_column_lp_model(const std::shared_ptr<lp::lp_storage>& storage) {
+    auto model = std::make_shared<lp::lp_model>();
+    model->init_from_storage(storage, false);
+    lp::lp_solution solution;
+    solution.init(2);
+    solution.set_x(0, 1.0);
+    solution.set_objective_value(1.0);
+    solution.set_valid(true);
+    model->set_solution(solution, false);
+    return model;
 }
 
 }  // namespace zb::testing
