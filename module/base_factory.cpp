@@ -329,14 +329,17 @@ void base_factory::expire_stop_timer() {
     }
 }
 
-void base_factory::run_lp_component(lp_run& run) {
+void base_factory::run_lp_component(lp_run& run, bool beside_others) {
     run.ran = run_component(*run.algorithm);
     if (run.ran && holds_certified_answer(*run.algorithm)) {
         // The first certified answer stops the others; one that ends after
-        // it is weighed against it by the winner rule.
-        if (!m_ended_by_certificate.exchange(true)) {
-            ZB_LOG_TO(fctr, info, "<%s> answers %s with its certificate: the other solvers are stopped.",
-                      get_algorithm_type_name(run.type), get_lp_result_status_name(run.algorithm->get_result_status()));
+        // it is weighed against it by the winner rule. Alone, it stops none.
+        const char* name = get_algorithm_type_name(run.type);
+        const char* status = get_lp_result_status_name(run.algorithm->get_result_status());
+        if (!beside_others) {
+            ZB_LOG_TO(fctr, info, "<%s> answers %s with its certificate.", name, status);
+        } else if (!m_ended_by_certificate.exchange(true)) {
+            ZB_LOG_TO(fctr, info, "<%s> answers %s with its certificate: the other solvers are stopped.", name, status);
             expire_stop_timer();
         }
         return;
@@ -351,7 +354,7 @@ void base_factory::run_side_by_side(std::vector<lp_run>& runs) {
     for (std::size_t i = 0; i < runs.size(); ++i) {
         auto body = [this, &runs, &failures, i] {
             try {
-                run_lp_component(runs[i]);
+                run_lp_component(runs[i], true);
             } catch (...) {
                 // The run fails with it, as on the caller's thread: the
                 // others need not go on.
@@ -398,12 +401,7 @@ void base_factory::run_components(algorithm_map& contenders, std::vector<lp_run>
         if (run_component(*algorithm)) contenders.emplace(type, algorithm);
     }
     if (!m_interrupted.load() && lp_runs.size() == 1) {
-        lp_run& only = lp_runs.front();
-        only.ran = run_component(*only.algorithm);
-        // The log names a proven answer on every road, alone or not.
-        if (only.ran && holds_certified_answer(*only.algorithm))
-            ZB_LOG_TO(fctr, info, "<%s> answers %s with its certificate.", get_algorithm_type_name(only.type),
-                      get_lp_result_status_name(only.algorithm->get_result_status()));
+        run_lp_component(lp_runs.front(), false);
     } else if (!m_interrupted.load() && !lp_runs.empty()) {
         run_side_by_side(lp_runs);
     }

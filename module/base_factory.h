@@ -237,9 +237,9 @@ private:
     // Runs the LP components side by side and joins them all; an exception
     // of one is thrown again here once every thread has ended.
     void run_side_by_side(std::vector<lp_run>& runs);
-    // One LP component's run on its thread; stops the others when it ends
-    // with a certified answer.
-    void run_lp_component(lp_run& run);
+    // One LP component's run (on its thread when `beside_others`); one that
+    // ends with a certified answer logs it and stops the others.
+    void run_lp_component(lp_run& run, bool beside_others);
     // The run's components (the control thread started first): those whose
     // status belongs to this run go to `contenders`, the LP ones to
     // `lp_runs` with whether they ran.
