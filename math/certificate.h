@@ -164,6 +164,11 @@ certificate_check check_exact_infeasibility(const lp_view& lp, double tolerance)
 // it.
 std::int64_t improving_column_in_no_row(const lp_view& lp);
 
+// The sign of the unit ray along a column of cost `cost` (of an objective
+// maximised when `maximize`) that improves the objective: +1 where the
+// objective improves as the column grows, -1 where it improves as it falls.
+inline double improving_direction(double cost, bool maximize) { return (maximize ? -cost : cost) < 0.0 ? 1.0 : -1.0; }
+
 // The units in the last place of each term the round-off bounds allow.
 inline constexpr double c_farkas_ulps = 4.0;
 

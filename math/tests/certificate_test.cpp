@@ -281,25 +281,37 @@ TEST(certificate, an_infeasible_claim_holds_by_an_exact_argument_without_multipl
 }
 
 TEST(certificate, a_column_in_no_row_with_a_cost_toward_an_infinite_bound_is_found) {
+    // The column found, and the sign of its unit ray that improves the
+    // objective (0: none found); that ray passes the ray check.
     struct column_case {
         const char* name;
         small_lp lp;
         std::int64_t column;
+        double direction;
     };
     const std::vector<column_case> cases = {
         // The cost 3.6e-8 of z, free and in no row, beside -1 on x.
-        {"tiny cost on a free column", tiny_cost, 1},
-        {"every column in a row", cover, -1},
+        {"tiny cost on a free column", tiny_cost, 1, -1.0},
+        {"every column in a row", cover, -1, 0.0},
         // max 2 y, y in no row with no upper bound.
-        {"maximised, upper side open", make_lp({{1, 0}}, {0, 2}, {0, 0}, {1, kNoLimit}, {-kNoLimit}, {1}, 0, true), 1},
+        {"maximised, upper side open", make_lp({{1, 0}}, {0, 2}, {0, 0}, {1, kNoLimit}, {-kNoLimit}, {1}, 0, true), 1,
+         1.0},
         // min 2 y with y >= 0: its improving side is bounded.
-        {"improving side bounded", make_lp({{1, 0}}, {0, 2}, {0, 0}, {1, kNoLimit}, {-kNoLimit}, {1}), -1},
+        {"improving side bounded", make_lp({{1, 0}}, {0, 2}, {0, 0}, {1, kNoLimit}, {-kNoLimit}, {1}), -1, 0.0},
         // A zero entry is no entry.
-        {"only a zero entry", make_lp({{1, 0}}, {0, -1}, {0, 0}, {1, kNoLimit}, {-kNoLimit}, {1}), 1},
+        {"only a zero entry", make_lp({{1, 0}}, {0, -1}, {0, 0}, {1, kNoLimit}, {-kNoLimit}, {1}), 1, 1.0},
     };
     for (const column_case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(zb::math::improving_column_in_no_row(c.lp.view()), c.column);
+        if (c.column < 0) continue;
+        const zb::math::lp_view lp = c.lp.view();
+        const auto j = static_cast<std::size_t>(c.column);
+        const double direction = zb::math::improving_direction(lp.cost[j], lp.maximize);
+        EXPECT_EQ(direction, c.direction);
+        std::vector<double> ray(lp.cols, 0.0);
+        ray[j] = direction;
+        EXPECT_TRUE(zb::math::check_ray(lp, ray.data()).holds);
     }
 }
 

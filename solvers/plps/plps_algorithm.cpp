@@ -169,8 +169,8 @@ zb::result_status plps_algorithm_impl::certified_answer(zb::result_status status
         if (column >= 0) {
             proof.point = point_nearest_zero(lp);
             proof.ray.assign(lp.cols, 0.0);
-            const double cost = lp.cost[static_cast<std::size_t>(column)] * (lp.maximize ? -1.0 : 1.0);
-            proof.ray[static_cast<std::size_t>(column)] = cost < 0.0 ? 1.0 : -1.0;
+            const auto j = static_cast<std::size_t>(column);
+            proof.ray[j] = zb::math::improving_direction(lp.cost[j], lp.maximize);
             claimed = zb::result_status::unbounded;
         }
     }

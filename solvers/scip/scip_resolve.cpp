@@ -98,8 +98,8 @@ private:
 // objective.
 std::vector<double> unit_ray(const zb::lp::lp_model& model, std::size_t column) {
     std::vector<double> ray(model.get_cols(), 0.0);
-    const double cost = (model.get_maximization() ? -1.0 : 1.0) * model.get_objective_coef(column);
-    if (column < ray.size()) ray[column] = cost < 0.0 ? 1.0 : -1.0;
+    if (column < ray.size())
+        ray[column] = zb::math::improving_direction(model.get_objective_coef(column), model.get_maximization());
     return ray;
 }
 

@@ -243,8 +243,8 @@ result_status simplex_solver::settle_free_columns(result_status outcome) {
     const std::int64_t column = zb::math::improving_column_in_no_row(zb::lp::certificate_data(*input_model).view());
     if (column < 0) return outcome;
     const auto j = static_cast<u64>(column);
-    const double sense = input_model->get_maximization() ? -1.0 : 1.0;
-    const double direction = sense * input_model->get_objective_coef(j) < 0.0 ? 1.0 : -1.0;
+    const double direction =
+        zb::math::improving_direction(input_model->get_objective_coef(j), input_model->get_maximization());
     primal_ray.assign(working_model ? working_model->get_cols() + working_model->get_rows() : input_model->get_cols(),
                       0.0);
     if (j < primal_ray.size()) primal_ray[j] = direction;

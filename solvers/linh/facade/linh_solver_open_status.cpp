@@ -248,9 +248,8 @@ HgOpenProof linh_solver::settleOpenStatus(const HgOpenRequest& request) {
         return openBecause(std::move(proof), "the LP has a point: presolve's infeasible is not borne out");
     if (request.source == HgOpenSource::kEmptyColumn) {
         const std::size_t j = at(request.column);
-        const double cost = (lp.sense_ == ObjSense::kMaximize ? -1.0 : 1.0) * lp.col_cost_[j];
         proof.ray.assign(at(lp.num_col_), 0.0);
-        proof.ray[j] = cost > 0 ? -1.0 : 1.0;
+        proof.ray[j] = zb::math::improving_direction(lp.col_cost_[j], lp.sense_ == ObjSense::kMaximize);
     } else if (mip) {
         if (relaxed.status == HgModelStatus::kOptimal)
             return openBecause(std::move(proof), "the model has a feasible point and a bounded relaxation");
