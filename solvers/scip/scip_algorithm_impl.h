@@ -82,10 +82,12 @@ private:
     bool is_lp() const;
     // The answer to an LP held to its certificate on the model as read
     // (zb::lp::settle_answer with the library's proof, lp_proof): where the
-    // claim's proof fails, the LP is solved once more another way (without
-    // the library's presolve and propagation, or by the other simplex where
-    // they are off already), and that answer is held to its own proof, else
-    // UNKNOWN with the reason. The model holds the point of the answer that
+    // claim's proof fails, an optimum of a solve without the library's
+    // presolve and propagation is first solved on warm (solve_warm); then
+    // the LP is solved once more another way (without the library's
+    // presolve and propagation, or by the other simplex where they are off
+    // already), and that answer is held to its own proof, else UNKNOWN with
+    // the reason. The model holds the point of the answer that
     // stands (none without one); the status that stands.
     zb::result_status certify_lp_answer(zb::result_status status);
     // The run's first solve, its open answer settled: an LP (is_lp) without
@@ -100,6 +102,13 @@ private:
     // the library gives none (an OPTIMUM at a point with such a column
     // becomes UNBOUNDED along it, in `status`).
     zb::lp::answer_certificate lp_proof(zb::result_status& status);
+    // The library's optimum of an LP whose proof failed (`reason`, the
+    // verdict's text) solved on from its final basis at the tighter dual
+    // tolerance (scip_wrapper::resolve_lp_warm) within the run's time
+    // limit: true, the model holding that solve's point and `proof` its row
+    // duals (the rows of one entry completed, the tests' filter applied),
+    // when it ends optimal; false, both untouched, otherwise.
+    bool solve_warm(const std::string& reason, zb::lp::answer_certificate& proof);
     // lp_proof before the tests' filter.
     zb::lp::answer_certificate library_proof(zb::result_status& status);
     // Farkas multipliers of the model's rows for an INFEASIBLE claim, from

@@ -15,6 +15,10 @@ void bind(const zb::library_loader& loader, const char* name, Fn& entry) {
 }  // namespace
 
 #define SCIPA_BIND(name) bind(loader, #name, name)
+// A call the library may lack: left empty, without a message, where the
+// loader has not recorded it.
+#define SCIPA_BIND_IF_RECORDED(name) \
+    if (loader.has_function(#name)) bind(loader, #name, name)
 
 bool scip_function_owner::init_functions(const zb::library_loader& loader) {
     SCIPA_BIND(SCIPmajorVersion);
@@ -115,9 +119,35 @@ bool scip_function_owner::init_functions(const zb::library_loader& loader) {
     SCIPA_BIND(SCIPgetDualfarkasLinear);
     SCIPA_BIND(SCIPhasPrimalRay);
     SCIPA_BIND(SCIPgetPrimalRayVal);
+    SCIPA_BIND_IF_RECORDED(SCIPgetLPI);
+    SCIPA_BIND_IF_RECORDED(SCIPlpiGetRealpar);
+    SCIPA_BIND_IF_RECORDED(SCIPlpiSetRealpar);
+    SCIPA_BIND_IF_RECORDED(SCIPlpiGetNRows);
+    SCIPA_BIND_IF_RECORDED(SCIPlpiGetNCols);
+    SCIPA_BIND_IF_RECORDED(SCIPlpiGetBase);
+    SCIPA_BIND_IF_RECORDED(SCIPlpiSetBase);
+    SCIPA_BIND_IF_RECORDED(SCIPlpiSolvePrimal);
+    SCIPA_BIND_IF_RECORDED(SCIPlpiIsOptimal);
+    SCIPA_BIND_IF_RECORDED(SCIPlpiGetSol);
+    SCIPA_BIND_IF_RECORDED(SCIPgetRowLinear);
+    SCIPA_BIND_IF_RECORDED(SCIProwGetLPPos);
+    SCIPA_BIND_IF_RECORDED(SCIPvarGetTransVar);
+    SCIPA_BIND_IF_RECORDED(SCIPvarGetCol);
+    SCIPA_BIND_IF_RECORDED(SCIPvarGetStatus);
+    SCIPA_BIND_IF_RECORDED(SCIPcolGetLPPos);
     return true;
 }
 
+bool scip_function_owner::warm_lp_bound() const {
+    return SCIPgetLPI != nullptr && SCIPlpiGetRealpar != nullptr && SCIPlpiSetRealpar != nullptr &&
+           SCIPlpiGetNRows != nullptr && SCIPlpiGetNCols != nullptr && SCIPlpiGetBase != nullptr &&
+           SCIPlpiSetBase != nullptr && SCIPlpiSolvePrimal != nullptr && SCIPlpiIsOptimal != nullptr &&
+           SCIPlpiGetSol != nullptr && SCIPgetRowLinear != nullptr && SCIProwGetLPPos != nullptr &&
+           SCIPvarGetTransVar != nullptr && SCIPvarGetCol != nullptr && SCIPvarGetStatus != nullptr &&
+           SCIPcolGetLPPos != nullptr;
+}
+
+#undef SCIPA_BIND_IF_RECORDED
 #undef SCIPA_BIND
 
 double get_infinity_value(const scip_function_owner& f, Scip* scip) { return f.SCIPinfinity(scip); }

@@ -31,6 +31,9 @@ struct SCIP_MessagehdlrData;
 struct SCIP_Conshdlr;
 struct SCIP_Param;
 struct SCIP_Hashtable;
+struct SCIP_LPi;
+struct SCIP_Row;
+struct SCIP_Col;
 
 // The library's scalar types and the codes the adapter passes or reads.
 using SCIP_Retcode = int;  // 1 is success
@@ -182,6 +185,26 @@ inline constexpr std::array<const char*, 26> c_scip_accessor_names = {
     "SCIPgetPrimalRayVal",
 };
 
+// Bound beside those, and not needed for the library to be used: the calls
+// that solve the library's last LP again from its final basis at another
+// tolerance of its LP solver (the LP solver's interface, its rows' and
+// columns' places in it). Where one is missing, an LP's answer whose proof
+// fails is solved again from the start.
+inline constexpr std::array<const char*, 14> c_scip_warm_lp_names = {
+    "SCIPgetLPI",       "SCIPlpiGetRealpar", "SCIPlpiSetRealpar",  "SCIPlpiGetNRows",  "SCIPlpiGetNCols",
+    "SCIPlpiGetBase",   "SCIPlpiSetBase",    "SCIPlpiSolvePrimal", "SCIPlpiIsOptimal", "SCIPlpiGetSol",
+    "SCIPgetRowLinear", "SCIProwGetLPPos",   "SCIPvarGetTransVar", "SCIPvarGetCol",
+};
+// The variable's status and its column's place, bound with them.
+inline constexpr std::array<const char*, 2> c_scip_warm_lp_accessor_names = {"SCIPvarGetStatus", "SCIPcolGetLPPos"};
+
+// The codes of the LP solver's real parameters the adapter sets: its dual
+// feasibility tolerance and its time limit in seconds.
+inline constexpr int c_scip_lpi_dual_tolerance = 7;
+inline constexpr int c_scip_lpi_time_limit = 11;
+// A variable's status: one with a column of the LP.
+inline constexpr int c_scip_var_status_column = 2;
+
 struct scip_function_owner {
     int (*SCIPmajorVersion)() = nullptr;
     int (*SCIPminorVersion)() = nullptr;
@@ -297,6 +320,32 @@ struct scip_function_owner {
     // entry in it.
     SCIP_Bool (*SCIPhasPrimalRay)(Scip*) = nullptr;
     SCIP_Real (*SCIPgetPrimalRayVal)(Scip*, SCIP_Var*) = nullptr;
+
+    // The warm re-solve of the last LP (c_scip_warm_lp_names): the LP
+    // solver's interface of the solved problem, its parameters, size, basis
+    // (a status per column and per row), primal simplex, optimality and
+    // solution (objective, columns' values, rows' duals, rows' activities,
+    // reduced costs; a null array is not filled); a linear constraint's row
+    // of the LP and the row's place in it (-1: not in the LP); a variable's
+    // transformed variable, its status and column, and the column's place.
+    SCIP_Retcode (*SCIPgetLPI)(Scip*, SCIP_LPi**) = nullptr;
+    SCIP_Retcode (*SCIPlpiGetRealpar)(SCIP_LPi*, int, SCIP_Real*) = nullptr;
+    SCIP_Retcode (*SCIPlpiSetRealpar)(SCIP_LPi*, int, SCIP_Real) = nullptr;
+    SCIP_Retcode (*SCIPlpiGetNRows)(SCIP_LPi*, int*) = nullptr;
+    SCIP_Retcode (*SCIPlpiGetNCols)(SCIP_LPi*, int*) = nullptr;
+    SCIP_Retcode (*SCIPlpiGetBase)(SCIP_LPi*, int*, int*) = nullptr;
+    SCIP_Retcode (*SCIPlpiSetBase)(SCIP_LPi*, const int*, const int*) = nullptr;
+    SCIP_Retcode (*SCIPlpiSolvePrimal)(SCIP_LPi*) = nullptr;
+    SCIP_Bool (*SCIPlpiIsOptimal)(SCIP_LPi*) = nullptr;
+    SCIP_Retcode (*SCIPlpiGetSol)(SCIP_LPi*, SCIP_Real*, SCIP_Real*, SCIP_Real*, SCIP_Real*, SCIP_Real*) = nullptr;
+    SCIP_Row* (*SCIPgetRowLinear)(Scip*, SCIP_Cons*) = nullptr;
+    int (*SCIProwGetLPPos)(SCIP_Row*) = nullptr;
+    SCIP_Var* (*SCIPvarGetTransVar)(SCIP_Var*) = nullptr;
+    SCIP_Col* (*SCIPvarGetCol)(SCIP_Var*) = nullptr;
+    int (*SCIPvarGetStatus)(SCIP_Var*) = nullptr;
+    int (*SCIPcolGetLPPos)(SCIP_Col*) = nullptr;
+    // Whether every call of the warm re-solve is bound.
+    bool warm_lp_bound() const;
 
     // Fills every entry from the loader's map of recorded functions; a name
     // the map lacks leaves its entry empty (the loader warns). Always true.

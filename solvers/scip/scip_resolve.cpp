@@ -1,6 +1,7 @@
 // The adapter's further solves after the run's first: the model with a zero
 // objective that settles the library's "infeasible or unbounded", an LP
-// whose answer holds by none of the library's proofs another way, the whole
+// whose answer holds by none of the library's proofs solved on from its
+// final basis at a tighter tolerance or again another way, the whole
 // model at a tighter tolerance, with its integer columns fixed, the LP of
 // the directions of recession, the quadratic objective as its sum of
 // squares and with the library's presolve off. Each goes through
@@ -219,14 +220,23 @@ std::shared_ptr<zb::lp::lp_storage> elastic_storage(const zb::lp::lp_model& mode
     return storage;
 }
 
-// The ways an LP is solved again: without the library's presolve and
-// propagation (whose removed and changed rows leave no proof), and that
-// also by the primal simplex at a dual feasibility tolerance a hundred
-// times tighter (not below 1e-9), whose reduced costs keep their signs
-// closer. An LP's first solve (first_lp) goes without presolve and
-// propagation at that tighter tolerance, by the library's own choice of
-// simplex.
-enum class solve_way : std::uint8_t { search_off, tighter_simplex, first_lp };
+// The library's default of its dual feasibility tolerance.
+constexpr double c_default_dual_tolerance = 1e-7;
+// The tightest dual feasibility tolerance a further solve asks for.
+constexpr double c_least_dual_tolerance = 1e-9;
+
+// A dual feasibility tolerance a hundred times tighter than the library's
+// own (not below 1e-9), whose reduced costs keep their signs closer.
+double tighter_dual_tolerance(const scip_wrapper& library, bool& read, double& tolerance) {
+    read = library.get_real_param(c_library_dual_tolerance, tolerance);
+    return std::max(c_least_dual_tolerance, (read ? tolerance : c_default_dual_tolerance) * 1e-2);
+}
+
+// The ways an LP is solved again from the start: without the library's
+// presolve and propagation (whose removed and changed rows leave no proof),
+// and that also by the primal simplex at the tighter dual feasibility
+// tolerance (tighter_dual_tolerance).
+enum class solve_way : std::uint8_t { search_off, tighter_simplex };
 
 // While it lives, the library solves an LP the way `way` says; restore (or
 // the end of its life) sets the library's own values back.
@@ -241,20 +251,12 @@ public:
         }
         how = "without the library's presolve and propagation";
         if (way == solve_way::search_off) return;
-        if (way == solve_way::tighter_simplex) {
-            algorithm_read = wrapper.get_char_param(c_library_initial_lp_algorithm, algorithm);
-            wrapper.set_char_param(c_library_initial_lp_algorithm, c_primal_simplex);
-        }
-        // The user's own tolerance stands for the first solve.
-        if (way == solve_way::first_lp && wrapper.param_set_by_user(c_library_dual_tolerance)) return;
-        tolerance_read = wrapper.get_real_param(c_library_dual_tolerance, tolerance);
-        const double tighter =
-            std::max(c_least_dual_tolerance, (tolerance_read ? tolerance : c_default_dual_tolerance) * 1e-2);
+        algorithm_read = wrapper.get_char_param(c_library_initial_lp_algorithm, algorithm);
+        wrapper.set_char_param(c_library_initial_lp_algorithm, c_primal_simplex);
+        const double tighter = tighter_dual_tolerance(wrapper, tolerance_read, tolerance);
         wrapper.set_real_param(c_library_dual_tolerance, tighter);
         char text[128];
-        std::snprintf(text, sizeof text, "%s at %s = %g",
-                      way == solve_way::tighter_simplex ? ", by its primal simplex" : "", c_library_dual_tolerance,
-                      tighter);
+        std::snprintf(text, sizeof text, ", by its primal simplex at %s = %g", c_library_dual_tolerance, tighter);
         how += text;
     }
     ~another_way() { restore(); }
@@ -288,9 +290,6 @@ private:
     static constexpr std::array<const char*, 3> c_search_rounds = {
         c_library_presolve_rounds, c_library_propagation_rounds, c_library_root_propagation_rounds};
     static constexpr char c_primal_simplex = 'p';
-    static constexpr double c_least_dual_tolerance = 1e-9;
-    // The library's default of its dual feasibility tolerance.
-    static constexpr double c_default_dual_tolerance = 1e-7;
     struct saved_int {
         const char* name;
         bool read;
@@ -342,12 +341,12 @@ zb::result_status scip_algorithm_impl::first_solve() {
         return settle_open_answer(wrapper->solve());
     // The library's own LP solver reduces the LP as it solves it and gives
     // its duals for every row; the library's presolve costs about what it
-    // saves there. At the library's default dual tolerance, met in its LP
-    // solver's own scale, a reduced cost of a column with an infinite bound
-    // can keep a wrong sign beyond the round-off the proof allows (netlib
-    // pilot87: -3.5e-10 on a column in [0, inf)), and the LP would be
-    // solved again.
-    another_way way(*wrapper, solve_way::first_lp);
+    // saves there. The library's dual tolerance stands: a tighter one from
+    // the start costs an infeasible LP many times over (netlib gosh: 4.9 s
+    // for 0.8 s), and the rare optimum whose reduced costs keep a wrong
+    // sign beyond the proof's round-off is solved again warm
+    // (certify_lp_answer).
+    another_way way(*wrapper, solve_way::search_off);
     ZB_LOG_TO(scip, info, "The model is an LP: it is solved %s, whose removed and changed rows leave no proof.",
               way.text());
     m_first_solve_search_off = true;
@@ -445,11 +444,25 @@ zb::result_status scip_algorithm_impl::certify_lp_answer(zb::result_status statu
         if (status != zb::result_status::optimum) m_lp_model->reset_solution();
         return zb::lp::settle_answer(*m_lp_model, zb::result_status::timeout, claim());
     }
+    const bool searched = another_way::searching(*wrapper) && !m_first_solve_search_off;
+    // An optimum of the LP as given whose dual bound fails (a reduced cost
+    // of a wrong sign beyond the proof's round-off, within the library's
+    // dual tolerance): first solved on from its final basis at the tighter
+    // tolerance, which takes a few pivots where a solve from the start
+    // takes the whole time again.
+    if (status == zb::result_status::optimum && !searched && solve_warm(first.text, proof)) {
+        const zb::lp::answer_verdict warm =
+            zb::lp::judge_answer(*m_lp_model, status, m_lp_model->get_solution().get_full_x(), claim(), &proof);
+        if (!warm.certificate_failed) return zb::lp::settle_answer(*m_lp_model, status, claim(), &proof);
+        ZB_LOG_TO(scip, notice, "%s: the warm solve's answer fails its certificate too.",
+                  warm.text.substr(0, warm.text.find("; result status")));
+        take_library_point();
+    }
     // Without presolve and propagation first where they run (they leave no
     // proof of the rows they remove or change), then, where that answer
     // fails its proof too or they were off, once by the tighter simplex.
     std::vector<solve_way> ways;
-    if (another_way::searching(*wrapper) && !m_first_solve_search_off) ways.push_back(solve_way::search_off);
+    if (searched) ways.push_back(solve_way::search_off);
     ways.push_back(solve_way::tighter_simplex);
     std::string reason = first.text;
     zb::result_status settled = status;
@@ -478,6 +491,41 @@ zb::result_status scip_algorithm_impl::certify_lp_answer(zb::result_status statu
         reason = verdict.text;
     }
     return zb::lp::settle_answer(*m_lp_model, status, claim(), &proof);
+}
+
+bool scip_algorithm_impl::solve_warm(const std::string& reason, zb::lp::answer_certificate& proof) {
+    if (!m_lp_model->is_solution_valid()) return false;
+    bool read = false;
+    double tolerance = 0.0;
+    const double tighter = tighter_dual_tolerance(*wrapper, read, tolerance);
+    zb::lp::lp_solution solution = m_lp_model->get_solution();
+    zb::math::vec_t<double> x = solution.get_full_x();
+    std::vector<double> point(x.get_item_count(), 0.0);
+    for (std::size_t j = 0; j < point.size(); ++j) point[j] = x.get(j);
+    std::vector<double> duals;
+    ZB_LOG_TO(scip, notice,
+              "%s: the LP is solved on from the library's final basis by its LP solver's primal simplex at a dual "
+              "feasibility tolerance of %g, and that answer is held to its own proof.",
+              reason.substr(0, reason.find("; result status")), tighter);
+    bool solved = false;
+    {
+        const standard_error_to_log library_notes;
+        solved = wrapper->resolve_lp_warm(tighter, std::max(seconds_left(), c_least_solve_seconds),
+                                          m_lp_model->get_rows(), m_lp_model->get_cols(), point, duals);
+    }
+    if (!solved) {
+        ZB_LOG_TO(scip, notice, "The library's LP gives no optimum solved on warm: it is solved again from the start.");
+        return false;
+    }
+    for (std::size_t j = 0; j < point.size(); ++j) x.set(j, point[j]);
+    solution.set_full_x(x);
+    m_lp_model->set_solution(solution, true);
+    zb::result_status status = zb::result_status::optimum;
+    proof = zb::lp::answer_certificate();
+    proof.row_duals = std::move(duals);
+    complete_bound_row_duals(*m_lp_model, proof.row_duals);
+    if (m_proof_filter) m_proof_filter(status, proof);
+    return true;
 }
 
 bool scip_algorithm_impl::solve_tighter(zb::result_status& status) {

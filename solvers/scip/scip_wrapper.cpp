@@ -267,6 +267,13 @@ bool scip_wrapper::init_function_names(zb::library_loader& loader) {
     };
     for (const char* name : c_scip_function_names) record(name);
     for (const char* name : c_scip_accessor_names) record(name);
+    // The warm re-solve's calls are not needed: without them an LP whose
+    // proof fails is solved again from the start.
+    const auto record_if_found = [&](const char* name) {
+        if (!loader.has_function(name) && loader.get_function_link(name) != nullptr) loader.add_function_to_map(name);
+    };
+    for (const char* name : c_scip_warm_lp_names) record_if_found(name);
+    for (const char* name : c_scip_warm_lp_accessor_names) record_if_found(name);
     if (!all) ZB_LOG_TO(scip, warning, "Not all functions from SCIP dynamic library were found.");
     return all;
 }

@@ -121,6 +121,20 @@ public:
     // no value for every row or column (a row its presolve removed or
     // changed, no ray kept, no solved problem).
     zb::lp::answer_certificate lp_certificate(zb::result_status status, std::size_t rows, std::size_t cols) const;
+    // The library's last LP, solved to optimality, solved again by its LP
+    // solver's primal simplex from its final basis at the LP solver's dual
+    // feasibility tolerance `tolerance` within `seconds`; its LP solver's
+    // own tolerances are set back after it. True, with that solve's point
+    // in `point` (a column outside the LP keeps the value it had there) and
+    // its rows' duals in `row_duals` (0 for a row outside the LP), in the
+    // model's units and sense, for `rows` rows and `cols` columns, when it
+    // ends optimal. False where the calls are not bound, the library's LP
+    // solver does not read its dual tolerance as the library's own (its
+    // parameter codes are not those the adapter is made for), the last
+    // solve was not of an LP of the problem or that solve does not end
+    // optimal; then the library's figures and solution are its last solve's.
+    bool resolve_lp_warm(double tolerance, double seconds, std::size_t rows, std::size_t cols,
+                         std::vector<double>& point, std::vector<double>& row_duals) const;
     // Whether every constraint of the library's original problem is linear:
     // a problem the library read with others (a semi-continuous column's)
     // comes back with them as free rows, no model of the problem.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "solvers/scip/scip_wrapper.h"
 
@@ -105,6 +106,81 @@ zb::lp::answer_certificate scip_wrapper::lp_certificate(zb::result_status status
     }
     (optimum ? proof.row_duals : proof.farkas) = std::move(values);
     return proof;
+}
+
+bool scip_wrapper::resolve_lp_warm(double tolerance, double seconds, std::size_t rows, std::size_t cols,
+                                   std::vector<double>& point, std::vector<double>& row_duals) const {
+    if (scip == nullptr || settled_without_point || !function_owner->warm_lp_bound()) return false;
+    const scip_function_owner& f = *function_owner;
+    if (f.SCIPgetStage(scip) != c_scip_stage_solved || point.size() != cols) return false;
+    SCIP_LPi* lpi = nullptr;
+    int lp_rows = 0;
+    int lp_cols = 0;
+    if (f.SCIPgetLPI(scip, &lpi) != c_scip_okay || lpi == nullptr || f.SCIPlpiIsOptimal(lpi) == 0u ||
+        f.SCIPlpiGetNRows(lpi, &lp_rows) != c_scip_okay || f.SCIPlpiGetNCols(lpi, &lp_cols) != c_scip_okay ||
+        lp_rows < 0 || lp_cols < 0)
+        return false;
+    // The LP solver holds the library's dual tolerance under the code the
+    // adapter sets: where it reads another value, the code is not that
+    // parameter's.
+    double library_tolerance = 0.0;
+    double lp_tolerance = 0.0;
+    double lp_time_limit = 0.0;
+    if (!get_real_param(c_library_dual_tolerance, library_tolerance) ||
+        f.SCIPlpiGetRealpar(lpi, c_scip_lpi_dual_tolerance, &lp_tolerance) != c_scip_okay ||
+        !(std::fabs(lp_tolerance - library_tolerance) <= 1e-6 * library_tolerance) ||
+        f.SCIPlpiGetRealpar(lpi, c_scip_lpi_time_limit, &lp_time_limit) != c_scip_okay)
+        return false;
+    // The basis set again is the start of the solve: the LP solver judges
+    // it anew at the tighter tolerance instead of taking its last answer
+    // for solved.
+    std::vector<int> column_status(static_cast<std::size_t>(lp_cols));
+    std::vector<int> row_status(static_cast<std::size_t>(lp_rows));
+    if (f.SCIPlpiGetBase(lpi, column_status.data(), row_status.data()) != c_scip_okay ||
+        f.SCIPlpiSetBase(lpi, column_status.data(), row_status.data()) != c_scip_okay)
+        return false;
+    bool solved = f.SCIPlpiSetRealpar(lpi, c_scip_lpi_dual_tolerance, tolerance) == c_scip_okay &&
+                  f.SCIPlpiSetRealpar(lpi, c_scip_lpi_time_limit, std::min(seconds, lp_time_limit)) == c_scip_okay &&
+                  f.SCIPlpiSolvePrimal(lpi) == c_scip_okay && f.SCIPlpiIsOptimal(lpi) != 0u;
+    std::vector<double> x(static_cast<std::size_t>(lp_cols), 0.0);
+    std::vector<double> y(static_cast<std::size_t>(lp_rows), 0.0);
+    solved = solved && f.SCIPlpiGetSol(lpi, nullptr, x.data(), y.data(), nullptr, nullptr) == c_scip_okay;
+    f.SCIPlpiSetRealpar(lpi, c_scip_lpi_dual_tolerance, lp_tolerance);
+    f.SCIPlpiSetRealpar(lpi, c_scip_lpi_time_limit, lp_time_limit);
+    if (!solved) return false;
+    const std::vector<SCIP_Cons*> conss = row_constraints(rows);
+    const std::vector<SCIP_Var*> vars = column_variables(cols);
+    if (conss.size() != rows || vars.size() != cols) return false;
+    // As lp_certificate: the library's duals brought to the model's sense
+    // and units.
+    const double scale = (f.SCIPgetObjsense(scip) == c_scip_maximize ? -1.0 : 1.0) / problem.objective_factor;
+    std::vector<double> duals(rows, 0.0);
+    for (std::size_t i = 0; i < rows; ++i) {
+        SCIP_Cons* transformed = nullptr;
+        if (conss[i] == nullptr || f.SCIPgetTransformedCons(scip, conss[i], &transformed) != c_scip_okay ||
+            transformed == nullptr)
+            return false;
+        SCIP_Conshdlr* handler = SCIPconsGetHdlr1(f, transformed);
+        const char* kind = handler != nullptr ? f.SCIPconshdlrGetName(handler) : nullptr;
+        if (kind == nullptr || std::strcmp(kind, "linear") != 0) return false;
+        SCIP_Row* row = f.SCIPgetRowLinear(scip, transformed);
+        const int at = row != nullptr ? f.SCIProwGetLPPos(row) : -1;
+        if (at >= lp_rows) return false;
+        if (at >= 0) duals[i] = y[static_cast<std::size_t>(at)] * scale;
+    }
+    std::vector<double> values(point);
+    for (std::size_t j = 0; j < cols; ++j) {
+        SCIP_Var* variable = vars[j] != nullptr ? f.SCIPvarGetTransVar(vars[j]) : nullptr;
+        if (variable == nullptr) return false;
+        if (f.SCIPvarGetStatus(variable) != c_scip_var_status_column) continue;
+        SCIP_Col* column = f.SCIPvarGetCol(variable);
+        const int at = column != nullptr ? f.SCIPcolGetLPPos(column) : -1;
+        if (at >= lp_cols) return false;
+        if (at >= 0) values[j] = x[static_cast<std::size_t>(at)];
+    }
+    point = std::move(values);
+    row_duals = std::move(duals);
+    return true;
 }
 
 }  // namespace scipa

@@ -106,7 +106,7 @@ TEST(scip_certificate, lp_answers_hold_by_their_proofs_on_both_roads) {
                 EXPECT_TRUE(model.get_solution_info().certified);
                 EXPECT_FALSE(env.logged_part("fails its certificate too"));
                 EXPECT_EQ(env.logged_part("The model is an LP: it is solved without the library's presolve and "
-                                          "propagation at numerics/dualfeastol = 1e-09"),
+                                          "propagation, whose"),
                           !presolve);
                 if (!presolve) {
                     EXPECT_FALSE(env.logged_part("the LP is solved again"));
@@ -142,7 +142,8 @@ TEST(scip_certificate, a_problem_read_by_the_library_with_other_constraints_is_n
 // A proof planted wrong: the LP solved again another way gives its own,
 // which holds; a proof wrong every time leaves the answer UNKNOWN with the
 // reason, after the solve without presolve and propagation (where the user
-// set the presolve on) and the one by the tighter simplex.
+// set the presolve on) and the one by the tighter simplex. An optimum solved
+// without them is first solved on warm from the library's final basis.
 TEST(scip_certificate, a_proof_that_fails_is_solved_again_then_unknown) {
     SCIP_LIBRARY_OR_SKIP();
     const char* optimum =
@@ -155,6 +156,9 @@ TEST(scip_certificate, a_proof_that_fails_is_solved_again_then_unknown) {
     const char* tighter =
         "without the library's presolve and propagation, by its primal simplex at "
         "numerics/dualfeastol = 1e-09";
+    const char* warm =
+        "the LP is solved on from the library's final basis by its LP solver's primal simplex at a dual "
+        "feasibility tolerance of 1e-09";
     const struct {
         const char* name;
         const char* text;
@@ -168,14 +172,12 @@ TEST(scip_certificate, a_proof_that_fails_is_solved_again_then_unknown) {
     } cases[] = {
         {"optimum, a wrong dual once", optimum, search_on, false, c_optimum, 2,
          "the LP is solved again without the library's presolve and propagation, and that answer"},
-        {"optimum, a wrong dual once, presolve off", optimum, search_off, false, c_optimum, 2,
-         std::string("the LP is solved again ") + tighter},
-        {"optimum, a wrong dual once, an LP's default", optimum, by_default, false, c_optimum, 2,
-         std::string("the LP is solved again ") + tighter},
+        {"optimum, a wrong dual once, presolve off", optimum, search_off, false, c_optimum, 2, warm},
+        {"optimum, a wrong dual once, an LP's default", optimum, by_default, false, c_optimum, 2, warm},
         {"optimum, a wrong dual every time", optimum, search_on, true, c_unknown, 3,
          std::string("The OPTIMUM answer of the solve ") + tighter +
              " fails its certificate too: the answer is unknown."},
-        {"optimum, a wrong dual every time, presolve off", optimum, search_off, true, c_unknown, 2,
+        {"optimum, a wrong dual every time, presolve off", optimum, search_off, true, c_unknown, 3,
          std::string("The OPTIMUM answer of the solve ") + tighter +
              " fails its certificate too: the answer is unknown."},
         {"unbounded, a ray that does not fall every time", scipa::testing::c_unbounded_lp, search_on, true, c_unknown,
@@ -202,6 +204,30 @@ TEST(scip_certificate, a_proof_that_fails_is_solved_again_then_unknown) {
         EXPECT_EQ(calls, c.proofs);
         EXPECT_TRUE(env.logged_part(c.logged)) << c.logged;
         EXPECT_EQ(run.impl.get_lp_model()->get_solution_info().certified, c.status != c_unknown);
+    }
+}
+
+// z's cost beside x's differs from it by 5e-8, z in [0, inf): the library's
+// own duals of the optimum z = x = 10 leave z a reduced cost of the wrong
+// sign and prove no bound; the LP solved on from its final basis at the
+// tighter tolerance gives duals that do, without a solve from the start.
+TEST(scip_certificate, an_optimum_without_a_dual_bound_is_solved_on_warm) {
+    SCIP_LIBRARY_OR_SKIP();
+    for (const char* own_reader : {"true", "false"}) {
+        SCOPED_TRACE(std::string("system reader ") + own_reader);
+        scip_env env;
+        certified_run run(env, {{"scip.use_zb_reader", own_reader}});
+        ASSERT_TRUE(run.ready);
+        run.impl.set_lp_file_name(env.file(
+            "model.lp", "Minimize\n obj: x - 1.00000005 z\nSubject To\n r1: z - x <= 0\n r2: x + s <= 10\nEnd\n"));
+        EXPECT_EQ(run.impl.app_main(), c_optimum);
+        const zb::lp::lp_model& model = *run.impl.get_lp_model();
+        EXPECT_TRUE(model.get_solution_info().certified);
+        EXPECT_TRUE(env.logged_part("fails its certificate: column <z>"));
+        EXPECT_TRUE(env.logged_part("the LP is solved on from the library's final basis"));
+        EXPECT_FALSE(env.logged_part("the LP is solved again"));
+        EXPECT_NEAR(model.get_solution().get_objective_value(), -5e-7, 1e-12);
+        EXPECT_NEAR(model.get_solution_x(1), 10.0, 1e-9);
     }
 }
 
