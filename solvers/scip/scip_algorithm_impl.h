@@ -91,7 +91,8 @@ private:
     // stands (none without one); the status that stands.
     zb::result_status certify_lp_answer(zb::result_status status);
     // The run's first solve, its open answer settled: an LP (is_lp) without
-    // the library's presolve and propagation, unless the user set one of
+    // the library's presolve, propagation and symmetry handling (which adds
+    // rows of its own to the LP), unless the user set one of
     // them, since what they remove or change leaves no proof of the rows
     // (its duals, its Farkas multipliers) and the answer would be solved
     // again without them; any other model as the library is set.

@@ -249,7 +249,7 @@ public:
             saved_rounds.push_back({name, read, rounds});
             wrapper.set_int_param(name, 0);
         }
-        how = "without the library's presolve and propagation";
+        how = "without the library's presolve, propagation and symmetry handling";
         if (way == solve_way::search_off) return;
         algorithm_read = wrapper.get_char_param(c_library_initial_lp_algorithm, algorithm);
         wrapper.set_char_param(c_library_initial_lp_algorithm, c_primal_simplex);
@@ -262,7 +262,7 @@ public:
     ~another_way() { restore(); }
     another_way(const another_way&) = delete;
     another_way& operator=(const another_way&) = delete;
-    // Whether the library's presolve or propagation runs.
+    // Whether the library's presolve, propagation or symmetry handling runs.
     static bool searching(const scip_wrapper& library) {
         for (const char* name : c_search_rounds) {
             int rounds = 0;
@@ -270,7 +270,7 @@ public:
         }
         return false;
     }
-    // Whether the user set the library's presolve or propagation.
+    // Whether the user set the library's presolve, propagation or symmetry handling.
     static bool set_by_user(const scip_wrapper& library) {
         return std::any_of(c_search_rounds.begin(), c_search_rounds.end(),
                            [&](const char* name) { return library.param_set_by_user(name); });
@@ -287,8 +287,11 @@ public:
     }
 
 private:
-    static constexpr std::array<const char*, 3> c_search_rounds = {
-        c_library_presolve_rounds, c_library_propagation_rounds, c_library_root_propagation_rounds};
+    // The library's presolve and propagation rounds and its symmetry
+    // handling, each off at 0. The rows the symmetry handling adds to the LP
+    // are none of the model's, and their duals are lost to the proof.
+    static constexpr std::array<const char*, 4> c_search_rounds = {
+        c_library_presolve_rounds, c_library_propagation_rounds, c_library_root_propagation_rounds, c_library_symmetry};
     static constexpr char c_primal_simplex = 'p';
     struct saved_int {
         const char* name;

@@ -58,6 +58,9 @@ inline constexpr char c_library_propagation_rounds[] = "propagating/maxrounds";
 inline constexpr char c_library_root_propagation_rounds[] = "propagating/maxroundsroot";
 inline constexpr char c_library_initial_lp_algorithm[] = "lp/initalgorithm";
 inline constexpr char c_library_dual_tolerance[] = "numerics/dualfeastol";
+// The library's symmetry handling (0: off), which adds rows of its own to
+// the LP.
+inline constexpr char c_library_symmetry[] = "misc/usesymmetry";
 inline constexpr double c_library_no_time_limit = 1e20;
 
 class scip_wrapper {

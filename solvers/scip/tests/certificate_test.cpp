@@ -105,8 +105,8 @@ TEST(scip_certificate, lp_answers_hold_by_their_proofs_on_both_roads) {
                 const zb::lp::lp_model& model = *run.impl.get_lp_model();
                 EXPECT_TRUE(model.get_solution_info().certified);
                 EXPECT_FALSE(env.logged_part("fails its certificate too"));
-                EXPECT_EQ(env.logged_part("The model is an LP: it is solved without the library's presolve and "
-                                          "propagation, whose"),
+                EXPECT_EQ(env.logged_part("The model is an LP: it is solved without the library's presolve, "
+                                          "propagation and symmetry handling, whose"),
                           !presolve);
                 if (!presolve) {
                     EXPECT_FALSE(env.logged_part("the LP is solved again"));
@@ -150,11 +150,12 @@ TEST(scip_certificate, a_proof_that_fails_is_solved_again_then_unknown) {
         "Maximize\n obj: 3 x + 2 y\nSubject To\n c1: x + y <= 4\n c2: x + 3 y <= 6\n c3: x <= 3\nEnd\n";
     const std::map<std::string, std::string> search_off = {{"scip_presolving/maxrounds", "0"},
                                                            {"scip_propagating/maxroundsroot", "0"},
-                                                           {"scip_propagating/maxrounds", "0"}};
+                                                           {"scip_propagating/maxrounds", "0"},
+                                                           {"scip_misc/usesymmetry", "0"}};
     const std::map<std::string, std::string> search_on = {{"scip_presolving/maxrounds", "-1"}};
     const std::map<std::string, std::string> by_default;
     const char* tighter =
-        "without the library's presolve and propagation, by its primal simplex at "
+        "without the library's presolve, propagation and symmetry handling, by its primal simplex at "
         "numerics/dualfeastol = 1e-09";
     const char* warm =
         "the LP is solved on from the library's final basis by its LP solver's primal simplex at a dual "
@@ -171,7 +172,8 @@ TEST(scip_certificate, a_proof_that_fails_is_solved_again_then_unknown) {
         std::string logged;
     } cases[] = {
         {"optimum, a wrong dual once", optimum, search_on, false, c_optimum, 2,
-         "the LP is solved again without the library's presolve and propagation, and that answer"},
+         "the LP is solved again without the library's presolve, propagation and symmetry handling, and that "
+         "answer"},
         {"optimum, a wrong dual once, presolve off", optimum, search_off, false, c_optimum, 2, warm},
         {"optimum, a wrong dual once, an LP's default", optimum, by_default, false, c_optimum, 2, warm},
         {"optimum, a wrong dual every time", optimum, search_on, true, c_unknown, 3,
