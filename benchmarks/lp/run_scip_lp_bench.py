@@ -16,9 +16,10 @@ Each run is a whole process (start-up included) with the library the
 pyscipopt wheel carries, pinned with taskset to --pin's cores. Printed: one
 line per instance and build (outcome, objective, wall time, whether the
 manager took the answer with its certificate, how many further solves the
-adapter logged), then per build the shifted geometric mean (shift 1 s) and
-the total of the times, the answers certified, and every instance whose
-outcome or objective (1e-6 relative) differs from the first build's.
+adapter logged from the start, and how many on from the library's final
+basis), then per build the shifted geometric mean (shift 1 s) and the total
+of the times, the answers certified, and every instance whose outcome or
+objective (1e-6 relative) differs from the first build's.
 
 Standard library only.
 """
@@ -96,6 +97,7 @@ def run_one(python, extra_path, model, library, timeout, settings, pin, work):
         "seconds": seconds,
         "certified": re.search(r"<scip> answers \S+ with its certificate", log) is not None,
         "again": log.count("the LP is solved again") + log.count("solving the model's elastic LP"),
+        "warm": log.count("the LP is solved on from the library's final basis"),
     }
 
 
@@ -137,7 +139,7 @@ def main():
                 r = run_one(python, extra, model, library, args.timeout, args.set + own, args.pin, work)
                 results[name][short] = r
                 print(f"{short:10s} {name:8s} {r['outcome']:10s} {r['objective']!s:>22s} {r['seconds']:8.2f} s "
-                      f"certified={r['certified']!s:5s} again={r['again']}", flush=True)
+                      f"certified={r['certified']!s:5s} again={r['again']} warm={r['warm']}", flush=True)
             os.remove(model)
     finally:
         shutil.rmtree(work, ignore_errors=True)
@@ -149,8 +151,9 @@ def main():
         sgm = shifted_geometric_mean(times, SHIFT)
         certified = sum(r["certified"] for r in results[name].values())
         again = sum(r["again"] > 0 for r in results[name].values())
+        warm = sum(r["warm"] > 0 for r in results[name].values())
         print(f"{name}: {len(times)} runs, s.g.m. {sgm:.3f} s, total {sum(times):.1f} s, certified {certified}, "
-              f"solved again {again}")
+              f"solved again {again}, solved on warm {warm}")
         if name != first:
             for short, r in results[name].items():
                 if not same_answer(r, results[first][short]):
@@ -158,11 +161,11 @@ def main():
     if args.csv:
         with open(args.csv, "w", newline="") as handle:
             writer = csv.writer(handle)
-            writer.writerow(["instance", "build", "outcome", "objective", "seconds", "certified", "again"])
+            writer.writerow(["instance", "build", "outcome", "objective", "seconds", "certified", "again", "warm"])
             for name, _, _, _ in builds:
                 for short, r in results[name].items():
                     writer.writerow([short, name, r["outcome"], r["objective"], f"{r['seconds']:.3f}", r["certified"],
-                                     r["again"]])
+                                     r["again"], r["warm"]])
 
 
 if __name__ == "__main__":
