@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <limits>
 #include <memory>
@@ -277,8 +278,12 @@ public:
     }
     const std::string& text() const { return how; }
     void restore() {
+        // The library takes its symmetry handling back only before a
+        // problem is solved: the next problem loaded starts with it
+        // (scip_wrapper::settle_symmetry).
         for (const auto& saved : saved_rounds)
-            if (saved.read) wrapper.set_int_param(saved.name, saved.value);
+            if (saved.read && std::strcmp(saved.name, c_library_symmetry) != 0)
+                wrapper.set_int_param(saved.name, saved.value);
         saved_rounds.clear();
         if (algorithm_read) wrapper.set_char_param(c_library_initial_lp_algorithm, algorithm);
         algorithm_read = false;

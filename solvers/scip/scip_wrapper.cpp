@@ -441,6 +441,7 @@ bool scip_wrapper::load_model_from_file(const std::string& path) {
     // zero as they read: the file is read at the lowest threshold, and the
     // model read then settles it as a model handed over does.
     const bool settle = lower_zero_threshold_for_reading();
+    settle_symmetry();
     const int code = f.SCIPreadProb(scip, path.c_str(), nullptr);
     // The library's problem is the file's now, and the model read from it too.
     main_lp_model.clear_data();
@@ -476,7 +477,14 @@ bool scip_wrapper::load_model(const zb::lp::lp_model& model) {
     if (!sc_zb_converter().read_sc_model_from_lp_model(model, library(), problem)) return false;
     settle_nlp_pivot_order(model.get_objective_quad_count() != 0);
     settle_linear_presolve(model.get_objective_quad_count() != 0);
+    settle_symmetry();
     return true;
+}
+
+void scip_wrapper::settle_symmetry() {
+    if (!exist_param(c_library_symmetry)) return;
+    if (library_symmetry < 0 && !get_int_param(c_library_symmetry, library_symmetry)) return;
+    function_owner->SCIPsetIntParam(scip, c_library_symmetry, library_symmetry);
 }
 
 void scip_wrapper::settle_linear_presolve(bool quadratic_objective) {
@@ -799,6 +807,8 @@ bool scip_wrapper::get_solution(zb::lp::lp_solution& solution) const {
 
 int scip_wrapper::set_param_from_text(const std::string& name, const std::string& value) {
     const int code = scan_and_set_param(name, value);
+    // The user's symmetry handling is the one each problem starts with.
+    if (name == c_library_symmetry) library_symmetry = -1;
     note_user_param(name, code == c_scip_okay);
     return code;
 }

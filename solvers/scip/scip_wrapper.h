@@ -277,6 +277,11 @@ private:
     // to 1e-9 only), unless the user set that parameter; a later model
     // without one gets the library's default back.
     void settle_linear_presolve(bool quadratic_objective);
+    // Each problem loaded starts with the symmetry handling the library had
+    // before the first one (the user's where set): an LP's solves turn it
+    // off for themselves, and the library takes it back only before a
+    // problem is solved.
+    void settle_symmetry();
     // For a model with a row entry the library would take for zero while its
     // term can pass the feasibility tolerance within its column's bounds, the
     // library's zero threshold goes below the smallest such entry, unless the
@@ -299,6 +304,9 @@ private:
     // The library's zero threshold before settle_zero_threshold first read it
     // (0: not read yet).
     double library_zero_threshold = 0.0;
+    // The library's symmetry handling as it was before the first problem
+    // or the user's last setting of it (-1 before it is read).
+    int library_symmetry = -1;
     zb::static_string_t<2042> log_line;
     zb::lp::lp_model main_lp_model;
     zb::result_status result_status = zb::result_status::unknown;

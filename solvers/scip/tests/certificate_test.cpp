@@ -115,6 +115,13 @@ TEST(scip_certificate, lp_answers_hold_by_their_proofs_on_both_roads) {
                 if (c.status == c_optimum) {
                     EXPECT_NEAR(model.get_solution().get_objective_value(), c.objective, 1e-9);
                 }
+                // The library refused none of the settings, and the next
+                // problem starts with its symmetry handling again.
+                for (const std::string& problem : env.problems()) EXPECT_EQ(problem.find("ERROR"), std::string::npos);
+                int symmetry = 0;
+                ASSERT_TRUE(run.impl.get_wrapper()->load_model(model));
+                EXPECT_TRUE(run.impl.get_wrapper()->get_int_param("misc/usesymmetry", symmetry));
+                EXPECT_NE(symmetry, 0);
             }
         }
     }
