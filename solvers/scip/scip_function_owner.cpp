@@ -14,6 +14,14 @@ void bind(const zb::library_loader& loader, const char* name, Fn& entry) {
 
 }  // namespace
 
+void record_warm_lp_functions(zb::library_loader& loader) {
+    const auto record_if_found = [&](const char* name) {
+        if (!loader.has_function(name) && loader.get_function_link(name) != nullptr) loader.add_function_to_map(name);
+    };
+    for (const char* name : c_scip_warm_lp_names) record_if_found(name);
+    for (const char* name : c_scip_warm_lp_accessor_names) record_if_found(name);
+}
+
 #define SCIPA_BIND(name) bind(loader, #name, name)
 // A call the library may lack: left empty, without a message, where the
 // loader has not recorded it.

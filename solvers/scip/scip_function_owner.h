@@ -205,6 +205,10 @@ inline constexpr int c_scip_lpi_time_limit = 11;
 // A variable's status: one with a column of the LP.
 inline constexpr int c_scip_var_status_column = 2;
 
+// Records in `loader` the calls of the warm re-solve the library has, each
+// without a message where it lacks one.
+void record_warm_lp_functions(zb::library_loader& loader);
+
 struct scip_function_owner {
     int (*SCIPmajorVersion)() = nullptr;
     int (*SCIPminorVersion)() = nullptr;

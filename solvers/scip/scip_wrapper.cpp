@@ -267,13 +267,8 @@ bool scip_wrapper::init_function_names(zb::library_loader& loader) {
     };
     for (const char* name : c_scip_function_names) record(name);
     for (const char* name : c_scip_accessor_names) record(name);
-    // The warm re-solve's calls are not needed: without them an LP whose
-    // proof fails is solved again from the start.
-    const auto record_if_found = [&](const char* name) {
-        if (!loader.has_function(name) && loader.get_function_link(name) != nullptr) loader.add_function_to_map(name);
-    };
-    for (const char* name : c_scip_warm_lp_names) record_if_found(name);
-    for (const char* name : c_scip_warm_lp_accessor_names) record_if_found(name);
+    // The warm re-solve's calls are not needed: they leave `all` as it is.
+    record_warm_lp_functions(loader);
     if (!all) ZB_LOG_TO(scip, warning, "Not all functions from SCIP dynamic library were found.");
     return all;
 }
@@ -479,12 +474,6 @@ bool scip_wrapper::load_model(const zb::lp::lp_model& model) {
     settle_linear_presolve(model.get_objective_quad_count() != 0);
     settle_symmetry();
     return true;
-}
-
-void scip_wrapper::settle_symmetry() {
-    if (!exist_param(c_library_symmetry)) return;
-    if (library_symmetry < 0 && !get_int_param(c_library_symmetry, library_symmetry)) return;
-    function_owner->SCIPsetIntParam(scip, c_library_symmetry, library_symmetry);
 }
 
 void scip_wrapper::settle_linear_presolve(bool quadratic_objective) {

@@ -1,6 +1,8 @@
 // The library's proofs of its last answer to an LP: the rows' duals, the
 // rows' Farkas multipliers and the primal ray, read from the transformed
-// problem and its last LP and carried to the model's units and sense.
+// problem and its last LP and carried to the model's units and sense; the
+// last LP solved on warm for them; and the symmetry handling each problem
+// starts with, off for an LP's solves (its rows are none of the model's).
 
 #include <algorithm>
 #include <cmath>
@@ -106,6 +108,12 @@ zb::lp::answer_certificate scip_wrapper::lp_certificate(zb::result_status status
     }
     (optimum ? proof.row_duals : proof.farkas) = std::move(values);
     return proof;
+}
+
+void scip_wrapper::settle_symmetry() {
+    if (!exist_param(c_library_symmetry)) return;
+    if (library_symmetry < 0 && !get_int_param(c_library_symmetry, library_symmetry)) return;
+    function_owner->SCIPsetIntParam(scip, c_library_symmetry, library_symmetry);
 }
 
 bool scip_wrapper::resolve_lp_warm(double tolerance, double seconds, std::size_t rows, std::size_t cols,
