@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/base/ssb.h"
 #include "core/base/time.h"
@@ -152,6 +155,23 @@ zb::lp::answer_claim kova_claim() {
     claim.relaxation = true;
     claim.module = zb::logs::module_type::kova;
     return claim;
+}
+
+// The significant digits the duals are rounded to, in turn, where the
+// duals as computed leave the dual bound short.
+constexpr int c_short_dual_digits[] = {15, 12, 9, 6};
+
+// Each multiplier rounded to `digits` significant decimal digits (the double
+// nearest that decimal).
+std::vector<double> short_multipliers(const std::vector<double>& y, int digits) {
+    std::vector<double> out(y);
+    char text[64];
+    for (double& v : out) {
+        if (v == 0.0 || !std::isfinite(v)) continue;
+        std::snprintf(text, sizeof text, "%.*e", digits - 1, v);
+        v = std::strtod(text, nullptr);
+    }
+    return out;
 }
 
 }  // namespace
@@ -415,7 +435,22 @@ zb::lp::answer_certificate kova_algorithm_impl::certificate_of(zb::result_status
     };
     if (holds(proof)) return proof;
     zb::lp::answer_certificate own = solver->certificate(outcome, false);
-    return holds(own) ? own : proof;
+    if (holds(own)) return own;
+    // A basic column's reduced cost is zero in exact arithmetic, but the
+    // duals in doubles leave it at the round-off of its terms, which the
+    // bound charges over the distance to the column's bound (1e-10 over a
+    // range of 1e9). The exact duals of data written in few digits often
+    // have few digits themselves: the duals rounded to fewer digits cancel
+    // the basic columns' costs exactly, and are handed where they prove the
+    // claim (any multipliers give a valid bound).
+    for (const zb::lp::answer_certificate* from : {&proof, &own}) {
+        for (const int digits : c_short_dual_digits) {
+            zb::lp::answer_certificate shortened = *from;
+            shortened.row_duals = short_multipliers(from->row_duals, digits);
+            if (holds(shortened)) return shortened;
+        }
+    }
+    return proof;
 }
 
 zb::result_status kova_algorithm_impl::settle_certified(zb::result_status outcome) {
