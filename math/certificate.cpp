@@ -232,6 +232,11 @@ certificate_check check_dual_bound(const lp_view& lp, const double* x, const dou
     return given.holds ? given : dropped;
 }
 
+std::vector<double> reduced_costs_of_multipliers(const lp_view& lp, const double* y) {
+    if (!has_data(lp) || (lp.rows != 0 && y == nullptr)) return {};
+    return reduced_costs_of(lp, std::vector<double>(y, y + lp.rows), 1.0).value;
+}
+
 certificate_check check_ray(const lp_view& lp, const double* d) {
     if (!has_data(lp) || d == nullptr) return failure(certificate_fault::size);
     const double sense = lp.maximize ? -1.0 : 1.0;

@@ -230,6 +230,19 @@ TEST(certificate, the_dual_bound_of_multipliers_near_cancelling_ones_stays_below
     }
 }
 
+TEST(certificate, reduced_costs_the_multipliers_cancel_come_out_exactly_zero) {
+    // 1.6e7 - (4e6 + 1.2e7) is 0 to the last digit; x0 keeps its cost.
+    const std::vector<double> y = {0, -4e6, 4};
+    const std::vector<double> r = zb::math::reduced_costs_of_multipliers(cancelling.view(), y.data());
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0], -9.4e-9);
+    EXPECT_EQ(r[1], 0.0);
+    // One unit in the last place of y2 leaves 3e6 of it: 1.3e-9, not 0.
+    const std::vector<double> off = {0, -4e6, std::nextafter(4.0, 5.0)};
+    const std::vector<double> moved = zb::math::reduced_costs_of_multipliers(cancelling.view(), off.data());
+    EXPECT_DOUBLE_EQ(moved[1], -3e6 * (std::nextafter(4.0, 5.0) - 4.0));
+}
+
 struct ray_case {
     const char* name;
     const small_lp* lp;

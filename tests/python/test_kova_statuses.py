@@ -180,9 +180,13 @@ def test_kova_answers_the_exact_reference_on_wide_lps(road, tmp_path):
 #   (or on a cost of 5e12);
 # - 413: the duals of the final basis a few units in the last place off the
 #   short ones (-4e6, 4) that cancel a cost of 1.6e7 exactly on a column
-#   ranging over 2e9.
+#   ranging over 2e9;
+# - 985, 1278: a basic column ranging over 2e9 keeps a reduced cost of
+#   2.5e-11 (3.4e-11) that the binding rows' duals (3.2e6, 1.2e7) cannot
+#   cancel; a row that does not bind takes it up for 1e-10 of the bound.
 # Each ended UNKNOWN, or off the exact optimum.
-ONCE_WRONG = {"scaled": [413, 599, 776, 970, 1324, 1499], "unscaled": [413, 599, 776, 970, 1324, 1499]}
+ONCE_WRONG = {"scaled": [413, 599, 776, 970, 985, 1278, 1324, 1499],
+              "unscaled": [413, 599, 776, 970, 985, 1278, 1324, 1499]}
 
 
 @pytest.mark.parametrize(("road", "seed"), [(road, seed) for road, seeds in ONCE_WRONG.items() for seed in seeds])
@@ -191,13 +195,12 @@ def test_kova_answers_the_exact_reference_on_wide_lps_once_wrong(road, seed, tmp
     assert fault is None, fault
 
 
-# Seeds whose optimum the multipliers of KOVA's final basis do not prove: a
-# basic column ranging over 2e9 keeps a reduced cost at the round-off of the
-# duals (1e-11 .. 1e-9 beside terms of 1e4 .. 1e10), which the dual bound
-# charges over the range, beyond the tolerance, and no double multipliers
-# of the binding rows cancel it. KOVA answers UNKNOWN (never a wrong
-# status): a row that does not bind could take that reduced cost up.
-DUALS_SHORT_OVER_A_WIDE_RANGE = {"scaled": [666, 806, 985, 1278, 1401], "unscaled": [666, 806, 985, 1278, 1401]}
+# Seeds whose optimum no multipliers in doubles prove: every row binds with
+# a large dual (1.65e9, 2e4, 1e2), and a basic column ranging over 2e9
+# keeps a reduced cost at their round-off (1e-13 .. 1e-7) that the dual
+# bound charges over the range, beyond the tolerance; no row without a
+# dual is there to take it up. KOVA answers UNKNOWN, never a wrong status.
+DUALS_SHORT_OVER_A_WIDE_RANGE = {"scaled": [666, 806, 1401], "unscaled": [666, 806, 1401]}
 
 
 @pytest.mark.xfail(strict=True, reason="a reduced cost at the duals' round-off charged over a range of 2e9")
