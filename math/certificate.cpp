@@ -58,6 +58,57 @@ column_products column_sums(const lp_view& lp, const std::vector<double>& w) {
     return p;
 }
 
+// The reduced costs c_j - sum_i a_ij w_i of the dual bound, each summed in
+// compensated arithmetic (every product split exactly into its rounded
+// value and its error, every sum carrying its error along), so that a
+// reduced cost the duals cancel exactly comes out exactly zero: its
+// round-off, charged over a column's range of 1e9 or more, would otherwise
+// swamp the bound. `error` bounds the distance of `value` from the exact
+// sum: 2u|value| + 2 gamma_N^2 size, N twice the number of terms (the bound
+// of a compensated dot product), and the underflow of the products.
+struct reduced_costs {
+    std::vector<double> value;
+    std::vector<double> error;
+    // |c_j| + sum_i |a_ij w_i|.
+    std::vector<double> size;
+};
+
+void two_sum(double a, double b, double& sum, double& error) {
+    sum = a + b;
+    const double z = sum - a;
+    error = (a - (sum - z)) + (b - z);
+}
+
+reduced_costs reduced_costs_of(const lp_view& lp, const std::vector<double>& w, double sense) {
+    std::vector<double> high(lp.cols, 0.0);
+    std::vector<double> low(lp.cols, 0.0);
+    std::vector<std::size_t> count(lp.cols, 1);
+    reduced_costs r{std::vector<double>(lp.cols, 0.0), std::vector<double>(lp.cols, 0.0),
+                    std::vector<double>(lp.cols, 0.0)};
+    for (std::size_t j = 0; j < lp.cols; ++j) {
+        high[j] = sense * lp.cost[j];
+        r.size[j] = std::fabs(high[j]);
+    }
+    lp.cells->visit([&](std::size_t i, std::size_t j, double a) {
+        if (i >= lp.rows || j >= lp.cols || w[i] == 0.0) return;
+        const double product = -a * w[i];
+        const double product_error = std::fma(-a, w[i], -product);
+        double sum_error = 0.0;
+        two_sum(high[j], product, high[j], sum_error);
+        low[j] += sum_error + product_error;
+        r.size[j] += std::fabs(product);
+        ++count[j];
+    });
+    for (std::size_t j = 0; j < lp.cols; ++j) {
+        r.value[j] = high[j] + low[j];
+        const double n = 2.0 * static_cast<double>(count[j] + 1);
+        const double gamma = n * c_unit_round_off / (1.0 - n * c_unit_round_off);
+        r.error[j] = 2.0 * c_unit_round_off * std::fabs(r.value[j]) + 2.0 * gamma * gamma * r.size[j] +
+                     n * std::numeric_limits<double>::denorm_min();
+    }
+    return r;
+}
+
 // The bound of one column's share min over [l, u] of r x, with the round-off
 // `own` of r and `allowance` within which r counts as zero; false when the
 // share is -infinity.
@@ -128,7 +179,7 @@ certificate_check dual_bound_of(const lp_view& lp, const double* x, const double
         bound += term;
         bound_size += std::fabs(static_cast<double>(term));
     }
-    const column_products products = column_sums(lp, w);
+    const reduced_costs reduced = reduced_costs_of(lp, w, sense);
     long double objective = sense * static_cast<long double>(lp.offset);
     double objective_size = std::fabs(lp.offset);
     double share_error = 0.0;
@@ -139,11 +190,13 @@ certificate_check dual_bound_of(const lp_view& lp, const double* x, const double
         const long double own_term = static_cast<long double>(cost) * static_cast<long double>(x[j]);
         objective += own_term;
         objective_size += std::fabs(static_cast<double>(own_term));
-        const double r = static_cast<double>(static_cast<long double>(cost) - products.sum[j]);
-        const double size = std::fabs(cost) + products.size[j];
+        const double r = reduced.value[j];
+        const double size = reduced.size[j];
+        // A product beyond the range of doubles proves nothing.
+        if (!std::isfinite(r) || !std::isfinite(size) || !std::isfinite(reduced.error[j]))
+            return failure(certificate_fault::not_finite, j, r);
         column_share share;
-        if (!share_of_column(r, long_sum_round_off(products.count[j] + 1, size, r), sign_share * size, lp.lower[j],
-                             lp.upper[j], x[j], share)) {
+        if (!share_of_column(r, reduced.error[j], sign_share * size, lp.lower[j], lp.upper[j], x[j], share)) {
             c = failure(certificate_fault::open_column_bound, j, sense * r);
             c.limit = sign_share * size;
             c.objective = sense * static_cast<double>(objective);
@@ -177,6 +230,11 @@ certificate_check check_dual_bound(const lp_view& lp, const double* x, const dou
     // of every multiplier as given is as valid, and holds where it holds.
     const certificate_check given = dual_bound_of(lp, x, y, tolerance, dual_share, false);
     return given.holds ? given : dropped;
+}
+
+std::vector<double> reduced_costs_of_multipliers(const lp_view& lp, const double* y) {
+    if (!has_data(lp) || (lp.rows != 0 && y == nullptr)) return {};
+    return reduced_costs_of(lp, std::vector<double>(y, y + lp.rows), 1.0).value;
 }
 
 certificate_check check_ray(const lp_view& lp, const double* d) {

@@ -37,6 +37,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <vector>
 
 namespace zb::math {
 
@@ -132,6 +133,14 @@ struct certificate_check {
 // share).
 certificate_check check_dual_bound(const lp_view& lp, const double* x, const double* y, double tolerance,
                                    double dual_share = c_certificate_round_off);
+
+// The reduced costs c - A'y of the multipliers `y` (`lp.rows` entries), in
+// the model's sense, each summed as the dual bound sums it: in compensated
+// arithmetic, so that a reduced cost the multipliers cancel exactly is
+// exactly zero and any other lies within a few units of its last place (and
+// the square of the round-off of its terms) of the exact value. Empty
+// without data.
+std::vector<double> reduced_costs_of_multipliers(const lp_view& lp, const double* y);
 
 // UNBOUNDED: whether `d` (`lp.cols` entries) is a direction of the
 // recession cone along which the objective falls, each row and entry

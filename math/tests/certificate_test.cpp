@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -90,6 +91,14 @@ const small_lp tiny_beside_huge =
 // the multiplier -1e-14 of the second row is round-off beside the first's 1.
 const small_lp cover_and_free = make_lp({{1, 1, 0}, {0, 0, 1}}, {1, 1, 0}, {0, 0, -kNoLimit},
                                         {kNoLimit, kNoLimit, kNoLimit}, {2, -kNoLimit}, {kNoLimit, 5});
+// min -9.4e-9 x0 + 1.6e7 x1  s.t.  1e6 x0 >= -4000002,  3 x0 - x1 = -12,
+// 3e6 x0 + 3e6 x1 = -1.2e7,  x0 <= -1, x1 in [-1e9, 1e9]: optimum 3.76e-8
+// at (-4, 0). The multipliers (0, -4e6, 4) cancel x1's cost exactly, and
+// leave x0 its cost at its upper bound: bound 9.4e-9. Its reduced cost
+// counted at the round-off of a sum of 3.2e7 over x1's range of 1e9 would
+// put the bound 0.03 below.
+const small_lp cancelling = make_lp({{1e6, 0}, {3, -1}, {3e6, 3e6}}, {-9.4e-9, 1.6e7}, {-kNoLimit, -1e9}, {-1, 1e9},
+                                    {-4000002, -12, -1.2e7}, {kNoLimit, -12, -1.2e7});
 
 struct bound_case {
     const char* name;
@@ -150,6 +159,22 @@ TEST(certificate, an_optimum_holds_by_the_dual_bound_of_its_row_multipliers) {
          false,
          certificate_fault::open_column_bound,
          0},
+        {"multipliers that cancel a cost exactly over a range of 1e9",
+         &cancelling,
+         {-4, 0},
+         {0, -4e6, 4},
+         true,
+         certificate_fault::none,
+         9.4e-9},
+        // The same multipliers off by a few units in the last place leave x1
+        // a reduced cost of 3.4e-10, 0.34 over its range: the bound falls short.
+        {"multipliers a few units off over a range of 1e9",
+         &cancelling,
+         {-4, 0},
+         {0, -4000000.0000000023, 3.9999999999999991},
+         false,
+         certificate_fault::gap,
+         -0.336228785},
         {"big-M rows and a small multiplier beside them",
          &big_m,
          {1e6 * (1 - 8.3079e-7), 1 - 8.3079e-7, 830.79, 8.3079e-7},
@@ -180,6 +205,42 @@ TEST(certificate, the_dual_bound_is_never_above_the_optimum) {
             EXPECT_LE(check.bound, 2.0);
         }
     }
+}
+
+TEST(certificate, the_dual_bound_of_multipliers_near_cancelling_ones_stays_below_the_optimum) {
+    // Each multiplier moved by up to 8 units in the last place: however
+    // near the reduced costs come to cancelling, the safe bound stays at
+    // or below the optimum 3.76e-8 (it passes it by at most the round-off
+    // of the objective's own sum).
+    const std::vector<double> x = {-4, 0};
+    for (int a = -8; a <= 8; ++a) {
+        for (int b = -8; b <= 8; ++b) {
+            double y1 = -4e6;
+            double y2 = 4;
+            for (int k = 0; k < std::abs(a); ++k) y1 = std::nextafter(y1, a > 0 ? kNoLimit : -kNoLimit);
+            for (int k = 0; k < std::abs(b); ++k) y2 = std::nextafter(y2, b > 0 ? kNoLimit : -kNoLimit);
+            const std::vector<double> y = {0, y1, y2};
+            SCOPED_TRACE(testing::Message() << a << " " << b);
+            const zb::math::certificate_check check =
+                zb::math::check_dual_bound(cancelling.view(), x.data(), y.data(), 1e-6);
+            if (check.fault != certificate_fault::open_column_bound) {
+                EXPECT_LE(check.bound, 3.76e-8);
+            }
+        }
+    }
+}
+
+TEST(certificate, reduced_costs_the_multipliers_cancel_come_out_exactly_zero) {
+    // 1.6e7 - (4e6 + 1.2e7) is 0 to the last digit; x0 keeps its cost.
+    const std::vector<double> y = {0, -4e6, 4};
+    const std::vector<double> r = zb::math::reduced_costs_of_multipliers(cancelling.view(), y.data());
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0], -9.4e-9);
+    EXPECT_EQ(r[1], 0.0);
+    // One unit in the last place of y2 leaves 3e6 of it: 1.3e-9, not 0.
+    const std::vector<double> off = {0, -4e6, std::nextafter(4.0, 5.0)};
+    const std::vector<double> moved = zb::math::reduced_costs_of_multipliers(cancelling.view(), off.data());
+    EXPECT_DOUBLE_EQ(moved[1], -3e6 * (std::nextafter(4.0, 5.0) - 4.0));
 }
 
 struct ray_case {

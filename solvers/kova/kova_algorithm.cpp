@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <limits>
 #include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/base/ssb.h"
 #include "core/base/time.h"
@@ -152,6 +157,95 @@ zb::lp::answer_claim kova_claim() {
     claim.relaxation = true;
     claim.module = zb::logs::module_type::kova;
     return claim;
+}
+
+// The significant digits the duals are rounded to, in turn, where the
+// duals as computed leave the dual bound short.
+constexpr int c_short_dual_digits[] = {15, 12, 9, 6};
+
+// Each multiplier rounded to `digits` significant decimal digits (the double
+// nearest that decimal).
+std::vector<double> short_multipliers(const std::vector<double>& y, int digits) {
+    std::vector<double> out(y);
+    char text[64];
+    for (double& v : out) {
+        if (v == 0.0 || !std::isfinite(v)) continue;
+        std::snprintf(text, sizeof text, "%.*e", digits - 1, v);
+        v = std::strtod(text, nullptr);
+    }
+    return out;
+}
+
+// One column's cells: (row, coefficient).
+using column_cells = std::vector<std::pair<std::size_t, double>>;
+
+// The multiplier a row that does not bind at `x` takes to cancel the
+// reduced cost `r` of column j through its coefficient `a` (a multiplier
+// whose sign selects an open side bounds nothing); 0 where none does.
+struct slack_row_pick {
+    std::size_t row = 0;
+    double multiplier = 0.0;
+    double loss = std::numeric_limits<double>::infinity();
+};
+
+slack_row_pick cheapest_slack_row(const zb::math::lp_view& lp, const column_cells& cells, double r,
+                                  const std::vector<long double>& activity, const std::vector<double>& w) {
+    slack_row_pick pick;
+    for (const auto& [i, a] : cells) {
+        if (w[i] != 0.0) continue;
+        const double multiplier = r / a;
+        const double side = multiplier > 0.0 ? lp.row_lower[i] : lp.row_upper[i];
+        if (!std::isfinite(multiplier) || multiplier == 0.0 || !std::isfinite(side)) continue;
+        // What the multiplier costs the bound: its share of the row's slack.
+        const double loss = std::fabs(multiplier) * std::fabs(static_cast<double>(activity[i] - side));
+        if (loss < pick.loss) pick = {i, multiplier, loss};
+    }
+    return pick;
+}
+
+// The multipliers `y` with the reduced cost of each column taken up by a
+// row that does not bind at the point `x`, where that costs the bound less
+// than the reduced cost does over the distance to the column's bound (or
+// where the bound is infinite). The multipliers of the binding rows are
+// large and cannot cancel a basic column's cost below their round-off
+// (1e-10 beside 1e6, charged over a range of 1e9); a row without a
+// multiplier takes up that remainder with a small one, which costs the
+// bound only its share of the row's slack.
+std::vector<double> slack_row_multipliers(const zb::math::lp_view& lp, const double* x, const std::vector<double>& y) {
+    const double sense = lp.maximize ? -1.0 : 1.0;
+    std::vector<column_cells> columns(lp.cols);
+    // Each row's cells as (column, coefficient).
+    std::vector<column_cells> rows(lp.rows);
+    std::vector<long double> activity(lp.rows, 0.0L);
+    lp.cells->visit([&](std::size_t i, std::size_t j, double a) {
+        if (i >= lp.rows || j >= lp.cols || a == 0.0) return;
+        columns[j].emplace_back(i, a);
+        rows[i].emplace_back(j, a);
+        activity[i] += static_cast<long double>(a) * static_cast<long double>(x[j]);
+    });
+    std::vector<double> w(lp.rows, 0.0);
+    for (std::size_t i = 0; i < lp.rows; ++i) w[i] = sense * y[i];
+    // The remainders to take up are those the certificate sees, to the last
+    // digit: summed as it sums them (a long double sum misses them by 1e-13
+    // beside terms of 1e7).
+    std::vector<double> reduced = zb::math::reduced_costs_of_multipliers(lp, y.data());
+    if (reduced.size() != lp.cols) return y;
+    for (double& r : reduced) r *= sense;
+    for (std::size_t j = 0; j < lp.cols; ++j) {
+        const double r = reduced[j];
+        if (r == 0.0 || !std::isfinite(r)) continue;
+        const double bound = r > 0.0 ? lp.lower[j] : lp.upper[j];
+        const double charged =
+            std::isfinite(bound) ? std::fabs(r) * std::fabs(x[j] - bound) : std::numeric_limits<double>::infinity();
+        const slack_row_pick pick = cheapest_slack_row(lp, columns[j], r, activity, w);
+        if (!(pick.loss < charged)) continue;
+        w[pick.row] = pick.multiplier;
+        // The row's other columns see their reduced costs move with it.
+        for (const auto& [k, a] : rows[pick.row]) reduced[k] = k == j ? 0.0 : reduced[k] - a * pick.multiplier;
+    }
+    std::vector<double> out(lp.rows, 0.0);
+    for (std::size_t i = 0; i < lp.rows; ++i) out[i] = sense * w[i];
+    return out;
 }
 
 }  // namespace
@@ -415,7 +509,34 @@ zb::lp::answer_certificate kova_algorithm_impl::certificate_of(zb::result_status
     };
     if (holds(proof)) return proof;
     zb::lp::answer_certificate own = solver->certificate(outcome, false);
-    return holds(own) ? own : proof;
+    if (holds(own)) return own;
+    // A basic column's reduced cost is zero in exact arithmetic, but the
+    // duals in doubles leave it at the round-off of its terms, which the
+    // bound charges over the distance to the column's bound (1e-10 over a
+    // range of 1e9). The exact duals of data written in few digits often
+    // have few digits themselves: the duals rounded to fewer digits cancel
+    // the basic columns' costs exactly, and are handed where they prove the
+    // claim (any multipliers give a valid bound).
+    for (const zb::lp::answer_certificate* from : {&proof, &own}) {
+        for (const int digits : c_short_dual_digits) {
+            zb::lp::answer_certificate shortened = *from;
+            shortened.row_duals = short_multipliers(from->row_duals, digits);
+            if (holds(shortened)) return shortened;
+        }
+    }
+    // Last, each of them with the reduced costs the binding rows' duals
+    // leave taken up by rows that do not bind.
+    for (const zb::lp::answer_certificate* from : {&proof, &own}) {
+        if (from->row_duals.size() != data.view().rows || x.size() != data.view().cols) continue;
+        zb::lp::answer_certificate taken_up = *from;
+        for (int digits = 0; digits <= static_cast<int>(std::size(c_short_dual_digits)); ++digits) {
+            const std::vector<double> base =
+                digits == 0 ? from->row_duals : short_multipliers(from->row_duals, c_short_dual_digits[digits - 1]);
+            taken_up.row_duals = slack_row_multipliers(data.view(), x.get_data(), base);
+            if (holds(taken_up)) return taken_up;
+        }
+    }
+    return proof;
 }
 
 zb::result_status kova_algorithm_impl::settle_certified(zb::result_status outcome) {

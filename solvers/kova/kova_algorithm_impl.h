@@ -51,7 +51,9 @@ private:
     // claim fails too.
     zb::result_status settle_certified(zb::result_status outcome);
     // The solver's proof of `outcome`; for an OPTIMUM the refined row duals,
-    // or the simplex's own where only theirs prove the claim.
+    // or the first of the simplex's own, either rounded to fewer digits, or
+    // either with the reduced costs they leave taken up by rows that do not
+    // bind, that proves the claim.
     zb::lp::answer_certificate certificate_of(zb::result_status outcome, const zb::lp::answer_claim& claim) const;
 
     zb::parallel_mip_factory pmip_factory;

@@ -508,8 +508,12 @@ double simplex_solver::range_loss_tolerance() {
     const double allowed =
         std::max(c_range_loss_tolerance * std::max(1.0, std::fabs(objective)), 64.0 * c_unit_round_off * terms);
     // A reduced cost below the round-off of the largest cost is noise of
-    // the solves (on a column of zero cost in rows of zero duals, too);
-    // judged by its own terms only, it is no noise where they are small.
+    // the duals, which carry that round-off (on a column of zero cost in
+    // rows of duals at round-off, too); judged by its own terms only, it is
+    // no noise where they are small. A column none of whose rows has a
+    // non-zero dual (in no row, or in rows whose logicals are basic) has
+    // its cost as its reduced cost, exactly: no noise of the duals reaches
+    // it, however small the cost beside the largest.
     double largest_cost = 0.0;
     for (u64 j = 0; j < n; ++j) largest_cost = std::max(largest_cost, std::fabs(c.get(j)));
     const double noise = own_round_off_only ? 0.0 : 8.0 * c_unit_round_off * largest_cost;
@@ -524,11 +528,15 @@ double simplex_solver::range_loss_tolerance() {
         // Below the round-off of c_j - a_j'y the sign of d_j means nothing.
         double size = j < n ? std::fabs(c.get(j)) : std::fabs(y.get(j - n));
         double cells = 2.0;
+        bool dual_rows = j >= n;
         if (j < n) {
-            for (const auto& cell : columns[j].cells) size += std::fabs(cell.value * y.get(cell.row));
+            for (const auto& cell : columns[j].cells) {
+                size += std::fabs(cell.value * y.get(cell.row));
+                dual_rows = dual_rows || (cell.value != 0.0 && y.get(cell.row) != 0.0);
+            }
             cells += static_cast<double>(columns[j].cells.size());
         }
-        if (std::fabs(dj) <= std::max(noise, cells * c_unit_round_off * size)) continue;
+        if (std::fabs(dj) <= std::max(dual_rows ? noise : 0.0, cells * c_unit_round_off * size)) continue;
         // The range the cost acts on: the distance to the other bound. The
         // step the basic variables allow is no measure: at a degenerate
         // vertex it is zero although the objective improves after a few

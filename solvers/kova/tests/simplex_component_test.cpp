@@ -253,6 +253,9 @@ TEST(simplex_component, no_tolerance_decides_the_status) {
         tiny_lp lp;
         int outcome;
         double objective;
+        // What the round-off of the point moves the objective by: a value
+        // of 4.5e-16 for 0 on a column of cost 1.6e7 is 7e-9.
+        double point_round_off = 0.0;
     };
     const status_case cases[] = {
         {"column in no row",
@@ -277,6 +280,36 @@ TEST(simplex_component, no_tolerance_decides_the_status) {
                  {{-inf, -3, 9.4e7}, {-4, inf, -24000}, {-4, inf, -340000}, {-3, inf, 5.2e-12}},
                  {{-1, inf, {{0, -2}, {1, -1}, {2, 3}, {3, 3}}}}},
          22, 0.0},
+        // Costs far below the largest on columns of ranges of 1e9 or more:
+        // a cost of its own (no dual reaches its rows) left at the wrong
+        // bound; duals that cancel a cost of 1.6e7 only when short; and a
+        // basic column's reduced cost the binding rows cannot cancel, taken
+        // up by a row that does not bind.
+        {"cost of -3e-9 in no row beside 6.9e6",
+         tiny_lp{false, {{-2, 0, 6900000}, {-999999998, 1000000002, -3e-9}}, {{-inf, 0, {{0, 2}}}, {-1, 4, {{0, 1}}}}},
+         30, -6900003.000000006},
+        {"short duals over a range of 2e9",
+         tiny_lp{false,
+                 {{-inf, -1, -9.4e-9}, {-1e9, 1e9, 1.6e7}},
+                 {{-4000002, inf, {{0, 1e6}}}, {-12, -12, {{0, 3}, {1, -1}}}, {-1.2e7, -1.2e7, {{0, 3e6}, {1, 3e6}}}}},
+         30, 3.76e-8, 1e-8},
+        {"a reduced cost of 3.4e-11 over 2e9 taken up by a row that does not bind",
+         tiny_lp{false,
+                 {{-inf, inf, -8200000}, {-1000000002, 999999998, -3.4e-11}, {-inf, 6, -5000}},
+                 {{2, inf, {{0, -2}, {1, 2}}},
+                  {-inf, 8, {{0, -2}, {1, 2}}},
+                  {-7, inf, {{0, -2}, {1, 3}, {2, -1}}},
+                  {-inf, -3, {{0, -2}, {1, 3}, {2, -1}}}}},
+         30, -30000.000000000034},
+        {"a reduced cost of 2.5e-11 over 2e9 taken up by a row that does not bind, maximised",
+         tiny_lp{true,
+                 {{-1000000001, 999999999, 0.00046}, {-3, 4, 6400000}},
+                 {{-7, inf, {{0, 2}, {1, 1}}},
+                  {-inf, 0, {{0, 2}, {1, 1}}},
+                  {-4e6, -4e6, {{0, 3e6}, {1, 1e6}}},
+                  {1, inf, {{0, -3}, {1, 1}}},
+                  {-inf, 4, {{0, -3}, {1, 1}}}}},
+         30, -0.0006133333333333334, 4e-9},
     };
     for (const char* scaling : {"true", "false"}) {
         for (const status_case& c : cases) {
@@ -290,7 +323,8 @@ TEST(simplex_component, no_tolerance_decides_the_status) {
             if (c.outcome != 30) continue;
             ASSERT_TRUE(run.impl.get_lp_model());
             EXPECT_NEAR(run.impl.get_lp_model()->get_objective_value(), c.objective,
-                        1e-9 * std::max(1.0, std::fabs(c.objective)));
+                        1e-9 * std::max(1.0, std::fabs(c.objective)) + c.point_round_off);
+            EXPECT_FALSE(env.contains_part("becomes UNKNOWN"));
         }
     }
 }
