@@ -96,7 +96,13 @@ bool linh_algorithm_impl::settle_by_postsolved_duals(zb::result_status& settled)
             }
         if (zeroed != 0) {
             const zb::lp::answer_verdict again = zb::lp::judge_answer(*m_lp_model, m_result_status, x, claim, &proof);
-            if (again.certified) v = again;
+            if (again.certified) {
+                ZB_LOG_TO(linh, info,
+                          "PLPS's postsolved row duals prove the OPTIMUM with %zd of them (at most %g) set "
+                          "to 0.",
+                          zeroed, c_dual_noise_share * largest);
+                v = again;
+            }
         }
     }
     if (!v.certified) {
