@@ -2,13 +2,15 @@
 // plps::plps_wrapper: the presolver's service object for the rest of the
 // system. It takes an LP model, turns it into a PLPS problem, presolves it in
 // one or more cycles, turns the reduced problem back into a new LP model and
-// later maps a solution of that model back onto the input model.
+// later maps a solution of that model back onto the input model (with the
+// dual records of an LP's presolve, its row duals too).
 //
 //   plps_wrapper wrapper;
 //   if (wrapper.load_from_lp_model(model)) {
-//       auto reduced = wrapper.run_presolver();     // empty on failure
-//       ... solve *reduced ...
-//       wrapper.run_postsolver(reduced->get_solution());  // into *model
+//       auto reduced = wrapper.run_presolver(true);  // empty on failure
+//       ... solve *reduced: its point, row duals y and reduced costs d ...
+//       wrapper.run_postsolver(reduced->get_solution(), &y, &d);  // into *model
+//       const std::vector<double>& duals = wrapper.postsolved_row_duals();
 //   }
 //
 // What crosses into the presolver: the linear objective, column limits,
