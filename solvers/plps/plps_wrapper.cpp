@@ -182,6 +182,7 @@ double plps_wrapper::get_max_diff_problems(const Problem& before, const Problem&
 std::shared_ptr<zb::lp::lp_model> plps_wrapper::run_presolver(bool dual_postsolve) {
     m_presolved_model.reset();
     m_output_rows.clear();
+    m_row_duals.clear();
     if (!m_builder) return nullptr;
     m_input_problem = std::make_shared<Problem>(m_builder->build());
 

@@ -82,6 +82,9 @@ bool linh_algorithm_impl::settle_by_postsolved_duals(zb::result_status& settled)
     zb::lp::answer_certificate proof;
     proof.row_duals = duals;
     zb::lp::answer_verdict v = zb::lp::judge_answer(*m_lp_model, m_result_status, x, claim, &proof);
+    // A point that fails its own check is left to the verdict of the solve
+    // of the model as read, which says so.
+    if (!v.certified && !v.certificate_failed) return false;
     if (!v.certified) {
         // The solve's duals carry its round-off: a dual within a small share
         // of the largest may be noise on a row whose column has no bound on
