@@ -53,9 +53,12 @@ TEST_F(linh_manager_test, pmip_use_picks_the_path_by_its_lower_cased_text_and_th
 // An LP answer of a road on which LINH does not solve the model as read,
 // PLPS's reduced model and the parallel MIP's relaxation, is held to its
 // certificate on the model as read and marked certified for the manager;
-// a MIP's answer has no LP certificate. The relaxation of max 5x + 4y over
-// 6x + 4y <= 24, x + 2y <= 6 is 21 at (3, 1.5), the MIP's optimum 20.
+// a MIP's answer has no LP certificate (PLPS's optimum by the row duals its
+// postsolve maps back, the parallel MIP's by a solve of the model as read).
+// The relaxation of max 5x + 4y over 6x + 4y <= 24, x + 2y <= 6 is 21 at
+// (3, 1.5), the MIP's optimum 20.
 constexpr const char* c_dual_bound_line = "holds by the dual bound of the model as read.";
+constexpr const char* c_postsolved_duals_line = "holds by the dual bound of PLPS's postsolved row duals.";
 
 TEST_F(linh_manager_test, lp_answers_behind_plps_and_the_parallel_mip_are_certified_on_the_model_as_read) {
     // min 2x + y + z, x + y >= 1, x + y <= 5, x - y >= -2, y + z >= 2, x
@@ -80,9 +83,9 @@ TEST_F(linh_manager_test, lp_answers_behind_plps_and_the_parallel_mip_are_certif
         bool relaxation;
         const char* proof;  // the log's line of the certificate that holds (none: "")
     } cases[] = {
-        {"an LP behind PLPS", partly_reduced, plps, result_status::optimum, 1.0, true, false, c_dual_bound_line},
+        {"an LP behind PLPS", partly_reduced, plps, result_status::optimum, 1.0, true, false, c_postsolved_duals_line},
         {"a relaxation behind PLPS", c_general_mip, plps_relaxation, result_status::optimum, 21.0, true, true,
-         c_dual_bound_line},
+         c_postsolved_duals_line},
         {"a relaxation on the parallel MIP", c_general_mip, pmip_relaxation, result_status::optimum, 21.0, true, true,
          c_dual_bound_line},
         {"an infeasible relaxation on the parallel MIP", infeasible_relaxation, pmip_relaxation,

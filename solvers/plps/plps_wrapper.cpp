@@ -166,14 +166,23 @@ double change_measure(const problem_size& before, const problem_size& after) {
                               (before.nnz - after.nnz) / before.nnz}));
 }
 
+// Whether a row of a reduced problem is left out of its presolved model:
+// a redundant row, or one without sides.
+bool left_out(const RowFlags& flags) {
+    return flags.test(RowFlag::kRedundantRow) ||
+           (flags.test(RowFlag::kLhsInfinite) && flags.test(RowFlag::kRhsInfinite));
+}
+
 }  // namespace
 
 double plps_wrapper::get_max_diff_problems(const Problem& before, const Problem& after) {
     return change_measure(problem_size(before), problem_size(after));
 }
 
-std::shared_ptr<zb::lp::lp_model> plps_wrapper::run_presolver() {
+std::shared_ptr<zb::lp::lp_model> plps_wrapper::run_presolver(bool dual_postsolve) {
     m_presolved_model.reset();
+    m_output_rows.clear();
+    m_row_duals.clear();
     if (!m_builder) return nullptr;
     m_input_problem = std::make_shared<Problem>(m_builder->build());
 
@@ -192,7 +201,7 @@ std::shared_ptr<zb::lp::lp_model> plps_wrapper::run_presolver() {
             step == 1 ? std::make_shared<Problem>(*current) : std::make_shared<Problem>(std::move(*current));
         record->result = std::make_shared<PresolveResult>();
         m_results.push_back(record);
-        const bool ok = presolve_and_solve(record->problem, *record->result, step);
+        const bool ok = presolve_and_solve(record->problem, *record->result, step, dual_postsolve);
         usable = ok;
         const double change = change_measure(before, problem_size(*record->problem));
         if (!ok || change < threshold) break;
@@ -202,7 +211,10 @@ std::shared_ptr<zb::lp::lp_model> plps_wrapper::run_presolver() {
     // A cycle that proved the problem infeasible or unbounded leaves a
     // problem that is not a reduction of the input: no model comes back.
     if (!usable || m_results.empty()) return nullptr;
-    m_presolved_model = get_lp_model_from_problem(*m_results.back()->problem);
+    const Problem& reduced = *m_results.back()->problem;
+    m_presolved_model = get_lp_model_from_problem(reduced);
+    int kept = 0;
+    for (const RowFlags& flags : reduced.matrix.rowFlagList) m_output_rows.push_back(left_out(flags) ? -1 : kept++);
     return m_presolved_model;
 }
 
@@ -277,8 +289,7 @@ std::shared_ptr<zb::lp::lp_model> plps_wrapper::get_lp_model_from_problem(const 
     int dropped = 0;
     for (int i = 0; i < rows; ++i) {
         const RowFlags flags = matrix.rowFlagList[at(i)];
-        if (flags.test(RowFlag::kRedundantRow) ||
-            (flags.test(RowFlag::kLhsInfinite) && flags.test(RowFlag::kRhsInfinite))) {
+        if (left_out(flags)) {
             ++dropped;
             continue;
         }
@@ -342,13 +353,35 @@ bool plps_wrapper::get_lp_solution_from_solp(zb::lp::lp_solution& out, const Sol
     return true;
 }
 
-bool plps_wrapper::run_postsolver(const zb::lp::lp_solution& reduced_solution) {
+bool plps_wrapper::take_reduced_duals(Solution& reduced, const std::vector<double>* row_duals,
+                                      const std::vector<double>* reduced_costs) const {
+    if (row_duals == nullptr || reduced_costs == nullptr || !m_input_problem || m_results.empty()) return false;
+    for (const std::shared_ptr<result_info>& record : m_results)
+        if (!record || !record->result || !record->result->postsolve.is_dual()) return false;
+    const std::size_t kept = static_cast<std::size_t>(
+        std::count_if(m_output_rows.begin(), m_output_rows.end(), [](int row) { return row >= 0; }));
+    if (row_duals->size() != kept || reduced_costs->size() != reduced.primal_values.size()) return false;
+    // The presolver minimises: a maximisation's duals come in negated.
+    const double sign = m_input_problem->maximise ? -1.0 : 1.0;
+    reduced.type = PostsolveType::dual;
+    reduced.row_duals.assign(m_output_rows.size(), 0.0);
+    for (std::size_t i = 0; i < m_output_rows.size(); ++i)
+        if (m_output_rows[i] >= 0) reduced.row_duals[i] = sign * (*row_duals)[at(m_output_rows[i])];
+    reduced.reduced_costs.resize(reduced_costs->size());
+    for (std::size_t j = 0; j < reduced_costs->size(); ++j) reduced.reduced_costs[j] = sign * (*reduced_costs)[j];
+    return true;
+}
+
+bool plps_wrapper::run_postsolver(const zb::lp::lp_solution& reduced_solution, const std::vector<double>* row_duals,
+                                  const std::vector<double>* reduced_costs) {
     Solution reduced;
     get_solp_from_lp_solution(reduced, reduced_solution);
+    m_row_duals.clear();
     if (m_results.empty()) {
         ZB_LOG_TO(plps, warning, "PLPS result list is empty.");
         return false;
     }
+    const bool dual = take_reduced_duals(reduced, row_duals, reduced_costs);
     for (std::size_t index = m_results.size(); index-- > 0;) {
         const std::shared_ptr<result_info>& record = m_results[index];
         if (!record || !record->result) {
@@ -363,6 +396,13 @@ bool plps_wrapper::run_postsolver(const zb::lp::lp_solution& reduced_solution) {
                       "keeping reconstructed solution for host verification.",
                       static_cast<int>(index), reduced_solution.get_x_size());
         reduced = std::move(restored);
+    }
+
+    if (dual && reduced.type == PostsolveType::dual && m_input_problem &&
+        reduced.row_duals.size() == static_cast<std::size_t>(m_input_problem->getNRows())) {
+        const double sign = m_input_problem->maximise ? -1.0 : 1.0;
+        m_row_duals.resize(reduced.row_duals.size());
+        for (std::size_t i = 0; i < reduced.row_duals.size(); ++i) m_row_duals[i] = sign * reduced.row_duals[i];
     }
 
     zb::lp::lp_solution solution;

@@ -2,13 +2,15 @@
 // plps::plps_wrapper: the presolver's service object for the rest of the
 // system. It takes an LP model, turns it into a PLPS problem, presolves it in
 // one or more cycles, turns the reduced problem back into a new LP model and
-// later maps a solution of that model back onto the input model.
+// later maps a solution of that model back onto the input model (with the
+// dual records of an LP's presolve, its row duals too).
 //
 //   plps_wrapper wrapper;
 //   if (wrapper.load_from_lp_model(model)) {
-//       auto reduced = wrapper.run_presolver();     // empty on failure
-//       ... solve *reduced ...
-//       wrapper.run_postsolver(reduced->get_solution());  // into *model
+//       auto reduced = wrapper.run_presolver(true);  // empty on failure
+//       ... solve *reduced: its point, row duals y and reduced costs d ...
+//       wrapper.run_postsolver(reduced->get_solution(), &y, &d);  // into *model
+//       const std::vector<double>& duals = wrapper.postsolved_row_duals();
 //   }
 //
 // What crosses into the presolver: the linear objective, column limits,
@@ -55,11 +57,20 @@ public:
     // Builds the problem, runs the presolve cycles and converts the last
     // reduced problem; empty when there is no usable reduced model (the
     // loaded builder is missing, the last cycle ended infeasible or
-    // unbounded, or the conversion failed).
-    std::shared_ptr<zb::lp::lp_model> run_presolver();
+    // unbounded, or the conversion failed). With `dual_postsolve` the
+    // cycles of an LP keep what maps row duals back too.
+    std::shared_ptr<zb::lp::lp_model> run_presolver(bool dual_postsolve = false);
     // Undoes every kept cycle, newest first, on the x values of a solution
     // of the presolved model and stores the result in the input model.
-    bool run_postsolver(const zb::lp::lp_solution& reduced);
+    // With the row duals and reduced costs of that solution (in the model's
+    // sense, one per row and column of the presolved model) and cycles that
+    // all kept their dual records, the row duals of the input model come
+    // back as well (postsolved_row_duals); otherwise those stay empty.
+    bool run_postsolver(const zb::lp::lp_solution& reduced, const std::vector<double>* row_duals = nullptr,
+                        const std::vector<double>* reduced_costs = nullptr);
+    // The row duals of the input model from the last run_postsolver, in the
+    // model's sense; empty when none came back.
+    const std::vector<double>& postsolved_row_duals() const { return m_row_duals; }
 
     // A new model with a storage of its own, from a (reduced) problem;
     // storage only (attach_storage) when no rows or no columns are left;
@@ -81,11 +92,21 @@ public:
     int last_status() const;
 
 private:
+    // Fills the dual part of `reduced` from the presolved model's row duals
+    // and reduced costs; false (nothing changed) when they are missing, of
+    // other sizes, or a cycle kept no dual records.
+    bool take_reduced_duals(Solution& reduced, const std::vector<double>* row_duals,
+                            const std::vector<double>* reduced_costs) const;
+
     std::shared_ptr<zb::lp::lp_model> m_input_model;
     std::shared_ptr<zb::lp::lp_model> m_presolved_model;
     std::shared_ptr<ProblemBuilder> m_builder;
     std::shared_ptr<Problem> m_input_problem;
     std::vector<std::shared_ptr<result_info>> m_results;
+    // The presolved model's row of each row of the last reduced problem
+    // (-1 for a row left out of it).
+    std::vector<int> m_output_rows;
+    std::vector<double> m_row_duals;
 };
 
 }  // namespace plps

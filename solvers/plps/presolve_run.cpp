@@ -82,14 +82,15 @@ void NumericalStatistics::printStatistics() const {
               col_dynamism, row_dynamism);
 }
 
-bool presolve_and_solve(const std::shared_ptr<Problem>& problem, PresolveResult& result, int step) {
+bool presolve_and_solve(const std::shared_ptr<Problem>& problem, PresolveResult& result, int step,
+                        bool dual_postsolve) {
     ZB_LOG_TO(plps, notice, "%s PLPS started - step %d %s", "<< ------------------------------[", step,
               "]------------------------------ >>");
     try {
         NumericalStatistics(*problem).printStatistics();
         Presolve presolve;
         presolve.addDefaultPresolvers();
-        PresolveResult reduced = presolve.apply(*problem, false);
+        PresolveResult reduced = presolve.apply(*problem, dual_postsolve);
         result.postsolve = std::move(reduced.postsolve);
         result.status = reduced.status;
         ZB_LOG_TO(plps, info, "%s presolving %s after %.3f seconds (step %d)", "PLPS",

@@ -18,8 +18,11 @@ struct result_info {
     std::shared_ptr<PresolveResult> result;
 };
 
-// Presolves `problem` in place; true unless the status is 2, 3 or 4.
-bool presolve_and_solve(const std::shared_ptr<Problem>& problem, PresolveResult& result, int step);
+// Presolves `problem` in place; true unless the status is 2, 3 or 4. With
+// `dual_postsolve` an LP's cycle keeps the records that map row duals and
+// reduced costs back as well.
+bool presolve_and_solve(const std::shared_ptr<Problem>& problem, PresolveResult& result, int step,
+                        bool dual_postsolve = false);
 
 // The ranges of a problem's coefficients, objective, bounds and sides.
 struct NumericalStatistics {

@@ -2,15 +2,17 @@
 PLPS's reduced model and the parallel MIP (a MIP's LP relaxation with
 ``linh.solve_relaxation``; an LP it hands to LINH itself), against the exact
 answer: each status and optimum holds by its certificate on the model as
-read, the optimum by the dual bound of row duals (PLPS's postsolve maps the
-point back, not the duals), the unbounded claim by a point and a ray, the
-infeasible one by a Farkas ray. A road is right when it answers the exact
-status and optimum and its log names the certificate that holds."""
+read, the optimum by the dual bound of row duals (those PLPS's postsolve maps
+back with the point, or else those of a solve of the model as read), the
+unbounded claim by a point and a ray, the infeasible one by a Farkas ray. A
+road is right when it answers the exact status and optimum and its log names
+the certificate that holds."""
 
 from __future__ import annotations
 
 import math
 import os
+import re
 
 import pytest
 
@@ -101,11 +103,67 @@ RELAXATION_ROADS = {
 STATUSES = {OPTIMAL: 30, UNBOUNDED: 22, INFEASIBLE: 20}
 
 # The log lines of a certificate that holds: the manager's for an answer of
-# the model itself, LINH's for an answer whose duals came from a solve of
-# the model as read.
+# the model itself, LINH's for an optimum of PLPS's reduced model held by the
+# row duals PLPS's postsolve maps back, and for an answer whose duals came
+# from a solve of the model as read.
 MANAGER_CERTIFIED = "<linh> answers {} with its certificate"
+POSTSOLVED_DUALS = "holds by the dual bound of PLPS's postsolved row duals"
 DIRECT_DUALS = "holds by the dual bound of the model as read"
 DIRECT_CERTIFICATE = "answer of the solve of the model as read holds by its certificate"
+DIRECT_SOLVE = "solving the model as read for one"
+
+# Three columns in [0, 10] with costs 1, 1.5 and 2 and four rows that no
+# reduction of PLPS changes (each column is held both ways): the LPs below
+# add what one reduction takes out and leave the core to LINH.
+CORE_ROWS = [([1, 2, -1], 1, INF), ([-1, 1, 2], 2, INF), ([2, -1, 1], 1, INF), ([1, 1, 1], -INF, 9)]
+
+
+def around_core(name, minimize, objective, lower, upper, rows):
+    """The core's rows (over the first three columns) and further rows."""
+    core = [(coefficients + [0] * (len(objective) - 3), lo, up) for coefficients, lo, up in CORE_ROWS]
+    return model(name, minimize, objective, lower, upper, core + rows)
+
+
+# (the presolve method whose reduction fires, the LP) for the dual postsolve
+# of each: the row duals it maps back prove the optimum on the model as read.
+REDUCED_LPS = [
+    # x4 = x3 with x3 in [0, 2]: x4 takes that bound over and supplies the
+    # core rows at it.
+    ("doubletoneq", around_core("doubleton", True, [1, 1.5, 2, 0.1, 0], [0] * 5, [10, 10, 10, 2, 10],
+                                [([0, 0, 0, 1, -1], 0, 0), ([0, 1, 1, 0, 1], 3, INF)])),
+    # The same maximised (the duals come and go negated).
+    ("doubletoneq", around_core("doubleton_max", False, [-1, -1.5, -2, -0.1, 0], [0] * 5, [10, 10, 10, 2, 10],
+                                [([0, 0, 0, 1, -1], 0, 0), ([0, 1, 1, 0, 1], 3, INF)])),
+    # A free column eliminated through an equation of four.
+    ("substitution", around_core("free_column", True, [1, 1.5, 2, 2], [0, 0, 0, -INF], [10, 10, 10, INF],
+                                 [([1, 2, -1, 1], 1, INF), ([1, 3, 1, 1], 6, 6)])),
+    # The first core row minus an equation over its columns and x3.
+    ("sparsify", around_core("equation_inside_a_row", True, [1, 1.5, 2, -1], [0] * 4, [10] * 4,
+                             [([1, 2, -1, 1], 3, 3)])),
+    # A free column of cost 1 in two >= rows with coefficients 1 and -1:
+    # the first row's dual is at least 1, so the row is met as an equation.
+    ("dualinfer", around_core("dual_of_a_row_above_zero", True, [1, 1.5, 2, 1], [0, 0, 0, -INF], [10, 10, 10, INF],
+                              [([1, 2, -1, 1], 1, INF), ([-1, 1, 2, -1], 2, INF)])),
+]
+
+# x4 = x3 - 0.5 on [1e10, 2e10] with the costs 1 and -0.999999999: a reduced
+# cost of 1e-9 over a range of 1e10 leaves the solve of the reduced model
+# 10 above the optimum, which the postsolved duals do not prove; the solve of
+# the model as read finds it (13.714...).
+WRONG_BOUND = around_core("wide_range_around_core", True, [1, 1.5, 2, 1, -0.999999999], [0, 0, 0, 1e10, 1e10],
+                          [10, 10, 10, 2e10, 2e10], [([0, 0, 0, 1, -1], 0.5, 0.5), ([1, 0, 0, 1e-10, 0], 1, INF)])
+
+# A method's line of the presolve's statistics: name, calls, success calls
+# (%), transactions, applied (%).
+METHOD_LINE = re.compile(r"\[plps\]\s+(\w+) \|\s+\d+ \|\s+[\d.]+ \|\s+(\d+) \|\s+([\d.]+) \|")
+
+
+def applied_reductions(text: str, method: str) -> int:
+    """The transactions of `method` PLPS applied, by its statistics."""
+    for name, transactions, share in METHOD_LINE.findall(text):
+        if name == method:
+            return round(int(transactions) * float(share) / 100)
+    return 0
 
 
 def relaxed(m: Model) -> Model:
@@ -156,7 +214,9 @@ def test_a_relaxations_optimum_holds_by_the_duals_of_the_model_as_read(tmp_path,
     assert expected.status == OPTIMAL and expected.objective != solve_mip(m).objective  # the relaxation's own
     answer, text = run(m, keys, tmp_path)
     check_answer(answer, expected, m)
-    assert DIRECT_DUALS in text
+    # PLPS presolves the relaxation with its dual records: its postsolve's
+    # duals prove the optimum where they come back.
+    assert DIRECT_DUALS in text or (keys == RELAXATION_ROADS["plps"] and POSTSOLVED_DUALS in text)
     assert "fails its certificate" not in text
 
 
@@ -167,4 +227,23 @@ def test_a_relaxations_claim_of_no_optimum_holds_by_the_model_as_read(tmp_path, 
     expected = solve_mip(relaxed(m))
     answer, text = run(m, keys, tmp_path)
     check_answer(answer, expected, m)
+    assert DIRECT_CERTIFICATE in text
+
+
+@pytest.mark.parametrize("method, m", [pytest.param(method, m, id=m.name) for method, m in REDUCED_LPS])
+def test_plps_postsolved_duals_prove_the_optimum_without_a_second_solve(tmp_path, method, m):
+    expected = solve_mip(m)
+    answer, text = run(m, {**PLPS, "plps.show_stat": "true"}, tmp_path)
+    check_answer(answer, expected, m)
+    assert applied_reductions(text, method) > 0
+    assert POSTSOLVED_DUALS in text
+    assert DIRECT_SOLVE not in text
+
+
+def test_an_optimum_the_postsolved_duals_do_not_prove_is_settled_by_the_model_as_read(tmp_path):
+    expected = solve_mip(WRONG_BOUND)
+    answer, text = run(WRONG_BOUND, PLPS, tmp_path)
+    check_answer(answer, expected, WRONG_BOUND)
+    assert "The dual bound of PLPS's postsolved row duals does not prove the OPTIMUM" in text
+    assert POSTSOLVED_DUALS not in text
     assert DIRECT_CERTIFICATE in text

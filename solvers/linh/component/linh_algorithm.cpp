@@ -438,7 +438,9 @@ bool linh_algorithm_impl::presolve() {
     presolver->load_from_lp_model(m_lp_model, linh_param::get_bool(linh_param::solve_relaxation));
     stopwatch watch;
     watch.begin();
-    work_model = presolver->run_presolver();
+    // The cycles of an LP keep what maps the solve's duals back too: the
+    // certificate of its optimum comes from PLPS's postsolve.
+    work_model = presolver->run_presolver(true);
     watch.end();
     m_foreign.plps += watch.duration();
     if (!work_model) {
@@ -727,7 +729,11 @@ zb::result_status linh_algorithm_impl::settle_certified(bool presolved, double e
     const zb::lp::answer_claim claim = linh_param::claim_of_answers();
     linh::linh_solver* solver = wrapper.solver.get();
     const bool direct = !presolved && !pmip_in_use && solver != nullptr && work_model == m_lp_model;
-    if (!direct) return settle_by_direct_solve(pmip_in_use ? "the parallel MIP" : "PLPS's reduced model", elapsed);
+    if (!direct) {
+        zb::result_status settled = zb::result_status::unknown;
+        if (presolved && !pmip_in_use && settle_by_postsolved_duals(settled)) return settled;
+        return settle_by_direct_solve(pmip_in_use ? "the parallel MIP" : "PLPS's reduced model", elapsed);
+    }
     const zb::result_status claimed = m_result_status;
     zb::lp::answer_certificate proof = certificate_of(*solver, claimed);
     const zb::result_status settled = zb::lp::settle_answer(*m_lp_model, claimed, claim, &proof);
@@ -784,9 +790,22 @@ bool linh_algorithm_impl::postsolve() {
         ZB_LOG_TO(linh, error, "Postsolve of <%s> failed because finished LP model is empty!", c_plps_wrapper);
         return false;
     }
+    // The row duals and reduced costs of the solve of the reduced model go
+    // with its point where the solver holds that model and has them.
+    const linh::linh_solver* solver = wrapper.solver.get();
+    const std::vector<double>* row_duals = nullptr;
+    const std::vector<double>* reduced_costs = nullptr;
+    if (solver != nullptr && !pmip_in_use && m_result_status == zb::result_status::optimum) {
+        const linh::HgSolution& solution = solver->getSolution();
+        if (solution.dual_valid && solution.row_dual.size() == work_model->get_rows() &&
+            solution.col_dual.size() == work_model->get_cols()) {
+            row_duals = &solution.row_dual;
+            reduced_costs = &solution.col_dual;
+        }
+    }
     stopwatch watch;
     watch.begin();
-    const bool ok = presolver->run_postsolver(work_model->get_solution());
+    const bool ok = presolver->run_postsolver(work_model->get_solution(), row_duals, reduced_costs);
     watch.end();
     m_foreign.plps += watch.duration();
     ZB_LOG_TO(linh, notice, "PLPS postsolve result = <%s>. Postsolve duration = %s; full solution size = %zd",

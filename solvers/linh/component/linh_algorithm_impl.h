@@ -132,6 +132,12 @@ private:
     // duals stands; else that solve's answer is held to its own certificate
     // and answers UNKNOWN when it fails. A MIP's answer is only checked.
     zb::result_status settle_by_direct_solve(const char* road, double elapsed);
+    // The verdict on an OPTIMUM of PLPS's reduced model with the row duals
+    // PLPS's postsolve mapped back onto the model as read: true (and the
+    // settled status in `settled`) when the verdict certifies the point by
+    // their dual bound; false, the model untouched, when no duals came back,
+    // the answer is no LP optimum, or their bound does not prove it.
+    bool settle_by_postsolved_duals(zb::result_status& settled);
     // One solve again `way` (its options set) within `left` seconds, and the
     // verdict on it; `infeasible_without_ray` when it claims infeasibility
     // without a Farkas ray again.

@@ -1,16 +1,20 @@
 // The certificate of an LP answer that the solver did not give on the model
-// as read: PLPS's reduced model (its postsolve maps the point back, not the
-// row duals, unless every reduction keeps them) and the parallel MIP's
-// answer of an LP relaxation. The duals come from a solve of the model as
+// as read: PLPS's reduced model and the parallel MIP's answer of an LP
+// relaxation. An optimum of PLPS's reduced model is first held to the row
+// duals PLPS's postsolve maps back with the point. Where those do not prove
+// it (or for the parallel MIP) the duals come from a solve of the model as
 // read by the solver itself, within what is left of the run's time limit
 // (for an LP from the basis a crossover finds from the road's point): their
 // dual bound holds the road's own point to OPTIMUM. Where it does not
 // hold, or that solve answers otherwise, its own answer is held to its own
 // certificate instead, and a claim that fails that too is UNKNOWN.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "core/base/time.h"
 #include "core/services/log.h"
@@ -20,10 +24,15 @@
 #include "solvers/linh/facade/linh_solver.h"
 #include "solvers/linh/simplex/HgSpx.h"
 #include "solvers/linh/wrapper/linh_param.h"
+#include "solvers/plps/plps_wrapper.h"
 
 namespace linhg {
 
 namespace {
+
+// The share of the largest row dual of a solve below which a dual may be
+// the solve's round-off (its dual feasibility tolerance is 1e-7).
+constexpr double c_dual_noise_share = 1e-9;
 
 bool lp_claim(zb::result_status status) {
     return status == zb::result_status::optimum || status == zb::result_status::unbounded ||
@@ -59,6 +68,57 @@ bool warm_start_from_point(linh::linh_solver& solver, const zb::lp::lp_model& mo
 }
 
 }  // namespace
+
+bool linh_algorithm_impl::settle_by_postsolved_duals(zb::result_status& settled) {
+    if (m_result_status != zb::result_status::optimum || !presolver || !m_lp_model->is_solution_valid()) return false;
+    const zb::lp::answer_claim claim = linh_param::claim_of_answers();
+    if (!wants_lp_certificate(*m_lp_model, m_result_status, claim)) return false;
+    const std::vector<double>& duals = presolver->postsolved_row_duals();
+    if (duals.size() != m_lp_model->get_rows()) {
+        ZB_LOG_TO(linh, info, "PLPS's postsolve gave no row duals of the model as read.");
+        return false;
+    }
+    const zb::lp::lp_model::vec_type& x = m_lp_model->get_solution().get_full_x();
+    zb::lp::answer_certificate proof;
+    proof.row_duals = duals;
+    zb::lp::answer_verdict v = zb::lp::judge_answer(*m_lp_model, m_result_status, x, claim, &proof);
+    // A point that fails its own check is left to the verdict of the solve
+    // of the model as read, which says so.
+    if (!v.certified && !v.certificate_failed) return false;
+    if (!v.certified) {
+        // The solve's duals carry its round-off: a dual within a small share
+        // of the largest may be noise on a row whose column has no bound on
+        // the side its sign asks for. Those duals set to 0 are tried once.
+        double largest = 1.0;
+        for (double y : duals) largest = std::max(largest, std::abs(y));
+        std::size_t zeroed = 0;
+        for (double& y : proof.row_duals)
+            if (y != 0.0 && std::abs(y) <= c_dual_noise_share * largest) {
+                y = 0.0;
+                ++zeroed;
+            }
+        if (zeroed != 0) {
+            const zb::lp::answer_verdict again = zb::lp::judge_answer(*m_lp_model, m_result_status, x, claim, &proof);
+            if (again.certified) {
+                ZB_LOG_TO(linh, info,
+                          "PLPS's postsolved row duals prove the OPTIMUM with %zd of them (at most %g) set "
+                          "to 0.",
+                          zeroed, c_dual_noise_share * largest);
+                v = again;
+            }
+        }
+    }
+    if (!v.certified) {
+        ZB_LOG_TO(linh, notice, "The dual bound of PLPS's postsolved row duals does not prove the OPTIMUM (%s).",
+                  v.text.empty() ? "no reason given" : v.text.c_str());
+        return false;
+    }
+    settled = zb::lp::settle_answer(*m_lp_model, m_result_status, claim, &proof);
+    if (!m_lp_model->get_solution_info().certified) return false;
+    ZB_LOG_TO(linh, notice,
+              "The OPTIMUM answer of PLPS's reduced model holds by the dual bound of PLPS's postsolved row duals.");
+    return true;
+}
 
 zb::result_status linh_algorithm_impl::settle_by_direct_solve(const char* road, double elapsed) {
     const zb::lp::answer_claim claim = linh_param::claim_of_answers();

@@ -31,6 +31,13 @@ VarBasisStatus BoundStorage::column_status(int col, double x) const {
     return VarBasisStatus::basic;
 }
 
+void Postsolve::drop_dual_of_added_side(Solution& original, int row, bool lhs) {
+    // Minimised, a left side held by its row has a dual >= 0, a right one
+    // a dual <= 0.
+    double& y = original.row_duals[at(row)];
+    if (lhs ? y > 0.0 : y < 0.0) y = 0.0;
+}
+
 double Postsolve::diff(double a, double b) const {
     if (tolerances.use_abs_feasibility) return a - b;
     return (a - b) / std::max({1.0, std::abs(a), std::abs(b)});
@@ -114,7 +121,7 @@ int Postsolve::undo(const Solution& reduced, Solution& original, const Postsolve
                 apply_parallel_col_to_original_solution(original, indices, values, first, bounds);
                 break;
             case ReductionType::substituted_col_with_row:
-                apply_substituted_column_to_original_solution(original, indices, values, first, end, bounds);
+                apply_substituted_column_to_original_solution(original, types, starts, indices, values, i, bounds);
                 break;
             case ReductionType::var_bound_change:
                 if (dual)
@@ -133,9 +140,14 @@ int Postsolve::undo(const Solution& reduced, Solution& original, const Postsolve
                 if (original.has_basis) original.row_basis[at(indices[at(first)])] = VarBasisStatus::basic;
                 break;
             case ReductionType::row_bound_change: {
-                if (!original.has_basis) break;
+                if (!dual) break;
                 const int r = static_cast<int>(values[at(first)]);
                 const bool lhs = indices[at(first)] == 1;
+                // A side the presolve added to a one-sided row (an
+                // inequality made an equation) takes no dual of its sign in
+                // the row as it was: such a dual is dropped.
+                if (indices[at(first + 2)] == 1) drop_dual_of_added_side(original, r, lhs);
+                if (!original.has_basis) break;
                 auto first_index = [&](int record) { return indices[at(starts[at(record)])]; };
                 // A side change that follows a coefficient change of the same
                 // row, itself following the row's substitution, leaves the
@@ -172,6 +184,13 @@ int Postsolve::undo(const Solution& reduced, Solution& original, const Postsolve
                 }
                 break;
             }
+            case ReductionType::sparsified_row:
+                // The target row's new form holds `scale` times the
+                // equation: the equation takes that share of its dual.
+                if (dual)
+                    original.row_duals[at(indices[at(first)])] +=
+                        values[at(first)] * original.row_duals[at(indices[at(first + 1)])];
+                break;
             case ReductionType::column_dual_value:
                 if (dual) original.reduced_costs[at(indices[at(first)])] = values[at(first)];
                 break;

@@ -57,8 +57,9 @@ public:
     void apply_parallel_col_to_original_solution(Solution& original, const std::vector<int>& indices,
                                                  const std::vector<double>& values, int first,
                                                  BoundStorage& bounds) const;
-    void apply_substituted_column_to_original_solution(Solution& original, const std::vector<int>& indices,
-                                                       const std::vector<double>& values, int first, int end,
+    void apply_substituted_column_to_original_solution(Solution& original, const std::vector<ReductionType>& types,
+                                                       const std::vector<int>& starts, const std::vector<int>& indices,
+                                                       const std::vector<double>& values, int position,
                                                        BoundStorage& bounds) const;
     void apply_var_bound_change_forced_by_column_in_original_solution(Solution& original,
                                                                       const std::vector<ReductionType>& types,
@@ -79,6 +80,9 @@ public:
     Num tolerances;
 
 private:
+    // Sets the dual of row `row` to 0 where its sign asks for the side
+    // (`lhs` or the right one) that the row did not have before.
+    static void drop_dual_of_added_side(Solution& original, int row, bool lhs);
     // The feasibility difference of a and b.
     double diff(double a, double b) const;
 };

@@ -61,6 +61,22 @@ struct SavedRow {
     }
 };
 
+// Whether column `col` sits (at value x) at a bound that one of the two
+// records before `position` tightened, on the side its reduced cost d asks
+// for: the bound a doubleton equation moved over from its eliminated
+// column, which that column's reduced cost is then due to.
+bool holds_tightened_bound(const std::vector<ReductionType>& types, const std::vector<int>& starts,
+                           const std::vector<int>& indices, const std::vector<double>& values, int position, int col,
+                           double d, double x, double tol) {
+    for (int k = position - 1; k >= 0 && k >= position - 2; --k) {
+        if (types[at(k)] != ReductionType::var_bound_change) continue;
+        const int p = starts[at(k)];
+        const bool lower = indices[at(p)] == 1;
+        if (indices[at(p + 1)] == col && lower == (d > 0.0) && std::abs(x - values[at(p + 1)]) <= tol) return true;
+    }
+    return false;
+}
+
 bool has_reason_row(int i, const std::vector<ReductionType>& types) {
     return (i >= 1 && types[at(i - 1)] == ReductionType::saved_row) ||
            (i >= 2 && types[at(i - 2)] == ReductionType::saved_row);
@@ -151,9 +167,11 @@ void Postsolve::apply_parallel_col_to_original_solution(Solution& original, cons
         original.col_basis[at(c2)] = status_of(tight2, at_ub2);
 }
 
-void Postsolve::apply_substituted_column_to_original_solution(Solution& original, const std::vector<int>& indices,
-                                                              const std::vector<double>& values, int first, int end,
-                                                              BoundStorage& bounds) const {
+void Postsolve::apply_substituted_column_to_original_solution(
+    Solution& original, const std::vector<ReductionType>& types, const std::vector<int>& starts,
+    const std::vector<int>& indices, const std::vector<double>& values, int position, BoundStorage& bounds) const {
+    const int first = starts[at(position)];
+    const int end = starts[at(position + 1)];
     const int r = indices[at(first)];
     const int n = static_cast<int>(values[at(first)]);
     const int col_block = first + n + 3;
@@ -186,36 +204,53 @@ void Postsolve::apply_substituted_column_to_original_solution(Solution& original
     const bool at_lower = !lb_inf && std::abs(diff(x[at(c)], lb)) <= tol;
     const bool at_upper = !ub_inf && std::abs(diff(x[at(c)], ub)) <= tol;
     std::vector<double>& y = original.row_duals;
+    std::vector<double>& d = original.reduced_costs;
 
-    if (at_lower || at_upper) {
-        y[at(r)] += cost / a;
-        CompensatedSum sum(cost);
-        for (int k = entries; k < entries + m; ++k) sum.add(-values[at(k)] * y[at(indices[at(k)])]);
-        original.reduced_costs[at(c)] = sum.value();
-        if (!original.has_basis) return;
-        if (original.row_basis[at(r)] == VarBasisStatus::basic && std::abs(y[at(r)]) > tol) {
-            original.col_basis[at(c)] = VarBasisStatus::basic;
-            original.row_basis[at(r)] = VarBasisStatus::at_both_bounds;
-        } else if (at_lower && at_upper) {
-            original.col_basis[at(c)] = VarBasisStatus::at_both_bounds;
-        } else {
-            original.col_basis[at(c)] = at_lower ? VarBasisStatus::at_lower_bound : VarBasisStatus::at_upper_bound;
-        }
-        return;
-    }
-    original.reduced_costs[at(c)] = 0.0;
+    // The reduced problem holds the row (with the dual y[r] found for it)
+    // or not (y[r] = 0), the column's cost moved onto the row's other
+    // columns and the column taken out of its other rows. Row r's dual
+    // grows by (cost - sum over the other rows k of a_k y_k - d_c) / a_r,
+    // which keeps every other column's reduced cost d_j as the reduced
+    // problem gave it but for (a_rj / a_r) d_c. The column's own reduced
+    // cost d_c is 0 unless the column sits at a bound and takes over the
+    // reduced cost of the other column of a doubleton equation, held by a
+    // bound the equation moved over from this column.
     double a_r = 0.0;
-    CompensatedSum sum(cost);
+    CompensatedSum rest(cost);
     for (int k = entries; k < entries + m; ++k) {
         if (indices[at(k)] == r)
             a_r = values[at(k)];
         else
-            sum.add(-values[at(k)] * y[at(indices[at(k)])]);
+            rest.add(-values[at(k)] * y[at(indices[at(k)])]);
     }
-    y[at(r)] = sum.value() / a_r;
+    if (a_r == 0.0) return;
+    double d_c = 0.0;
+    int other = -1;
+    if (n == 2 && (at_lower || at_upper)) {
+        const int k = indices[at(first + 3)] == c ? first + 4 : first + 3;
+        other = indices[at(k)];
+        const double moved = -d[at(other)] * a_r / values[at(k)];
+        if (((at_lower && moved > 0.0) || (at_upper && moved < 0.0)) &&
+            holds_tightened_bound(types, starts, indices, values, position, other, d[at(other)], x[at(other)], tol))
+            d_c = moved;
+    }
+    rest.add(-d_c);
+    const double y_reduced = y[at(r)];
+    y[at(r)] = y_reduced + rest.value() / a_r;
+    d[at(c)] = d_c - a_r * y_reduced;
+    if (d_c != 0.0) d[at(other)] = 0.0;
     if (!original.has_basis) return;
-    original.col_basis[at(c)] = VarBasisStatus::basic;
-    original.row_basis[at(r)] = VarBasisStatus::at_both_bounds;
+    if (!(at_lower || at_upper)) {
+        original.col_basis[at(c)] = VarBasisStatus::basic;
+        original.row_basis[at(r)] = VarBasisStatus::at_both_bounds;
+    } else if (original.row_basis[at(r)] == VarBasisStatus::basic && std::abs(y[at(r)]) > tol) {
+        original.col_basis[at(c)] = VarBasisStatus::basic;
+        original.row_basis[at(r)] = VarBasisStatus::at_both_bounds;
+    } else if (at_lower && at_upper) {
+        original.col_basis[at(c)] = VarBasisStatus::at_both_bounds;
+    } else {
+        original.col_basis[at(c)] = at_lower ? VarBasisStatus::at_lower_bound : VarBasisStatus::at_upper_bound;
+    }
 }
 
 void Postsolve::apply_var_bound_change_forced_by_column_in_original_solution(

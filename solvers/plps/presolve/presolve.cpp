@@ -146,7 +146,6 @@ PresolveResult Presolve::apply_in_arena(Problem& problem, bool dual_postsolve_re
     settings.time_limit = plps_param::get_double(plps_param::time_limit);
     settings.bound_relax = plps_param::get_bool(plps_param::bound_relax);
     settings.component_max_int = plps_param::get_int(plps_param::component_max_int);
-    settings.detect_lin_depend = plps_param::get_int(plps_param::detect_lin_depend);
     settings.max_rounds = plps_param::get_int(plps_param::max_rounds);
     m_global_timer = find_global_timer();
 
@@ -178,14 +177,15 @@ PresolveResult Presolve::apply_in_arena(Problem& problem, bool dual_postsolve_re
 
 void Presolve::start_run(const Problem& problem, PostsolveStorage& postsolve, bool dual_postsolve_requested,
                          const RunSettings& settings) {
+    // Every reduction of an LP keeps what its dual postsolve needs but the
+    // components solved apart, which hand back their columns' values only.
     if (dual_postsolve_requested && problem.test_flag(ProblemFlag::kContinuous)) {
-        if (settings.component_max_int == -1 && settings.detect_lin_depend == 0 &&
-            are_only_dual_postsolve_presolvers_enabled())
+        if (settings.component_max_int == -1)
             postsolve.postsolve_type = PostsolveType::dual;
         else
             ZB_LOG_TO(plps, warning,
-                      "Please turn off the presolvers substitution and sparsify and componentsdetection to use "
-                      "dual-postsolving. Continuing without dual-presolve");
+                      "The components solved apart (plps.component_max_int) give no row duals: presolving without "
+                      "dual postsolve.");
     }
     // A pseudo-Boolean problem may be presolved with a VeriPB proof log.
     if (plps_param::get_bool(plps_param::verify_veripb) && problem.test_flag(ProblemFlag::kPseudoBoolean)) {
@@ -322,15 +322,6 @@ PresolveStatus Presolve::finish_run(Problem& problem, ProblemUpdate& update, Pos
                                             problem.domains.flags);
     }
     return PresolveStatus::reduced;
-}
-
-bool Presolve::are_only_dual_postsolve_presolvers_enabled() const {
-    for (const auto& method : m_methods) {
-        if (!method->isEnabled()) continue;
-        const std::string& name = method->getName();
-        if (name == "substitution" || name == "sparsify" || name == "dualinfer" || name == "doubletoneq") return false;
-    }
-    return true;
 }
 
 PresolveStatus Presolve::evaluate_and_apply(const Timer& timer, Problem& problem, PresolveResult& result,

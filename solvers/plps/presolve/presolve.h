@@ -79,7 +79,6 @@ public:
     bool are_applied_tsx_negligible(const Problem& problem, const ProblemUpdate& update, const Statistics& delta,
                                     Delegator current);
     Delegator handle_case_exceeded(Delegator proposed);
-    bool are_only_dual_postsolve_presolvers_enabled() const;
 
     void run_presolvers(const Problem& problem, std::pair<int, int> range, ProblemUpdate& update,
                         bool& applied_sequentially, const Timer& timer);
@@ -112,7 +111,6 @@ private:
         double time_limit = 0.0;
         bool bound_relax = false;
         int component_max_int = 0;
-        int detect_lin_depend = 0;
         int max_rounds = 0;
     };
     // The method index ranges of the fast, medium and exhaustive classes.

@@ -61,13 +61,17 @@ void record_candidate(const Problem& problem, const Num& num, const PropagationS
         }
     }
     const double c = settings.offset;
+    // A relaxed bound lies beyond what the row implies: no point of the
+    // problem reaches it, so the row is kept as its reason only where the
+    // bound is the implied one.
+    const int reason = settings.relaxed ? -1 : row;
     if (upperKind) {
         v += settings.weaken;
         if (!f.test(ColFlag::kUpperInfinite)) {
             if (settings.relaxed || !(rel_value(num, (v - u) / 1000.0) < -tau)) return;
             reductions.changeColUB(col, v, row);
         } else {
-            reductions.changeColUB(col, settings.relaxed ? v + std::max(c, c * std::fabs(v)) : v, row);
+            reductions.changeColUB(col, settings.relaxed ? v + std::max(c, c * std::fabs(v)) : v, reason);
         }
     } else {
         v -= settings.weaken;
@@ -75,7 +79,7 @@ void record_candidate(const Problem& problem, const Num& num, const PropagationS
             if (settings.relaxed || !(rel_value(num, (v - l) / 1000.0) > tau)) return;
             reductions.changeColLB(col, v, row);
         } else {
-            reductions.changeColLB(col, settings.relaxed ? v - std::max(c, c * std::fabs(v)) : v, row);
+            reductions.changeColLB(col, settings.relaxed ? v - std::max(c, c * std::fabs(v)) : v, reason);
         }
     }
     reduced();

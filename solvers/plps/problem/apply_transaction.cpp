@@ -407,6 +407,7 @@ TsxResult ProblemUpdate::apply_sparsify(const Reduction*& it, const Reduction* l
         ++changedTargets;
         setRowState(target, kChanged);
         m_certificate->sparsify(eqRow, target, scale, m_problem);
+        m_postsolve.storeSparsify(eqRow, target, scale);
         if (eqRhs != 0.0) {
             const RowFlags tf = m.rowFlagList[at(target)];
             m_statistics.changed_sides +=

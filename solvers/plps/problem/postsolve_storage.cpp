@@ -183,6 +183,14 @@ void PostsolveStorage::storeCoefficientChange(int row, int col, double newValue)
     finishStorage();
 }
 
+void PostsolveStorage::storeSparsify(int eqRow, int target, double scale) {
+    if (!is_dual()) return;
+    record_types.push_back(ReductionType::sparsified_row);
+    push(orig_row(eqRow), scale);
+    push(orig_row(target), 0.0);
+    finishStorage();
+}
+
 void PostsolveStorage::compress(const std::vector<int>& rowMap, const std::vector<int>& colMap, bool full) {
     tbb::parallel_invoke([&] { compress_vector(colMap, original_col_mapping, full); },
                          [&] { compress_vector(rowMap, original_row_mapping, full); });

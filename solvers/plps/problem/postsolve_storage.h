@@ -32,6 +32,8 @@ enum class ReductionType : std::int32_t {
     column_dual_value = 13,
     row_dual_value = 14,
     coefficient_change = 15,
+    // A multiple of an equation added to another row (dual only).
+    sparsified_row = 16,
 };
 
 class PostsolveStorage {
@@ -63,6 +65,8 @@ public:
                                    const std::vector<ColFlags>& colFlags);
     void storeDualValue(bool isColumn, int index, double value);
     void storeCoefficientChange(int row, int col, double newValue);
+    // `scale` times equation `eqRow` was added to row `target`.
+    void storeSparsify(int eqRow, int target, double scale);
 
     // Append a saved row or column block without opening or closing a record.
     void push_back_row(int row, const Problem& problem);

@@ -242,6 +242,110 @@ TEST(postsolve, a_bound_forced_by_a_saved_row_moves_the_columns_dual_to_the_row)
     EXPECT_EQ(original.col_basis[0], VarBasisStatus::basic);
 }
 
+// The Lagrangian bound of row duals y on a minimisation: each row's side
+// and each column's bound the sign of its multiplier selects, -inf where
+// that side or bound is infinite.
+double lagrangian_bound(const Problem& problem, const std::vector<double>& y) {
+    const ConstraintMatrix& m = problem.matrix;
+    double bound = 0.0;
+    for (int i = 0; i < problem.getNRows(); ++i) {
+        const double v = y[at(i)];
+        if (v == 0.0) continue;
+        const bool lhs = v > 0.0;
+        if (m.rowFlagList[at(i)].test(lhs ? RowFlag::kLhsInfinite : RowFlag::kRhsInfinite)) return -inf;
+        bound += v * (lhs ? m.leftSides[at(i)] : m.rightSides[at(i)]);
+    }
+    for (int j = 0; j < problem.getNCols(); ++j) {
+        const SparseVectorView column = m.getColumnCoefficients(j);
+        double d = problem.objective[at(j)];
+        for (int k = 0; k < column.length; ++k) d -= column.values[k] * y[at(column.indices[k])];
+        if (d == 0.0) continue;
+        const bool lower = d > 0.0;
+        if (problem.domains.flags[at(j)].test(lower ? ColFlag::kLowerInfinite : ColFlag::kUpperInfinite)) return -inf;
+        bound += d * (lower ? problem.domains.lower_bounds[at(j)] : problem.domains.upper_bounds[at(j)]);
+    }
+    return bound;
+}
+
+struct dual_case {
+    const char* name;
+    TinyModel model;
+    std::function<void(PostsolveStorage&, const Problem&)> store;
+    // The reduced problem's optimum in original indices (an eliminated
+    // column's value and a removed row's dual are 0).
+    std::vector<double> x;
+    std::vector<double> y;
+    std::vector<double> d;
+    double optimum;
+};
+
+// The dual postsolve of the reductions that remove rows or change them:
+// the row duals it maps back give the Lagrangian bound of the optimum on the
+// problem as it was, worked out by hand.
+TEST(postsolve, mapped_back_row_duals_bound_the_original_optimum) {
+    plps_env env;
+    const dual_case cases[] = {
+        // min x0 + x1 + 3 x2, x0 - x1 = 0, x0 + x1 + x2 >= 2 on [0, 10]:
+        // the second row plus the equation is 2 x0 + x2 >= 2, with duals
+        // (-1, 1); the equation's own dual is 0, the optimum 2.
+        {"a multiple of an equation added to a row",
+         {{1, 1, 3}, {0, 0, 0}, {10, 10, 10}, {}, {{1, -1, 0}, {1, 1, 1}}, {0, 2}, {0, inf}},
+         [](PostsolveStorage& s, const Problem&) { s.storeSparsify(0, 1, 1.0); },
+         {1, 1, 0},
+         {-1, 1},
+         {0, 0, 2},
+         2.0},
+        // min 2 x0 + x1 + 3 x2, x0 + x1 + x2 = 4, x0 - x2 >= 1, x0 free: x0
+        // taken out through the equation leaves -x1 - 2 x2 >= -3 (dual 1)
+        // and 8 - x1 + x2; the optimum is 5 at (1, 3, 0), duals (1, 1).
+        {"a free column eliminated through an equation of three",
+         {{2, 1, 3}, {-inf, 0, 0}, {inf, 10, 10}, {}, {{1, 1, 1}, {1, 0, -1}}, {4, 1}, {4, inf}},
+         [](PostsolveStorage& s, const Problem& p) { s.storeSubstitution(0, 0, p); },
+         {0, 3, 0},
+         {0, 1},
+         {0, 0, 3},
+         5.0},
+        // min -x1, x0 - x1 = 0, x0 in [0, 2], x1 in [0, 10]: x0 taken out
+        // leaves x1 in [0, 2] with reduced cost -1 at 2; in the problem as
+        // it was that cost is x0's, at its upper bound: dual 1, optimum -2.
+        {"a doubleton equation whose column's bound is the other's",
+         {{0, -1}, {0, 0}, {2, 10}, {}, {{1, -1}}, {0}, {0}},
+         [](PostsolveStorage& s, const Problem& p) {
+             s.storeVarBoundChange(false, 1, 10.0, false, 2.0);
+             s.storeSubstitution(0, 0, p);
+         },
+         {0, 2},
+         {0},
+         {0, -1},
+         -2.0},
+        // min x1, x0 fixed at 1, with x0 + x1 >= 1 made an equation: a dual
+        // of the wrong sign for the row as it was (within a solver's
+        // tolerance) is dropped; the optimum is 0 at (1, 0).
+        {"a side added to a one-sided row",
+         {{0, 1}, {1, 0}, {1, 10}, {}, {{1, 1}}, {1}, {inf}},
+         [](PostsolveStorage& s, const Problem&) { s.storeRowBoundChange(false, 0, 1.0, false, 0.0, true); },
+         {1, 0},
+         {-1e-9},
+         {1e-9, 1 + 1e-9},
+         0.0},
+    };
+    for (const dual_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Problem problem = build(c.model);
+        PostsolveStorage storage(problem, Num{});
+        storage.postsolve_type = PostsolveType::dual;
+        c.store(storage, problem);
+        Solution reduced(c.x);
+        reduced.type = PostsolveType::dual;
+        reduced.row_duals = c.y;
+        reduced.reduced_costs = c.d;
+        Solution original;
+        Postsolve(storage.tolerances).undo(reduced, original, storage);
+        EXPECT_NEAR(lagrangian_bound(problem, original.row_duals), c.optimum, 1e-12);
+        EXPECT_LT(lagrangian_bound(problem, c.y), c.optimum - 1e-6) << "the reduced duals alone do not bound it";
+    }
+}
+
 TEST(postsolve, integral_parallel_columns_round_the_kept_column) {
     plps_env env;
     // x0 integral in [0, 3], x1 in [2, 10]: merged column y = x1 + 2 x0 at 1
