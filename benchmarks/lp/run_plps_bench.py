@@ -118,6 +118,15 @@ def ratio(a, b):
     return a / b if b > 0 else float("inf")
 
 
+def netlib_files(lp_dir, only=""):
+    """The netlib LPs (netlib_*.mps.gz) of `lp_dir`, sorted; `only` keeps the comma-separated names given."""
+    files = sorted(f for f in os.listdir(lp_dir) if f.startswith("netlib_") and f.endswith(".mps.gz"))
+    if only:
+        wanted = {w.strip() for w in only.split(",") if w.strip()}
+        files = [f for f in files if f[len("netlib_"):-len(".mps.gz")] in wanted]
+    return files
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--velmar", default=shutil.which("velmar") or "velmar", help="the velmar command")
@@ -138,10 +147,7 @@ def main():
 
     expected = read_manifest(args.bench, "")
     lp_dir = os.path.join(args.bench, "lp")
-    files = sorted(f for f in os.listdir(lp_dir) if f.startswith("netlib_") and f.endswith(".mps.gz"))
-    if args.only:
-        wanted = {w.strip() for w in args.only.split(",") if w.strip()}
-        files = [f for f in files if f[len("netlib_"):-len(".mps.gz")] in wanted]
+    files = netlib_files(lp_dir, args.only)
     if not files:
         parser.error("no netlib LP found in %s" % lp_dir)
 

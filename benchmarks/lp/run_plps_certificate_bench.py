@@ -40,7 +40,7 @@ sys.path.insert(0, os.path.dirname(HERE))
 sys.path.insert(0, HERE)
 from corpus import corpus_dir, log_lines  # noqa: E402
 from run_lp_bench import agree, objective_constant, read_manifest, read_own_time, shifted_geometric_mean  # noqa: E402
-from run_plps_bench import parse_answer, run_velmar  # noqa: E402
+from run_plps_bench import netlib_files, parse_answer, run_velmar  # noqa: E402
 
 BUILDS = ("before", "after")
 MEASURES = ("wall", "component", "plps")
@@ -91,10 +91,7 @@ def main():
 
     expected = read_manifest(args.bench, "")
     lp_dir = os.path.join(args.bench, "lp")
-    files = sorted(f for f in os.listdir(lp_dir) if f.startswith("netlib_") and f.endswith(".mps.gz"))
-    if args.only:
-        wanted = {w.strip() for w in args.only.split(",") if w.strip()}
-        files = [f for f in files if f[len("netlib_"):-len(".mps.gz")] in wanted]
+    files = netlib_files(lp_dir, args.only)
     if not files:
         parser.error("no netlib LP found in %s" % lp_dir)
     commands = {"before": args.before, "after": args.after}

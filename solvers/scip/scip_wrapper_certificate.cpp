@@ -26,6 +26,22 @@ std::vector<Handle*> handles(bool from_model, const std::vector<Handle*>& built,
     return std::vector<Handle*>(all, all + listed);
 }
 
+// Whether `cons` is a constraint of the library's linear kind.
+bool is_linear(const scip_function_owner& f, SCIP_Cons* cons) {
+    SCIP_Conshdlr* handler = cons != nullptr ? SCIPconsGetHdlr1(f, cons) : nullptr;
+    const char* kind = handler != nullptr ? f.SCIPconshdlrGetName(handler) : nullptr;
+    return kind != nullptr && std::strcmp(kind, "linear") == 0;
+}
+
+// The transformed linear constraint of the model's row `cons`; null where
+// there is none (a row the presolve upgraded to another kind of constraint
+// has no row of the LP the adapter can read).
+SCIP_Cons* transformed_linear(const scip_function_owner& f, Scip* scip, SCIP_Cons* cons) {
+    SCIP_Cons* transformed = nullptr;
+    if (cons == nullptr || f.SCIPgetTransformedCons(scip, cons, &transformed) != c_scip_okay) return nullptr;
+    return is_linear(f, transformed) ? transformed : nullptr;
+}
+
 }  // namespace
 
 std::vector<SCIP_Cons*> scip_wrapper::row_constraints(std::size_t rows) const {
@@ -44,9 +60,7 @@ bool scip_wrapper::all_constraints_linear() const {
     const int m = f.SCIPgetNOrigConss(scip);
     SCIP_Cons** conss = f.SCIPgetOrigConss(scip);
     for (int i = 0; i < m; ++i) {
-        SCIP_Conshdlr* handler = conss != nullptr ? SCIPconsGetHdlr1(f, conss[i]) : nullptr;
-        const char* kind = handler != nullptr ? f.SCIPconshdlrGetName(handler) : nullptr;
-        if (kind == nullptr || std::strcmp(kind, "linear") != 0) return false;
+        if (conss == nullptr || !is_linear(f, conss[i])) return false;
     }
     return true;
 }
@@ -92,15 +106,8 @@ zb::lp::answer_certificate scip_wrapper::lp_certificate(zb::result_status status
     const double scale = optimum ? sense / problem.objective_factor : 1.0;
     std::vector<double> values(rows, 0.0);
     for (std::size_t i = 0; i < rows; ++i) {
-        SCIP_Cons* transformed = nullptr;
-        if (conss[i] == nullptr || f.SCIPgetTransformedCons(scip, conss[i], &transformed) != c_scip_okay ||
-            transformed == nullptr)
-            return proof;
-        // A row the presolve upgraded to another kind of constraint has no
-        // row of the LP the adapter can read.
-        SCIP_Conshdlr* handler = SCIPconsGetHdlr1(f, transformed);
-        const char* kind = handler != nullptr ? f.SCIPconshdlrGetName(handler) : nullptr;
-        if (kind == nullptr || std::strcmp(kind, "linear") != 0) return proof;
+        SCIP_Cons* transformed = transformed_linear(f, scip, conss[i]);
+        if (transformed == nullptr) return proof;
         const double value =
             optimum ? f.SCIPgetDualsolLinear(scip, transformed) : f.SCIPgetDualfarkasLinear(scip, transformed);
         if (!std::isfinite(value)) return proof;
@@ -164,13 +171,8 @@ bool scip_wrapper::resolve_lp_warm(double tolerance, double seconds, std::size_t
     const double scale = (f.SCIPgetObjsense(scip) == c_scip_maximize ? -1.0 : 1.0) / problem.objective_factor;
     std::vector<double> duals(rows, 0.0);
     for (std::size_t i = 0; i < rows; ++i) {
-        SCIP_Cons* transformed = nullptr;
-        if (conss[i] == nullptr || f.SCIPgetTransformedCons(scip, conss[i], &transformed) != c_scip_okay ||
-            transformed == nullptr)
-            return false;
-        SCIP_Conshdlr* handler = SCIPconsGetHdlr1(f, transformed);
-        const char* kind = handler != nullptr ? f.SCIPconshdlrGetName(handler) : nullptr;
-        if (kind == nullptr || std::strcmp(kind, "linear") != 0) return false;
+        SCIP_Cons* transformed = transformed_linear(f, scip, conss[i]);
+        if (transformed == nullptr) return false;
         SCIP_Row* row = f.SCIPgetRowLinear(scip, transformed);
         const int at = row != nullptr ? f.SCIProwGetLPPos(row) : -1;
         if (at >= lp_rows) return false;
