@@ -127,6 +127,14 @@ def netlib_files(lp_dir, only=""):
     return files
 
 
+def write_rows(path, rows):
+    """The per-instance rows (dicts of the same keys) as a CSV file."""
+    with open(path, "w", newline="") as handle:
+        writer = csv.DictWriter(handle, fieldnames=list(rows[0].keys()) if rows else ["instance"])
+        writer.writeheader()
+        writer.writerows(rows)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--velmar", default=shutil.which("velmar") or "velmar", help="the velmar command")
@@ -212,10 +220,7 @@ def main():
     print("wall ratio at most %gx: %s" % (args.limit, "held on all %d" % len(rows) if not over else
                                          "exceeded on " + ", ".join(over)))
     if args.csv:
-        with open(args.csv, "w", newline="") as handle:
-            writer = csv.DictWriter(handle, fieldnames=list(rows[0].keys()))
-            writer.writeheader()
-            writer.writerows(rows)
+        write_rows(args.csv, rows)
     return 1 if failed else 0
 
 

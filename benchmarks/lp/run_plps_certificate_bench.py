@@ -27,7 +27,6 @@ Standard library only.
 """
 
 import argparse
-import csv
 import gzip
 import os
 import shutil
@@ -40,7 +39,7 @@ sys.path.insert(0, os.path.dirname(HERE))
 sys.path.insert(0, HERE)
 from corpus import corpus_dir, log_lines  # noqa: E402
 from run_lp_bench import agree, objective_constant, read_manifest, read_own_time, shifted_geometric_mean  # noqa: E402
-from run_plps_bench import netlib_files, parse_answer, run_velmar  # noqa: E402
+from run_plps_bench import netlib_files, parse_answer, run_velmar, write_rows  # noqa: E402
 
 BUILDS = ("before", "after")
 MEASURES = ("wall", "component", "plps")
@@ -148,10 +147,7 @@ def main():
                       for m in MEASURES),
             ", ".join("%s %d" % item for item in sorted(counts[build].items()))))
     if args.csv:
-        with open(args.csv, "w", newline="") as handle:
-            writer = csv.DictWriter(handle, fieldnames=list(rows[0].keys()))
-            writer.writeheader()
-            writer.writerows(rows)
+        write_rows(args.csv, rows)
     return 1 if failed else 0
 
 
