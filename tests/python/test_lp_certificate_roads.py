@@ -146,6 +146,31 @@ REDUCED_LPS = [
                               [([1, 2, -1, 1], 1, INF), ([-1, 1, 2, -1], 2, INF)])),
 ]
 
+
+
+def side_by_side(name: str, *blocks: Model) -> Model:
+    """The blocks' LPs in one model, on columns of their own: its
+    independent components."""
+    m = Model(name, blocks[0].minimize, [], [], [], [])
+    for block in blocks:
+        assert block.minimize == m.minimize
+        before, after = m.num_col, sum(b.num_col for b in blocks) - m.num_col - block.num_col
+        m.objective += block.objective
+        m.lower += block.lower
+        m.upper += block.upper
+        m.integer += block.integer
+        for coefficients, lo, up in zip(block.rows, block.row_lower, block.row_upper):
+            m.add_row([0.0] * before + coefficients + [0.0] * after, lo, up)
+    return m
+
+
+# The doubleton and free column LPs beside each other and beside a core of
+# other costs: three components, each left partly to the solver.
+COMPONENTS_LP = side_by_side("three_components", REDUCED_LPS[0][1], REDUCED_LPS[2][1],
+                             around_core("core", True, [2, 1, 3], [0] * 3, [10] * 3, []))
+# Component detection on.
+COMPONENT_DETECTION = {"plps.component_max_int": "0"}
+
 # x4 = x3 - 0.5 on [1e10, 2e10] with the costs 1 and -0.999999999: a reduced
 # cost of 1e-9 over a range of 1e10 leaves the solve of the reduced model
 # 10 above the optimum, which the postsolved duals do not prove; the solve of
@@ -236,6 +261,15 @@ def test_plps_postsolved_duals_prove_the_optimum_without_a_second_solve(tmp_path
     answer, text = run(m, {**PLPS, "plps.show_stat": "true"}, tmp_path)
     check_answer(answer, expected, m)
     assert applied_reductions(text, method) > 0
+    assert POSTSOLVED_DUALS in text
+    assert DIRECT_SOLVE not in text
+
+
+def test_with_component_detection_the_postsolved_duals_prove_an_optimum_of_independent_components(tmp_path):
+    expected = solve_mip(COMPONENTS_LP)
+    answer, text = run(COMPONENTS_LP, {**PLPS, **COMPONENT_DETECTION}, tmp_path)
+    check_answer(answer, expected, COMPONENTS_LP)
+    assert "with dual-postsolve activated" in text
     assert POSTSOLVED_DUALS in text
     assert DIRECT_SOLVE not in text
 

@@ -69,6 +69,13 @@ public:
     // Writes the component's column values into `solution`; false when it
     // has none.
     virtual bool getPrimalSolution(const Components& components, int component, Solution& solution) const = 0;
+    // Writes the component's row duals and reduced costs into `solution`
+    // (indexed like the problem's rows and columns); false when the solve
+    // gives none, as a MIP's does. A presolve with dual postsolve solves
+    // apart only the components whose solver gives them.
+    virtual bool getDualSolution(const Components& /*components*/, int /*component*/, Solution& /*solution*/) const {
+        return false;
+    }
 };
 
 class ComponentSolverMaker {

@@ -177,16 +177,11 @@ PresolveResult Presolve::apply_in_arena(Problem& problem, bool dual_postsolve_re
 
 void Presolve::start_run(const Problem& problem, PostsolveStorage& postsolve, bool dual_postsolve_requested,
                          const RunSettings& settings) {
-    // Every reduction of an LP keeps what its dual postsolve needs but the
-    // components solved apart, which hand back their columns' values only.
-    if (dual_postsolve_requested && problem.test_flag(ProblemFlag::kContinuous)) {
-        if (settings.component_max_int == -1)
-            postsolve.postsolve_type = PostsolveType::dual;
-        else
-            ZB_LOG_TO(plps, warning,
-                      "The components solved apart (plps.component_max_int) give no row duals: presolving without "
-                      "dual postsolve.");
-    }
+    // Every reduction of an LP keeps what its dual postsolve needs; a
+    // component is solved apart only where its solver gives its row duals
+    // and reduced costs (run_components).
+    if (dual_postsolve_requested && problem.test_flag(ProblemFlag::kContinuous))
+        postsolve.postsolve_type = PostsolveType::dual;
     // A pseudo-Boolean problem may be presolved with a VeriPB proof log.
     if (plps_param::get_bool(plps_param::verify_veripb) && problem.test_flag(ProblemFlag::kPseudoBoolean)) {
         m_certificate = std::make_unique<VeriPb>(problem, m_tolerances);
@@ -635,7 +630,10 @@ void Presolve::run_components(Problem& problem, ProblemUpdate& update, Postsolve
                     solver->setTimeLimit(remaining);
                 }
                 solver->solve();
-                if (solver->status() == 1 && solver->getPrimalSolution(components, info.component_id, solution))
+                // With dual postsolve a component without duals stays in the
+                // reduced model, whose solve gives them.
+                if (solver->status() == 1 && solver->getPrimalSolution(components, info.component_id, solution) &&
+                    (!dual || solver->getDualSolution(components, info.component_id, solution)))
                     solved[at(info.component_id)] = 1;
             }
         },
@@ -652,12 +650,23 @@ void Presolve::run_components(Problem& problem, ProblemUpdate& update, Postsolve
             const int c = cols[p];
             problem.domains.lower_bounds[at(c)] = solution.primal_values[at(c)];
             problem.domains.upper_bounds[at(c)] = solution.primal_values[at(c)];
+            // Both bounds are finite now, so that the fixed column's value
+            // is stored for the postsolve also where a bound was infinite.
+            problem.domains.flags[at(c)].unset(ColFlag::kLowerInfinite, ColFlag::kUpperInfinite, ColFlag::kLowerHuge,
+                                               ColFlag::kUpperHuge);
             update.markColFixed(c);
-            if (dual) postsolve.storeDualValue(true, c, solution.reduced_costs[at(c)]);
+            // The dual records are undone after the fixed columns' (which
+            // come later): the solver's reduced costs and row duals are the
+            // ones the postsolve carries on, by the input model's indices.
+            if (dual)
+                postsolve.storeDualValue(true, postsolve.original_col_mapping[at(c)], solution.reduced_costs[at(c)]);
         }
         const int* rows = components.componentRows(j);
-        for (int p = 0; p < components.componentRowCount(j); ++p)
-            update.markRowRedundant(rows[p], ArgumentType::kPrimal);
+        for (int p = 0; p < components.componentRowCount(j); ++p) {
+            const int r = rows[p];
+            if (dual) postsolve.storeDualValue(false, postsolve.original_row_mapping[at(r)], solution.row_duals[at(r)]);
+            update.markRowRedundant(r, ArgumentType::kPrimal);
+        }
     }
     if (count == 0) return;
     update.flush(true);

@@ -1,7 +1,8 @@
 // Components of a presolved problem: detection and grouping, and the
 // driver's component step solving every component but the largest one with
-// an installed test solver; reduced-solution validation of a right and a
-// wrong solution.
+// an installed test solver, also with dual postsolve (the components' row
+// duals and reduced costs carried back beside the reduced model's);
+// reduced-solution validation of a right and a wrong solution.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "solvers/plps/presolve/component_solver.h"
+#include "solvers/plps/presolve/postsolve.h"
 #include "solvers/plps/presolve/presolve.h"
 #include "solvers/plps/presolve/tests/plps_env.h"
 #include "solvers/plps/presolve/validation.h"
@@ -146,6 +148,138 @@ TEST(plps_components, without_a_solver_only_the_components_are_reported) {
     presolve.apply(problem, false);
     EXPECT_FALSE(env.contains("found <3> disconnected components")) << "an LP without an LP solver skips the step";
     EXPECT_EQ(problem.getNCols(), 7);
+}
+
+// min x0 + 2 x1 + 3 x2 + x3 + x4 + x5 + x6 in three blocks:
+//   x0 + x1 >= 2 with x1 free and x0 in [0, 10]: x = (10, -8), dual 2, -6;
+//   x2 + 2 x3 >= 4 on [0, 10]: x = (0, 2), dual 0.5, 2;
+//   x4 + x5 >= 1, x5 + x6 >= 1 on [0, 10]: x = (0, 1, 0), duals 0.5, 1.
+// The optimum is -3; the row duals (2, 0.5, 0.5, 0.5) prove it.
+TinyModel three_blocks_with_duals() {
+    return {{1, 2, 3, 1, 1, 1, 1},
+            {0, -inf, 0, 0, 0, 0, 0},
+            {10, inf, 10, 10, 10, 10, 10},
+            {},
+            {{1, 1, 0, 0, 0, 0, 0}, {0, 0, 1, 2, 0, 0, 0}, {0, 0, 0, 0, 1, 1, 0}, {0, 0, 0, 0, 0, 1, 1}},
+            {2, 4, 1, 1},
+            {inf, inf, inf, inf}};
+}
+const std::vector<double> kBlocksPoint = {10, -8, 0, 2, 0, 1, 0};
+const std::vector<double> kBlocksRowDuals = {2, 0.5, 0.5, 0.5};
+const std::vector<double> kBlocksReducedCosts = {-1, 0, 2.5, 0, 0.5, 0, 0.5};
+
+// The Lagrangian bound of row duals y on a minimisation, -inf where a side
+// or bound its sign selects is infinite.
+double blocks_dual_bound(const Problem& problem, const std::vector<double>& y) {
+    const ConstraintMatrix& m = problem.matrix;
+    double bound = 0.0;
+    for (int i = 0; i < problem.getNRows(); ++i) {
+        const double v = y[at(i)];
+        if (v == 0.0) continue;
+        if (m.rowFlagList[at(i)].test(v > 0.0 ? RowFlag::kLhsInfinite : RowFlag::kRhsInfinite)) return -inf;
+        bound += v * (v > 0.0 ? m.leftSides[at(i)] : m.rightSides[at(i)]);
+    }
+    for (int j = 0; j < problem.getNCols(); ++j) {
+        const SparseVectorView column = m.getColumnCoefficients(j);
+        double d = problem.objective[at(j)];
+        for (int k = 0; k < column.length; ++k) d -= column.values[k] * y[at(column.indices[k])];
+        if (d == 0.0) continue;
+        if (problem.domains.flags[at(j)].test(d > 0.0 ? ColFlag::kLowerInfinite : ColFlag::kUpperInfinite)) return -inf;
+        bound += d * (d > 0.0 ? problem.domains.lower_bounds[at(j)] : problem.domains.upper_bounds[at(j)]);
+    }
+    return bound;
+}
+
+// Solves a component of three_blocks_with_duals by its known optimum,
+// with its row duals and reduced costs or (as a MIP's solve) without.
+class KnownOptimumSolver : public ComponentSolver {
+public:
+    explicit KnownOptimumSolver(bool gives_duals) : m_gives_duals(gives_duals) {}
+    void setup(const Problem&, const std::vector<int>& origRows, const std::vector<int>& origCols, const Components&,
+               const ComponentInfo&) override {
+        m_rows = origRows;
+        m_cols = origCols;
+    }
+    void setTimeLimit(double) override {}
+    void solve() override {}
+    int status() const override { return 1; }
+    bool getPrimalSolution(const Components& components, int component, Solution& solution) const override {
+        const int* cols = components.componentCols(component);
+        for (int p = 0; p < components.componentColCount(component); ++p)
+            solution.primal_values[at(cols[p])] = kBlocksPoint[at(m_cols[at(cols[p])])];
+        return true;
+    }
+    bool getDualSolution(const Components& components, int component, Solution& solution) const override {
+        if (!m_gives_duals) return false;
+        const int* cols = components.componentCols(component);
+        for (int p = 0; p < components.componentColCount(component); ++p)
+            solution.reduced_costs[at(cols[p])] = kBlocksReducedCosts[at(m_cols[at(cols[p])])];
+        const int* rows = components.componentRows(component);
+        for (int p = 0; p < components.componentRowCount(component); ++p)
+            solution.row_duals[at(rows[p])] = kBlocksRowDuals[at(m_rows[at(rows[p])])];
+        return true;
+    }
+
+private:
+    bool m_gives_duals;
+    std::vector<int> m_rows;
+    std::vector<int> m_cols;
+};
+
+class KnownOptimumMaker : public ComponentSolverMaker {
+public:
+    explicit KnownOptimumMaker(bool gives_duals) : m_gives_duals(gives_duals) {}
+    std::unique_ptr<ComponentSolver> make() const override {
+        return std::make_unique<KnownOptimumSolver>(m_gives_duals);
+    }
+
+private:
+    bool m_gives_duals;
+};
+
+// With dual postsolve, the components solved apart hand their row duals and
+// reduced costs to the postsolve, which carries them back beside the
+// reduced model's (solved here by its known optimum): the duals prove the
+// optimum of the problem as read. A solver without duals leaves every
+// component to the reduced model.
+TEST(plps_components, with_dual_postsolve_the_components_duals_come_back_with_the_reduced_models) {
+    struct solver_case {
+        const char* name;
+        bool gives_duals;
+        int reduced_cols;
+    };
+    const solver_case cases[] = {{"solver with duals", true, 3}, {"solver without duals", false, 7}};
+    for (const solver_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plps_env env;
+        env.set({{"plps.component_max_int", "0"}});
+        Problem problem = build(three_blocks_with_duals());
+        Presolve presolve;
+        presolve.addPresolveMethod(std::make_unique<Tighten>());
+        presolve.setLpSolverMaker(std::make_unique<KnownOptimumMaker>(c.gives_duals));
+        const PresolveResult result = presolve.apply(problem, true);
+        ASSERT_EQ(result.status, PresolveStatus::reduced);
+        ASSERT_EQ(result.postsolve.postsolve_type, PostsolveType::dual) << "components keep dual postsolve on";
+        ASSERT_EQ(problem.getNCols(), c.reduced_cols);
+        EXPECT_EQ(env.contains_part("solved <2> components"), c.gives_duals);
+
+        // The reduced model's optimum, by the problem's indices as read.
+        const std::vector<int>& cols = result.postsolve.original_col_mapping;
+        const std::vector<int>& rows = result.postsolve.original_row_mapping;
+        Solution reduced;
+        reduced.type = PostsolveType::dual;
+        for (int j = 0; j < problem.getNCols(); ++j) {
+            reduced.primal_values.push_back(kBlocksPoint[at(cols[at(j)])]);
+            reduced.reduced_costs.push_back(kBlocksReducedCosts[at(cols[at(j)])]);
+        }
+        for (int i = 0; i < problem.getNRows(); ++i) reduced.row_duals.push_back(kBlocksRowDuals[at(rows[at(i)])]);
+        Solution original;
+        EXPECT_EQ(Postsolve(result.postsolve.tolerances).undo(reduced, original, result.postsolve), 0);
+        EXPECT_EQ(original.primal_values, kBlocksPoint) << "the free column's value comes back too";
+        EXPECT_EQ(original.row_duals, kBlocksRowDuals);
+        EXPECT_EQ(original.reduced_costs, kBlocksReducedCosts);
+        EXPECT_EQ(blocks_dual_bound(result.postsolve.original_problem, original.row_duals), -3.0);
+    }
 }
 
 TEST(plps_validation, accepts_a_solution_that_survives_and_names_what_a_wrong_one_breaks) {
