@@ -5,12 +5,13 @@ corpus, and how each run's OPTIMUM was certified.
 
     run_plps_certificate_bench.py --before VELMAR_A --after VELMAR_B [--bench CORPUS] [--repeat 3]
                                   [--timeout 120] [--only dfl001,pilot87] [--csv out.csv]
+                                  [--set plps.component_max_int=0 ...]
 
 Each instance is gunzipped first; then the two builds alternate, --repeat
 times each (before first in odd repetitions, after first in even ones), each
 run a whole process `velmar -lp=FILE -c=(no) -linh.algorithm_enable=true
 -linh.time_limit=T -linh.plps_use=true -log_file_folder=DIR` (run_plps_bench's
-run_velmar). Measured per run: the wall time and the linh component's own
+run_velmar), with each --set KEY=VALUE passed on as -KEY=VALUE to both. Measured per run: the wall time and the linh component's own
 reading of its run ("component time" in its log), all of it and PLPS's part
 (presolve and postsolve); an instance's figure is the median over the
 repetitions. Read from each run's log: how its OPTIMUM
@@ -84,9 +85,15 @@ def main():
     parser.add_argument("--timeout", type=float, default=120.0, help="time limit per run (s)")
     parser.add_argument("--only", default="", help="comma-separated instance names (e.g. dfl001,pilot87)")
     parser.add_argument("--csv", default="", help="write the per-instance medians to this CSV file")
+    parser.add_argument("--set", action="append", default=[], metavar="KEY=VALUE",
+                        help="a further parameter of both builds' runs, passed as -KEY=VALUE (repeatable)")
     args = parser.parse_args()
     if args.repeat < 1:
         parser.error("--repeat must be at least 1")
+    for item in args.set:
+        if "=" not in item or item.startswith("="):
+            parser.error("--set takes KEY=VALUE, not %r" % item)
+    extra = ["-" + item for item in args.set]
 
     expected = read_manifest(args.bench, "")
     lp_dir = os.path.join(args.bench, "lp")
@@ -113,7 +120,7 @@ def main():
             for rep in range(args.repeat):
                 for build in (BUILDS if rep % 2 == 0 else BUILDS[::-1]):
                     argv = [commands[build], "-lp=" + mps, "-c=(no)", "-linh.algorithm_enable=true",
-                            "-linh.time_limit=%g" % args.timeout, "-linh.plps_use=true"]
+                            "-linh.time_limit=%g" % args.timeout, "-linh.plps_use=true"] + extra
                     measures, answer, how = run_once(argv, args.timeout + 30, workdir, constant, ref)
                     samples[build].append(measures)
                     counts[build][how] = counts[build].get(how, 0) + 1
