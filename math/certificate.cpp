@@ -79,7 +79,12 @@ void two_sum(double a, double b, double& sum, double& error) {
     error = (a - (sum - z)) + (b - z);
 }
 
-reduced_costs reduced_costs_of(const lp_view& lp, const std::vector<double>& w, double sense) {
+// `w_low` (empty, or an entry per row) is the low part of multipliers in
+// double length, w + w_low: each product a_ij w_low_i is one more term of
+// the compensated dot product, split exactly and summed as the others, so
+// that the error bound (N counting it) covers it.
+reduced_costs reduced_costs_of(const lp_view& lp, const std::vector<double>& w, double sense,
+                               const std::vector<double>& w_low = {}) {
     std::vector<double> high(lp.cols, 0.0);
     std::vector<double> low(lp.cols, 0.0);
     std::vector<std::size_t> count(lp.cols, 1);
@@ -89,15 +94,20 @@ reduced_costs reduced_costs_of(const lp_view& lp, const std::vector<double>& w, 
         high[j] = sense * lp.cost[j];
         r.size[j] = std::fabs(high[j]);
     }
-    lp.cells->visit([&](std::size_t i, std::size_t j, double a) {
-        if (i >= lp.rows || j >= lp.cols || w[i] == 0.0) return;
-        const double product = -a * w[i];
-        const double product_error = std::fma(-a, w[i], -product);
+    const bool has_low = w_low.size() == lp.rows;
+    const auto add_product = [&](std::size_t j, double a, double v) {
+        const double product = -a * v;
+        const double product_error = std::fma(-a, v, -product);
         double sum_error = 0.0;
         two_sum(high[j], product, high[j], sum_error);
         low[j] += sum_error + product_error;
         r.size[j] += std::fabs(product);
         ++count[j];
+    };
+    lp.cells->visit([&](std::size_t i, std::size_t j, double a) {
+        if (i >= lp.rows || j >= lp.cols) return;
+        if (w[i] != 0.0) add_product(j, a, w[i]);
+        if (has_low && w_low[i] != 0.0) add_product(j, a, w_low[i]);
     });
     for (std::size_t j = 0; j < lp.cols; ++j) {
         r.value[j] = high[j] + low[j];
@@ -154,32 +164,55 @@ void drop_round_off_multipliers(const lp_view& lp, std::vector<double>& w) {
         if (row_size[i] <= c_multiplier_round_off * largest_row) w[i] = 0.0;
 }
 
-// The dual bound of the multipliers `y`, those that are round-off beside the
-// others taken as 0 where `drop_round_off` says so.
-certificate_check dual_bound_of(const lp_view& lp, const double* x, const double* y, double tolerance,
-                                double dual_share, bool drop_round_off) {
+// The dual bound of the multipliers `y` (plus their low part `y_low` where
+// not null), those that are round-off beside the others taken as 0 where
+// `drop_round_off` says so.
+certificate_check dual_bound_of(const lp_view& lp, const double* x, const double* y, const double* y_low,
+                                double tolerance, double dual_share, bool drop_round_off) {
     const double sign_share = std::max(std::fabs(dual_share), c_certificate_round_off);
     if (!has_data(lp) || x == nullptr || (lp.rows != 0 && y == nullptr)) return failure(certificate_fault::size);
     const double sense = lp.maximize ? -1.0 : 1.0;
     // The multipliers of the minimisation; one whose sign selects an
-    // infinite side is no multiplier of the bound.
+    // infinite side is no multiplier of the bound. A multiplier in double
+    // length is first taken to its normal form, the rounded sum and its
+    // exact error: the sign of the rounded sum is the sign of the exact one
+    // (zero only where the exact sum is), so that it selects the side.
     std::vector<double> w(lp.rows, 0.0);
+    std::vector<double> w_low(y_low != nullptr ? lp.rows : 0, 0.0);
     for (std::size_t i = 0; i < lp.rows; ++i) {
         if (!std::isfinite(y[i])) return failure(certificate_fault::not_finite, i, y[i]);
-        const double v = sense * y[i];
-        if (std::isfinite(v > 0.0 ? lp.row_lower[i] : lp.row_upper[i])) w[i] = v;
+        double high = y[i];
+        double low = 0.0;
+        if (y_low != nullptr) {
+            if (!std::isfinite(y_low[i])) return failure(certificate_fault::not_finite, i, y_low[i]);
+            two_sum(y[i], y_low[i], high, low);
+            if (!std::isfinite(high)) return failure(certificate_fault::not_finite, i, high);
+        }
+        const double v = sense * high;
+        if (!std::isfinite(v > 0.0 ? lp.row_lower[i] : lp.row_upper[i])) continue;
+        w[i] = v;
+        if (y_low != nullptr) w_low[i] = sense * low;
     }
     if (drop_round_off) drop_round_off_multipliers(lp, w);
     long double bound = sense * static_cast<long double>(lp.offset);
     double bound_size = std::fabs(lp.offset);
+    std::size_t bound_terms = lp.rows + lp.cols + 1;
     for (std::size_t i = 0; i < lp.rows; ++i) {
-        if (w[i] == 0.0) continue;
-        const long double term =
-            static_cast<long double>(w[i]) * static_cast<long double>(w[i] > 0.0 ? lp.row_lower[i] : lp.row_upper[i]);
+        if (w[i] == 0.0) {
+            if (!w_low.empty()) w_low[i] = 0.0;
+            continue;
+        }
+        const long double side = static_cast<long double>(w[i] > 0.0 ? lp.row_lower[i] : lp.row_upper[i]);
+        const long double term = static_cast<long double>(w[i]) * side;
         bound += term;
         bound_size += std::fabs(static_cast<double>(term));
+        if (w_low.empty() || w_low[i] == 0.0) continue;
+        const long double low_term = static_cast<long double>(w_low[i]) * side;
+        bound += low_term;
+        bound_size += std::fabs(static_cast<double>(low_term));
+        ++bound_terms;
     }
-    const reduced_costs reduced = reduced_costs_of(lp, w, sense);
+    const reduced_costs reduced = reduced_costs_of(lp, w, sense, w_low);
     long double objective = sense * static_cast<long double>(lp.offset);
     double objective_size = std::fabs(lp.offset);
     double share_error = 0.0;
@@ -208,7 +241,7 @@ certificate_check dual_bound_of(const lp_view& lp, const double* x, const double
     }
     const double value = static_cast<double>(objective);
     const double unsafe = static_cast<double>(bound);
-    const double safe = unsafe - (share_error + long_sum_round_off(lp.rows + lp.cols + 1, bound_size, unsafe));
+    const double safe = unsafe - (share_error + long_sum_round_off(bound_terms, bound_size, unsafe));
     c.objective = sense * value;
     c.bound = sense * safe;
     c.limit =
@@ -223,18 +256,25 @@ certificate_check dual_bound_of(const lp_view& lp, const double* x, const double
 
 certificate_check check_dual_bound(const lp_view& lp, const double* x, const double* y, double tolerance,
                                    double dual_share) {
-    const certificate_check dropped = dual_bound_of(lp, x, y, tolerance, dual_share, true);
+    return check_dual_bound(lp, x, y, nullptr, tolerance, dual_share);
+}
+
+certificate_check check_dual_bound(const lp_view& lp, const double* x, const double* y, const double* y_low,
+                                   double tolerance, double dual_share) {
+    const certificate_check dropped = dual_bound_of(lp, x, y, y_low, tolerance, dual_share, true);
     if (dropped.holds) return dropped;
     // Costs of 1e-11 beside 1e11 have multipliers a share below
     // c_multiplier_round_off of the largest that are no round-off: the bound
     // of every multiplier as given is as valid, and holds where it holds.
-    const certificate_check given = dual_bound_of(lp, x, y, tolerance, dual_share, false);
+    const certificate_check given = dual_bound_of(lp, x, y, y_low, tolerance, dual_share, false);
     return given.holds ? given : dropped;
 }
 
-std::vector<double> reduced_costs_of_multipliers(const lp_view& lp, const double* y) {
+std::vector<double> reduced_costs_of_multipliers(const lp_view& lp, const double* y, const double* y_low) {
     if (!has_data(lp) || (lp.rows != 0 && y == nullptr)) return {};
-    return reduced_costs_of(lp, std::vector<double>(y, y + lp.rows), 1.0).value;
+    const std::vector<double> low =
+        y_low != nullptr ? std::vector<double>(y_low, y_low + lp.rows) : std::vector<double>();
+    return reduced_costs_of(lp, std::vector<double>(y, y + lp.rows), 1.0, low).value;
 }
 
 certificate_check check_ray(const lp_view& lp, const double* d) {

@@ -134,13 +134,23 @@ struct certificate_check {
 certificate_check check_dual_bound(const lp_view& lp, const double* x, const double* y, double tolerance,
                                    double dual_share = c_certificate_round_off);
 
+// The same bound of multipliers in double length, y + y_low (`y_low` of
+// `lp.rows` entries, or null for none): the few digits of the exact duals
+// that doubles cannot hold, so that c - A'y cancels on a basic column to
+// far below the round-off of one double (charged over a range of 2e9, that
+// round-off alone can exceed the tolerance). Each product of a low part is
+// one more term of the compensated sums, covered by their error bound.
+certificate_check check_dual_bound(const lp_view& lp, const double* x, const double* y, const double* y_low,
+                                   double tolerance, double dual_share = c_certificate_round_off);
+
 // The reduced costs c - A'y of the multipliers `y` (`lp.rows` entries), in
 // the model's sense, each summed as the dual bound sums it: in compensated
 // arithmetic, so that a reduced cost the multipliers cancel exactly is
 // exactly zero and any other lies within a few units of its last place (and
-// the square of the round-off of its terms) of the exact value. Empty
+// the square of the round-off of its terms) of the exact value; with
+// `y_low` (null: none) of the multipliers in double length y + y_low. Empty
 // without data.
-std::vector<double> reduced_costs_of_multipliers(const lp_view& lp, const double* y);
+std::vector<double> reduced_costs_of_multipliers(const lp_view& lp, const double* y, const double* y_low = nullptr);
 
 // UNBOUNDED: whether `d` (`lp.cols` entries) is a direction of the
 // recession cone along which the objective falls, each row and entry

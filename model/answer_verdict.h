@@ -42,7 +42,9 @@ struct answer_claim {
 // The proof a road hands with an LP claim, checked on the model as read
 // (math/certificate.h); each part may be empty:
 // - row_duals, of an OPTIMUM: the multipliers y of the rows, c - A'y the
-//   reduced costs in the model's sense;
+//   reduced costs in the model's sense; row_duals_low, empty or an entry per
+//   row, their low part where the road hands them in double length
+//   (y = row_duals + row_duals_low);
 // - ray, of an UNBOUNDED: a direction of the recession cone along which the
 //   objective falls, from `point`, a feasible point (the point judged when
 //   `point` is empty);
@@ -52,6 +54,9 @@ struct answer_certificate {
     std::vector<double> ray;
     std::vector<double> point;
     std::vector<double> farkas;
+    // Last, and with its own initializer, so that an aggregate of the four
+    // parts above needs no entry for it.
+    std::vector<double> row_duals_low = {};
 };
 
 // How the point was read: the model's own answer with its integrality, an

@@ -230,6 +230,86 @@ TEST(certificate, the_dual_bound_of_multipliers_near_cancelling_ones_stays_below
     }
 }
 
+// min x0 s.t. 3 x0 = 1 over [-1e11, 1e11]: the dual 1/3 has no double, and
+// the reduced cost 1 - 3 fl(1/3) = 2^-54 of the basic column, charged over
+// its range, is 5.6e-6 off the bound; in double length it cancels.
+const small_lp a_third = make_lp({{3}}, {1}, {-1e11}, {1e11}, {1}, {1});
+const double third_high = 1.0 / 3.0;
+const double third_low = std::fma(-3.0, third_high, 1.0) / 3.0;
+
+TEST(certificate, multipliers_in_double_length_prove_what_doubles_cannot) {
+    const std::vector<double> x = {third_high};
+    const zb::math::certificate_check single = zb::math::check_dual_bound(a_third.view(), x.data(), &third_high, 1e-6);
+    EXPECT_FALSE(single.holds);
+    EXPECT_EQ(single.fault, certificate_fault::gap);
+    const zb::math::certificate_check doubled =
+        zb::math::check_dual_bound(a_third.view(), x.data(), &third_high, &third_low, 1e-6);
+    EXPECT_TRUE(doubled.holds);
+    EXPECT_NEAR(doubled.bound, 1.0 / 3.0, 1e-15);
+    // No low part is today's check; one that is no number proves nothing.
+    const zb::math::certificate_check none =
+        zb::math::check_dual_bound(a_third.view(), x.data(), &third_high, nullptr, 1e-6);
+    EXPECT_EQ(none.fault, certificate_fault::gap);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(zb::math::check_dual_bound(a_third.view(), x.data(), &third_high, &nan, 1e-6).fault,
+              certificate_fault::not_finite);
+    // A maximisation reads the low part with the same sign as the high one.
+    small_lp maximised = a_third;
+    maximised.cost = {-1};
+    maximised.maximize = true;
+    const double minus_high = -third_high;
+    const double minus_low = -third_low;
+    const zb::math::certificate_check max_check =
+        zb::math::check_dual_bound(maximised.view(), x.data(), &minus_high, &minus_low, 1e-6);
+    EXPECT_TRUE(max_check.holds);
+    // A low part whose sum with the high one turns its sign selects the
+    // other side: for cover (x0 + x1 >= 1, open above) that multiplier is
+    // no multiplier, and the bound is that of y = 0.
+    const std::vector<double> cover_x = {1, 1};
+    const double small_high = 0.5;
+    const double turning_low = -1.0;
+    const zb::math::certificate_check turned =
+        zb::math::check_dual_bound(cover.view(), cover_x.data(), &small_high, &turning_low, 1e-6);
+    const double zero = 0.0;
+    EXPECT_EQ(turned.bound, zb::math::check_dual_bound(cover.view(), cover_x.data(), &zero, 1e-6).bound);
+}
+
+TEST(certificate, the_dual_bound_of_a_low_part_near_the_exact_one_stays_below_the_optimum) {
+    // The low part moved by up to 16 units of 2^-60 (its last place is
+    // 2^-108), and the high part by up to 2 units in its last place: the
+    // safe bound never passes the optimum 1/3 (the double above fl(1/3)
+    // rounds it from above). The same for the cancelling LP's multipliers
+    // with low parts of a few units of their last place.
+    const std::vector<double> x = {third_high};
+    const double above_a_third = std::nextafter(third_high, 1.0);
+    for (int h = -2; h <= 2; ++h) {
+        double high = third_high;
+        for (int k = 0; k < std::abs(h); ++k) high = std::nextafter(high, h > 0 ? kNoLimit : -kNoLimit);
+        for (int l = -16; l <= 16; ++l) {
+            const double low = third_low + l * 0x1p-60;
+            SCOPED_TRACE(testing::Message() << h << " " << l);
+            const zb::math::certificate_check check =
+                zb::math::check_dual_bound(a_third.view(), x.data(), &high, &low, 1e-6);
+            if (check.fault != certificate_fault::open_column_bound) {
+                EXPECT_LE(check.bound, above_a_third);
+            }
+        }
+    }
+    const std::vector<double> cancelling_x = {-4, 0};
+    for (int a = -8; a <= 8; ++a) {
+        for (int b = -8; b <= 8; ++b) {
+            const std::vector<double> y = {0, -4e6, 4};
+            const std::vector<double> y_low = {0, a * 0x1p-32, b * 0x1p-54};
+            SCOPED_TRACE(testing::Message() << a << " " << b);
+            const zb::math::certificate_check check =
+                zb::math::check_dual_bound(cancelling.view(), cancelling_x.data(), y.data(), y_low.data(), 1e-6);
+            if (check.fault != certificate_fault::open_column_bound) {
+                EXPECT_LE(check.bound, 3.76e-8);
+            }
+        }
+    }
+}
+
 TEST(certificate, reduced_costs_the_multipliers_cancel_come_out_exactly_zero) {
     // 1.6e7 - (4e6 + 1.2e7) is 0 to the last digit; x0 keeps its cost.
     const std::vector<double> y = {0, -4e6, 4};

@@ -162,6 +162,8 @@ zb::lp::answer_claim kova_claim() {
 // The significant digits the duals are rounded to, in turn, where the
 // duals as computed leave the dual bound short.
 constexpr int c_short_dual_digits[] = {15, 12, 9, 6};
+// The refinement steps that make the low part of the duals in double length.
+constexpr int c_double_length_steps = 2;
 
 // Each multiplier rounded to `digits` significant decimal digits (the double
 // nearest that decimal).
@@ -502,8 +504,11 @@ zb::lp::answer_certificate kova_algorithm_impl::certificate_of(zb::result_status
     const zb::lp::certificate_data data(*m_lp_model);
     const zb::lp::lp_model::vec_type& x = m_lp_model->get_solution().get_full_x();
     const auto holds = [&](const zb::lp::answer_certificate& p) {
+        const bool low = !p.row_duals_low.empty();
         return p.row_duals.size() == data.view().rows && x.size() == data.view().cols &&
-               zb::math::check_dual_bound(data.view(), x.get_data(), p.row_duals.data(), claim.optimality_tolerance,
+               (!low || p.row_duals_low.size() == data.view().rows) &&
+               zb::math::check_dual_bound(data.view(), x.get_data(), p.row_duals.data(),
+                                          low ? p.row_duals_low.data() : nullptr, claim.optimality_tolerance,
                                           claim.dual_tolerance)
                    .holds;
     };
@@ -534,6 +539,23 @@ zb::lp::answer_certificate kova_algorithm_impl::certificate_of(zb::result_status
                 digits == 0 ? from->row_duals : short_multipliers(from->row_duals, c_short_dual_digits[digits - 1]);
             taken_up.row_duals = slack_row_multipliers(data.view(), x.get_data(), base);
             if (holds(taken_up)) return taken_up;
+        }
+    }
+    // Where every row binds with a large dual, no duals in doubles cancel a
+    // basic column's cost closely enough over a range of 2e9: the duals in
+    // double length do, their low part the corrections of two refinement
+    // steps whose residuals are summed in compensated arithmetic.
+    for (const zb::lp::answer_certificate* from : {&proof, &own}) {
+        if (from->row_duals.size() != data.view().rows) continue;
+        zb::lp::answer_certificate doubled = *from;
+        doubled.row_duals_low.assign(from->row_duals.size(), 0.0);
+        for (int step = 0; step < c_double_length_steps; ++step) {
+            const std::vector<double> reduced = zb::math::reduced_costs_of_multipliers(
+                data.view(), doubled.row_duals.data(), doubled.row_duals_low.data());
+            const std::vector<double> low = solver->dual_low_part(doubled.row_duals, doubled.row_duals_low, reduced);
+            if (low.size() != doubled.row_duals_low.size()) break;
+            for (std::size_t i = 0; i < low.size(); ++i) doubled.row_duals_low[i] += low[i];
+            if (holds(doubled)) return doubled;
         }
     }
     return proof;

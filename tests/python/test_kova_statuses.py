@@ -183,31 +183,21 @@ def test_kova_answers_the_exact_reference_on_wide_lps(road, tmp_path):
 #   ranging over 2e9;
 # - 985, 1278: a basic column ranging over 2e9 keeps a reduced cost of
 #   2.5e-11 (3.4e-11) that the binding rows' duals (3.2e6, 1.2e7) cannot
-#   cancel; a row that does not bind takes it up for 1e-10 of the bound.
+#   cancel; a row that does not bind takes it up for 1e-10 of the bound;
+# - 666, 806, 1401: every row binds with a large dual (1.65e9, 2e4, 1e2) and
+#   a basic column ranging over 2e9 keeps a reduced cost at the duals'
+#   round-off (1e-13 .. 1e-7), beyond the tolerance over the range, with no
+#   row without a dual to take it up: no duals in doubles prove the optimum,
+#   the duals in double length do.
 # Each ended UNKNOWN, or off the exact optimum.
-ONCE_WRONG = {"scaled": [413, 599, 776, 970, 985, 1278, 1324, 1499],
-              "unscaled": [413, 599, 776, 970, 985, 1278, 1324, 1499]}
+ONCE_WRONG = {"scaled": [413, 599, 666, 776, 806, 970, 985, 1278, 1324, 1401, 1499],
+              "unscaled": [413, 599, 666, 776, 806, 970, 985, 1278, 1324, 1401, 1499]}
 
 
 @pytest.mark.parametrize(("road", "seed"), [(road, seed) for road, seeds in ONCE_WRONG.items() for seed in seeds])
 def test_kova_answers_the_exact_reference_on_wide_lps_once_wrong(road, seed, tmp_path):
     fault = _wide_lp_fault(seed, road, str(tmp_path))
     assert fault is None, fault
-
-
-# Seeds whose optimum no multipliers in doubles prove: every row binds with
-# a large dual (1.65e9, 2e4, 1e2), and a basic column ranging over 2e9
-# keeps a reduced cost at their round-off (1e-13 .. 1e-7) that the dual
-# bound charges over the range, beyond the tolerance; no row without a
-# dual is there to take it up. KOVA answers UNKNOWN, never a wrong status.
-DUALS_SHORT_OVER_A_WIDE_RANGE = {"scaled": [666, 806, 1401], "unscaled": [666, 806, 1401]}
-
-
-@pytest.mark.xfail(strict=True, reason="a reduced cost at the duals' round-off charged over a range of 2e9")
-@pytest.mark.parametrize(("road", "seed"),
-                         [(road, seed) for road, seeds in DUALS_SHORT_OVER_A_WIDE_RANGE.items() for seed in seeds])
-def test_an_optimum_the_duals_cannot_prove_over_a_wide_range(road, seed, tmp_path):
-    assert _wide_lp_fault(seed, road, str(tmp_path)) is None
 
 
 # Unbounded along a ray whose gain lies at the round-off of the model's

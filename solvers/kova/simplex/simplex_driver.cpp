@@ -711,6 +711,43 @@ std::vector<double> simplex_solver::refined_row_duals() const {
     return after < before ? refined : y;
 }
 
+std::vector<double> simplex_solver::dual_low_part(const std::vector<double>& y, const std::vector<double>& y_low,
+                                                  const std::vector<double>& reduced) const {
+    if (!input_model || !working_model) return {};
+    const u64 m = working_model->get_rows();
+    const u64 n = input_model->get_cols();
+    const double factor = dual_factor();
+    const zb::zb_vector<u64>& heading = basis.basis_heading;
+    if (y.size() != m || y_low.size() != m || reduced.size() != n || heading.size() != m || !std::isfinite(factor) ||
+        factor == 0.0)
+        return {};
+    const vec_type& col_scale = working_model->get_col_scale();
+    const vec_type& row_scale = working_model->get_row_scale();
+    // The residual by basis position in the working model's units, as
+    // basic_dual_residual takes it: the reduced cost of a structural column,
+    // -(y_i + y_low_i) of the logical of row i.
+    vec_type step(m, 0.0);
+    bool any = false;
+    for (u64 p = 0; p < m; ++p) {
+        const u64 j = heading[p];
+        double r = 0.0;
+        if (j < n) {
+            const double scale = m_scaling_applied && j < col_scale.size() ? col_scale.get(j) : 1.0;
+            r = reduced[j] / (factor * scale);
+        } else if (j - n < m) {
+            const double scale = m_scaling_applied && j - n < row_scale.size() ? row_scale.get(j - n) : 1.0;
+            r = -(y[j - n] + y_low[j - n]) * scale / factor;
+        }
+        if (!std::isfinite(r)) return {};
+        any = any || r != 0.0;
+        step.set(p, r);
+    }
+    if (!any || !basis.btran(step)) return {};
+    std::vector<double> working(m, 0.0);
+    for (u64 i = 0; i < m; ++i) working[i] = step.get(i);
+    return model_row_duals(working);
+}
+
 double simplex_solver::refined_primal_residual(double tolerance) {
     double residual = values.compute_maximum_relative_primal_residual();
     if (!(residual > tolerance)) return residual;

@@ -124,6 +124,15 @@ public:
     // solve left none). The row duals are refined on the model as read
     // (refined_row_duals) unless `refine_duals` is false.
     zb::lp::answer_certificate certificate(zb::result_status outcome, bool refine_duals = true) const;
+    // The correction of the row duals y + y_low (the input model's, a
+    // certificate's, in double length) toward the final basis's exact ones,
+    // to add to their low part: dy of B'dy = c_B - B'(y + y_low) solved with
+    // the final basis's factors, `reduced` the reduced costs c - A'(y +
+    // y_low) summed on the model as read in compensated arithmetic (so that
+    // the residual keeps the digits below y's last place). Empty where the
+    // final basis has no factors to solve with.
+    std::vector<double> dual_low_part(const std::vector<double>& y, const std::vector<double>& y_low,
+                                      const std::vector<double>& reduced) const;
 
     using vec_type = zb::math::vec_t<double>;
     using index_list = zb::zb_vector<unsigned long long>;

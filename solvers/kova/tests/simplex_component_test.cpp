@@ -310,6 +310,16 @@ TEST(simplex_component, no_tolerance_decides_the_status) {
                   {1, inf, {{0, -3}, {1, 1}}},
                   {-inf, 4, {{0, -3}, {1, 1}}}}},
          30, -0.0006133333333333334, 4e-9},
+        // Every row binds, with duals of 1.65e9 and 9.9e3: the basic
+        // column x1 ranging over 2e9 keeps a reduced cost at their
+        // round-off that no duals in doubles cancel; in double length they
+        // do.
+        {"every row binds with a large dual over a range of 2e9",
+         tiny_lp{
+             false,
+             {{-inf, -3, 8e-12}, {-999999997, 1000000003, 0.036}, {-1000000001, 999999999, -9.9e9}, {-1, -1, 3.5e-9}},
+             {{-9000004, inf, {{0, 1e6}, {1, -1e6}, {2, -1e6}, {3, 2e6}}}, {11, inf, {{1, 3}, {2, -3}, {3, 1}}}}},
+         30, -4949963999982881.0 / 250000000000},
     };
     for (const char* scaling : {"true", "false"}) {
         for (const status_case& c : cases) {
