@@ -65,6 +65,13 @@ TEST(plps_components, one_component_fills_no_table_and_lone_columns_are_componen
         lone.detectComponents(build({{1, 1, 1}, {0, 0, 0}, {1, 1, 1}, {}, {{1, 0, 0}, {0, 1, 0}}, {0, 0}, {1, 1}})), 3);
 }
 
+// Calls f on each column of a component.
+template <typename F>
+void for_each_component_col(const Components& components, int component, F f) {
+    const int* cols = components.componentCols(component);
+    for (int p = 0; p < components.componentColCount(component); ++p) f(cols[p]);
+}
+
 // Solves a component by putting every column at its lower bound plus one and
 // notes which component it solved; components are solved in parallel tasks,
 // so the notes are taken under a lock.
@@ -80,9 +87,9 @@ public:
     void solve() override {}
     int status() const override { return 1; }
     bool getPrimalSolution(const Components& components, int component, Solution& solution) const override {
-        const int* cols = components.componentCols(component);
-        for (int p = 0; p < components.componentColCount(component); ++p)
-            solution.primal_values[at(cols[p])] = m_problem->domains.lower_bounds[at(cols[p])] + 1.0;
+        for_each_component_col(components, component, [&](int c) {
+            solution.primal_values[at(c)] = m_problem->domains.lower_bounds[at(c)] + 1.0;
+        });
         const std::lock_guard<std::mutex> guard(*m_lock);
         m_solved->push_back(m_id);
         return true;
@@ -204,16 +211,14 @@ public:
     void solve() override {}
     int status() const override { return 1; }
     bool getPrimalSolution(const Components& components, int component, Solution& solution) const override {
-        const int* cols = components.componentCols(component);
-        for (int p = 0; p < components.componentColCount(component); ++p)
-            solution.primal_values[at(cols[p])] = kBlocksPoint[at(m_cols[at(cols[p])])];
+        for_each_component_col(components, component,
+                               [&](int c) { solution.primal_values[at(c)] = kBlocksPoint[at(m_cols[at(c)])]; });
         return true;
     }
     bool getDualSolution(const Components& components, int component, Solution& solution) const override {
         if (!m_gives_duals) return false;
-        const int* cols = components.componentCols(component);
-        for (int p = 0; p < components.componentColCount(component); ++p)
-            solution.reduced_costs[at(cols[p])] = kBlocksReducedCosts[at(m_cols[at(cols[p])])];
+        for_each_component_col(components, component,
+                               [&](int c) { solution.reduced_costs[at(c)] = kBlocksReducedCosts[at(m_cols[at(c)])]; });
         const int* rows = components.componentRows(component);
         for (int p = 0; p < components.componentRowCount(component); ++p)
             solution.row_duals[at(rows[p])] = kBlocksRowDuals[at(m_rows[at(rows[p])])];
