@@ -42,7 +42,6 @@ unless --velmar names another.
 
 import argparse
 import csv
-import gzip
 import os
 import shutil
 import statistics
@@ -56,7 +55,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 sys.path.insert(0, HERE)
 from corpus import corpus_dir  # noqa: E402
-from run_lp_bench import agree, objective_constant, read_manifest, read_own_time, shifted_geometric_mean  # noqa: E402
+from run_lp_bench import agree, objective_constant, read_manifest, read_own_time, shifted_geometric_mean, unpack  # noqa: E402
 
 RUNS = (("linh", []), ("plps", ["-linh.plps_use=true"]))
 MEASURES = ("wall", "cpu", "component")
@@ -171,9 +170,7 @@ def main():
     try:
         for name in files:
             short = name[len("netlib_"):-len(".mps.gz")]
-            mps = os.path.join(workdir, name[:-3])
-            with gzip.open(os.path.join(lp_dir, name), "rb") as src, open(mps, "wb") as dst:
-                shutil.copyfileobj(src, dst)
+            mps = unpack(os.path.join(lp_dir, name), workdir)
             constant = objective_constant(mps)
             ref = expected.get(name)
             argv = [args.velmar, "-lp=" + mps, "-c=(no)", "-linh.algorithm_enable=true",

@@ -28,7 +28,6 @@ Standard library only.
 """
 
 import argparse
-import gzip
 import os
 import shutil
 import statistics
@@ -39,7 +38,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 sys.path.insert(0, HERE)
 from corpus import corpus_dir, log_lines  # noqa: E402
-from run_lp_bench import agree, objective_constant, read_manifest, read_own_time, shifted_geometric_mean  # noqa: E402
+from run_lp_bench import agree, objective_constant, read_manifest, read_own_time, shifted_geometric_mean, unpack  # noqa: E402
 from run_plps_bench import netlib_files, parse_answer, run_velmar, write_rows  # noqa: E402
 
 BUILDS = ("before", "after")
@@ -110,9 +109,7 @@ def main():
     try:
         for name in files:
             short = name[len("netlib_"):-len(".mps.gz")]
-            mps = os.path.join(workdir, name[:-3])
-            with gzip.open(os.path.join(lp_dir, name), "rb") as src, open(mps, "wb") as dst:
-                shutil.copyfileobj(src, dst)
+            mps = unpack(os.path.join(lp_dir, name), workdir)
             constant = objective_constant(mps)
             ref = expected.get(name)
             samples = {build: [] for build in BUILDS}
