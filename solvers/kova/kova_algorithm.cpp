@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <iterator>
 #include <limits>
 #include <new>
 #include <string>
@@ -522,24 +521,25 @@ zb::lp::answer_certificate kova_algorithm_impl::certificate_of(zb::result_status
     // have few digits themselves: the duals rounded to fewer digits cancel
     // the basic columns' costs exactly, and are handed where they prove the
     // claim (any multipliers give a valid bound).
+    // The duals tried, as computed and rounded, each beside the proof it
+    // came from, for the next step to start from.
+    std::vector<std::pair<const zb::lp::answer_certificate*, std::vector<double>>> tried;
     for (const zb::lp::answer_certificate* from : {&proof, &own}) {
+        if (from->row_duals.size() != data.view().rows || x.size() != data.view().cols) continue;
+        tried.emplace_back(from, from->row_duals);
         for (const int digits : c_short_dual_digits) {
             zb::lp::answer_certificate shortened = *from;
             shortened.row_duals = short_multipliers(from->row_duals, digits);
             if (holds(shortened)) return shortened;
+            tried.emplace_back(from, std::move(shortened.row_duals));
         }
     }
     // Last, each of them with the reduced costs the binding rows' duals
     // leave taken up by rows that do not bind.
-    for (const zb::lp::answer_certificate* from : {&proof, &own}) {
-        if (from->row_duals.size() != data.view().rows || x.size() != data.view().cols) continue;
+    for (const auto& [from, duals] : tried) {
         zb::lp::answer_certificate taken_up = *from;
-        for (int digits = 0; digits <= static_cast<int>(std::size(c_short_dual_digits)); ++digits) {
-            const std::vector<double> base =
-                digits == 0 ? from->row_duals : short_multipliers(from->row_duals, c_short_dual_digits[digits - 1]);
-            taken_up.row_duals = slack_row_multipliers(data.view(), x.get_data(), base);
-            if (holds(taken_up)) return taken_up;
-        }
+        taken_up.row_duals = slack_row_multipliers(data.view(), x.get_data(), duals);
+        if (holds(taken_up)) return taken_up;
     }
     // Where every row binds with a large dual, no duals in doubles cancel a
     // basic column's cost closely enough over a range of 2e9: the duals in
