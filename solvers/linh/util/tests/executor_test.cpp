@@ -198,7 +198,16 @@ std::map<std::thread::id, CpuMarks> runOnEveryWorker(int workers) {
     return marks;
 }
 
+// The cores this process may run on. An executor keeps workers beyond them
+// asleep, so a test of two workers running at once needs two.
+int usableCores() {
+    cpu_set_t cores;
+    if (sched_getaffinity(0, sizeof(cores), &cores) != 0) return 1;
+    return CPU_COUNT(&cores);
+}
+
 TEST(linh_executor_wait, idle_workers_sleep_instead_of_spinning) {
+    if (usableCores() < 2) GTEST_SKIP() << "needs two usable cores: a second worker stays asleep on one";
     executor_scope scope(2);
     const auto first = runOnEveryWorker(2);
     ASSERT_EQ(first.size(), 2u);
@@ -215,6 +224,7 @@ TEST(linh_executor_wait, idle_workers_sleep_instead_of_spinning) {
 }
 
 TEST(linh_executor_wait, an_owner_waiting_for_a_stolen_task_sleeps) {
+    if (usableCores() < 2) GTEST_SKIP() << "needs two usable cores: no worker steals the task on one";
     executor_scope scope(2);
     std::atomic<bool> started{false};
     std::thread::id runner;
