@@ -29,6 +29,9 @@ namespace {
 constexpr auto c_thread_start_gap = std::chrono::milliseconds(5);
 constexpr auto c_join_step = std::chrono::milliseconds(5);
 constexpr unsigned c_exhausted_polls = 3;
+// The scheduler logs a progress line at least this often while the workers,
+// whose own logs are quiet, search.
+constexpr double c_progress_interval_sec = 5.0;
 constexpr const char* c_init_nodes_thread = "pmip_init_nodes_thread";
 
 const char* yes_no(bool v) { return v ? "true" : "false"; }
@@ -280,11 +283,17 @@ void pm_scheduler::dispatch_initial_nodes() {
 void pm_scheduler::main_loop(bool root_alone) {
     unsigned streak = 0;
     bool soft_done = root_alone;
+    double next_progress = get_elapsed_sec() + c_progress_interval_sec;
     while (!terminated.load()) {
         poll_period([this] {
             return is_root_worker_done() || user_termination.load() || max_node_id.load() > desc.node_limit ||
                    get_elapsed_sec() >= desc.time_limit || global_timer_expired() || tree.is_closed();
         });
+        if (const double now = get_elapsed_sec(); now >= next_progress) {
+            next_progress = now + c_progress_interval_sec;
+            ZB_LOG_TO(kova, info, "PMIP progress : global time %.3f sec; tree nodes = %zd; best objective = %g", now,
+                      zd(max_node_id.load()), get_incumbent());
+        }
         // An improving solution of a running node solve reaches the others
         // from here, so that no solve waits for its mapping.
         map_queued_point();

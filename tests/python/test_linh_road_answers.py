@@ -6,12 +6,13 @@ on the model as written), and a search with gap 0 that its time limit stops."""
 from __future__ import annotations
 
 import os
+import re
 import subprocess
 import time
 
 import pytest
 
-from cli_helpers import command_env, command_line, velmar
+from cli_helpers import command_env, command_line, interrupted, velmar
 
 from case_files import CASES
 from mip_roads import (ANSWER_LP_ROADS, ANSWER_MIP_ROADS, STATUS_LP_ROADS, TIME_LIMIT_ROADS, UNBOUNDED_MIP_ROADS,
@@ -173,21 +174,53 @@ def test_an_unbounded_mip_is_unbounded_on_every_road(tmp_path, model, road):
     assert answer(tmp_path, model, road)[0] == UNBOUNDED
 
 
+# (case file, the floor an incumbent cannot beat)
+GAP_ZERO_SEARCHES = [
+    # Five integer columns with terms of 1e11: handing the path's open nodes
+    # to the queue took three times the limit.
+    pytest.param("mip_time_limit_gap_zero.lp", 188874000000, id="open nodes to the queue"),
+    # Three integer columns with terms of 6e4 up to 1e8 over a floor of
+    # 3.71e12: one dive of 50,000 nodes, whose undo at the limit took as
+    # long again, and no log line within it.
+    pytest.param("mip_gap0_overruns_limit.lp", 3710000000000.5, id="one deep dive"),
+]
+
+
+def gap_zero_search(name, road, *extra):
+    return [f"-lp={case(name)}", "-c=(no)", "-linh.mip_rel_gap=0", *road, *extra]
+
+
+def assert_stopped_at_a_point(done, floor):
+    lines = done.stdout.splitlines()
+    assert lines[:1] == ["outcome: TIMEOUT (102)"], done.stderr[-3000:]
+    objective = [line for line in lines if line.startswith("objective: ")]
+    assert objective and float(objective[0].removeprefix("objective: ")) >= floor * (1 - 1e-9), lines
+
+
 @pytest.mark.parametrize("road", road_params(TIME_LIMIT_ROADS))
-def test_the_time_limit_stops_a_search_with_gap_zero(tmp_path, road):
-    """Five integer columns with terms of 1e11: the search dives deep, and
-    handing the path's open nodes to the queue took three times the limit.
-    The run must stop as timed out, soon after its limit (the bound leaves
-    room for start-up), with a point no better than the floor; which
-    incumbent it holds by then depends on the machine's speed."""
-    args = [f"-lp={case('mip_time_limit_gap_zero.lp')}", "-c=(no)", "-linh.mip_rel_gap=0", "-linh.time_limit=5",
-            *road]
+@pytest.mark.parametrize("name, floor", GAP_ZERO_SEARCHES)
+def test_the_time_limit_stops_a_search_with_gap_zero(tmp_path, name, floor, road):
+    """The search dives deep; the run must stop as timed out, soon after
+    its limit (the bound leaves room for start-up), with a point no better
+    than the floor; which incumbent it holds by then depends on the
+    machine's speed. The log shows the search's progress within the
+    limit: a line stamped after the first five seconds, before the end."""
+    args = gap_zero_search(name, road, "-linh.time_limit=7", "-v")
     started = time.monotonic()
     done = subprocess.run(command_line(args), cwd=tmp_path, capture_output=True, text=True, timeout=60,
                           env=command_env(tmp_path / ".cache"))
     elapsed = time.monotonic() - started
-    lines = done.stdout.splitlines()
-    assert lines[:1] == ["outcome: TIMEOUT (102)"], done.stderr
-    assert elapsed < 5 + 8, f"the run stopped {elapsed:.1f} s after its start, on a limit of 5 s"
-    objective = [line for line in lines if line.startswith("objective: ")]
-    assert objective and float(objective[0].removeprefix("objective: ")) >= 188874000000 * (1 - 1e-9), lines
+    assert_stopped_at_a_point(done, floor)
+    assert elapsed < 7 + 8, f"the run stopped {elapsed:.1f} s after its start, on a limit of 7 s"
+    progress = re.compile(r"^\(00:00:0([4-6])\.\d+\)\{INFOR\}\|\[(linh|kova)\] (\| .*\| LINH|PMIP progress)", re.M)
+    assert progress.search(done.stderr), done.stderr[-3000:]
+
+
+@pytest.mark.parametrize("road", road_params(TIME_LIMIT_ROADS))
+def test_ctrl_c_stops_a_search_with_gap_zero(tmp_path, road):
+    """Ctrl-C two seconds into the deep dive ends the run with the point it
+    holds, well before the limit of 60 s."""
+    args = gap_zero_search("mip_gap0_overruns_limit.lp", road, "-linh.time_limit=60")
+    done = interrupted(args, str(tmp_path), after=2, timeout=20)
+    assert done.returncode == 130, done.stderr[-3000:]
+    assert_stopped_at_a_point(done, 3710000000000.5)

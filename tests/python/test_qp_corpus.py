@@ -37,10 +37,13 @@ def run_qp(name: str, folder, *keys: str, source: str = "maros"):
 # walked as a descent ray back to the constraint just released; QPILOTNO
 # cycled where the point after a release's whole step was taken as the
 # minimiser of the larger subspace, so that the next Newton step ended it
-# as stationary.
+# as stationary. HUES-MOD and HUESTIS (two equality rows over 10000 columns
+# of entries down to 1e-21) hung in the feasibility LP's presolve, whose
+# parallel-column test merged columns of other ratios into NaN bounds.
 @pytest.mark.parametrize("name", ["HS21", "HS35", "QAFIRO", "CVXQP1_S", "DUAL1", "GOULDQP2", "PRIMALC8", "QBORE3D",
                                   "QFFFFF80", "QSHARE1B", "QSCSD6", "MOSARQP1", "KSIP", "QSCFXM1",
-                                  "QSTAIR", "MOSARQP2", "QGROW7", "LASER", "QGROW15", "QPILOTNO"])
+                                  "QSTAIR", "MOSARQP2", "QGROW7", "LASER", "QGROW15", "QPILOTNO", "HUES-MOD",
+                                  "HUESTIS"])
 def test_the_optimum_is_the_reference(name, tmp_path):
     result = run_qp(name, tmp_path)
     assert result.stdout.splitlines()[0] == "outcome: OPTIMUM (30)", result.stderr

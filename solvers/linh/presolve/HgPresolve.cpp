@@ -415,7 +415,9 @@ void HgPresolve::markChangedCol(int col) {
 }
 
 void HgPresolve::markRowDeleted(int row) {
-    if (isEquation(row) && equationIter[row] != equationsBySize.end()) {
+    // Whatever its sides now are (a side written as NaN is equal to nothing),
+    // a deleted row leaves the set of equations.
+    if (equationIter[row] != equationsBySize.end()) {
         equationsBySize.erase(equationIter[row]);
         equationIter[row] = equationsBySize.end();
     }

@@ -87,6 +87,9 @@ public:
     double problemSizeReduction() const;
     Result checkLimits(HgPostsolveStack& postsolveStack);
     Result checkTimeLimit();
+    // One step of a walk over rows or columns: the clock and the stop signal
+    // are read every few hundred steps.
+    Result pollLimits();
     bool silentLog() const;
     bool zeroRowActivityFeasible() const;
     void setRelaxedImpliedBounds();
@@ -502,6 +505,10 @@ private:
     bool compactionEnabled = true;
     bool exportUnreduced = true;
     std::size_t reductionLimit = std::numeric_limits<std::size_t>::max();
+    // The reduction count at the last reading of the clock, and the steps of
+    // the walks so far.
+    std::size_t reductionsAtLimitCheck = 0;
+    std::size_t walkSteps = 0;
 
     HgIntVector<int> singletonRows;
     HgIntVector<int> singletonColumns;

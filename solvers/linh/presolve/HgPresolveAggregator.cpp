@@ -54,6 +54,7 @@ HgPresolve::Result HgPresolve::aggregator(HgPostsolveStack& postsolve) {
     const double threshold = options->presolve_pivot_threshold;
     int numRejections = 0;
     for (size_t i = 0; i < candidates.size(); ++i) {
+        HPRESOLVE_CHECKED_CALL(pollLimits());
         const int row = candidates[i].first;
         const int col = candidates[i].second;
         if (!stillCandidate(row, col)) {

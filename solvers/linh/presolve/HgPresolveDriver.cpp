@@ -26,8 +26,11 @@ constexpr double kNextPassGain = 0.05;
 // Probing stays pending while a pass removes more than this share.
 constexpr double kProbingPendingGain = 1.0;
 constexpr int kMaxParallelDetections = 5;
-// The clock and the caller's stop signal are read every this many reductions.
+// The clock and the caller's stop signal are read every this many reductions,
+// and every this many steps of a walk over rows or columns (a walk that
+// reduces nothing reads them too).
 constexpr std::size_t kLimitCheckInterval = 1024;
+constexpr std::size_t kWalkCheckInterval = 256;
 
 }  // namespace
 
@@ -143,6 +146,7 @@ HgPresolve::Result HgPresolve::presolveLoop(HgPostsolveStack& postsolveStack) {
     int parallelDetections = 0;
     const auto& allow = analysis.allow;
     while (true) {
+        HG_PRESOLVE_RETURN_IF_NOT_OK(checkTimeLimit());
         const int size = model->num_col_ - deletedColCount + model->num_row_ - deletedRowCount;
         if (size < 0.85 * lastReportedSize) {
             lastReportedSize = size;
@@ -254,6 +258,7 @@ void HgPresolve::compactIfHalfDeleted(HgPostsolveStack& postsolveStack) {
 
 HgPresolve::Result HgPresolve::fastPresolveLoop(HgPostsolveStack& postsolveStack) {
     do {
+        HG_PRESOLVE_RETURN_IF_NOT_OK(checkTimeLimit());
         storeCurrentProblemSize();
         HG_PRESOLVE_RETURN_IF_NOT_OK(removeRowSingletons(postsolveStack));
         HG_PRESOLVE_RETURN_IF_NOT_OK(presolveChangedRows(postsolveStack));
@@ -267,6 +272,7 @@ HgPresolve::Result HgPresolve::fastPresolveLoop(HgPostsolveStack& postsolveStack
 HgPresolve::Result HgPresolve::removeRowSingletons(HgPostsolveStack& postsolveStack) {
     // The list grows while it is walked; its length is read at every step.
     for (std::size_t i = 0; i < singletonRows.size(); ++i) {
+        HG_PRESOLVE_RETURN_IF_NOT_OK(pollLimits());
         const int row = singletonRows[i];
         if (rowDeleted[row] || rowSize[row] > 1) continue;
         HG_PRESOLVE_RETURN_IF_NOT_OK(rowPresolve(postsolveStack, row));
@@ -280,6 +286,7 @@ HgPresolve::Result HgPresolve::presolveChangedRows(HgPostsolveStack& postsolveSt
     changedRowsWalk.clear();
     changedRowsWalk.swap(changedRows);
     for (const int row : changedRowsWalk) {
+        HG_PRESOLVE_RETURN_IF_NOT_OK(pollLimits());
         if (rowDeleted[row]) continue;
         HG_PRESOLVE_RETURN_IF_NOT_OK(rowPresolve(postsolveStack, row));
         changedRowFlag[row] = rowDeleted[row];
@@ -288,10 +295,20 @@ HgPresolve::Result HgPresolve::presolveChangedRows(HgPostsolveStack& postsolveSt
     return Result::kOk;
 }
 
+// The walk goes back to the front only after an entry left the set (its row
+// deleted, or taken out as no longer an equation) and no step here adds one:
+// the set's size falls at each restart, so the walk ends.
 HgPresolve::Result HgPresolve::removeDoubletonEquations(HgPostsolveStack& postsolveStack) {
     auto eq = equationsBySize.begin();
     while (eq != equationsBySize.end()) {
+        HG_PRESOLVE_RETURN_IF_NOT_OK(pollLimits());
         const int row = eq->second;
+        if (rowDeleted[row]) {
+            // A deleted row has no place in the set: drop its entry.
+            equationIter[row] = equationsBySize.end();
+            eq = equationsBySize.erase(eq);
+            continue;
+        }
         if (rowSize[row] > 2) break;
         HG_PRESOLVE_RETURN_IF_NOT_OK(rowPresolve(postsolveStack, row));
         // The row's entry may have moved: continue behind its current one.
@@ -305,6 +322,7 @@ HgPresolve::Result HgPresolve::removeDoubletonEquations(HgPostsolveStack& postso
 
 HgPresolve::Result HgPresolve::presolveColSingletons(HgPostsolveStack& postsolveStack) {
     for (std::size_t i = 0; i < singletonColumns.size(); ++i) {
+        HG_PRESOLVE_RETURN_IF_NOT_OK(pollLimits());
         const int col = singletonColumns[i];
         if (colDeleted[col]) continue;
         HG_PRESOLVE_RETURN_IF_NOT_OK(colPresolve(postsolveStack, col));
@@ -319,6 +337,7 @@ HgPresolve::Result HgPresolve::presolveChangedCols(HgPostsolveStack& postsolveSt
     changedColsWalk.clear();
     changedColsWalk.swap(changedCols);
     for (const int col : changedColsWalk) {
+        HG_PRESOLVE_RETURN_IF_NOT_OK(pollLimits());
         if (colDeleted[col]) continue;
         HG_PRESOLVE_RETURN_IF_NOT_OK(colPresolve(postsolveStack, col));
         changedColFlag[col] = colDeleted[col];
@@ -329,11 +348,13 @@ HgPresolve::Result HgPresolve::presolveChangedCols(HgPostsolveStack& postsolveSt
 
 HgPresolve::Result HgPresolve::initialRowAndColPresolve(HgPostsolveStack& postsolveStack) {
     for (int row = 0; row < model->num_row_; ++row) {
+        HG_PRESOLVE_RETURN_IF_NOT_OK(pollLimits());
         if (rowDeleted[row]) continue;
         HG_PRESOLVE_RETURN_IF_NOT_OK(rowPresolve(postsolveStack, row));
         changedRowFlag[row] = 0;
     }
     for (int col = 0; col < model->num_col_; ++col) {
+        HG_PRESOLVE_RETURN_IF_NOT_OK(pollLimits());
         if (colDeleted[col]) continue;
         if (integrality(col) != HgVarType::kContinuous) {
             // Re-applying the bounds rounds them to integers.
@@ -363,8 +384,19 @@ double HgPresolve::problemSizeReduction() const {
 HgPresolve::Result HgPresolve::checkLimits(HgPostsolveStack& postsolveStack) {
     if (mipRules != nullptr) mipRules->checkKnownPoint(*this, postsolveStack);
     const std::size_t numReductions = postsolveStack.numReductions();
-    if (numReductions % kLimitCheckInterval == 0) HG_PRESOLVE_RETURN_IF_NOT_OK(checkTimeLimit());
+    // A step may push several reductions at once: the clock is read once the
+    // count has grown by the interval, not only at its exact multiples.
+    if (numReductions % kLimitCheckInterval == 0 || numReductions >= reductionsAtLimitCheck + kLimitCheckInterval ||
+        numReductions < reductionsAtLimitCheck) {
+        reductionsAtLimitCheck = numReductions;
+        HG_PRESOLVE_RETURN_IF_NOT_OK(checkTimeLimit());
+    }
     return numReductions >= reductionLimit ? Result::kStopped : Result::kOk;
+}
+
+HgPresolve::Result HgPresolve::pollLimits() {
+    if (++walkSteps % kWalkCheckInterval != 0) return Result::kOk;
+    return checkTimeLimit();
 }
 
 void HgPresolve::findGlobalTimer() {
@@ -420,6 +452,7 @@ void HgPresolve::setRelaxedImpliedBounds() {
 
 HgPresolve::Result HgPresolve::detectImpliedIntegers() {
     for (int col = 0; col < model->num_col_; ++col) {
+        HG_PRESOLVE_RETURN_IF_NOT_OK(pollLimits());
         const Result result = convertImpliedInteger(col).second;
         if (result != Result::kOk) return result;
     }

@@ -26,6 +26,12 @@ uint64_t valueCode(double x) {
     return high | low;
 }
 
+// The tolerance of a parallel test on a vector whose largest entry is
+// maxValue: the coefficient tolerance, in the vector's own scale when its
+// entries are all below 1 (else two vectors of entries near 1e-10 would be
+// parallel at any ratio).
+double parallelTolerance(double coefTol, double maxValue) { return coefTol * std::min(1.0, std::fabs(maxValue)); }
+
 double roundHalfAway(double x) { return std::trunc(x + std::copysign(0.49999999999999994, x)); }
 
 // Buckets of equal hash values: each hash keeps its entries in the order
@@ -61,9 +67,20 @@ private:
 // or row), the hashes over the normalised coefficients, and per row the
 // number of its entries in singleton columns.
 struct HgPresolve::ParallelScan {
+    // index -1: no entry seen yet. The first entry is the maximum so far
+    // whatever its size: a vector of entries all below the tie tolerance
+    // has a maximum of its own, never 0 (whose ratios would be infinite).
     struct MaxEntry {
         double value = 0.0;
-        int index = 0;
+        int index = -1;
+        // Ties within tol go to the smaller index, so the maximum does not
+        // depend on the order of the entries.
+        bool takes(double v, int at, double tol) const {
+            if (index == -1) return true;
+            const double absV = std::fabs(v);
+            const double absMax = std::fabs(value);
+            return absV >= absMax - tol && (absV > absMax + tol || at < index);
+        }
     };
     HgIntVector<MaxEntry> rowMax;
     HgIntVector<MaxEntry> colMax;
@@ -206,16 +223,13 @@ void HgPresolve::scanForParallels(ParallelScan& scan) const {
         const int row = nzRow[k];
         const int col = nzCol[k];
         if (colSize[col] == 1) {
-            colMax[col].value = v;
+            colMax[col] = {v, row};
             rowHash[row] -= 1;
             scan.numSingletons[row] += 1;
             continue;
         }
-        const double absV = std::fabs(v);
-        const double absRow = std::fabs(rowMax[row].value);
-        if (absV >= absRow - coefTol && (absV > absRow + coefTol || col < rowMax[row].index)) rowMax[row] = {v, col};
-        const double absCol = std::fabs(colMax[col].value);
-        if (absV >= absCol - coefTol && (absV > absCol + coefTol || row < colMax[col].index)) colMax[col] = {v, row};
+        if (rowMax[row].takes(v, col, coefTol)) rowMax[row] = {v, col};
+        if (colMax[col].takes(v, row, coefTol)) colMax[col] = {v, row};
     }
     // Every index's term is computed once, not once per entry; an entry
     // equal to its vector's largest one has the code of the ratio 1.
@@ -279,6 +293,7 @@ HgPresolve::Result HgPresolve::parallelColumnPhase(HgPostsolveStack& postsolve, 
     // hash now stays alone.
     const HgIntVector<uint8_t> lone = scan.loneColumns(colDeleted);
     for (int i = 0; i < numCol; ++i) {
+        HPRESOLVE_CHECKED_CALL(pollLimits());
         if (colDeleted[i]) continue;
         if (colSize[i] == 0) {
             HPRESOLVE_CHECKED_CALL(colPresolve(postsolve, i));
@@ -317,6 +332,8 @@ HgPresolve::Result HgPresolve::parallelColumnPhase(HgPostsolveStack& postsolve, 
                 sameType = !intJ;
                 mayFixA = true;
             }
+            // A ratio that overflowed or vanished merges nothing.
+            if (!std::isfinite(scale) || scale == 0.0) continue;
             const double costDiff = double(HgCDouble(scale) * colCost(colB) - colCost(colA));
             const double lowerA = colLower(colA);
             const double upperA = colUpper(colA);
@@ -361,10 +378,11 @@ HgPresolve::Result HgPresolve::parallelColumnPhase(HgPostsolveStack& postsolve, 
             if (action == Action::kNone) continue;
 
             bool parallel = true;
+            const double colTol = parallelTolerance(coefTol, colMax[colA].value);
             for (int pos = colHead[colB]; pos != -1; pos = colNext[pos]) {
                 const int posA = findNonzero(nzRow[pos], colA);
                 if (posA == -1 ||
-                    std::fabs(double(HgCDouble(nzValue[posA]) - HgCDouble(scale) * nzValue[pos])) > coefTol) {
+                    std::fabs(double(HgCDouble(nzValue[posA]) - HgCDouble(scale) * nzValue[pos])) > colTol) {
                     parallel = false;
                     break;
                 }
@@ -445,6 +463,7 @@ HgPresolve::Result HgPresolve::parallelRowPhase(HgPostsolveStack& postsolve, Par
     const bool skipSingletonRows = rowWalkSkipsSingletonRows();
     HgIntVector<int> positions;
     for (int r = 0; r < numRow; ++r) {
+        HPRESOLVE_CHECKED_CALL(pollLimits());
         if (rowDeleted[r]) continue;
         if (presolvedAloneByRowWalk(r)) {
             HPRESOLVE_CHECKED_CALL(rowPresolve(postsolve, r));
@@ -468,13 +487,15 @@ HgPresolve::Result HgPresolve::parallelRowPhase(HgPostsolveStack& postsolve, Par
                 continue;
             }
             const double scale = rowMax[c].value / rowMax[r].value;
+            if (!std::isfinite(scale) || scale == 0.0) continue;
+            const double rowTol = parallelTolerance(coefTol, rowMax[c].value);
             bool parallel = true;
             for (const int p : positions) {
                 const int col = nzCol[p];
                 if (colSize[col] == 1) continue;
                 const int posC = findNonzero(c, col);
                 if (posC == -1 ||
-                    std::fabs(double(HgCDouble(nzValue[posC]) - HgCDouble(scale) * nzValue[p])) > coefTol) {
+                    std::fabs(double(HgCDouble(nzValue[posC]) - HgCDouble(scale) * nzValue[p])) > rowTol) {
                     parallel = false;
                     break;
                 }

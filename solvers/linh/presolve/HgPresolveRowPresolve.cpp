@@ -197,6 +197,7 @@ HgPresolve::Result HgPresolve::forcingRow(HgPostsolveStack& postsolve, int row, 
 
 HgPresolve::Result HgPresolve::presolvePendingSingletonRows(HgPostsolveStack& postsolve) {
     for (size_t k = 0; k < singletonRows.size(); ++k) {
+        HPRESOLVE_CHECKED_CALL(pollLimits());
         const int row = singletonRows[k];
         if (rowDeleted[row] || rowSize[row] > 1) continue;
         HPRESOLVE_CHECKED_CALL(rowPresolve(postsolve, row));

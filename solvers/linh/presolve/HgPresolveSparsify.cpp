@@ -14,7 +14,13 @@ namespace linh::presolve {
 HgPresolve::Result HgPresolve::presolveShortEquations(HgPostsolveStack& postsolve) {
     auto it = equationsBySize.begin();
     while (it != equationsBySize.end()) {
+        HPRESOLVE_CHECKED_CALL(pollLimits());
         const int row = it->second;
+        if (rowDeleted[row]) {
+            equationIter[row] = equationsBySize.end();
+            it = equationsBySize.erase(it);
+            continue;
+        }
         if (rowSize[row] > 2) break;
         HPRESOLVE_CHECKED_CALL(rowPresolve(postsolve, row));
         if (rowDeleted[row])
@@ -90,6 +96,7 @@ HgPresolve::Result HgPresolve::sparsify(HgPostsolveStack& postsolve) {
     };
 
     for (const int eq : equations) {
+        HPRESOLVE_CHECKED_CALL(pollLimits());
         if (rowDeleted[eq]) continue;
         getRowPositions(eq, rowPositions);
         if (rowPositions.size() < 2) continue;

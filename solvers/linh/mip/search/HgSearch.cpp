@@ -575,6 +575,12 @@ HgSearch::NodeOutcome HgSearch::diveFromCurrentNode() {
     for (;;) {
         ++nodeCount;
         result = evaluateNode();
+        // One dive may walk tens of thousands of nodes: its counts reach the
+        // solver's, whose log line is printed once its interval has passed.
+        if (!inHeuristic) {
+            flushStatistics();
+            data().printDisplayLine();
+        }
         if (data().checkLimits(nodeCount) || result != NodeOutcome::kOpen) break;
         result = branch();
         if (result != NodeOutcome::kBranched) break;

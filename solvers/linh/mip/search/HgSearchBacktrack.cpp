@@ -231,7 +231,11 @@ bool HgSearch::openNodesToQueue(HgNodeQueue& nodeQueue, double& leftLowerBound) 
             // bounds every node left open there.
             for (const NodeData& node : nodeStack) leftLowerBound = std::min(leftLowerBound, node.lowerBound);
             nodeStack.clear();
-            localDomain.backtrackToGlobal();
+            // The stop leaves the path at once: the local domain becomes the
+            // global one instead of undoing the path's changes one by one
+            // (on a path of 50,000 nodes each undo updated every conflict
+            // on its column, and took longer than the search itself).
+            resetLocalDomain();
             handedAll = false;
             break;
         }

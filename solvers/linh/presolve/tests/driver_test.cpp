@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include "core/events/dispatcher.h"
@@ -106,6 +108,68 @@ TEST_F(presolve_driver, the_process_stop_signal_stops_presolve_as_its_time_limit
     EXPECT_EQ(run(model), HgModelStatus::kNotset);
     EXPECT_EQ(store->getPresolveStatus(), HgPresolveStatus::kNotReduced);
     EXPECT_EQ(store->checkTimeLimit(), HgPresolve::Result::kStopped);
+}
+
+// n rows x_i + x_{i+1} + x_{i+2} <= 2 over columns in [0, 1] of cost -1:
+// no row is redundant, forcing or short, so a walk over them reduces
+// nothing and only its own reading of the clock can stop it.
+HgLp irreducibleChain(std::size_t n) {
+    std::vector<std::vector<double>> rows(n, std::vector<double>(n + 2, 0.0));
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t k = 0; k < 3; ++k) rows[i][i + k] = 1;
+    return denseLp(std::vector<double>(n + 2, -1), std::vector<double>(n + 2, 0), std::vector<double>(n + 2, 1),
+                   std::vector<double>(n, -kInf), std::vector<double>(n, 2), rows);
+}
+
+struct WalkCase {
+    const char* name;
+    HgPresolve::Result (*walk)(HgPresolve&, HgPresolveInspect, HgPostsolveStack&);
+};
+
+class presolve_walks_at_a_used_up_limit : public presolve_driver, public ::testing::WithParamInterface<WalkCase> {};
+
+TEST_P(presolve_walks_at_a_used_up_limit, stop_within_one_pass) {
+    load(irreducibleChain(600));
+    options.time_limit = 0;
+    timer.start(HgTimer::kRunClock);
+    EXPECT_EQ(GetParam().walk(*store, inspect(), stack), HgPresolve::Result::kStopped);
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, presolve_walks_at_a_used_up_limit,
+                         ::testing::Values(WalkCase{"initial_rows_and_columns",
+                                                    [](HgPresolve& p, HgPresolveInspect, HgPostsolveStack& s) {
+                                                        return p.initialRowAndColPresolve(s);
+                                                    }},
+                                           WalkCase{"changed_rows",
+                                                    [](HgPresolve& p, HgPresolveInspect in, HgPostsolveStack& s) {
+                                                        for (int row = 0; row < in.model().num_row_; ++row)
+                                                            in.changedRows().push_back(row);
+                                                        return p.presolveChangedRows(s);
+                                                    }},
+                                           WalkCase{"changed_columns",
+                                                    [](HgPresolve& p, HgPresolveInspect in, HgPostsolveStack& s) {
+                                                        for (int col = 0; col < in.model().num_col_; ++col)
+                                                            in.changedCols().push_back(col);
+                                                        return p.presolveChangedCols(s);
+                                                    }},
+                                           WalkCase{"fast_loop",
+                                                    [](HgPresolve& p, HgPresolveInspect, HgPostsolveStack& s) {
+                                                        return p.fastPresolveLoop(s);
+                                                    }}),
+                         [](const ::testing::TestParamInfo<WalkCase>& param) { return std::string(param.param.name); });
+
+// A row deleted while its entry stayed in the set of equations (its sides
+// once turned NaN, equal to nothing, so the deletion kept the entry): the
+// doubleton walk went back to the front for it without end. It drops the
+// entry and ends.
+TEST_F(presolve_driver, the_doubleton_walk_ends_past_a_deleted_row_left_among_the_equations) {
+    // x + y = 1 and x - y = 0 over [0, 1]: two doubleton equations.
+    load(denseLp({1, 1}, {0, 0}, {1, 1}, {1, 0}, {1, 0}, {{1, 1}, {1, -1}}));
+    ASSERT_EQ(inspect().equationsBySize().size(), 2u);
+    inspect().rowDeleted()[0] = 1;
+    inspect().rowDeleted()[1] = 1;
+    EXPECT_EQ(store->removeDoubletonEquations(stack), HgPresolve::Result::kOk);
+    EXPECT_TRUE(inspect().equationsBySize().empty());
 }
 
 // A model without columns: empty rows that presolve removes one by one.

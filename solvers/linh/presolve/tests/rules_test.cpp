@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "solvers/linh/presolve/tests/presolve_fixture.h"
@@ -139,6 +141,40 @@ TEST_F(presolve_rules, identical_columns_of_equal_cost_merge_into_one_with_summe
     EXPECT_EQ(lp.col_upper_[0], 7.0);
     EXPECT_EQ(records(), std::vector<Reduction>{Reduction::kDuplicateColumn});
 }
+
+// Vectors whose entries all lie below the tie tolerance of the parallel scan
+// (1e-9): each still has a largest entry of its own, and two of them are
+// parallel only at their own ratio, judged in their own scale. A maximum of
+// 0 once gave a ratio of 0/0 that passed every comparison: two columns of
+// other ratios merged into one with bounds of NaN.
+struct TinyParallelCase {
+    const char* name;
+    std::vector<std::vector<double>> rows;  // over columns x, y, z
+    bool columnsMerge;                      // x and y
+    bool rowDeleted;                        // the second row
+};
+
+class presolve_tiny_parallels : public presolve_rules, public ::testing::WithParamInterface<TinyParallelCase> {};
+
+TEST_P(presolve_tiny_parallels, merge_only_vectors_parallel_in_their_own_scale) {
+    const TinyParallelCase& c = GetParam();
+    // Rows at least 2 and 1; x in [0, 3], y in [1, 4], z in [0, 5], costs 1.
+    loadAll(denseLp({1, 1, 1}, {0, 1, 0}, {3, 4, 5}, {2, 1}, {kInf, kInf}, c.rows));
+    ASSERT_EQ(store->detectParallelRowsAndCols(stack), HgPresolve::Result::kOk);
+    const bool merged = inspect().colDeleted()[0] || inspect().colDeleted()[1];
+    EXPECT_EQ(merged, c.columnsMerge);
+    EXPECT_EQ(static_cast<bool>(inspect().rowDeleted()[1]), c.rowDeleted);
+    for (std::size_t j = 0; j < 3; ++j) EXPECT_FALSE(std::isnan(lp.col_lower_[j]) || std::isnan(lp.col_upper_[j])) << j;
+    for (std::size_t i = 0; i < 2; ++i) EXPECT_FALSE(std::isnan(lp.row_lower_[i]) || std::isnan(lp.row_upper_[i])) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, presolve_tiny_parallels,
+    ::testing::Values(
+        TinyParallelCase{"columns_of_other_ratios", {{4e-10, 2e-10, 1}, {3e-10, 6e-10, -1}}, false, false},
+        TinyParallelCase{"equal_columns", {{1e-10, 1e-10, 1}, {2e-10, 2e-10, -1}}, true, false},
+        TinyParallelCase{"rows_of_other_ratios", {{4e-10, 2e-10, 3e-10}, {2e-10, 6e-10, 1e-10}}, false, false}),
+    [](const ::testing::TestParamInfo<TinyParallelCase>& param) { return std::string(param.param.name); });
 
 // Models whose rows and columns all differ in their first or last index
 // take the step's short road; the others, whose spans coincide, the full
