@@ -573,6 +573,7 @@ bool linh_algorithm_impl::solve_direct() {
     // (the solver's own write would turn the whole run into an error).
     const std::string basis_file = linh_param::get_string(linh_param::write_basis_file);
     if (!basis_file.empty()) wrapper.solver->setOptionValue("write_basis_file", std::string());
+    read_start_files();
     const bool ran = wrapper.run_loaded_model();
     if (!basis_file.empty()) {
         wrapper.solver->setOptionValue("write_basis_file", basis_file);

@@ -114,6 +114,14 @@ private:
     bool reduced_model_claims_no_point() const;
     bool solve_parallel();
     bool solve_direct();
+    // Reads the start files the options name into the solver before its
+    // run and takes them off its options; a file that does not fit the
+    // model is set aside with a note, and the model is solved without it.
+    void read_start_files();
+    void read_start_solution(const std::string& file);
+    // Logs and notes that the start `file` of the parameter `key` is not
+    // used, and why.
+    void set_start_file_aside(const std::string& key, const std::string& file, const std::string& reason);
     // The verdict on the answer with the solver's certificate where the
     // solver solved the model itself as an LP (no PLPS, no parallel MIP): a
     // claim whose certificate fails is solved once more another way (the
