@@ -56,25 +56,31 @@ def test_velmar_reads_the_files_it_wrote(written, name, starts):
     assert again.stderr == ""
 
 
-# A start file of the other model, or one cut short or of no known form:
-# set aside with its reason, and the model solved.
+# A start file of the other model, one cut short or of no known form, or
+# one for a road that reads none: set aside with its reason, and the model
+# solved.
 @pytest.mark.parametrize(
-    ("start", "reason"),
+    ("start", "road", "reason"),
     [
-        pytest.param("-linh.read_solution_file=all/solut_{other}.sol", "it is for 2 columns, not 3", id="other-model"),
-        pytest.param("-linh.read_solution_file=garbage.txt", "LINH cannot read it", id="garbage-solution"),
-        pytest.param("-linh.read_solution_file=cut.sol", "it holds 1 values, neither all 3 nor the 2 non-zero ones",
+        pytest.param("-linh.read_solution_file=all/solut_{other}.sol", [], "it is for 2 columns, not 3",
+                     id="other-model"),
+        pytest.param("-linh.read_solution_file=garbage.txt", [], "LINH cannot read it", id="garbage-solution"),
+        pytest.param("-linh.read_solution_file=cut.sol", [], "it holds 1 values, neither all 3 nor the 2 non-zero ones",
                      id="cut-short"),
-        pytest.param("-linh.read_basis_file={other}.bas", "it is no basis of the model LINH solves",
+        pytest.param("-linh.read_basis_file={other}.bas", [], "it is no basis of the model LINH solves",
                      id="other-basis"),
-        pytest.param("-linh.read_basis_file=garbage.txt", "it is no basis of the model LINH solves",
+        pytest.param("-linh.read_basis_file=garbage.txt", [], "it is no basis of the model LINH solves",
                      id="garbage-basis"),
+        pytest.param("-linh.read_solution_file=all/solut_knapsack.sol", ["-linh.plps_use=true"],
+                     "it holds the values of the model as read, which PLPS has reduced", id="plps"),
+        pytest.param("-linh.read_basis_file=knapsack.bas", ["-linh.pmip_use=true"], "the parallel MIP starts from none",
+                     id="parallel-mip"),
     ],
 )
-def test_a_start_file_that_does_not_fit_is_set_aside(written, start, reason):
+def test_a_start_file_that_does_not_fit_is_set_aside(written, start, road, reason):
     folder, answers = written
     option = start.format(other="production")
-    done = solved(folder, "knapsack", option)
+    done = solved(folder, "knapsack", option, *road)
     assert done.stdout == answers["knapsack"]
     key, file = option[1:].split("=")
     assert done.stderr.startswith(f"velmar: LINH: the start file <{file}> of -{key} is not used: {reason}")

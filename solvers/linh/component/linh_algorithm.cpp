@@ -535,6 +535,7 @@ bool linh_algorithm_impl::solve_parallel() {
     // the one asked for, and the user is told.
     for (const std::string& note : controller->get_adjustments()) add_user_note("LINH: " + note);
     controller->set_model(work_model);
+    set_start_files_aside("the parallel MIP starts from none");
     stopwatch watch;
     watch.begin();
     m_result_status = controller->optimize();

@@ -148,6 +148,9 @@ private:
     // Logs and notes that the start `file` of the parameter `key` is not
     // used, and why.
     void set_start_file_aside(const std::string& key, const std::string& file, const std::string& reason);
+    // The same for each start file the parameters name, for a road that
+    // reads none.
+    void set_start_files_aside(const std::string& reason);
     // After a run that ended without an answer (a solve error, or unknown:
     // LINH drops an optimum whose errors exceed its checks), where a tolerance
     // is looser than LINH's default: one solve again at the defaults within

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/services/log.h"
+#include "core/store/param_table.h"
 #include "solvers/linh/component/linh_algorithm_impl.h"
 #include "solvers/linh/facade/linh_solver.h"
 #include "solvers/linh/wrapper/linh_param.h"
@@ -63,6 +64,13 @@ void linh_algorithm_impl::read_start_files() {
     if (!basis_file.empty() && solver.readBasis(basis_file) != linh::HgStatus::kOk)
         set_start_file_aside("linh.read_basis_file", basis_file,
                              "it is no basis of the model LINH solves (the log says why)");
+}
+
+void linh_algorithm_impl::set_start_files_aside(const std::string& reason) {
+    for (const zb::store::param id : {linh_param::read_solution_file, linh_param::read_basis_file}) {
+        const std::string file = linh_param::get_string(id);
+        if (!file.empty()) set_start_file_aside(zb::store::find_row(linh_param::rows(), id)->key, file, reason);
+    }
 }
 
 }  // namespace linhg
