@@ -379,6 +379,15 @@ public:
     bool save_output_statistics(const std::string& algorithm_name) const;
     // Writes folder/[prefix_]<model file name>.sol.
     bool save_solution(const std::string& folder, const std::string& prefix, bool non_zero_only) const;
+    // True when the file at `path` starts as save_solution's files do.
+    static bool is_saved_solution_file(const std::string& path);
+    // Reads a file save_solution wrote (all values or the non-zero ones) into
+    // one finite value per column of this model, 0 for a column a
+    // non-zero-only file leaves out. False, with the reason in `reason` and
+    // `x` untouched, when it is no such file or one for another model: a
+    // column count, index or name that does not match, a value that is no
+    // finite number, a line missing or too many.
+    bool read_saved_solution(const std::string& path, std::vector<double>& x, std::string& reason) const;
 
 protected:
     std::shared_ptr<lp_storage> storage;

@@ -1,9 +1,12 @@
 // Reports of an lp_model: the model in the log, its column names, the
 // statistics of a solve and the LP solution file.
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/base/static_string.h"
 #include "core/base/stru.h"
@@ -307,6 +310,149 @@ bool lp_model::save_solution(const std::string& folder, const std::string& prefi
                 "    LP solution : saved to file <%s>; model name = <%s>; vars = %zd (non-zero %zd); save time = %s",
                 path, st.get_model_name(), n, nz, duration_text(elapsed));
     return ok;
+}
+
+namespace {
+
+constexpr std::string_view c_saved_first_line = "# File_name = ";
+
+bool starts_with(const std::string& text, std::string_view head) { return text.compare(0, head.size(), head) == 0; }
+
+// The lines of a solution file, without their line ends (a "\r" before the
+// "\n" included).
+class saved_lines {
+public:
+    explicit saved_lines(std::istream& in) : in_(in) {}
+    bool next(std::string& line) {
+        if (!std::getline(in_, line)) return false;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        ++number_;
+        return true;
+    }
+    // The next line that is not blank; false at the end.
+    bool next_filled(std::string& line) {
+        while (next(line))
+            if (line.find_first_not_of(" \t") != std::string::npos) return true;
+        return false;
+    }
+    std::size_t number() const { return number_; }
+
+private:
+    std::istream& in_;
+    std::size_t number_ = 0;
+};
+
+bool whole_size(std::string_view text, std::size_t& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+// A finite number written whole ("+inf", "-inf" and NaN are none).
+bool whole_finite(std::string_view text, double& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && !text.empty() && std::isfinite(value);
+}
+
+// "<head><count>", the count a whole number.
+bool count_line(const std::string& line, std::string_view head, std::size_t& count) {
+    return starts_with(line, head) && whole_size(std::string_view(line).substr(head.size()), count);
+}
+
+std::string line_reason(std::size_t number, const std::string& what) {
+    return "line " + std::to_string(number) + ": " + what;
+}
+
+// The header up to the value lines: the column count and the count of
+// non-zero values it gives, checked against the model's `cols`.
+bool read_saved_header(saved_lines& lines, std::size_t cols, std::size_t& non_zero, std::string& reason) {
+    std::string line;
+    if (!lines.next(line) || !starts_with(line, c_saved_first_line)) {
+        reason = "it does not start with \"" + std::string(c_saved_first_line) + "\"";
+        return false;
+    }
+    while (lines.next_filled(line) && starts_with(line, "# ")) {}
+    double objective = 0.0;
+    if (!starts_with(line, "Objective ") || !whole_finite(std::string_view(line).substr(10), objective)) {
+        reason = line_reason(lines.number(), "\"Objective <value>\" expected");
+        return false;
+    }
+    std::size_t vars = 0;
+    if (!lines.next(line) || !count_line(line, "# vars ", vars) || !lines.next(line) ||
+        !count_line(line, "# non_zero_vars ", non_zero)) {
+        reason = line_reason(lines.number(), "\"# vars <n>\" and \"# non_zero_vars <n>\" expected");
+        return false;
+    }
+    if (vars != cols) {
+        reason = "it is for " + std::to_string(vars) + " columns, not " + std::to_string(cols);
+        return false;
+    }
+    if (non_zero > vars) {
+        reason = "it counts " + std::to_string(non_zero) + " non-zero values of " + std::to_string(vars) + " columns";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool lp_model::is_saved_solution_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    return in && std::getline(in, line) && starts_with(line, c_saved_first_line);
+}
+
+bool lp_model::read_saved_solution(const std::string& path, std::vector<double>& x, std::string& reason) const {
+    if (!storage) {
+        reason = "the model has no storage";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        reason = "it cannot be opened";
+        return false;
+    }
+    const std::size_t cols = storage->get_col_count();
+    saved_lines lines(in);
+    std::size_t non_zero = 0;
+    if (!read_saved_header(lines, cols, non_zero, reason)) return false;
+    std::vector<double> values(cols, 0.0);
+    std::vector<char> seen(cols, 0);
+    std::size_t count = 0;
+    std::string line;
+    while (lines.next_filled(line)) {
+        // "<index> <name> <value>": the name is what lies between the first
+        // and the last blank, so that it may be empty.
+        const std::size_t first = line.find(' ');
+        const std::size_t last = line.rfind(' ');
+        std::size_t j = 0;
+        double v = 0.0;
+        if (first == std::string::npos || first == last || !whole_size(std::string_view(line).substr(0, first), j) ||
+            !whole_finite(std::string_view(line).substr(last + 1), v)) {
+            reason = line_reason(lines.number(), "\"<index> <name> <finite value>\" expected");
+            return false;
+        }
+        if (j >= cols || seen[j] != 0 || ++count > cols) {
+            reason = line_reason(lines.number(), "column index " + std::to_string(j) +
+                                                     (j >= cols ? " is out of range" : " is given twice"));
+            return false;
+        }
+        const std::string name = line.substr(first + 1, last - first - 1);
+        const std::string model_name = storage->get_var_name(j);
+        if (name != model_name) {
+            reason = line_reason(lines.number(), "column " + std::to_string(j) + " is <" + model_name +
+                                                     "> in the model, not <" + name + ">");
+            return false;
+        }
+        seen[j] = 1;
+        values[j] = v;
+    }
+    if (count != cols && count != non_zero) {
+        reason = "it holds " + std::to_string(count) + " values, neither all " + std::to_string(cols) + " nor the " +
+                 std::to_string(non_zero) + " non-zero ones";
+        return false;
+    }
+    x = std::move(values);
+    return true;
 }
 
 }  // namespace zb::lp

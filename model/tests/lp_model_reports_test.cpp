@@ -198,6 +198,83 @@ TEST(lp_model_solution_file, short_write_is_reported_and_fails) {
     EXPECT_EQ(read_bytes(dir / "m.sol").size(), 300u);
 }
 
+// What save_solution writes, read_saved_solution reads back: every value as
+// written (nine decimals), the columns a non-zero-only file leaves out at 0.
+TEST(lp_model_solution_file, reads_back_what_it_wrote) {
+    struct round_case {
+        const char* name;
+        std::vector<std::string> names;
+        std::vector<double> x;
+        bool non_zero_only;
+        std::vector<double> read;
+    };
+    const round_case cases[] = {
+        {"all values", {"x1", "x2", "x3"}, {3, 0.25, -2}, false, {3, 0.25, -2}},
+        {"non-zero only", {"x1", "x2", "x3"}, {0, 1.5, 0}, true, {0, 1.5, 0}},
+        {"nine decimals", {"a", "b"}, {1.0 / 3, 1e-12}, false, {0.333333333, 0}},
+        {"no name", {"", "y"}, {1, 2}, false, {1, 2}},
+    };
+    for (const round_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        report_root root;
+        temp_dir dir;
+        const lp_model m = make_solved_model("/data/plant.mps", c.names, c.x, 7.5);
+        ASSERT_TRUE(m.save_solution(dir.path(), "", c.non_zero_only));
+        const std::string path = dir / "plant.sol";
+        EXPECT_TRUE(lp_model::is_saved_solution_file(path));
+        std::vector<double> x;
+        std::string reason;
+        ASSERT_TRUE(m.read_saved_solution(path, x, reason)) << reason;
+        EXPECT_EQ(x, c.read);
+    }
+}
+
+TEST(lp_model_solution_file, refuses_a_file_for_another_model) {
+    const std::string head = "# File_name = m\n# Model_name = m\n# Result_status = OPTIMUM (30)\n\nObjective 1\n";
+    struct refusal_case {
+        const char* name;
+        std::string text;
+        std::string reason;
+    };
+    const refusal_case cases[] = {
+        {"not such a file", "Model status\nOptimal\n", "it does not start with \"# File_name = \""},
+        {"no objective", "# File_name = m\n\n# vars 2\n", "line 3: \"Objective <value>\" expected"},
+        {"no counts", head + "0 x0 1\n", "line 6: \"# vars <n>\" and \"# non_zero_vars <n>\" expected"},
+        {"other column count", head + "# vars 3\n# non_zero_vars 3\n", "it is for 3 columns, not 2"},
+        {"more non-zeros than columns", head + "# vars 2\n# non_zero_vars 5\n",
+         "it counts 5 non-zero values of 2 columns"},
+        {"other name", head + "# vars 2\n# non_zero_vars 2\n\n0 x0 1\n1 y 2\n",
+         "line 10: column 1 is <x1> in the model, not <y>"},
+        {"index out of range", head + "# vars 2\n# non_zero_vars 2\n\n2 x0 1\n",
+         "line 9: column index 2 is out of range"},
+        {"index twice", head + "# vars 2\n# non_zero_vars 2\n\n0 x0 1\n0 x0 1\n",
+         "line 10: column index 0 is given twice"},
+        {"infinite value", head + "# vars 2\n# non_zero_vars 1\n\n0 x0 +inf\n",
+         "line 9: \"<index> <name> <finite value>\" expected"},
+        {"no value", head + "# vars 2\n# non_zero_vars 1\n\n0 x0\n",
+         "line 9: \"<index> <name> <finite value>\" expected"},
+        {"cut short", head + "# vars 2\n# non_zero_vars 2\n\n0 x0 1\n",
+         "it holds 1 values, neither all 2 nor the 2 non-zero ones"},
+    };
+    for (const refusal_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        report_root root;
+        temp_dir dir;
+        const lp_model m = make_solved_model("m.lp", {"x0", "x1"}, {1, 2}, 1);
+        const std::string path = dir / "m.sol";
+        zb::testing::write_bytes(path, c.text);
+        std::vector<double> x{9.0};
+        std::string reason;
+        EXPECT_FALSE(m.read_saved_solution(path, x, reason));
+        EXPECT_EQ(reason, c.reason);
+        EXPECT_EQ(x, std::vector<double>{9.0});
+    }
+    std::vector<double> x;
+    std::string reason;
+    EXPECT_FALSE(make_solved_model("m.lp", {"x0"}, {1}, 1).read_saved_solution("/no/such/file.sol", x, reason));
+    EXPECT_EQ(reason, "it cannot be opened");
+}
+
 TEST(lp_model_statistics, records_the_outcome_of_the_solve) {
     struct stat_case {
         const char* name;

@@ -577,7 +577,7 @@ TEST_F(command, bad_parameter_values_and_unknown_keys_stop_the_command) {
         {"first-order tolerance below LINH's",
          {"-linh.pdlp_optimality_tolerance=5e-11"},
          "invalid value <5e-11> for parameter <linh.pdlp_optimality_tolerance>: LINH takes a number from 1e-10 to "
-         "inf"},
+         "1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -676,13 +676,14 @@ TEST_F(linh_manager_test, every_mip_road_answers_the_integral_optimum_above_a_fr
 }
 
 // No road lets an answer out that fails the point check: each road's answer
-// is judged by the one verdict, and a claimed point that fails it ends ERROR
-// with the row and the difference named. The answer is planted: with
+// is judged by the one verdict, which names the row and the difference of a
+// claimed point that fails it, and the model is solved again at LINH's
+// default tolerances. The failing answer is planted: with
 // "linh.primal_feasibility_tolerance" at 0.5 (presolve off) the simplex
 // takes x = y = 0 for min x + y, x + 2y >= 0.3, 2x + y >= 0.3, 0.3 short of
 // each row; on the model with an integer x, "linh.solve_relaxation" asks for
 // that answer too, also through PLPS. At the default tolerance every road
-// answers 0.2.
+// answers 0.2 at once.
 TEST_F(linh_manager_test, no_road_lets_a_mip_answer_out_that_fails_the_point_check) {
     const std::string rows = "Minimize\n obj: x + y\nSubject To\n c1: x + 2 y >= 0.3\n c2: 2 x + y >= 0.3\n";
     const std::string lp = rows + "End\n";
@@ -720,14 +721,14 @@ TEST_F(linh_manager_test, no_road_lets_a_mip_answer_out_that_fails_the_point_che
             if (planted) options.push_back("-linh.primal_feasibility_tolerance=0.5");
             const cli::command_report report = solve_text(road.text, options);
             const std::vector<std::string> faults = m_log.lines_with("fails the point check");
+            EXPECT_EQ(status(), static_cast<int>(result_status::optimum));
+            EXPECT_TRUE(has_line(report.lines, "outcome: OPTIMUM (30)"));
+            EXPECT_NEAR(objective(), 0.2, 1e-9);
+            EXPECT_EQ(m_log.lines_with("LINH's default tolerances").size(), planted ? 1u : 0u);
             if (!planted) {
-                EXPECT_EQ(status(), static_cast<int>(result_status::optimum));
-                EXPECT_NEAR(objective(), 0.2, 1e-9);
                 EXPECT_TRUE(faults.empty());
                 continue;
             }
-            EXPECT_EQ(status(), static_cast<int>(result_status::error));
-            EXPECT_TRUE(has_line(report.lines, "outcome: ERROR (101)"));
             ASSERT_EQ(faults.size(), 1u);
             EXPECT_EQ(faults.front().find(road.line), 0u) << faults.front();
             EXPECT_NE(faults.front().find("row <c1> (0) has the activity 0, below its left side 0.3 by 0.3 (tolerance "

@@ -535,6 +535,7 @@ bool linh_algorithm_impl::solve_parallel() {
     // the one asked for, and the user is told.
     for (const std::string& note : controller->get_adjustments()) add_user_note("LINH: " + note);
     controller->set_model(work_model);
+    set_start_files_aside("the parallel MIP starts from none");
     stopwatch watch;
     watch.begin();
     m_result_status = controller->optimize();
@@ -573,7 +574,15 @@ bool linh_algorithm_impl::solve_direct() {
     // (the solver's own write would turn the whole run into an error).
     const std::string basis_file = linh_param::get_string(linh_param::write_basis_file);
     if (!basis_file.empty()) wrapper.solver->setOptionValue("write_basis_file", std::string());
-    const bool ran = wrapper.run_loaded_model();
+    read_start_files();
+    bool ran = wrapper.run_loaded_model();
+    const linh::HgModelStatus ended = wrapper.solver->getModelStatus();
+    if (ended == linh::HgModelStatus::kUnknown || ended == linh::HgModelStatus::kSolveError) {
+        stopwatch so_far = watch;
+        so_far.end();
+        ran = solve_again_at_default_tolerances(static_cast<double>(so_far.duration()) / 1000000.0) || ran;
+        note_road_without_answer();
+    }
     if (!basis_file.empty()) {
         wrapper.solver->setOptionValue("write_basis_file", basis_file);
         if (ran && wrapper.solver->writeBasis(basis_file) == linh::HgStatus::kError)
@@ -737,7 +746,11 @@ zb::result_status linh_algorithm_impl::settle_certified(bool presolved, double e
     const zb::result_status claimed = m_result_status;
     zb::lp::answer_certificate proof = certificate_of(*solver, claimed);
     const zb::result_status settled = zb::lp::settle_answer(*m_lp_model, claimed, claim, &proof);
-    if (settled != zb::result_status::unknown || claimed == zb::result_status::unknown) return settled;
+    // A claimed point that fails its check is solved again where looser
+    // tolerances than LINH's defaults may have let it through.
+    const bool point_fails = settled == zb::result_status::error && claimed != zb::result_status::error;
+    if (!point_fails && (settled != zb::result_status::unknown || claimed == zb::result_status::unknown))
+        return settled;
     // Solved again another way within what is left of the time limit, with
     // the options restored after; an infeasibility claim without a ray
     // either way gets a last solve by the dual simplex without presolve.
@@ -748,8 +761,11 @@ zb::result_status linh_algorithm_impl::settle_certified(bool presolved, double e
         return limit > 0.0 ? limit - elapsed - since.count() : std::numeric_limits<double>::infinity();
     };
     const linh::HgOptions saved = solver->getOptions();
+    const default_tolerances_scope defaults(*solver);
+    if (point_fails && defaults.loose().empty()) return settled;
     zb::result_status second = zb::result_status::unknown;
     std::string way = choose_another_way(*solver, claimed);
+    if (!defaults.loose().empty()) way += " at LINH's default tolerances (not " + defaults.text() + ")";
     for (int round = 0; round < 2 && !way.empty(); ++round) {
         const double left = time_left();
         if (!(left > 0.0)) {

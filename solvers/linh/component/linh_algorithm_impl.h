@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/algorithm_general.h"
 #include "model/answer_verdict.h"
@@ -35,6 +36,31 @@ namespace linhg {
 // The proof of `status` the solver holds for the model it solved last: its
 // row duals, its ray and point, or its Farkas ray.
 zb::lp::answer_certificate solver_certificate(linh::linh_solver& solver, zb::result_status status);
+
+// A tolerance of the solver looser than LINH's default, and the value it had.
+struct loose_tolerance {
+    const char* name;
+    double value;
+};
+
+// For its lifetime, each feasibility and optimality tolerance of the solver
+// that is looser than LINH's default is set to the default; its end puts the
+// looser values back.
+class default_tolerances_scope {
+public:
+    explicit default_tolerances_scope(linh::linh_solver& solver);
+    ~default_tolerances_scope();
+    default_tolerances_scope(const default_tolerances_scope&) = delete;
+    default_tolerances_scope& operator=(const default_tolerances_scope&) = delete;
+    // The tolerances it set, with the values they had; empty when none was loose.
+    const std::vector<loose_tolerance>& loose() const { return loose_; }
+    // "linh.<name>=<value>, ..." of those tolerances.
+    std::string text() const;
+
+private:
+    linh::linh_solver& solver_;
+    std::vector<loose_tolerance> loose_;
+};
 
 class linh_algorithm_impl : public zb::algorithm_general {
 public:
@@ -114,6 +140,26 @@ private:
     bool reduced_model_claims_no_point() const;
     bool solve_parallel();
     bool solve_direct();
+    // Reads the start files the options name into the solver before its
+    // run and takes them off its options; a file that does not fit the
+    // model is set aside with a note, and the model is solved without it.
+    void read_start_files();
+    void read_start_solution(const std::string& file);
+    // Logs and notes that the start `file` of the parameter `key` is not
+    // used, and why.
+    void set_start_file_aside(const std::string& key, const std::string& file, const std::string& reason);
+    // The same for each start file the parameters name, for a road that
+    // reads none.
+    void set_start_files_aside(const std::string& reason);
+    // After a run that ended without an answer (a solve error, or unknown:
+    // LINH drops an optimum whose errors exceed its checks), where a tolerance
+    // is looser than LINH's default: one solve again at the defaults within
+    // what is left of "linh.time_limit" after `elapsed` seconds, the looser
+    // values put back after it. True when it ran and the run succeeded.
+    bool solve_again_at_default_tolerances(double elapsed);
+    // Tells the user, after an LP run by another road than the simplex that
+    // ended without an answer, that the simplex may give one.
+    void note_road_without_answer();
     // The verdict on the answer with the solver's certificate where the
     // solver solved the model itself as an LP (no PLPS, no parallel MIP): a
     // claim whose certificate fails is solved once more another way (the

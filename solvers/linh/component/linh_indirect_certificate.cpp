@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -125,7 +126,14 @@ zb::result_status linh_algorithm_impl::settle_by_direct_solve(const char* road, 
     const zb::result_status claimed = m_result_status;
     const zb::result_status checked = zb::lp::settle_answer(*m_lp_model, claimed, claim);
     linh::linh_solver* solver = wrapper.solver.get();
-    if (solver == nullptr || !wants_lp_certificate(*m_lp_model, checked, claim)) return checked;
+    if (solver == nullptr) return checked;
+    // A claimed LP point that fails its check: the model as read is solved
+    // where looser tolerances than LINH's defaults may have let it through.
+    std::optional<default_tolerances_scope> defaults;
+    if (checked == zb::result_status::error && claimed != checked && wants_lp_certificate(*m_lp_model, claimed, claim))
+        defaults.emplace(*solver);
+    const bool again_at_defaults = defaults && !defaults->loose().empty();
+    if (!wants_lp_certificate(*m_lp_model, checked, claim) && !again_at_defaults) return checked;
     const char* name = zb::get_lp_result_status_name(checked);
     const double limit = linh_param::get_double(linh_param::time_limit);
     const double left = limit > 0.0 ? limit - elapsed : std::numeric_limits<double>::infinity();
@@ -143,7 +151,12 @@ zb::result_status linh_algorithm_impl::settle_by_direct_solve(const char* road, 
         info.certified = false;
         return zb::result_status::timeout;
     };
-    if (!(left > 0.0)) return out_of_time(zb::lp::end_cause::time_limit);
+    if (!(left > 0.0)) return again_at_defaults ? checked : out_of_time(zb::lp::end_cause::time_limit);
+    if (again_at_defaults)
+        ZB_LOG_TO(linh, warning,
+                  "The %s answer of %s fails its check at %s: the model as read is solved at LINH's default "
+                  "tolerances.",
+                  zb::get_lp_result_status_name(claimed), road, defaults->text());
     ZB_LOG_TO(linh, notice,
               "The %s answer of %s has no certificate on the model as read: solving the model as read for one (%.3f "
               "s left of the time limit).",

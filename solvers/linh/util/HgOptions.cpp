@@ -5,6 +5,17 @@
 
 namespace linh {
 
+namespace {
+
+// The largest feasibility and optimality tolerances (and integrality
+// tolerance) the solver takes: beyond them a bound, a row or an integrality
+// would hold for points far off it. The "linh." keys that set them end there
+// too.
+constexpr double kLargestTolerance = 1.0;
+constexpr double kLargestIntegralityTolerance = 0.1;
+
+}  // namespace
+
 template <typename Record, typename... Args>
 void HgOptions::add(Args&&... args) {
     records.push_back(new Record(std::forward<Args>(args)...));
@@ -41,17 +52,17 @@ void HgOptions::addSolverRecords() {
     add<OptionRecordDouble>("kkt_tolerance",
                             "If changed from its default value, this tolerance is used for all feasibility and "
                             "optimality (Simplex Data) measures",
-                            false, &kkt_tolerance, 1e-10, 1e-7, kHgInf);
+                            false, &kkt_tolerance, 1e-10, 1e-7, kLargestTolerance);
     add<OptionRecordDouble>("primal_feasibility_tolerance", "Primal feasibility tolerance", false,
-                            &primal_feasibility_tolerance, 1e-10, 1e-7, kHgInf);
+                            &primal_feasibility_tolerance, 1e-10, 1e-7, kLargestTolerance);
     add<OptionRecordDouble>("dual_feasibility_tolerance", "Dual feasibility tolerance", false,
-                            &dual_feasibility_tolerance, 1e-10, 1e-7, kHgInf);
+                            &dual_feasibility_tolerance, 1e-10, 1e-7, kLargestTolerance);
     add<OptionRecordDouble>("primal_residual_tolerance", "Primal residual tolerance", false, &primal_residual_tolerance,
-                            1e-10, 1e-7, kHgInf);
+                            1e-10, 1e-7, kLargestTolerance);
     add<OptionRecordDouble>("dual_residual_tolerance", "Dual residual tolerance", false, &dual_residual_tolerance,
-                            1e-10, 1e-7, kHgInf);
+                            1e-10, 1e-7, kLargestTolerance);
     add<OptionRecordDouble>("optimality_tolerance", "Optimality tolerance", false, &optimality_tolerance, 1e-10, 1e-7,
-                            kHgInf);
+                            kLargestTolerance);
     add<OptionRecordDouble>("objective_bound", "Objective bound for termination of the dual simplex solver", false,
                             &objective_bound, -kHgInf, kHgInf, kHgInf);
     add<OptionRecordDouble>("objective_target", "Objective target for termination of the MIP solver", false,
@@ -181,7 +192,7 @@ void HgOptions::addMipRecords() {
                          false, &mip_min_cliquetable_entries_for_parallelism, 0, 100000, 2147483647);
     add<OptionRecordInt>("mip_report_level", "MIP reporting level", true, &mip_report_level, 0, 1, 2);
     add<OptionRecordDouble>("mip_feasibility_tolerance", "MIP integrality tolerance", false, &mip_feasibility_tolerance,
-                            1e-10, 1e-6, kHgInf);
+                            1e-10, 1e-6, kLargestIntegralityTolerance);
     add<OptionRecordDouble>("mip_heuristic_effort", "Effort spent on MIP heuristics", false, &mip_heuristic_effort, 0.0,
                             0.05, 1.0);
     add<OptionRecordBool>("mip_heuristic_run_feasibility_jump", "Run the feasibility jump heuristic", false,
@@ -228,7 +239,7 @@ void HgOptions::addMipRecords() {
 // Interior point, first-order, QP and IIS settings and the developer switches.
 void HgOptions::addMethodRecords() {
     add<OptionRecordDouble>("ipm_optimality_tolerance", "IPM optimality tolerance", false, &ipm_optimality_tolerance,
-                            1e-12, 1e-8, kHgInf);
+                            1e-12, 1e-8, kLargestTolerance);
     add<OptionRecordBool>("mip_search_simulate_concurrency", "Simulate MIP search concurrency on a single thread",
                           false, &mip_search_simulate_concurrency, false);
     add<OptionRecordInt>("ipm_iteration_limit", "IPM iteration limit", false, &ipm_iteration_limit, 0, 2147483647,
@@ -257,7 +268,7 @@ void HgOptions::addMethodRecords() {
                          "Step size strategy for PDLP solver: 0 => fixed; 1 => adaptive; 2 => Malitsky-Pock; 3 => PID",
                          false, &pdlp_step_size_strategy, 0, 1, 3);
     add<OptionRecordDouble>("pdlp_optimality_tolerance", "PDLP optimality tolerance", false, &pdlp_optimality_tolerance,
-                            1e-10, 1e-7, kHgInf);
+                            1e-10, 1e-7, kLargestTolerance);
     add<OptionRecordBool>("qp_allow_hot_start", "Allow the active-set QP solver to hot start", false,
                           &qp_allow_hot_start, false);
     add<OptionRecordInt>("qp_iteration_limit", "Iteration limit of the active-set QP solver", false,

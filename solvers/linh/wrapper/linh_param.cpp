@@ -220,9 +220,8 @@ constexpr std::array c_rows = {
     double_row(linh_param::large_matrix_value, "linh.large_matrix_value", "1e15", "1", "1e+300",
                "Upper limit on <matrix entries>: values greater than or equal to this will be treated as infinite"),
     // The feasibility and optimality tolerances end at 1 (an integrality
-    // tolerance at 0.1): beyond that a bound, a row or an integrality would
-    // hold for points far off it, and the answer check that reads them
-    // would take such a point as the optimum.
+    // tolerance at 0.1), as LINH's own option records do: beyond that a
+    // bound, a row or an integrality would hold for points far off it.
     double_row(linh_param::kkt_tolerance, "linh.kkt_tolerance", "1e-7", "1e-10", "1.0",
                "This tolerance is used for all feasibility and optimality (Simplex Data) measures"),
     double_row(linh_param::primal_feasibility_tolerance, "linh.primal_feasibility_tolerance", "1e-7", "1e-10", "1.0",

@@ -12,6 +12,8 @@
 
 #include "core/testing/param_table_sweep.h"
 #include "core/testing/service_env.h"
+#include "solvers/linh/util/HgOptionAccess.h"
+#include "solvers/linh/util/HgOptions.h"
 #include "solvers/linh/wrapper/linh_wrapper.h"
 
 namespace {
@@ -38,6 +40,42 @@ TEST(linh_param, the_block_is_laid_out_by_type) {
             ASSERT_NE(row, nullptr) << id;
             EXPECT_EQ(row->type, range.type) << row->key;
         }
+}
+
+// The feasibility, optimality and integrality tolerances: the key and the
+// LINH option it sets end at one value, so that the help tells what the
+// solver takes.
+TEST(linh_param, a_tolerance_key_ends_where_its_option_ends) {
+    const struct {
+        const char* name;
+        double end;
+    } tolerances[] = {
+        {"kkt_tolerance", 1.0},
+        {"primal_feasibility_tolerance", 1.0},
+        {"dual_feasibility_tolerance", 1.0},
+        {"primal_residual_tolerance", 1.0},
+        {"dual_residual_tolerance", 1.0},
+        {"optimality_tolerance", 1.0},
+        {"ipm_optimality_tolerance", 1.0},
+        {"pdlp_optimality_tolerance", 1.0},
+        {"mip_feasibility_tolerance", 0.1},
+    };
+    const linh::HgOptions options;
+    const linh::HgLogOptions quiet;
+    for (const auto& tolerance : tolerances) {
+        SCOPED_TRACE(tolerance.name);
+        const std::string key = std::string("linh.") + tolerance.name;
+        const zb::store::param_row* row = nullptr;
+        for (const zb::store::param_row& candidate : linh_param::rows())
+            if (key == candidate.key) row = &candidate;
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(std::stod(row->max), tolerance.end);
+        int index = 0;
+        ASSERT_EQ(linh::getOptionIndex(quiet, tolerance.name, options.records, index), linh::OptionStatus::kOk);
+        EXPECT_EQ(
+            static_cast<const linh::OptionRecordDouble&>(*options.records[static_cast<size_t>(index)]).upper_bound,
+            tolerance.end);
+    }
 }
 
 TEST(linh_param, registered_defaults_read_as_the_solver_expects) {

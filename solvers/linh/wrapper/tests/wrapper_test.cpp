@@ -189,7 +189,7 @@ TEST(linh_wrapper, values_beyond_the_range_of_linhs_own_option_are_refused) {
         {"linh.log_dev_level", "4", "3", "LINH takes an integer from 0 to 3"},
         {"linh.simplex_scale_strategy", "5", "4", "LINH takes an integer from 0 to 4"},
         {"linh.mip_heuristic_ls_mip_speed_lb", "100.5", "100", "LINH takes a number from 0 to 100"},
-        {"linh.pdlp_optimality_tolerance", "5e-11", "1e-10", "LINH takes a number from 1e-10 to inf"},
+        {"linh.pdlp_optimality_tolerance", "5e-11", "1e-10", "LINH takes a number from 1e-10 to 1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
