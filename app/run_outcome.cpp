@@ -126,6 +126,13 @@ std::string takes_over(const lp_answer& winner, const lp_answer& challenger) {
         (challenger.status == result_status::optimum || challenger.status == result_status::timeout ||
          challenger.status == result_status::abort || challenger.status == result_status::feasible))
         return "its point is an answer of the model with its integrality, the optimum one of the LP relaxation";
+    // An OPTIMUM of the model before a FEASIBLE point that is no better
+    // (one that is better disproves the optimum, and stays); a certified
+    // one comes first by its proof.
+    if (winner.status == result_status::feasible && challenger.status == result_status::optimum &&
+        verified_point(winner) && verified_point(challenger) && !proved(challenger) &&
+        !better_objective(winner, challenger))
+        return "an optimum of the model before a feasible point no better than it";
     // Of two points of the model with one status short of an optimum (two
     // incumbents of searches a limit or an interrupt stopped, two feasible
     // points) the lower cost.
@@ -195,7 +202,11 @@ void choose_sat_answer(const std::map<algorithm_type, std::shared_ptr<algorithm_
                        const answer_cost_fn& sat_cost, run_outcome& outcome) {
     // Only a weighted model's answers have a cost: a plain CNF keeps the
     // smallest status.
-    if (!sat_cost || outcome.status != result_status::feasible || !sat_cost(outcome.type)) return;
+    const auto answered = std::count_if(algorithms.begin(), algorithms.end(), [](const auto& entry) {
+        return entry.second && is_sat_algorithm_type(entry.first) &&
+               entry.second->get_result_status() != result_status::unknown;
+    });
+    if (!sat_cost || outcome.status != result_status::feasible || answered < 2 || !sat_cost(outcome.type)) return;
     std::optional<double> best_cost;
     algorithm_type best = outcome.type;
     for (const auto& [type, algorithm] : algorithms) {

@@ -22,6 +22,7 @@
 // - of two verified points of the same status (two incumbents at a
 //   TIMEOUT, two FEASIBLE points) the lower cost in the model's sense, and
 //   of two stopped searches the one that holds a point;
+// - an OPTIMUM of the model before a FEASIBLE point no better than its own;
 // - between equal statuses otherwise, an answer of the model before one of
 //   its LP relaxation.
 // The rules are applied until no answer takes the run from the one chosen,

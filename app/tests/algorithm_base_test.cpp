@@ -262,6 +262,18 @@ std::shared_ptr<zb::lp::lp_model> planted_model(const planted_answer& a, bool ma
     return model;
 }
 
+std::map<algorithm_type, std::shared_ptr<zb::algorithm_base>> planted_components(
+    const std::vector<planted_answer>& answers, bool maximize, std::vector<std::string>& journal) {
+    std::map<algorithm_type, std::shared_ptr<zb::algorithm_base>> algorithms;
+    for (const planted_answer& a : answers) {
+        auto component = std::make_shared<test_component>("c", component_script{}, journal);
+        component->impl()->set_status(a.status);
+        component->impl()->set_lp_model(planted_model(a, maximize));
+        algorithms[a.type] = component;
+    }
+    return algorithms;
+}
+
 TEST(run_outcome, lp_answers_are_weighed_by_what_proves_them) {
     using at = algorithm_type;
     using rs = result_status;
@@ -442,6 +454,18 @@ TEST(run_outcome, lp_answers_are_weighed_by_what_proves_them) {
          rs::abort,
          at::scip,
          "its objective is the better"},
+        {"an optimum before a feasible point no better",
+         {{at::plps, rs::feasible, true, 4, false, false}, {at::linh, rs::optimum, true, 2, false, false}},
+         false,
+         rs::optimum,
+         at::linh,
+         "<plps> answers FEASIBLE 4, <linh> answers OPTIMUM 2; the run answers <linh>'s: an optimum of the model"},
+        {"a better feasible point disproves the optimum",
+         {{at::plps, rs::feasible, true, 1, false, false}, {at::linh, rs::optimum, true, 2, false, false}},
+         false,
+         rs::feasible,
+         at::plps,
+         "the run answers <plps>'s"},
         {"of two feasible points the lower cost",
          {{at::kova, rs::feasible, true, -1, false, false}, {at::linh, rs::feasible, true, -2, false, false}},
          false,
@@ -487,14 +511,7 @@ TEST(run_outcome, lp_answers_are_weighed_by_what_proves_them) {
     for (const weigh_case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> journal;
-        std::map<algorithm_type, std::shared_ptr<zb::algorithm_base>> algorithms;
-        for (const planted_answer& a : c.answers) {
-            auto component = std::make_shared<test_component>("c", component_script{}, journal);
-            component->impl()->set_status(a.status);
-            component->impl()->set_lp_model(planted_model(a, c.maximize));
-            algorithms[a.type] = component;
-        }
-        const zb::run_outcome outcome = zb::choose_run_outcome(algorithms);
+        const zb::run_outcome outcome = zb::choose_run_outcome(planted_components(c.answers, c.maximize, journal));
         EXPECT_EQ(outcome.status, c.status);
         EXPECT_EQ(outcome.type, c.type);
         if (c.note == nullptr) {
@@ -508,18 +525,6 @@ TEST(run_outcome, lp_answers_are_weighed_by_what_proves_them) {
         });
         EXPECT_TRUE(found) << outcome.notes.front();
     }
-}
-
-std::map<algorithm_type, std::shared_ptr<zb::algorithm_base>> planted_components(
-    const std::vector<planted_answer>& answers, bool maximize, std::vector<std::string>& journal) {
-    std::map<algorithm_type, std::shared_ptr<zb::algorithm_base>> algorithms;
-    for (const planted_answer& a : answers) {
-        auto component = std::make_shared<test_component>("c", component_script{}, journal);
-        component->impl()->set_status(a.status);
-        component->impl()->set_lp_model(planted_model(a, maximize));
-        algorithms[a.type] = component;
-    }
-    return algorithms;
 }
 
 TEST(run_outcome, the_bound_is_the_best_any_solver_proved) {
