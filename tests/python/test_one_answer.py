@@ -7,6 +7,10 @@ from __future__ import annotations
 import gzip
 import os
 import re
+import signal
+import subprocess
+import sys
+import time
 
 import pytest
 
@@ -214,3 +218,43 @@ def test_an_iteration_limit_is_one_status_on_every_road(tmp_path, brisel, quiet_
     assert done.returncode == 3
     assert done.stderr.splitlines()[-1].startswith("velmar: the iteration limit stopped the search")
     assert python_face(brisel, quiet_keys, path, keys)[0] == "TIMEOUT"
+
+
+CTRL_C_SCRIPT = """\
+import sys
+from velmar import brisel
+m = brisel.manager()
+m.init({"c": "(no)", "log_console_enable": "false", "log_file_folder": "logs",
+        sys.argv[1] + ".algorithm_enable": "true"})
+m.set_lp_file(sys.argv[2])
+print("running", flush=True)
+try:
+    m.run()
+    print("finished", flush=True)
+except KeyboardInterrupt:
+    print("KeyboardInterrupt", flush=True)
+m.set_lp_file(sys.argv[3])
+code = m.run()
+print("next run:", code, round(m.get_lp_solution(m.get_last_outcome()["algorithm"]).get_objective_value(), 6))
+"""
+
+
+# Ctrl-C stops an LP solver's long run; the manager's next run of a small
+# LP is not stopped by it.
+@pytest.mark.parametrize(("solver", "first"), [("linh", MAS74), ("kova", "lp/netlib_dfl001.mps.gz")])
+def test_an_interrupt_of_one_run_does_not_carry_into_the_next(tmp_path, solver, first):
+    process = subprocess.Popen([sys.executable, "-P", "-c", CTRL_C_SCRIPT, solver, model_path(first, tmp_path),
+                                model_path("lp/netlib_afiro.mps.gz", tmp_path)], cwd=tmp_path, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, text=True,
+                               env={**os.environ, "PYTHONPATH": os.pathsep.join(sys.path)})
+    try:
+        assert process.stdout.readline() == "running\n"
+        time.sleep(1.0)
+        process.send_signal(signal.SIGINT)
+        stdout, stderr = process.communicate(timeout=30)
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.communicate()
+    assert process.returncode == 0, stderr
+    assert stdout.splitlines() == ["KeyboardInterrupt", "next run: 30 -464.753143"]
