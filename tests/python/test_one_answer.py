@@ -112,27 +112,47 @@ MAS74 = "mip/regress_mas74.mps.gz"
 MAS74_LIMITS = {"linh.time_limit": "3", "scip_limits/time": "6"}
 
 
-# LINH stops at 3 s with its incumbent 12813.86, SCIP at 6 s with the lower
-# 12715.89: the run prints SCIP's point and the best bound either proved,
-# and the log weighs every solver against that answer.
+def closing_lines(folder, field):
+    """A field of each solver's closing line in the log, by solver."""
+    found = re.findall(r"\|\[(\w+)\]\s+full solution : .*?" + field + r" = ([-\w.]+)", log_text(folder))
+    return {name: float(value) for name, value in found if value not in ("-inf", "inf")}
+
+
+def proved_bounds(folder):
+    return closing_lines(folder, "dual_bound")
+
+
+def lowest_incumbent(folder):
+    """The solver of the lower incumbent of LINH and SCIP, and that incumbent."""
+    points = closing_lines(folder, "model objective value")
+    return min(((name, points[name]) for name in ("linh", "scip") if name in points), key=lambda item: item[1])
+
+
+# LINH stops at 3 s with its incumbent, SCIP at 6 s with the lower 12715.89:
+# the run prints SCIP's point and the best bound any solver proved, and the
+# log weighs every solver against that answer. Where each search stops
+# depends on the machine's load, so the bound is held to what the solvers
+# logged in the same run.
 @pytest.mark.parametrize("with_kova", [False, True], ids=["linh_scip", "linh_scip_kova"])
 def test_of_two_incumbents_the_lower_cost_and_the_best_bound(tmp_path, brisel, quiet_keys, with_kova):
     keys = {**scip_keys(), **MAS74_LIMITS, **({"kova.algorithm_enable": "true"} if with_kova else {})}
     path = model_path(MAS74, tmp_path)
     status, solver, objective, done = command_face(path, keys, tmp_path)
     lines = done.stdout.splitlines()
-    assert (status, solver) == ("TIMEOUT", "scip"), done.stdout + done.stderr
-    assert objective == pytest.approx(12715.89, abs=0.01)
+    assert status == "TIMEOUT", done.stdout + done.stderr
+    assert (solver, objective) == pytest.approx(lowest_incumbent(tmp_path / ".cache"), rel=1e-9)
     bound = float(next(line for line in lines if line.startswith("bound: ")).removeprefix("bound: "))
-    assert bound > 10618.46 + 1
+    bounds = proved_bounds(tmp_path / ".cache")
+    assert {"linh", "scip"} <= set(bounds), bounds
+    assert bound == pytest.approx(max(bounds.values()), rel=1e-9)
     notes = [line for line in log_text(tmp_path / ".cache").splitlines() if "The solvers disagree" in line]
     weighed = {name for note in notes for name in re.findall(r"<(\w+)> answers", note)}
     assert weighed == ({"linh", "scip", "kova"} if with_kova else {"linh", "scip"}), notes
 
     py_status, py_solver, py_objective, outcome = python_face(brisel, quiet_keys, path, keys)
-    assert (py_status, py_solver) == ("TIMEOUT", "scip")
-    assert py_objective == pytest.approx(objective, abs=0.01)
-    assert outcome["bound"] == pytest.approx(bound, rel=1e-6)
+    assert py_status == "TIMEOUT"
+    assert (py_solver, py_objective) == pytest.approx(lowest_incumbent(tmp_path / "logs"), rel=1e-9)
+    assert outcome["bound"] == pytest.approx(max(proved_bounds(tmp_path / "logs").values()), rel=1e-9)
 
 
 def test_an_interrupt_answers_the_lower_incumbent_too(tmp_path):
@@ -141,10 +161,10 @@ def test_an_interrupt_answers_the_lower_incumbent_too(tmp_path):
     done = interrupted([f"-lp={path}", "-c=(no)", *(f"-{key}={value}" for key, value in keys.items())], tmp_path,
                        after=5)
     assert done.returncode == 130, done.stdout + done.stderr
+    solver, value = lowest_incumbent(tmp_path / ".cache")
     lines = done.stdout.splitlines()
-    assert lines[1] == "solver: scip", done.stdout
-    values = [float(line.removeprefix("objective: ")) for line in lines if line.startswith("objective: ")]
-    assert values and values[0] < 12813.86 - 1, done.stdout
+    assert lines[1] == f"solver: {solver}", done.stdout
+    assert float(lines[2].removeprefix("objective: ")) == pytest.approx(value, rel=1e-9), done.stdout
 
 
 # Both solvers write into one folder under one prefix: the file holds the
