@@ -211,8 +211,11 @@ def test_the_relaxation_is_told_on_every_face(tmp_path, brisel, quiet_keys, solv
     pytest.param({"kova.algorithm_enable": "true", "kova.time_limit": "1"}, "lp/netlib_dfl001.mps.gz", 102,
                  id="kova_time_limit"),
     pytest.param({"linh.algorithm_enable": "true"}, "no_such_model.lp", 101, id="linh_error"),
+    pytest.param("scip", MAS74, 102, id="scip_time_limit"),
 ])
 def test_a_stop_of_one_run_does_not_carry_into_the_next(tmp_path, manager, quiet_keys, keys, first, first_status):
+    if keys == "scip":
+        keys = {**scip_keys(), "linh.algorithm_enable": "false", "scip_limits/time": "1"}
     first_path = str(tmp_path / first) if first == "no_such_model.lp" else model_path(first, tmp_path)
     afiro = model_path("lp/netlib_afiro.mps.gz", tmp_path)
     assert manager.init({**quiet_keys, **keys})
