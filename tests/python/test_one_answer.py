@@ -7,15 +7,11 @@ from __future__ import annotations
 import gzip
 import os
 import re
-import signal
-import subprocess
-import sys
-import time
 
 import pytest
 
 from case_files import case_file
-from cli_helpers import EXAMPLES, interrupted, velmar
+from cli_helpers import EXAMPLES, interrupted, interrupted_script, velmar
 from corpus_helpers import corpus_file
 from reader_table import scip_library
 
@@ -266,18 +262,7 @@ print("next run:", code, round(m.get_lp_solution(m.get_last_outcome()["algorithm
 # LP is not stopped by it.
 @pytest.mark.parametrize(("solver", "first"), [("linh", MAS74), ("kova", "lp/netlib_dfl001.mps.gz")])
 def test_an_interrupt_of_one_run_does_not_carry_into_the_next(tmp_path, solver, first):
-    process = subprocess.Popen([sys.executable, "-P", "-c", CTRL_C_SCRIPT, solver, model_path(first, tmp_path),
-                                model_path("lp/netlib_afiro.mps.gz", tmp_path)], cwd=tmp_path, stdout=subprocess.PIPE,
-                               stderr=subprocess.PIPE, text=True,
-                               env={**os.environ, "PYTHONPATH": os.pathsep.join(sys.path)})
-    try:
-        assert process.stdout.readline() == "running\n"
-        time.sleep(1.0)
-        process.send_signal(signal.SIGINT)
-        stdout, stderr = process.communicate(timeout=30)
-    finally:
-        if process.poll() is None:
-            process.kill()
-            process.communicate()
-    assert process.returncode == 0, stderr
-    assert stdout.splitlines() == ["KeyboardInterrupt", "next run: 30 -464.753143"]
+    done = interrupted_script(CTRL_C_SCRIPT, [solver, model_path(first, tmp_path),
+                                              model_path("lp/netlib_afiro.mps.gz", tmp_path)], tmp_path)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.splitlines() == ["KeyboardInterrupt", "next run: 30 -464.753143"]
