@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,8 @@ struct lp_answer {
     bool relaxation = false;
     double objective = 0.0;
     bool maximize = false;
+    // The bound the component proved on the objective (-inf/+inf: none).
+    double dual_bound = 0.0;
 };
 
 lp_answer read_answer(algorithm_type type, const algorithm_base& algorithm) {
@@ -36,6 +41,7 @@ lp_answer read_answer(algorithm_type type, const algorithm_base& algorithm) {
     a.relaxation = model->get_solution_info().relaxation_answer;
     a.objective = model->get_solution().get_objective_value();
     a.maximize = model->get_maximization();
+    a.dual_bound = model->get_solution_info().dual_bound;
     return a;
 }
 
@@ -89,6 +95,14 @@ bool verified_point(const lp_answer& a) {
     }
 }
 
+// Two statuses of one kind of answer: equal, or both a search stopped
+// short of its end (by a limit or an interrupt, which solvers report as
+// TIMEOUT or ABORT).
+bool same_kind_of_stop(result_status a, result_status b) {
+    const auto stopped = [](result_status s) { return s == result_status::timeout || s == result_status::abort; };
+    return a == b || (stopped(a) && stopped(b));
+}
+
 // Whether the answer `challenger` of another LP component takes the run
 // from `winner`, and why (empty: it does not). No rule lets an answer
 // without a proof take the run from a proved claim of the model.
@@ -112,6 +126,30 @@ std::string takes_over(const lp_answer& winner, const lp_answer& challenger) {
         (challenger.status == result_status::optimum || challenger.status == result_status::timeout ||
          challenger.status == result_status::abort || challenger.status == result_status::feasible))
         return "its point is an answer of the model with its integrality, the optimum one of the LP relaxation";
+    // An OPTIMUM of the model before a FEASIBLE point that is no better
+    // (one that is better disproves the optimum, and stays); a certified
+    // one comes first by its proof.
+    if (winner.status == result_status::feasible && challenger.status == result_status::optimum &&
+        verified_point(winner) && verified_point(challenger) && !proved(challenger) &&
+        !better_objective(winner, challenger))
+        return "an optimum of the model before a feasible point no better than it";
+    // Of two points of the model with one status short of an optimum (two
+    // incumbents of searches a limit or an interrupt stopped, two feasible
+    // points) the lower cost.
+    if (same_kind_of_stop(winner.status, challenger.status) && winner.status != result_status::optimum &&
+        verified_point(winner) && verified_point(challenger) && winner.status != result_status::unbounded &&
+        better_objective(challenger, winner))
+        return "of two points of the model with the same status, its objective is the better";
+    // Of two searches a limit or an interrupt stopped, one that holds a
+    // point of the model before one that holds none.
+    if (same_kind_of_stop(winner.status, challenger.status) &&
+        (winner.status == result_status::timeout || winner.status == result_status::abort) && !winner.has_point &&
+        verified_point(challenger))
+        return "its stopped search holds a point of the model, the other none";
+    // Between equal statuses, an answer of the model before one of its LP
+    // relaxation.
+    if (winner.status == challenger.status && winner.relaxation && !challenger.relaxation)
+        return "its answer is one of the model with its integrality, the other one of the LP relaxation";
     return std::string();
 }
 
@@ -125,7 +163,126 @@ int proof_rank(const lp_answer& a, bool disproved) {
 
 }  // namespace
 
-run_outcome choose_run_outcome(const std::map<algorithm_type, std::shared_ptr<algorithm_base>>& algorithms) {
+namespace {
+
+// The bound the answer proves on the model's objective, when it proves one:
+// a search's dual bound beside an answer of the model, a certified optimum
+// of the LP relaxation (no point of the model does better).
+std::optional<double> proven_bound(const lp_answer& a) {
+    if (a.relaxation) {
+        if (a.status == result_status::optimum && a.certified && a.has_point && std::isfinite(a.objective))
+            return a.objective;
+        return std::nullopt;
+    }
+    switch (a.status) {
+        case result_status::optimum:
+        case result_status::feasible:
+        case result_status::timeout:
+        case result_status::abort:
+            if (std::isfinite(a.dual_bound)) return a.dual_bound;
+            return std::nullopt;
+        default: return std::nullopt;
+    }
+}
+
+// The best of the bounds the answers prove: the highest when minimising.
+std::optional<double> best_bound(const std::vector<lp_answer>& answers) {
+    std::optional<double> best;
+    for (const lp_answer& a : answers) {
+        const std::optional<double> bound = proven_bound(a);
+        if (!bound) continue;
+        if (!best || (a.maximize ? *bound < *best : *bound > *best)) best = bound;
+    }
+    return best;
+}
+
+// The SAT-side choice for a weighted model: an OPTIMUM before any FEASIBLE,
+// else the FEASIBLE answer of the lowest cost; between equals the lower type.
+void choose_sat_answer(const std::map<algorithm_type, std::shared_ptr<algorithm_base>>& algorithms,
+                       const answer_cost_fn& sat_cost, run_outcome& outcome) {
+    // Only a weighted model's answers have a cost: a plain CNF keeps the
+    // smallest status.
+    const auto answered = std::count_if(algorithms.begin(), algorithms.end(), [](const auto& entry) {
+        return entry.second && is_sat_algorithm_type(entry.first) &&
+               entry.second->get_result_status() != result_status::unknown;
+    });
+    if (!sat_cost || outcome.status != result_status::feasible || answered < 2 || !sat_cost(outcome.type)) return;
+    std::optional<double> best_cost;
+    algorithm_type best = outcome.type;
+    for (const auto& [type, algorithm] : algorithms) {
+        if (!algorithm || !is_sat_algorithm_type(type)) continue;
+        const result_status status = algorithm->get_result_status();
+        if (status == result_status::optimum) {
+            outcome.status = status;
+            outcome.type = type;
+            return;
+        }
+        if (status != result_status::feasible) continue;
+        const std::optional<double> cost = sat_cost(type);
+        if (cost && (!best_cost || *cost < *best_cost)) {
+            best_cost = cost;
+            best = type;
+        }
+    }
+    outcome.type = best;
+}
+
+// The first pick between LP answers: a proved claim of the model before any
+// other, a disproved infeasibility after all, then the smaller status, then
+// an answer of the model before one of its relaxation. The answers come in
+// ascending type order, so a strict comparison keeps the lower type on a tie.
+lp_answer first_pick(const std::vector<lp_answer>& answers, const std::function<bool(const lp_answer&)>& disproved) {
+    lp_answer winner = answers.front();
+    for (const lp_answer& a : answers) {
+        const int rank = proof_rank(a, disproved(a));
+        const int best = proof_rank(winner, disproved(winner));
+        const auto status = static_cast<std::uint8_t>(a.status);
+        const auto best_status = static_cast<std::uint8_t>(winner.status);
+        if (rank < best || (rank == best && status < best_status) ||
+            (rank == best && status == best_status && winner.relaxation && !a.relaxation))
+            winner = a;
+    }
+    return winner;
+}
+
+// The line that weighs `other` against the run's answer `winner`, or empty
+// when they agree or `other` has nothing to weigh.
+std::string weigh_line(const lp_answer& winner, const lp_answer& other, bool disproved, run_outcome& outcome) {
+    const bool disagree =
+        other.status != winner.status ||
+        (other.has_point && winner.has_point && (better_objective(other, winner) || better_objective(winner, other)) &&
+         (winner.status == result_status::optimum || verified_point(winner)));
+    if (!disagree) return std::string();
+    const std::string reason = takes_over(other, winner);
+    if (!reason.empty()) {
+        if (!outcome.disproved) {
+            outcome.disproved = other.type;
+            outcome.disproved_status = other.status;
+        }
+        return "The solvers disagree: " + claim_text(other) + ", " + claim_text(winner) + "; the run answers <" +
+               name_of(winner.type) + ">'s: " + reason + ".";
+    }
+    if (other.status == result_status::error || other.status == result_status::timeout ||
+        other.status == result_status::abort)
+        return std::string();
+    std::string why;
+    if (disproved) {
+        why = "a point that passed the check against the model disproves the infeasibility";
+        if (!outcome.disproved) {
+            outcome.disproved = other.type;
+            outcome.disproved_status = other.status;
+        }
+    } else if (proved(winner) && !proved(other)) {
+        why = std::string("only its ") + status_name(winner.status) + " holds by its certificate";
+    }
+    return "The solvers disagree: " + claim_text(winner) + ", " + claim_text(other) + "; the run answers <" +
+           name_of(winner.type) + ">'s" + (why.empty() ? std::string() : ": " + why) + ".";
+}
+
+}  // namespace
+
+run_outcome choose_run_outcome(const std::map<algorithm_type, std::shared_ptr<algorithm_base>>& algorithms,
+                               const answer_cost_fn& sat_cost) {
     run_outcome outcome;
     // The map iterates in ascending type order, so a strict comparison keeps
     // the lower type on a tie.
@@ -138,7 +295,11 @@ run_outcome choose_run_outcome(const std::map<algorithm_type, std::shared_ptr<al
             outcome.type = type;
         }
     }
-    if (outcome.status == result_status::unknown || is_sat_algorithm_type(outcome.type)) return outcome;
+    if (outcome.status == result_status::unknown) return outcome;
+    if (is_sat_algorithm_type(outcome.type)) {
+        choose_sat_answer(algorithms, sat_cost, outcome);
+        return outcome;
+    }
     std::vector<lp_answer> answers;
     for (const auto& [type, algorithm] : algorithms) {
         if (!algorithm || is_sat_algorithm_type(type)) continue;
@@ -153,53 +314,28 @@ run_outcome choose_run_outcome(const std::map<algorithm_type, std::shared_ptr<al
     const auto disproved_infeasibility = [point_found](const lp_answer& a) {
         return point_found && a.status == result_status::infeasible && !a.certified;
     };
-    // The answers come in ascending type order, so a strict comparison keeps
-    // the lower type on a tie.
-    lp_answer winner = answers.front();
-    for (const lp_answer& a : answers) {
-        const int rank = proof_rank(a, disproved_infeasibility(a));
-        const int best = proof_rank(winner, disproved_infeasibility(winner));
-        if (rank < best ||
-            (rank == best && static_cast<std::uint8_t>(a.status) < static_cast<std::uint8_t>(winner.status)))
-            winner = a;
+    lp_answer winner = first_pick(answers, disproved_infeasibility);
+    // Each answer that takes the run from the one chosen takes it, until
+    // none does; each pass that changes the winner moves it along rules that
+    // never lead back, so there are at most as many passes as answers.
+    for (std::size_t pass = 0; pass <= answers.size(); ++pass) {
+        bool moved = false;
+        for (const lp_answer& challenger : answers) {
+            if (challenger.type == winner.type || takes_over(winner, challenger).empty()) continue;
+            winner = challenger;
+            moved = true;
+        }
+        if (!moved) break;
     }
-    for (const lp_answer& challenger : answers) {
-        if (challenger.type == winner.type) continue;
-        const std::string reason = takes_over(winner, challenger);
-        const bool disagree = challenger.status != winner.status ||
-                              (winner.status == result_status::optimum && challenger.has_point && winner.has_point &&
-                               (better_objective(challenger, winner) || better_objective(winner, challenger)));
-        if (reason.empty()) {
-            if (!disagree || challenger.status == result_status::error || challenger.status == result_status::timeout ||
-                challenger.status == result_status::abort)
-                continue;
-            // Why the winner keeps the run: the reason it would take it from
-            // the challenger, when there is one.
-            std::string why = takes_over(challenger, winner);
-            if (disproved_infeasibility(challenger)) {
-                why = "a point that passed the check against the model disproves the infeasibility";
-                if (!outcome.disproved) {
-                    outcome.disproved = challenger.type;
-                    outcome.disproved_status = challenger.status;
-                }
-            } else if (why.empty() && proved(winner) && !proved(challenger)) {
-                why = std::string("only its ") + status_name(winner.status) + " holds by its certificate";
-            }
-            outcome.notes.push_back("The solvers disagree: " + claim_text(winner) + ", " + claim_text(challenger) +
-                                    "; the run answers <" + name_of(winner.type) + ">'s" +
-                                    (why.empty() ? std::string() : ": " + why) + ".");
-            continue;
-        }
-        outcome.notes.push_back("The solvers disagree: " + claim_text(winner) + ", " + claim_text(challenger) +
-                                "; the run answers <" + name_of(challenger.type) + ">'s: " + reason + ".");
-        if (!outcome.disproved) {
-            outcome.disproved = winner.type;
-            outcome.disproved_status = winner.status;
-        }
-        winner = challenger;
+    for (const lp_answer& other : answers) {
+        if (other.type == winner.type) continue;
+        std::string line = weigh_line(winner, other, disproved_infeasibility(other), outcome);
+        if (!line.empty()) outcome.notes.push_back(std::move(line));
     }
     outcome.status = winner.status;
     outcome.type = winner.type;
+    outcome.relaxation = winner.relaxation;
+    outcome.bound = best_bound(answers);
     return outcome;
 }
 

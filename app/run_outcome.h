@@ -18,10 +18,24 @@
 //   alike the better objective;
 // - a point of the model with its integrality (a MIP's optimum, or its
 //   incumbent at a TIMEOUT or an interrupt) beats the OPTIMUM of its LP
-//   relaxation.
-// The component whose answer was displaced is named in `disproved`, and
-// every disagreement between the LP components in `notes`.
+//   relaxation;
+// - of two verified points of the same status (two incumbents at a
+//   TIMEOUT, two FEASIBLE points) the lower cost in the model's sense, and
+//   of two stopped searches the one that holds a point;
+// - an OPTIMUM of the model before a FEASIBLE point no better than its own;
+// - between equal statuses otherwise, an answer of the model before one of
+//   its LP relaxation.
+// The rules are applied until no answer takes the run from the one chosen,
+// so the order the components come in decides only between answers no
+// rule tells apart. The component whose answer was displaced is named in
+// `disproved`, and every LP component whose answer differs from the run's
+// in `notes`, each line weighing it against the run's answer.
+//
+// Between SAT-side components of a weighted model (a WCNF with soft
+// clauses), for which the caller gives `sat_cost`: an OPTIMUM before any
+// FEASIBLE, and of FEASIBLE answers the one of the lowest cost.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -43,8 +57,20 @@ struct run_outcome {
     // One line per disagreement between the LP components' answers, naming
     // both and the answer the run gives.
     std::vector<std::string> notes;
+    // The answer is one of the LP relaxation of a model with integer or
+    // semi-continuous columns.
+    bool relaxation = false;
+    // The best bound on the model's objective that the LP components of the
+    // run proved (the highest when minimising): a MIP search's dual bound,
+    // or a relaxation's certified optimum. Empty when none proved one.
+    std::optional<double> bound;
 };
 
-run_outcome choose_run_outcome(const std::map<algorithm_type, std::shared_ptr<algorithm_base>>& algorithms);
+// The cost of a SAT-side component's answer, lower is better; empty when
+// it cannot be told.
+using answer_cost_fn = std::function<std::optional<double>(algorithm_type)>;
+
+run_outcome choose_run_outcome(const std::map<algorithm_type, std::shared_ptr<algorithm_base>>& algorithms,
+                               const answer_cost_fn& sat_cost = {});
 
 }  // namespace zb

@@ -231,6 +231,27 @@ bool lp_model::save_output_statistics(const std::string& algorithm_name) const {
     return true;
 }
 
+namespace {
+
+// What an answer of the LP relaxation ignored of the model, as the command
+// says it (" of the LP relaxation: integrality ignored (N integer
+// columns)"); empty for an answer of the model itself.
+std::string relaxation_text(const lp_storage& storage, const lp_solution_info& info) {
+    if (!info.relaxation_answer) return {};
+    const std::size_t integers =
+        storage.calc_vars_by_type_count(var_type::integer) + storage.calc_vars_by_type_count(var_type::binary);
+    const std::size_t semis =
+        storage.calc_vars_by_type_count(var_type::semi) + storage.calc_vars_by_type_count(var_type::semi_int);
+    std::string text = " of the LP relaxation:";
+    if (integers != 0) text += " integrality ignored (" + std::to_string(integers) + " integer columns)";
+    if (integers != 0 && semis != 0) text += ",";
+    if (semis != 0)
+        text += " semi-continuity ignored (" + std::to_string(semis) + " semi-continuous or semi-integer columns)";
+    return integers + semis != 0 ? text : std::string();
+}
+
+}  // namespace
+
 bool lp_model::save_solution(const std::string& folder, const std::string& prefix, bool non_zero_only) const {
     if (folder.empty()) {
         ZB_LOG_CORE(error, "File path for LP solution saving is empty.");
@@ -283,8 +304,8 @@ bool lp_model::save_solution(const std::string& folder, const std::string& prefi
     header += line.combine("# File_name = %s\n", name);
     header += line.combine("# Model_name = %s\n", st.get_model_name());
     const result_status status = solution_information.result_status;
-    header +=
-        line.combine("# Result_status = %s (%d)\n\n", get_lp_result_status_name(status), static_cast<int>(status));
+    header += line.combine("# Result_status = %s (%d)%s\n\n", get_lp_result_status_name(status),
+                           static_cast<int>(status), relaxation_text(st, solution_information));
     header += line.combine("Objective %.12f\n", solution.get_objective_value());
     header += line.combine("# vars %zd\n", n);
     header += line.combine("# non_zero_vars %zd\n\n", nz);

@@ -1,5 +1,6 @@
 #include "module/base_factory.h"
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <mutex>
@@ -424,6 +425,53 @@ void base_factory::end_run(events::i_dispatcher* dispatcher, bool own_timer, con
     if (m_interrupted.load() && !m_stopped_by_request.load()) clear_interrupt();
 }
 
+namespace {
+
+// Where the component of `type` writes its solution file: the folder and
+// the prefix its parameters name, and whether it writes non-zero values
+// only; an empty folder when it writes none.
+struct solution_file_setting {
+    std::string folder;
+    std::string prefix;
+    bool non_zero_only = false;
+};
+
+solution_file_setting solution_file_of(const store::i_param_manager& params, algorithm_type type) {
+    const std::string name = get_algorithm_type_name(type);
+    const store::param folder = params.get_inverse_param(name + ".write_solution_dir");
+    const store::param prefix = params.get_inverse_param(name + ".write_solution_prefix");
+    const store::param non_zeros = params.get_inverse_param(name + ".solut_only_non_zeros");
+    solution_file_setting setting;
+    if (folder == 0) return setting;
+    setting.folder = params.get_string(folder);
+    while (setting.folder.size() > 1 && setting.folder.back() == '/') setting.folder.pop_back();
+    if (prefix != 0) setting.prefix = params.get_string(prefix);
+    if (non_zeros != 0) setting.non_zero_only = params.get_bool(non_zeros);
+    return setting;
+}
+
+}  // namespace
+
+void base_factory::keep_answer_file(const std::vector<lp_run>& lp_runs) {
+    store::i_param_manager* params = m_root != nullptr ? m_root->param_manager() : nullptr;
+    const algorithm_type type = m_last_outcome.type;
+    if (params == nullptr || m_last_outcome.status == result_status::unknown || is_sat_algorithm_type(type)) return;
+    const solution_file_setting winner = solution_file_of(*params, type);
+    if (winner.folder.empty()) return;
+    const bool shared = std::any_of(lp_runs.begin(), lp_runs.end(), [&](const lp_run& run) {
+        if (!run.ran || run.type == type) return false;
+        const solution_file_setting other = solution_file_of(*params, run.type);
+        return other.folder == winner.folder && other.prefix == winner.prefix;
+    });
+    auto it = algorithms.find(type);
+    if (!shared || it == algorithms.end() || !it->second) return;
+    const std::shared_ptr<lp::lp_model> model = it->second->get_lp_model();
+    if (!model || !model->is_solution_valid()) return;
+    if (model->save_solution(winner.folder, winner.prefix, winner.non_zero_only))
+        ZB_LOG_TO(fctr, info, "The solution file in <%s> holds the run's answer, <%s>'s.", winner.folder,
+                  get_algorithm_type_name(type));
+}
+
 int base_factory::run_all_solvers() {
     // The solvers watch the dispatcher's "global_timer"; an interrupt expires
     // it. One made here is dropped again after the run, so a later run does
@@ -474,10 +522,11 @@ int base_factory::run_all_solvers() {
     }
     end_run(dispatcher, own_timer, timer_before, false);
 
-    m_last_outcome = choose_run_outcome(contenders);
+    m_last_outcome = choose_run_outcome(contenders, sat_answer_cost());
     const result_status status = m_last_outcome.status;
     const algorithm_type type = m_last_outcome.type;
     for (const std::string& note : m_last_outcome.notes) ZB_LOG_TO(fctr, warning, "%s", note);
+    keep_answer_file(lp_runs);
     // No SAT, MaxSAT or pseudo-Boolean answer goes out on any road without
     // its witness checked against the model's clauses.
     m_witness_failure.clear();
@@ -534,6 +583,39 @@ std::string solver_reading(algorithm_type type, const char* format) {
 
 }  // namespace
 
+std::string base_factory::cnf_model_file() const {
+    store::i_param_manager* params = m_root != nullptr ? m_root->param_manager() : nullptr;
+    return !m_cnf_file.empty() ? m_cnf_file
+           : params != nullptr ? params->get_string(core_param::input_cnf_file)
+                               : std::string();
+}
+
+std::shared_ptr<sat::cnf_storage> base_factory::read_model_clauses() const {
+    if (m_input_cnf_storage) return m_input_cnf_storage;
+    const std::string file = cnf_model_file();
+    if (file.empty()) return nullptr;
+    sat::cnf_parser parser;
+    parser.cnf_file = file;
+    return parser.parse_cnf_data() ? parser.storage : nullptr;
+}
+
+answer_cost_fn base_factory::sat_answer_cost() {
+    auto clauses = std::make_shared<std::optional<std::shared_ptr<sat::cnf_storage>>>();
+    return [this, clauses](algorithm_type type) -> std::optional<double> {
+        if (!clauses->has_value()) *clauses = read_model_clauses();
+        const auto* weighted = dynamic_cast<const sat::wcnf_storage*>(clauses->value().get());
+        const std::shared_ptr<wit::witness_data> data = get_witness_data(type);
+        if (weighted == nullptr || weighted->get_soft_clause_count() == 0 || !data || data->is_empty())
+            return std::nullopt;
+        std::string failure;
+        std::uint64_t whole = 0;
+        bool exact = true;
+        const double cost = witness_cost(*weighted, data->get_witness(), failure, whole, exact);
+        if (!failure.empty()) return std::nullopt;
+        return cost;
+    };
+}
+
 std::string base_factory::check_sat_answer(algorithm_type type) {
     m_checked_clauses.reset();
     m_checked_rows.reset();
@@ -542,10 +624,7 @@ std::string base_factory::check_sat_answer(algorithm_type type) {
     if (!data || data->is_empty()) return {};
     std::shared_ptr<sat::cnf_storage> clauses = m_input_cnf_storage;
     if (!clauses) {
-        store::i_param_manager* params = m_root != nullptr ? m_root->param_manager() : nullptr;
-        const std::string file = !m_cnf_file.empty() ? m_cnf_file
-                                 : params != nullptr ? params->get_string(core_param::input_cnf_file)
-                                                     : std::string();
+        const std::string file = cnf_model_file();
         if (file.empty()) return {};
         // ZIRU told to read OPB read the file as OPB: check it as such.
         if (type == algorithm_type::ziru && omsat::ziru_param::get_int(omsat::ziru_param::wbo_formula_type) != 0)

@@ -244,6 +244,12 @@ private:
     // status belongs to this run go to `contenders`, the LP ones to
     // `lp_runs` with whether they ran.
     void run_components(algorithm_map& contenders, std::vector<lp_run>& lp_runs);
+    // Two LP components of the run that write their solution files into one
+    // folder under one prefix write one file: the run's answer is written
+    // into it once more after all of them ended, so a component that ended
+    // later (one stopped by the winner's certificate) does not leave its
+    // own answer there.
+    void keep_answer_file(const std::vector<lp_run>& lp_runs);
     // The end of a run, also when a component threw (`failed`): the control
     // thread joined, a stop timer the run made deleted, one it found given
     // back as `timer_before` unless an interrupt expired it.
@@ -260,6 +266,14 @@ private:
     // file was not read as DIMACS either.
     std::string check_pb_answer(const std::string& file, const wit::witness_data& data, algorithm_type type,
                                 const char* dimacs_error = nullptr);
+    // The cost of a SAT-side component's witness on the run's weighted
+    // model (its soft clauses' weights it falsifies), for the run's choice;
+    // the model is read once, on the first call.
+    answer_cost_fn sat_answer_cost();
+    // The CNF or WCNF model file of the run: the one set, else the key's.
+    std::string cnf_model_file() const;
+    // The model's clauses: the input storage, or the model file read again.
+    std::shared_ptr<sat::cnf_storage> read_model_clauses() const;
     std::shared_ptr<sat::cnf_storage> m_checked_clauses;
     std::shared_ptr<pb_rows> m_checked_rows;
     std::string m_witness_failure;

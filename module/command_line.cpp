@@ -430,11 +430,21 @@ bool add_lp_answer(const base_factory& manager, algorithm_type type, const comma
                    command_report& report) {
     const std::shared_ptr<lp::lp_solution> solution = manager.get_lp_solution(type);
     if (!solution || !solution->is_valid()) return false;
-    report.lines.push_back("objective: " + number_text(solution->get_objective_value()));
+    const double objective = solution->get_objective_value();
+    report.lines.push_back("objective: " + number_text(objective));
     if (const lp::lp_solution_info* info = solution_info_of(manager, type); info != nullptr && info->solve_gap > 0.0) {
-        if (std::isfinite(info->dual_bound)) report.lines.push_back("bound: " + number_text(info->dual_bound));
-        if (std::isfinite(info->solve_gap))
-            report.lines.push_back(ssb("gap: %.6g %%", 100.0 * info->solve_gap).c_str());
+        // The best bound any solver of the run proved, and the gap to it as
+        // the MIP measures one; the winner's own when no other is better.
+        const std::optional<double> best = manager.get_last_outcome().bound;
+        double bound = info->dual_bound;
+        double gap = info->solve_gap;
+        if (best && *best != bound && std::isfinite(*best)) {
+            bound = *best;
+            const double distance = std::fabs(objective - bound);
+            gap = objective != 0.0 ? distance / std::fabs(objective) : distance == 0.0 ? 0.0 : HUGE_VAL;
+        }
+        if (std::isfinite(bound)) report.lines.push_back("bound: " + number_text(bound));
+        if (std::isfinite(gap)) report.lines.push_back(ssb("gap: %.6g %%", 100.0 * gap).c_str());
     }
     std::shared_ptr<lp::lp_storage> storage = manager.get_lp_storage(type);
     if (!storage) storage = manager.get_input_lp_storage();
@@ -497,76 +507,6 @@ struct answer {
     result_status status = result_status::unknown;
     algorithm_type type = algorithm_type::cdst;
 };
-
-// The cost of a component's answer, lower is better: the weight of the soft
-// clauses its witness falsifies, or its LP objective (negated when the model
-// maximises). False when it has no answer whose cost can be told.
-bool answer_cost(const base_factory& manager, const algorithm_base& algorithm, algorithm_type type,
-                 const sat::wcnf_storage* weighted, double& cost) {
-    if (is_sat_algorithm_type(type)) {
-        const std::shared_ptr<wit::witness_data> data = manager.get_witness_data(type);
-        if (weighted == nullptr || !data || data->is_empty()) return false;
-        std::string failure;
-        std::uint64_t whole = 0;
-        bool exact = true;
-        cost = witness_cost(*weighted, data->get_witness(), failure, whole, exact);
-        return failure.empty();
-    }
-    const std::shared_ptr<lp::lp_solution> solution = manager.get_lp_solution(type);
-    if (!solution || !solution->is_valid()) return false;
-    const std::shared_ptr<lp::lp_model> model = algorithm.get_lp_model();
-    cost = model && model->get_maximization() ? -solution->get_objective_value() : solution->get_objective_value();
-    return true;
-}
-
-// The answer the command prints. The manager's winner rule puts a FEASIBLE
-// before an OPTIMUM (the lower status number); for an optimisation model (a
-// WCNF with soft clauses, an LP) the command prints the best answer of the
-// run instead: an OPTIMUM before any FEASIBLE, else the FEASIBLE answer of the
-// lowest cost; between equals the component of the lower type.
-answer best_answer(const base_factory& manager, const std::shared_ptr<sat::cnf_storage>& clauses,
-                   const answer& winner) {
-    if (winner.status != result_status::feasible) return winner;
-    const bool sat_side = is_sat_algorithm_type(winner.type);
-    const sat::wcnf_storage* weighted = sat_side ? weighted_model(clauses) : nullptr;
-    if (sat_side && weighted == nullptr) return winner;
-    const base_factory::algorithm_map& algorithms = manager.get_algorithms();
-    answer best = winner;
-    bool costed = false;
-    double best_cost = 0.0;
-    for (const algorithm_type type : manager.get_last_contenders()) {
-        if (is_sat_algorithm_type(type) != sat_side) continue;
-        auto it = algorithms.find(type);
-        if (it == algorithms.end() || !it->second) continue;
-        const result_status status = it->second->get_result_status();
-        if (status == result_status::optimum) return {status, type};
-        double cost = 0.0;
-        if (status != result_status::feasible || !answer_cost(manager, *it->second, type, weighted, cost)) continue;
-        if (!costed || cost < best_cost) {
-            best = {status, type};
-            best_cost = cost;
-            costed = true;
-        }
-    }
-    return best;
-}
-
-// Among the solvers tied on the chosen status, one that honours integrality
-// when the model has integer columns: the relaxation's optimum of a solver
-// that ignores them is no answer to the model.
-answer prefer_integral(const base_factory& manager, const answer& chosen) {
-    if (!ignores_integrality(chosen.type) ||
-        integer_column_count(manager, chosen.type) + semi_column_count(manager, chosen.type) == 0)
-        return chosen;
-    const base_factory::algorithm_map& algorithms = manager.get_algorithms();
-    for (const algorithm_type type : manager.get_last_contenders()) {
-        if (is_sat_algorithm_type(type) || ignores_integrality(type)) continue;
-        auto it = algorithms.find(type);
-        if (it == algorithms.end() || !it->second) continue;
-        if (it->second->get_result_status() == chosen.status) return {chosen.status, type};
-    }
-    return chosen;
-}
 
 // Why a run without an answer has none, when a solver can tell: it found
 // the model infeasible or unbounded, or it stopped at its iteration limit.
@@ -747,13 +687,13 @@ command_report run_command(base_factory& manager, const std::vector<std::string>
         return report;
     }
 
-    answer chosen{static_cast<result_status>(code), manager.get_last_outcome().type};
-    // The model's clauses, read once, for the choice and the witness check.
+    // The run's one answer, as the manager chose it for every face.
+    const answer chosen{static_cast<result_status>(code), manager.get_last_outcome().type};
+    // The model's clauses, read once, for the witness check.
     std::shared_ptr<sat::cnf_storage> clauses;
     if (is_sat_algorithm_type(chosen.type) &&
         (chosen.status == result_status::sat || chosen.status == result_status::optimum))
         clauses = model_clauses(manager, keys);
-    chosen = prefer_integral(manager, best_answer(manager, clauses, chosen));
     const result_status status = chosen.status;
     command_report report;
     report.details = config_notes;
@@ -786,10 +726,14 @@ command_report run_command(base_factory& manager, const std::vector<std::string>
         report.lines.push_back(
             ssb("outcome: %s (%d)", get_lp_result_status_name(status), static_cast<int>(status)).c_str());
     }
-    // With several solvers in the run, the one whose answer this is.
-    if (status != result_status::unknown && manager.get_last_contenders().size() > 1)
-        report.lines.push_back(ssb("solver: %s", get_algorithm_type_name(chosen.type)).c_str());
+    const std::size_t outcome_lines = report.lines.size();
     add_outcome(manager, clauses, chosen, options, report);
+    // With several solvers in the run, the one whose answer this is: a
+    // stopped search without a point has none, and names no solver.
+    const bool shown = is_definite(status) || status == result_status::error || report.lines.size() > outcome_lines;
+    if (status != result_status::unknown && shown && manager.get_last_contenders().size() > 1)
+        report.lines.insert(report.lines.begin() + static_cast<std::ptrdiff_t>(outcome_lines),
+                            ssb("solver: %s", get_algorithm_type_name(chosen.type)).c_str());
     // Solvers that failed for want of a model they read: the reason names
     // the missing model instead of pointing at the log.
     if (status == result_status::error || status == result_status::unknown) {

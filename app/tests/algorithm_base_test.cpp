@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -230,6 +232,8 @@ struct planted_answer {
     double objective;
     bool certified;
     bool relaxation;
+    // The bound the solver proved on the objective (none: -inf).
+    double bound = -std::numeric_limits<double>::infinity();
 };
 
 std::shared_ptr<zb::lp::lp_model> planted_model(const planted_answer& a, bool maximize) {
@@ -254,7 +258,20 @@ std::shared_ptr<zb::lp::lp_model> planted_model(const planted_answer& a, bool ma
     model->solution_info().result_status = a.status;
     model->solution_info().certified = a.certified;
     model->solution_info().relaxation_answer = a.relaxation;
+    model->solution_info().dual_bound = a.bound;
     return model;
+}
+
+std::map<algorithm_type, std::shared_ptr<zb::algorithm_base>> planted_components(
+    const std::vector<planted_answer>& answers, bool maximize, std::vector<std::string>& journal) {
+    std::map<algorithm_type, std::shared_ptr<zb::algorithm_base>> algorithms;
+    for (const planted_answer& a : answers) {
+        auto component = std::make_shared<test_component>("c", component_script{}, journal);
+        component->impl()->set_status(a.status);
+        component->impl()->set_lp_model(planted_model(a, maximize));
+        algorithms[a.type] = component;
+    }
+    return algorithms;
 }
 
 TEST(run_outcome, lp_answers_are_weighed_by_what_proves_them) {
@@ -417,6 +434,73 @@ TEST(run_outcome, lp_answers_are_weighed_by_what_proves_them) {
          at::linh,
          "<linh> answers UNBOUNDED, <kova> answers INFEASIBLE; the run answers <linh>'s: a point that passed",
          2},
+        // Two stopped searches' incumbents: the lower cost, whichever
+        // solver holds it and whichever order the rules meet them in.
+        {"of two incumbents the lower cost (the later type)",
+         {{at::linh, rs::timeout, true, 12813.86, false, false}, {at::scip, rs::timeout, true, 12715.89, false, false}},
+         false,
+         rs::timeout,
+         at::scip,
+         "<linh> answers TIMEOUT 12813.86, <scip> answers TIMEOUT 12715.89; the run answers <scip>'s: of two points"},
+        {"of two incumbents the lower cost (the earlier type)",
+         {{at::linh, rs::timeout, true, 12715.89, false, false}, {at::scip, rs::timeout, true, 12813.86, false, false}},
+         false,
+         rs::timeout,
+         at::linh,
+         "the run answers <linh>'s: of two points"},
+        {"of two interrupted searches' points the higher when maximising",
+         {{at::linh, rs::abort, true, 3, false, false}, {at::scip, rs::abort, true, 4, false, false}},
+         true,
+         rs::abort,
+         at::scip,
+         "its objective is the better"},
+        {"an optimum before a feasible point no better",
+         {{at::plps, rs::feasible, true, 4, false, false}, {at::linh, rs::optimum, true, 2, false, false}},
+         false,
+         rs::optimum,
+         at::linh,
+         "<plps> answers FEASIBLE 4, <linh> answers OPTIMUM 2; the run answers <linh>'s: an optimum of the model"},
+        {"a better feasible point disproves the optimum",
+         {{at::plps, rs::feasible, true, 1, false, false}, {at::linh, rs::optimum, true, 2, false, false}},
+         false,
+         rs::feasible,
+         at::plps,
+         "the run answers <plps>'s"},
+        {"of two feasible points the lower cost",
+         {{at::kova, rs::feasible, true, -1, false, false}, {at::linh, rs::feasible, true, -2, false, false}},
+         false,
+         rs::feasible,
+         at::linh,
+         "its objective is the better"},
+        {"of two stopped searches the one that holds a point",
+         {{at::kova, rs::timeout, false, 0, false, false}, {at::linh, rs::timeout, true, 5, false, false}},
+         false,
+         rs::timeout,
+         at::linh,
+         nullptr},
+        // Every solver is weighed against the run's answer, one line each.
+        {"the relaxation's optimum and two incumbents",
+         {{at::kova, rs::optimum, true, 10482.8, true, true},
+          {at::linh, rs::timeout, true, 12813.86, false, false},
+          {at::scip, rs::timeout, true, 12715.89, false, false}},
+         false,
+         rs::timeout,
+         at::scip,
+         "<kova> answers OPTIMUM 10482.8 (of the LP relaxation) with its certificate, <scip> answers TIMEOUT "
+         "12715.89; the run answers <scip>'s",
+         2},
+        {"a point of the model beats the relaxation's optimum whatever its status",
+         {{at::kova, rs::optimum, true, -1.5, true, true}, {at::linh, rs::feasible, true, -1, false, false}},
+         false,
+         rs::feasible,
+         at::linh,
+         "<kova> answers OPTIMUM -1.5 (of the LP relaxation) with its certificate, <linh> answers FEASIBLE -1"},
+        {"an answer of the model before the relaxation's of the same status",
+         {{at::kova, rs::unbounded, false, 0, false, true}, {at::linh, rs::unbounded, false, 0, false, false}},
+         false,
+         rs::unbounded,
+         at::linh,
+         nullptr},
         {"a relaxation's optimum stands beside a search without a point",
          {{at::kova, rs::optimum, true, 10482.8, true, true}, {at::linh, rs::timeout, false, 0, false, false}},
          false,
@@ -427,14 +511,7 @@ TEST(run_outcome, lp_answers_are_weighed_by_what_proves_them) {
     for (const weigh_case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> journal;
-        std::map<algorithm_type, std::shared_ptr<zb::algorithm_base>> algorithms;
-        for (const planted_answer& a : c.answers) {
-            auto component = std::make_shared<test_component>("c", component_script{}, journal);
-            component->impl()->set_status(a.status);
-            component->impl()->set_lp_model(planted_model(a, c.maximize));
-            algorithms[a.type] = component;
-        }
-        const zb::run_outcome outcome = zb::choose_run_outcome(algorithms);
+        const zb::run_outcome outcome = zb::choose_run_outcome(planted_components(c.answers, c.maximize, journal));
         EXPECT_EQ(outcome.status, c.status);
         EXPECT_EQ(outcome.type, c.type);
         if (c.note == nullptr) {
@@ -447,6 +524,112 @@ TEST(run_outcome, lp_answers_are_weighed_by_what_proves_them) {
             return note.find(c.note) != std::string::npos;
         });
         EXPECT_TRUE(found) << outcome.notes.front();
+    }
+}
+
+TEST(run_outcome, the_bound_is_the_best_any_solver_proved) {
+    using at = algorithm_type;
+    using rs = result_status;
+    constexpr double none = -std::numeric_limits<double>::infinity();
+    struct bound_case {
+        const char* name;
+        std::vector<planted_answer> answers;
+        bool maximize;
+        std::optional<double> bound;
+    };
+    const bound_case cases[] = {
+        {"the higher of two searches' bounds",
+         {{at::linh, rs::timeout, true, 12813.86, false, false, 10618.46},
+          {at::scip, rs::timeout, true, 12715.89, false, false, 10661.59}},
+         false,
+         10661.59},
+        {"a certified relaxation optimum beside a weaker search bound",
+         {{at::kova, rs::optimum, true, 10700, true, true},
+          {at::linh, rs::timeout, true, 12813.86, false, false, 9000}},
+         false,
+         10700},
+        {"the lower when maximising",
+         {{at::linh, rs::feasible, true, 3, false, false, 8}, {at::scip, rs::feasible, true, 4, false, false, 6}},
+         true,
+         6},
+        // A relaxation's optimum without its certificate, and the bound of a
+        // failed or unknown answer, prove nothing.
+        {"nothing proved",
+         {{at::kova, rs::optimum, true, 10700, false, true},
+          {at::linh, rs::error, true, 12813.86, false, false, 12000}},
+         false,
+         std::nullopt},
+        {"a search without a bound", {{at::linh, rs::timeout, true, 5, false, false, none}}, false, std::nullopt},
+    };
+    for (const bound_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> journal;
+        const zb::run_outcome outcome = zb::choose_run_outcome(planted_components(c.answers, c.maximize, journal));
+        EXPECT_EQ(outcome.bound, c.bound);
+    }
+}
+
+TEST(run_outcome, the_relaxation_is_told_apart) {
+    using at = algorithm_type;
+    using rs = result_status;
+    std::vector<std::string> journal;
+    const zb::run_outcome relaxed =
+        zb::choose_run_outcome(planted_components({{at::kova, rs::optimum, true, 18.625, true, true}}, true, journal));
+    EXPECT_TRUE(relaxed.relaxation);
+    const zb::run_outcome integral = zb::choose_run_outcome(planted_components(
+        {{at::kova, rs::optimum, true, 18.625, true, true}, {at::linh, rs::optimum, true, 16, false, false}}, true,
+        journal));
+    EXPECT_EQ(integral.type, at::linh);
+    EXPECT_FALSE(integral.relaxation);
+}
+
+// The SAT-side solvers of a weighted model: an OPTIMUM before a FEASIBLE
+// answer, else the FEASIBLE answer of the lowest cost; a plain CNF (no
+// cost) keeps the smallest status.
+TEST(run_outcome, a_weighted_model_s_answers_are_weighed_by_their_cost) {
+    using at = algorithm_type;
+    using rs = result_status;
+    struct sat_case {
+        const char* name;
+        std::map<at, rs> statuses;
+        std::map<at, double> costs;  // empty: the model has no soft clauses
+        rs status;
+        at type;
+    };
+    const sat_case cases[] = {
+        {"an optimum before a feasible answer",
+         {{at::cdst, rs::feasible}, {at::ziru, rs::optimum}},
+         {{at::cdst, 9}, {at::ziru, 4}},
+         rs::optimum,
+         at::ziru},
+        {"the feasible answer of the lowest cost",
+         {{at::cdst, rs::feasible}, {at::glcs, rs::feasible}, {at::ziru, rs::feasible}},
+         {{at::cdst, 9}, {at::glcs, 7}, {at::ziru, 8}},
+         rs::feasible,
+         at::glcs},
+        {"a plain CNF keeps the smallest status",
+         {{at::cdst, rs::feasible}, {at::ziru, rs::optimum}},
+         {},
+         rs::feasible,
+         at::cdst},
+    };
+    for (const sat_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> journal;
+        std::map<at, std::shared_ptr<zb::algorithm_base>> algorithms;
+        for (const auto& [type, status] : c.statuses) {
+            auto component = std::make_shared<test_component>("c", component_script{}, journal);
+            component->impl()->set_status(status);
+            algorithms[type] = component;
+        }
+        const auto cost = [&c](at type) -> std::optional<double> {
+            auto it = c.costs.find(type);
+            if (it == c.costs.end()) return std::nullopt;
+            return it->second;
+        };
+        const zb::run_outcome outcome = zb::choose_run_outcome(algorithms, cost);
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.type, c.type);
     }
 }
 

@@ -220,6 +220,22 @@ void register_manager_class(py::module_& m) {
                  if (outcome.status == zb::result_status::unknown) return py::none();
                  return py::cast(outcome.type);
              })
+        .def(
+            "get_last_outcome",
+            [](const zb::base_factory& self) {
+                const zb::run_outcome outcome = self.get_last_outcome();
+                py::dict answer;
+                answer["status"] = py::cast(outcome.status);
+                answer["algorithm"] =
+                    outcome.status == zb::result_status::unknown ? py::none() : py::cast(outcome.type);
+                answer["relaxation"] = outcome.relaxation;
+                answer["bound"] = outcome.bound ? py::cast(*outcome.bound) : py::none();
+                return answer;
+            },
+            "get_last_outcome() -> dict: the last run's one answer, as the command prints it: 'status' "
+            "(result_status), 'algorithm' (the solver that gave it, None when none reported one), 'relaxation' "
+            "(True for an answer of the LP relaxation of a model with integer or semi-continuous columns) and "
+            "'bound' (the best bound on the objective any LP solver proved, None when none proved one).")
         .def("get_witness_interpreter", &zb::base_factory::get_witness_interpreter)
         .def("set_witness_interpreter", &zb::base_factory::set_witness_interpreter)
         .def("get_formula_encoder", &zb::base_factory::get_formula_encoder)

@@ -431,7 +431,7 @@ TEST_F(command, an_lp_optimum_beats_a_feasible_point) {
                                                std::string(storage->get_var_name(1)) + " = 1",
                                                "(1 more values are 0; -all_values=true lists them)"};
     EXPECT_EQ(report.lines, expected);
-    EXPECT_EQ(m_manager->get_last_outcome().type, algorithm_type::plps) << "the manager keeps its winner rule";
+    EXPECT_EQ(m_manager->get_last_outcome().type, algorithm_type::linh) << "the command prints the manager's choice";
 }
 
 TEST_F(command, a_model_file_must_be_utf8_text) {
@@ -819,8 +819,8 @@ TEST_F(command, an_answer_of_a_solver_that_ignores_integrality_is_called_a_relax
 }
 
 // With KOVA and LINH both at OPTIMUM on a model with integer columns, the
-// command prints LINH's answer, which honours integrality; without a tie the
-// winner's answer stands.
+// command prints LINH's answer, which honours integrality, and LINH's
+// incumbent of a stopped search beats KOVA's optimum of the relaxation.
 TEST_F(command, among_solvers_tied_on_the_status_one_that_honours_integrality_answers) {
     struct tie_case {
         const char* name;
@@ -831,10 +831,9 @@ TEST_F(command, among_solvers_tied_on_the_status_one_that_honours_integrality_an
     const tie_case cases[] = {
         {"tied on a MIP", result_status::optimum, 2, {"outcome: OPTIMUM (30)", "solver: linh"}},
         {"tied on an LP", result_status::optimum, 0, {"outcome: OPTIMUM (30)", "solver: kova"}},
-        {"not tied on a MIP",
-         result_status::timeout,
-         2,
-         {"outcome: OPTIMUM of the LP relaxation: integrality ignored (2 integer columns)", "solver: kova"}},
+        // LINH's incumbent is a point of the model, KOVA's optimum one of
+        // its relaxation.
+        {"not tied on a MIP", result_status::timeout, 2, {"outcome: TIMEOUT (102)", "solver: linh"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -843,6 +842,8 @@ TEST_F(command, among_solvers_tied_on_the_status_one_that_honours_integrality_an
         for (const algorithm_type type : {algorithm_type::kova, algorithm_type::linh}) {
             const auto model = model_with_a_point(storage);
             ASSERT_NE(model, nullptr);
+            // As KOVA's verdict marks its answer of a model with integer columns.
+            model->solution_info().relaxation_answer = type == algorithm_type::kova && c.integer_columns > 0;
             plan(type, type == algorithm_type::kova ? result_status::optimum : c.linh)->model = model;
         }
         m_manager->set_input_lp_storage(storage);

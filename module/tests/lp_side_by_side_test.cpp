@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -17,6 +18,7 @@
 #include "core/services/i_dispatcher.h"
 #include "model/lp_model.h"
 #include "module/base_factory.h"
+#include "module/command_line.h"
 #include "module/tests/manager_fixture.h"
 
 namespace {
@@ -164,6 +166,42 @@ TEST_F(side_by_side, an_interrupt_stops_every_lp_solver_of_the_run) {
     linh->until_stopped = false;
     EXPECT_EQ(m_manager->run(), static_cast<int>(result_status::timeout));
     EXPECT_FALSE(m_manager->was_interrupted());
+}
+
+// Ctrl-C stops two LP searches before either has a point: the command
+// prints the outcome and names no solver, for no solver has an answer to
+// show; with a point, the solver that holds it is named.
+TEST_F(side_by_side, an_interrupted_run_names_only_a_solver_with_an_answer) {
+    const std::string file = path("model.lp");
+    std::ofstream(file) << "Minimize\n obj: x\nSubject To\n c: x >= 1\nEnd\n";
+    for (const bool with_point : {false, true}) {
+        SCOPED_TRACE(with_point ? "LINH holds a point" : "no point");
+        make_manager();
+        const auto kova = plan(algorithm_type::kova, result_status::timeout);
+        const auto linh = plan(algorithm_type::linh, result_status::timeout);
+        kova->until_stopped = true;
+        linh->until_stopped = true;
+        if (with_point) linh->model = answered_model(false, false);
+        zb::cli::command_report report;
+        std::thread runner([&] {
+            report = zb::cli::run_command(*m_manager, {"velmar", "-lp=" + file, "-c=(no)", "-log_console_enable=false",
+                                                       "-log_file_folder=" + path("logs")});
+        });
+        ASSERT_TRUE(wait_until_working(*kova));
+        ASSERT_TRUE(wait_until_working(*linh));
+        zb::base_factory::request_interrupt();
+        runner.join();
+        EXPECT_EQ(report.exit_code, zb::cli::c_exit_interrupted);
+        ASSERT_FALSE(report.lines.empty());
+        EXPECT_EQ(report.lines.front(), "outcome: TIMEOUT (102)");
+        if (with_point) {
+            ASSERT_GE(report.lines.size(), 3u);
+            EXPECT_EQ(report.lines[1], "solver: linh");
+            EXPECT_EQ(report.lines[2], "objective: 1");
+        } else {
+            EXPECT_EQ(report.lines.size(), 1u) << report.lines.back();
+        }
+    }
 }
 
 // A component that throws ends the run with its exception, and the run

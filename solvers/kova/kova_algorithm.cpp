@@ -449,6 +449,10 @@ int kova_algorithm_impl::app_main() {
     m_lp_model = solver->input_model;
     solve_watch.end();
     if (m_lp_model) outcome = settle_certified(outcome);
+    // A search its iteration limit stopped ends as one its time limit
+    // stopped: TIMEOUT, the limit named as the cause, as on every LP road.
+    const bool iteration_limit_stop = solver->iteration_limit_reached && outcome == zb::result_status::unknown;
+    if (iteration_limit_stop) outcome = zb::result_status::timeout;
     m_result_status = outcome;
 
     // The time of every solve of the run (a second solve counts on from the
@@ -460,7 +464,8 @@ int kova_algorithm_impl::app_main() {
         info.solving_time = static_cast<double>(solver_duration) / 1000000.0;
         info.result_status = m_result_status;
         info.total_iterations = total_iterations;
-        info.iteration_limit_reached = solver->iteration_limit_reached && outcome == zb::result_status::unknown;
+        info.iteration_limit_reached = iteration_limit_stop;
+        if (iteration_limit_stop) info.cause = zb::lp::end_cause::iteration_limit;
     }
 
     if (m_lp_model && (outcome == zb::result_status::optimum || outcome == zb::result_status::feasible)) {

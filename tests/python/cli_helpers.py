@@ -30,13 +30,12 @@ def velmar(args, cwd, cache=None):
                           env=command_env(cache))
 
 
-def interrupted(args, cwd, after=1.5, timeout=20):
-    """Runs the command in `cwd`, sends it Ctrl-C (SIGINT) `after` seconds
-    in, once the library is loaded and the solve running, and waits for it
-    at most `timeout` seconds more; its exit code and outputs."""
-    process = subprocess.Popen(command_line(args), cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-                               env=command_env(os.path.join(cwd, ".cache")))
+def _ctrl_c(process, after, timeout, started):
+    """Waits until `started(process)` holds, sends `process` Ctrl-C (SIGINT)
+    `after` seconds later and waits for it at most `timeout` seconds more;
+    killed if it has not ended by then. Its exit code and outputs."""
     try:
+        started(process)
         time.sleep(after)
         assert process.poll() is None, "the solve should still be running"
         process.send_signal(signal.SIGINT)
@@ -46,6 +45,29 @@ def interrupted(args, cwd, after=1.5, timeout=20):
             process.kill()
             process.communicate()
     return subprocess.CompletedProcess(process.args, process.returncode, stdout, stderr)
+
+
+def _prints_running(process):
+    assert process.stdout.readline() == "running\n"
+
+
+def interrupted_script(script, args, cwd, after=1.0, timeout=30):
+    """Runs the Python `script` with `args` in `cwd`; once it prints
+    "running", sends it Ctrl-C (SIGINT) `after` seconds later and waits for
+    it at most `timeout` seconds more; its exit code and outputs."""
+    process = subprocess.Popen([sys.executable, "-P", "-c", script, *map(str, args)], cwd=cwd,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                               env={**os.environ, "PYTHONPATH": os.pathsep.join(sys.path)})
+    return _ctrl_c(process, after, timeout, _prints_running)
+
+
+def interrupted(args, cwd, after=1.5, timeout=20):
+    """Runs the command in `cwd`, sends it Ctrl-C (SIGINT) `after` seconds
+    in, once the library is loaded and the solve running, and waits for it
+    at most `timeout` seconds more; its exit code and outputs."""
+    process = subprocess.Popen(command_line(args), cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                               env=command_env(os.path.join(cwd, ".cache")))
+    return _ctrl_c(process, after, timeout, lambda _: None)
 
 
 def pigeon_hole_cnf(pigeons, holes):

@@ -53,7 +53,7 @@ def test_help_lists_the_reserved_keys_and_how_to_list_parameters(tmp_path, word)
                      "no solver gave an answer (see the log)", id="enabled_by_config_file"),
         pytest.param(["-lp=" + os.path.join(EXAMPLES, "production.lp"), "-kova.algorithm_enable=true",
                       "-kova.iteration_limit=1", "-c=(no)", *QUIET], 3,
-                     "kova stopped at its iteration limit without an answer (-kova.iteration_limit)",
+                     "the iteration limit stopped the search before it found a solution",
                      id="iteration_limit"),
     ],
 )
@@ -63,7 +63,9 @@ def test_arguments_and_exit_codes(tmp_path, model, args, code, reason):
     assert result.returncode == code
     assert result.stderr.splitlines()[-1] == f"velmar: {reason}"
     ran = code == 3
-    assert ("outcome: UNKNOWN (0)" in result.stdout.splitlines()) == ran
+    # A search a limit stopped answers TIMEOUT, one that gave nothing UNKNOWN.
+    outcome = "outcome: TIMEOUT (102)" if reason.endswith("before it found a solution") else "outcome: UNKNOWN (0)"
+    assert (outcome in result.stdout.splitlines()) == ran
     assert (tmp_path / ".cache" / "velmar" / "logs").exists() == ran, \
         "bad arguments are refused before the manager starts"
     assert not (tmp_path / "logs").exists(), "no log folder in the current folder"

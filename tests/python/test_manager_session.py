@@ -14,7 +14,7 @@ import threading
 import time
 
 import pytest
-from cli_helpers import EXAMPLES, pigeon_hole_cnf
+from cli_helpers import EXAMPLES, interrupted_script, pigeon_hole_cnf
 from corpus_helpers import corpus_file
 
 SAT_CNF = "p cnf 2 2\n1 2 0\n-1 0\n"
@@ -217,20 +217,9 @@ IGNORED_CTRL_C_SCRIPT = textwrap.dedent("""\
 
 def test_a_program_that_ignores_ctrl_c_keeps_ignoring_it(tmp_path):
     (tmp_path / "php.cnf").write_text(pigeon_hole_cnf(12, 11))
-    process = subprocess.Popen([sys.executable, "-P", "-c", IGNORED_CTRL_C_SCRIPT], cwd=tmp_path,
-                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-                               env={**os.environ, "PYTHONPATH": os.pathsep.join(sys.path)})
-    try:
-        assert process.stdout.readline() == "running\n"
-        time.sleep(0.5)
-        process.send_signal(signal.SIGINT)
-        stdout, stderr = process.communicate(timeout=30)
-    finally:
-        if process.poll() is None:
-            process.kill()
-            process.communicate()
-    assert process.returncode == 0, stderr
-    assert stdout.splitlines() == ["run: 102"], "the run went on to its time limit"
+    done = interrupted_script(IGNORED_CTRL_C_SCRIPT, [], tmp_path, after=0.5)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.splitlines() == ["run: 102"], "the run went on to its time limit"
 
 
 def test_quiet_managers_print_nothing_when_one_replaces_another(workdir):

@@ -220,6 +220,11 @@ bool linh_algorithm_impl::init() {
         ZB_LOG_TO(linh, error, "Parser system initialization error!");
         return false;
     }
+    // Each run gets a solver of its own: the solver's run clock, which its
+    // time limit is held to, counts on over its solves, and its status,
+    // basis and options would carry a stop or an error of the run before
+    // into this one.
+    wrapper.solver = std::make_shared<linh::linh_solver>(linhg::solver_entries());
     if (!wrapper.init(false) || !wrapper.solver) {
         ZB_LOG_TO(linh, error, "Unable to get LINH solver from LINH wrapper!");
         return false;
