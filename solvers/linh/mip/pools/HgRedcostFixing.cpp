@@ -148,10 +148,11 @@ void applyAll(HgDomain& domain, const std::vector<HgDomainChange>& changes) {
 
 }  // namespace
 
-void HgRedcostFixing::propagateRedCost(const HgMipSolver& mipsolver, HgDomain& localdomain, const HgLpRelaxation& lp) {
+void HgRedcostFixing::propagateRedCost(const HgMipSolver& mipsolver, HgDomain& localdomain, const HgLpRelaxation& lp,
+                                       double lpBound) {
     const HgKnownPoint::Step step(mipsolver.mipData->knownPoint.get(), "reduced-cost fixing");
     HgMipSolverData& data = *mipsolver.mipData;
-    const HgCDouble gap = HgCDouble(data.cutoffBound) - lp.getObjective();
+    const HgCDouble gap = HgCDouble(data.cutoffBound) - lpBound;
     if (!std::isfinite(gap.value())) return;
     const double feastol = data.feasibilityTolerance;
     const double tolerance = std::max(10.0 * feastol, data.zeroTolerance * gap.value());
@@ -170,8 +171,8 @@ void HgRedcostFixing::propagateRedCost(const HgMipSolver& mipsolver, HgDomain& l
 
         // The gap between objectives of 1e10 carries more round-off than the
         // tolerance: the new bound rounds past it.
-        const double slack = std::max(
-            feastol, HgDomain::derivedBoundRoundOff(std::fabs(data.cutoffBound) + std::fabs(lp.getObjective()), r));
+        const double slack =
+            std::max(feastol, HgDomain::derivedBoundRoundOff(std::fabs(data.cutoffBound) + std::fabs(lpBound), r));
         HgDomainChange change;
         if (gap.value() < width) {
             if (!exactInteger(lower)) continue;

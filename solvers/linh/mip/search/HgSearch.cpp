@@ -230,7 +230,7 @@ HgSearch::NodeOutcome HgSearch::evaluateNode() {
                             gap + std::max(10.0 * mipdata.feasibilityTolerance, gap * mipdata.zeroTolerance),
                             &localDomain);
                     }
-                    HgRedcostFixing::propagateRedCost(mipsolver, localDomain, *lp);
+                    HgRedcostFixing::propagateRedCost(mipsolver, localDomain, *lp, provenBound());
                     localDomain.propagate();
                 } else if (!inHeuristic) {
                     lp->computeBasicDegenerateDuals(kHgInf, &localDomain);
