@@ -445,6 +445,9 @@ bool add_lp_answer(const base_factory& manager, algorithm_type type, const comma
         }
         if (std::isfinite(bound)) report.lines.push_back("bound: " + number_text(bound));
         if (std::isfinite(gap)) report.lines.push_back(ssb("gap: %.6g %%", 100.0 * gap).c_str());
+        // The same gap in the model's units, the units the absolute gap keys
+        // are asked in.
+        if (std::isfinite(bound)) report.lines.push_back("absolute gap: " + number_text(std::fabs(objective - bound)));
     }
     std::shared_ptr<lp::lp_storage> storage = manager.get_lp_storage(type);
     if (!storage) storage = manager.get_input_lp_storage();
@@ -766,8 +769,11 @@ void add_outcome(const base_factory& manager, const std::shared_ptr<sat::cnf_sto
                     report.details.push_back(
                         "the time limit stopped the search: the cost is the best found, not a proven optimum");
                 }
-            } else {
-                add_lp_answer(manager, chosen.type, options, report);
+            } else if (add_lp_answer(manager, chosen.type, options, report) &&
+                       end_cause_of(manager, chosen.type) == lp::end_cause::gap_limit) {
+                // An optimum within the gap asked for, not beyond it.
+                report.details.push_back(
+                    "the search stopped at the gap asked for: the objective is within that gap of the proven bound");
             }
         }
         return;

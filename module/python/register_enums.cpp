@@ -1,10 +1,11 @@
-// The seven enumerations of the Python API. They are strict enums over
+// The eight enumerations of the Python API. They are strict enums over
 // scoped native types: members compare equal only to members of the same
 // enum, never to plain integers, and are not copied into the module.
 
 #include "core/services/algorithm_types.h"
 #include "core/services/types.h"
 #include "model/cnf_storage.h"
+#include "model/lp_solution.h"
 #include "model/lp_types.h"
 #include "module/python/bindings.h"
 
@@ -72,6 +73,21 @@ void register_enums(py::module_& m) {
         .value("free", zb::lp::var_scope_type::free)
         .value("fixed", zb::lp::var_scope_type::fixed)
         .value("boxed", zb::lp::var_scope_type::boxed);
+
+    // What ended a solve without a proven answer, or an optimum within the
+    // gap asked for (gap_limit).
+    py::enum_<zb::lp::end_cause>(m, "end_cause")
+        .value("none", zb::lp::end_cause::none)
+        .value("time_limit", zb::lp::end_cause::time_limit)
+        .value("node_limit", zb::lp::end_cause::node_limit)
+        .value("iteration_limit", zb::lp::end_cause::iteration_limit)
+        .value("solution_limit", zb::lp::end_cause::solution_limit)
+        .value("interrupted", zb::lp::end_cause::interrupted)
+        .value("infeasible_or_unbounded", zb::lp::end_cause::infeasible_or_unbounded)
+        .value("gap_limit", zb::lp::end_cause::gap_limit)
+        .value("memory_limit", zb::lp::end_cause::memory_limit)
+        .value("solver_limit", zb::lp::end_cause::solver_limit)
+        .value("objective_bound", zb::lp::end_cause::objective_bound);
 }
 
 }  // namespace zb::py_api

@@ -70,6 +70,7 @@ void register_solution_info(py::module_& m) {
         .def_readwrite("solve_gap", &lp_solution_info::solve_gap)
         .def_readwrite("dual_bound", &lp_solution_info::dual_bound)
         .def_readwrite("total_iterations", &lp_solution_info::total_iterations)
+        .def_readwrite("cause", &lp_solution_info::cause)
         .def("to_string", [](const lp_solution_info& i) { return std::string(i.to_string()); });
 }
 

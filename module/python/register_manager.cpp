@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <new>
 #include <string>
 #include <tuple>
@@ -16,6 +17,7 @@
 #include "core/services/global_root.h"
 #include "core/services/i_param_manager.h"
 #include "model/cnf_storage.h"
+#include "model/lp_model.h"
 #include "model/lp_solution.h"
 #include "model/lp_storage.h"
 #include "model/lp_types.h"
@@ -210,6 +212,17 @@ void register_manager_class(py::module_& m) {
              })
         .def("get_lp_storage", &zb::base_factory::get_lp_storage)
         .def("get_lp_solution", &zb::base_factory::get_lp_solution)
+        // A copy of what the component of `type` recorded of its last solve
+        // (status, gap, bound, what ended it); None without its model.
+        .def("get_lp_solution_info",
+             [](const zb::base_factory& self, zb::algorithm_type type) -> py::object {
+                 const auto& algorithms = self.get_algorithms();
+                 const auto it = algorithms.find(type);
+                 if (it == algorithms.end() || !it->second) return py::none();
+                 const std::shared_ptr<zb::lp::lp_model> model = it->second->get_lp_model();
+                 if (!model) return py::none();
+                 return py::cast(zb::lp::lp_solution_info(model->get_solution_info()));
+             })
         .def("run", &run_manager)
         .def("get_witness_data", &zb::base_factory::get_witness_data)
         // The component whose outcome the last run returned; None when no

@@ -909,32 +909,53 @@ TEST_F(command, a_stopped_search_shows_its_best_point_and_names_the_limit) {
 }
 
 // An answer whose gap is not 0 (a MIP stopped by its gap tolerance, or by a
-// limit) shows the bound its solver proved and the gap under the objective;
-// a proven optimum, and a solve that has no bound, show neither.
+// limit) shows the bound its solver proved and the gap under the objective,
+// relative and in the model's units; a proven optimum, and a solve that has
+// no bound, show neither. An optimum the gap asked for stopped says so.
 TEST_F(command, an_answer_with_a_gap_shows_its_bound_and_gap) {
     const auto storage = zb::testing::make_two_column_lp();
     const std::string x0(storage->get_var_name(0));
     const double inf = std::numeric_limits<double>::infinity();
+    const std::string at_gap =
+        "the search stopped at the gap asked for: the objective is within that gap of the proven bound";
     struct gap_case {
         const char* name;
         result_status status;
+        zb::lp::end_cause cause;
         double gap;
         double bound;
         std::vector<std::string> lines;
+        bool stopped_at_gap;
     };
     const gap_case cases[] = {
         {"optimum within the gap tolerance",
          result_status::optimum,
+         zb::lp::end_cause::gap_limit,
          0.25,
          0.75,
-         {"outcome: OPTIMUM (30)", "objective: 1", "bound: 0.75", "gap: 25 %", x0 + " = 1"}},
-        {"proven optimum", result_status::optimum, 0.0, 1.0, {"outcome: OPTIMUM (30)", "objective: 1", x0 + " = 1"}},
+         {"outcome: OPTIMUM (30)", "objective: 1", "bound: 0.75", "gap: 25 %", "absolute gap: 0.25", x0 + " = 1"},
+         true},
+        {"proven optimum",
+         result_status::optimum,
+         zb::lp::end_cause::none,
+         0.0,
+         1.0,
+         {"outcome: OPTIMUM (30)", "objective: 1", x0 + " = 1"},
+         false},
         {"stopped search",
          result_status::timeout,
+         zb::lp::end_cause::time_limit,
          0.5,
          0.5,
-         {"outcome: TIMEOUT (102)", "objective: 1", "bound: 0.5", "gap: 50 %", x0 + " = 1"}},
-        {"no bound", result_status::timeout, inf, -inf, {"outcome: TIMEOUT (102)", "objective: 1", x0 + " = 1"}},
+         {"outcome: TIMEOUT (102)", "objective: 1", "bound: 0.5", "gap: 50 %", "absolute gap: 0.5", x0 + " = 1"},
+         false},
+        {"no bound",
+         result_status::timeout,
+         zb::lp::end_cause::time_limit,
+         inf,
+         -inf,
+         {"outcome: TIMEOUT (102)", "objective: 1", x0 + " = 1"},
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -943,12 +964,14 @@ TEST_F(command, an_answer_with_a_gap_shows_its_bound_and_gap) {
         ASSERT_NE(model, nullptr);
         model->solution_info().solve_gap = c.gap;
         model->solution_info().dual_bound = c.bound;
+        model->solution_info().cause = c.cause;
         plan(algorithm_type::linh, c.status)->model = model;
         m_manager->set_input_lp_storage(storage);
         const command_report report = run_command(
             *m_manager, {"velmar", "-c=(no)", "-log_console_enable=false", "-log_file_folder=" + path("logs")});
         ASSERT_GE(report.lines.size(), 1u);
         EXPECT_EQ(std::vector<std::string>(report.lines.begin(), report.lines.end() - 1), c.lines);
+        EXPECT_EQ(std::count(report.details.begin(), report.details.end(), at_gap), c.stopped_at_gap ? 1 : 0);
     }
 }
 

@@ -22,6 +22,13 @@
 
 namespace zb::kova::pmip {
 
+namespace {
+
+// The objective bound's value that sets none (the key's default).
+constexpr double c_no_objective_bound = 1e300;
+
+}  // namespace
+
 double pm_scheduler::calc_final_best_obj_value() const {
     double value = std::min(node_incumbent_obj.load(), shared_objective.load());
     if (root_worker && root_worker->has_feasible_incumbent()) {
@@ -215,11 +222,24 @@ void pm_scheduler::settle_limits(run_answer& answer, const root_facts& root) {
         cause = linhg::end_cause_from_model_status(static_cast<linh::HgModelStatus>(root.status),
                                                    root_worker->wrapper.solver->getOptions());
     if (cause == zb::lp::end_cause::infeasible_or_unbounded) cause = zb::lp::end_cause::none;
+    // No point at or beyond the objective bound is an answer, whatever
+    // found it; a search that found none below the bound ends with that
+    // answer, which no limit stopped: no point beats the bound.
+    const double objective_bound = linhg::linh_param::get_double(linhg::linh_param::objective_bound);
+    if (answer.have_solution && objective_bound < c_no_objective_bound &&
+        !(best_solution.get_objective_value() < objective_bound)) {
+        answer.have_solution = false;
+        if (answer.status == result_status::optimum || answer.status == result_status::feasible) {
+            answer.status = result_status::unknown;
+            if (cause == zb::lp::end_cause::none) cause = zb::lp::end_cause::objective_bound;
+        }
+    }
+    const bool bound_cuts_all = cause == zb::lp::end_cause::objective_bound;
     answer.cause = cause;
-    if (cause != zb::lp::end_cause::none && !answer.open &&
+    if (cause != zb::lp::end_cause::none && !bound_cuts_all && !answer.open &&
         (answer.status == result_status::feasible || answer.status == result_status::unknown))
         answer.status = result_status::timeout;
-    const bool limit = cause != zb::lp::end_cause::none || root.stopped;
+    const bool limit = (cause != zb::lp::end_cause::none && !bound_cuts_all) || root.stopped;
     if (!answer.have_solution && !limit && answer.rejected.get_x_size() != 0 &&
         (answer.status == result_status::optimum || answer.status == result_status::feasible)) {
         // The run claims a point that fails the check: the verdict on it is
@@ -292,7 +312,9 @@ void pm_scheduler::write_back(run_answer& answer, std::uint64_t run_us) {
     info.total_iterations = best_info.info.total_iterations;
     info.cause = answer.status == result_status::timeout ? answer.cause
                  : answer.open                           ? zb::lp::end_cause::infeasible_or_unbounded
-                                                         : zb::lp::end_cause::none;
+                 : answer.status == result_status::unknown && answer.cause == zb::lp::end_cause::objective_bound
+                     ? zb::lp::end_cause::objective_bound
+                     : zb::lp::end_cause::none;
 }
 
 zb::result_status pm_scheduler::process_result() {

@@ -473,7 +473,20 @@ bool scip_wrapper::load_model(const zb::lp::lp_model& model) {
     settle_nlp_pivot_order(model.get_objective_quad_count() != 0);
     settle_linear_presolve(model.get_objective_quad_count() != 0);
     settle_symmetry();
+    settle_absolute_gap();
     return true;
+}
+
+void scip_wrapper::settle_absolute_gap() {
+    if (!param_set_by_user(c_library_absolute_gap)) return;
+    const scip_function_owner& f = *function_owner;
+    if (std::isnan(user_absolute_gap) &&
+        f.SCIPgetRealParam(scip, c_library_absolute_gap, &user_absolute_gap) != c_scip_okay) {
+        user_absolute_gap = std::numeric_limits<double>::quiet_NaN();
+        return;
+    }
+    const double scaled = user_absolute_gap * problem.objective_factor;
+    if (std::isfinite(scaled)) f.SCIPsetRealParam(scip, c_library_absolute_gap, scaled);
 }
 
 void scip_wrapper::settle_linear_presolve(bool quadratic_objective) {
@@ -570,6 +583,9 @@ zb::result_status scip_wrapper::scip_status_to_result_status(int status) {
     if (status == 4) return result_status::unknown;
     if (status >= 5 && status <= 9) return result_status::unknown;
     if (status >= 12 && status <= 19) return result_status::unknown;
+    // A stop at the gap asked for is the optimum that gap allows, as LINH
+    // answers it: the gap stays with the answer (its end cause and bound).
+    if (status == 25) return result_status::optimum;
     // An interrupt (10), a termination (11) or a limit (20 to 30).
     if (scip_status_to_end_cause(status) != zb::lp::end_cause::none) return result_status::timeout;
     return result_status::unknown;
@@ -798,6 +814,8 @@ int scip_wrapper::set_param_from_text(const std::string& name, const std::string
     const int code = scan_and_set_param(name, value);
     // The user's symmetry handling is the one each problem starts with.
     if (name == c_library_symmetry) library_symmetry = -1;
+    // A gap set anew is read anew, in the model's units.
+    if (name == c_library_absolute_gap) user_absolute_gap = std::numeric_limits<double>::quiet_NaN();
     note_user_param(name, code == c_scip_okay);
     return code;
 }

@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -61,6 +62,8 @@ inline constexpr char c_library_dual_tolerance[] = "numerics/dualfeastol";
 // The library's symmetry handling (0: off), which adds rows of its own to
 // the LP.
 inline constexpr char c_library_symmetry[] = "misc/usesymmetry";
+// The absolute gap at which the library stops, on the objective it is given.
+inline constexpr char c_library_absolute_gap[] = "limits/absgap";
 inline constexpr double c_library_no_time_limit = 1e20;
 
 class scip_wrapper {
@@ -282,6 +285,10 @@ private:
     // off for themselves, and the library takes it back only before a
     // problem is solved.
     void settle_symmetry();
+    // The user's absolute gap is in the model's units; the library reads it
+    // on the objective it is given, the model's times its factor: each
+    // problem loaded gets the user's gap times that factor.
+    void settle_absolute_gap();
     // For a model with a row entry the library would take for zero while its
     // term can pass the feasibility tolerance within its column's bounds, the
     // library's zero threshold goes below the smallest such entry, unless the
@@ -307,6 +314,9 @@ private:
     // The library's symmetry handling as it was before the first problem
     // or the user's last setting of it (-1 before it is read).
     int library_symmetry = -1;
+    // The absolute gap the user set, in the model's units (NaN: none read
+    // since the user set it).
+    double user_absolute_gap = std::numeric_limits<double>::quiet_NaN();
     zb::static_string_t<2042> log_line;
     zb::lp::lp_model main_lp_model;
     zb::result_status result_status = zb::result_status::unknown;

@@ -155,6 +155,7 @@ DEFAULTS = {
     "solve_gap": INF,
     "dual_bound": -INF,
     "total_iterations": 0,
+    "cause": b.end_cause.none,
 }
 
 CHANGED = {
@@ -163,6 +164,7 @@ CHANGED = {
     "solve_gap": 0.01,
     "dual_bound": 7.0,
     "total_iterations": 42,
+    "cause": b.end_cause.gap_limit,
 }
 
 

@@ -43,6 +43,13 @@ ENUMS = [
         [("positive", 0), ("negative", 1), ("free", 2), ("fixed", 3), ("boxed", 4)],
         id="var_scope_type",
     ),
+    pytest.param(
+        "end_cause",
+        [("none", 0), ("time_limit", 1), ("node_limit", 2), ("iteration_limit", 3), ("solution_limit", 4),
+         ("interrupted", 5), ("infeasible_or_unbounded", 6), ("gap_limit", 7), ("memory_limit", 8),
+         ("solver_limit", 9), ("objective_bound", 10)],
+        id="end_cause",
+    ),
 ]
 
 

@@ -65,19 +65,26 @@ def test_a_scip_time_limit_from_the_command_line_reaches_the_library(tmp_path, s
     assert result.stdout.splitlines()[0] == "outcome: TIMEOUT (102)", result.stderr
 
 
-@pytest.mark.parametrize(("limit", "name"), [
-    pytest.param("-scip_limits/gap=0.5", "the gap limit", id="gap"),
-    pytest.param("-scip_limits/nodes=2", "the node limit", id="nodes"),
-    pytest.param("-scip_limits/solutions=1", "the solution limit", id="solutions"),
+AT_GAP = "velmar: the search stopped at the gap asked for: the objective is within that gap of the proven bound"
+
+
+@pytest.mark.parametrize(("limit", "outcome", "last"), [
+    # A stop at the gap asked is the optimum that gap allows, as on LINH.
+    pytest.param("-scip_limits/gap=0.5", "outcome: OPTIMUM (30)", AT_GAP, id="gap"),
+    pytest.param("-scip_limits/nodes=2", "outcome: TIMEOUT (102)",
+                 "velmar: the node limit stopped the search: the values are the best found, not a proven optimum",
+                 id="nodes"),
+    pytest.param("-scip_limits/solutions=1", "outcome: TIMEOUT (102)",
+                 "velmar: the solution limit stopped the search: the values are the best found, not a proven optimum",
+                 id="solutions"),
 ])
-def test_a_scip_limit_stop_answers_timeout_with_the_best_point(tmp_path, scip_lib, limit, name):
+def test_a_scip_limit_stop_answers_with_the_best_point(tmp_path, scip_lib, limit, outcome, last):
     result = velmar([f"-lp={_slow_mip(tmp_path)}", "-scip.algorithm_enable=true", f"-scip.lib_scip_path={scip_lib}",
                      limit, "-c=(no)"], tmp_path)
     lines = result.stdout.splitlines()
-    assert lines[0] == "outcome: TIMEOUT (102)", result.stderr
+    assert lines[0] == outcome, result.stderr
     assert lines[1].startswith("objective: ")
-    assert result.stderr.splitlines()[-1] == (f"velmar: {name} stopped the search: the values are the best found, "
-                                              "not a proven optimum")
+    assert result.stderr.splitlines()[-1] == last
 
 
 @pytest.mark.parametrize(

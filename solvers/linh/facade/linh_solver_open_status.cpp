@@ -14,6 +14,7 @@
 #include "solvers/linh/facade/HgMipEntry.h"
 #include "solvers/linh/facade/HgOpenStatus.h"
 #include "solvers/linh/facade/linh_solver.h"
+#include "solvers/linh/lp/HgLpCertificate.h"
 #include "solvers/linh/lp/HgLpUtils.h"
 #include "solvers/linh/simplex/HgSpx.h"
 #include "solvers/linh/util/HgIO.h"
@@ -31,43 +32,6 @@ constexpr int kMaxRayScale = 1000;
 constexpr double kRayZero = 1e-9;
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
-
-// The cells of an HgLp's matrix, in either of its formats.
-class HgLpCells : public zb::math::lp_cells {
-public:
-    explicit HgLpCells(const HgSparseMatrix& matrix) : matrix_(matrix) {}
-    void visit(const visitor& cell) const override {
-        const bool colwise = matrix_.isColwise();
-        const int vectors = colwise ? matrix_.num_col_ : matrix_.num_row_;
-        for (int v = 0; v < vectors; ++v) {
-            for (int k = matrix_.start_[at(v)]; k < matrix_.start_[at(v + 1)]; ++k) {
-                const std::size_t other = at(matrix_.index_[at(k)]);
-                if (colwise)
-                    cell(other, at(v), matrix_.value_[at(k)]);
-                else
-                    cell(at(v), other, matrix_.value_[at(k)]);
-            }
-        }
-    }
-
-private:
-    const HgSparseMatrix& matrix_;
-};
-
-zb::math::lp_view certificateView(const HgLp& lp, const HgLpCells& cells) {
-    zb::math::lp_view view;
-    view.rows = at(lp.num_row_);
-    view.cols = at(lp.num_col_);
-    view.cost = lp.col_cost_.data();
-    view.lower = lp.col_lower_.data();
-    view.upper = lp.col_upper_.data();
-    view.row_lower = lp.row_lower_.data();
-    view.row_upper = lp.row_upper_.data();
-    view.offset = lp.offset_;
-    view.maximize = lp.sense_ == ObjSense::kMaximize;
-    view.cells = &cells;
-    return view;
-}
 
 // Whether `d` is a ray of `lp` along which its objective improves, by the
 // one ray check of the certificates.

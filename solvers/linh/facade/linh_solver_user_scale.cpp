@@ -10,6 +10,18 @@
 
 namespace linh {
 
+namespace {
+
+void scaleAbsoluteGap(HgOptions& options, const HgUserScaleData& data) {
+    // The MIP's absolute gap is asked in the model's units, and the MIP
+    // solves the scaled objective: the gap goes with its factor (a power of
+    // two, exact both ways), and comes off again with the scaling.
+    const double factor = data.costScale() * data.boundScale();
+    if (factor > 0.0 && std::isfinite(factor) && std::isfinite(options.mip_abs_gap)) options.mip_abs_gap *= factor;
+}
+
+}  // namespace
+
 int linh_solver::ownObjectiveScale() const {
     // The solver scales tiny costs itself, on every road (simplex, interior point, first-order and MIP), unless
     // the user chose an objective scale or gave objective values (a bound or a target) in the model's units.
@@ -35,6 +47,7 @@ HgStatus linh_solver::userScale(HgUserScaleData& data) {
     }
     userScaleSolution(data, false);
     data.applied = true;
+    scaleAbsoluteGap(options_, data);
     return HgStatus::kOk;
 }
 
@@ -96,6 +109,7 @@ HgStatus linh_solver::userUnscale(HgUserScaleData& data) {
     if (!data.applied) return HgStatus::kOk;
     data.user_objective_scale = -data.user_objective_scale;
     data.user_bound_scale = -data.user_bound_scale;
+    scaleAbsoluteGap(options_, data);
     userScaleLp(model_.lp_, data, false);
     userScaleHessian(model_.hessian_, data, false);
     if (userScaleStatus(options_.log_options, data) == HgStatus::kError) {

@@ -559,6 +559,9 @@ void linh_wrapper::store_solution(zb::lp::lp_model& model, const zb::lp::lp_solu
     if (solver->getLp().isMip()) {
         info.solve_gap = hg_info.mip_gap;
         info.dual_bound = hg_info.mip_dual_bound;
+        // An optimum with a gap left is one the gap asked for stopped.
+        if (solver->getModelStatus() == HgModelStatus::kOptimal && hg_info.mip_gap > 0.0)
+            info.cause = zb::lp::end_cause::gap_limit;
     }
     info.total_iterations = get_simplex_total_iteration_count();
     const double v = model.get_solution().get_objective_value();

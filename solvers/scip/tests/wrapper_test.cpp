@@ -48,7 +48,7 @@ TEST(scip_wrapper_status, library_statuses_map_by_their_meaning) {
         {15, result_status::unknown, end_cause::none, "between the groups"},
         {20, result_status::timeout, end_cause::node_limit, "node limit"},
         {23, result_status::timeout, end_cause::time_limit, "time limit"},
-        {25, result_status::timeout, end_cause::gap_limit, "gap limit"},
+        {25, result_status::optimum, end_cause::gap_limit, "gap limit: the optimum within the gap asked"},
         {30, result_status::timeout, end_cause::solver_limit, "restart limit"},
         {31, result_status::unknown, end_cause::none, "past the table"},
         {-1, result_status::unknown, end_cause::none, "negative"},

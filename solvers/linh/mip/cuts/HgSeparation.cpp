@@ -1,6 +1,7 @@
 #include "solvers/linh/mip/cuts/HgSeparation.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "solvers/linh/mip/domain/HgDomain.h"
@@ -34,7 +35,10 @@ void HgSeparation::rootRedcostFixing(HgDomain& domain, HgLpRelaxation::Status st
     const HgMipSolver& mipsolver = lpRelaxation->getMipSolver();
     HgMipSolverData& mipdata = *mipsolver.mipData;
     if (&domain != &mipdata.domain || !HgLpRelaxation::unscaledDualFeasible(status)) return;
-    mipdata.redcostFixing.addRootRedcost(mipsolver, lpRelaxation->getSolution().col_dual, lpRelaxation->getObjective());
+    // Thresholds measured from the bound the duals prove, not the LP's objective.
+    const double proven = lpRelaxation->computeDualBound();
+    if (!std::isfinite(proven)) return;
+    mipdata.redcostFixing.addRootRedcost(mipsolver, lpRelaxation->getSolution().col_dual, proven);
     if (mipdata.cutoffBound < kHgInf) mipdata.redcostFixing.propagateRootRedcost(mipsolver);
 }
 

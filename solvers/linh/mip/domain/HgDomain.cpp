@@ -246,10 +246,11 @@ namespace {
 // how much the bound moves inwards. Integral columns round (after the tolerance) and need any real move;
 // continuous ones snap to the opposite bound within epsilon and must cut off at least 30% of a finite range.
 double adjustedBound(bool integral, bool upper, double current, double other, HgCDouble value, double tol, double eps,
-                     bool& accept) {
+                     double roundOff, bool& accept) {
     double bound;
     if (integral) {
-        bound = (upper ? floor(value + tol) : ceil(value - tol)).value();
+        const double slack = std::max(tol, roundOff);
+        bound = (upper ? floor(value + slack) : ceil(value - slack)).value();
         const double shrink = upper ? current - bound : bound - current;
         accept = shrink > 0 && shrink > 1000.0 * tol * std::fabs(bound);
         return bound;
@@ -273,14 +274,21 @@ double adjustedBound(bool integral, bool upper, double current, double other, Hg
 
 }  // namespace
 
-double HgDomain::adjustedUb(int column, HgCDouble value, bool& accept) const {
+double HgDomain::adjustedUb(int column, HgCDouble value, bool& accept, double roundOff) const {
     return adjustedBound(isIntegral(column), true, colUpper[column], colLower[column], value, feastol(), epsilon(),
-                         accept);
+                         roundOff, accept);
 }
 
-double HgDomain::adjustedLb(int column, HgCDouble value, bool& accept) const {
+double HgDomain::adjustedLb(int column, HgCDouble value, bool& accept, double roundOff) const {
     return adjustedBound(isIntegral(column), false, colLower[column], colUpper[column], value, feastol(), epsilon(),
-                         accept);
+                         roundOff, accept);
+}
+
+double HgDomain::derivedBoundRoundOff(double magnitude, double coefficient) {
+    // A few units in the last place of the terms: their data carry the
+    // round-off of the steps that made them (a cut's coefficients and side).
+    constexpr double kUnits = 0x1p-50;
+    return kUnits * std::fabs(magnitude) / std::fabs(coefficient);
 }
 
 HgDomainChange HgDomain::flip(const HgDomainChange& change) const {

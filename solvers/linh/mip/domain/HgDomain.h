@@ -331,8 +331,16 @@ public:
     }
     double doChangeBound(const HgDomainChange& change);
     bool checkChangeBound(HgBoundType type, int column, HgCDouble value, Reason reason);
-    double adjustedLb(int column, HgCDouble value, bool& accept) const;
-    double adjustedUb(int column, HgCDouble value, bool& accept) const;
+    // A bound derived for the column, rounded for an integral one, and
+    // whether it tightens enough to apply. `roundOff` is how far `value` may
+    // be from the exact bound its data give (0: within the tolerance): an
+    // integral column rounds past it, so that no integer the exact bound
+    // keeps is cut off where the tolerance is below the data's round-off.
+    double adjustedLb(int column, HgCDouble value, bool& accept, double roundOff = 0.0) const;
+    double adjustedUb(int column, HgCDouble value, bool& accept, double roundOff = 0.0) const;
+    // The round-off of a bound derived by one division by `coefficient` from
+    // terms of the size `magnitude` (the sides and activities it stands on).
+    static double derivedBoundRoundOff(double magnitude, double coefficient);
     HgDomainChange flip(const HgDomainChange& change) const;
     bool isFixing(const HgDomainChange& change) const;
     double feastol() const;

@@ -288,16 +288,19 @@ void HgDomain::ObjectivePropagation::propagate() {
                 const int c = columns[j];
                 const double v = values[j];
                 bool accept;
+                // The cutoff and the objective's bound of 1e10 carry more
+                // round-off than the tolerance: an integral bound rounds past it.
+                const double magnitude = std::fabs(cutoff) + std::fabs(objLowerBound.value());
                 if (v > 0) {
                     const HgCDouble bound = (slack + HgCDouble(dom.colLower[c]) * v) / v;
                     if (std::fabs(bound.value() * 1e-14) > tol) continue;
-                    const double ub = dom.adjustedUb(c, bound, accept);
+                    const double ub = dom.adjustedUb(c, bound, accept, HgDomain::derivedBoundRoundOff(magnitude, v));
                     if (!accept) continue;
                     dom.changeBound(HgBoundType::kUpper, c, ub, reason);
                 } else {
                     const HgCDouble bound = (slack + HgCDouble(dom.colUpper[c]) * v) / v;
                     if (std::fabs(bound.value() * 1e-14) > tol) continue;
-                    const double lb = dom.adjustedLb(c, bound, accept);
+                    const double lb = dom.adjustedLb(c, bound, accept, HgDomain::derivedBoundRoundOff(magnitude, v));
                     if (!accept) continue;
                     dom.changeBound(HgBoundType::kLower, c, lb, reason);
                 }

@@ -305,13 +305,17 @@ static int propagateRowSide(const HgDomain& dom, const int* index, const double*
         }
         const HgCDouble implied = (HgCDouble(rhs) - residual) / a;
         if (std::fabs(implied.value() * 1e-14) > tol) continue;
+        // Sides and activities of 1e10 carry more round-off than the
+        // tolerance: an integral bound rounds past it.
+        const double roundOff = HgDomain::derivedBoundRoundOff(
+            std::fabs(rhs) + std::fabs(residual.value()) + (infiniteContribution ? 0.0 : std::fabs(a * bound)), a);
         bool accept;
         // An upper side bounds columns with a > 0 from above, a lower side those with a < 0.
         if ((a > 0) == (sense > 0)) {
-            const double b = dom.adjustedUb(col, implied, accept);
+            const double b = dom.adjustedUb(col, implied, accept, roundOff);
             if (accept) out[numChanges++] = {b, col, HgBoundType::kUpper};
         } else {
-            const double b = dom.adjustedLb(col, implied, accept);
+            const double b = dom.adjustedLb(col, implied, accept, roundOff);
             if (accept) out[numChanges++] = {b, col, HgBoundType::kLower};
         }
     }

@@ -161,6 +161,13 @@ void HgMipSolver::cleanupSolve() {
     data.updatePrimalDualIntegral(data.lowerBound, data.lowerBound, data.upperBound, data.upperBound);
 
     const double tol = options->mip_feasibility_tolerance;
+    // No point at or above the objective bound is an answer, also one a
+    // limit stopped the search with: the bound asked for discards it.
+    if (!submip && options->objective_bound < kHgInf && solutionObjective < kHgInf &&
+        !(data.upperBound + model->offset_ < options->objective_bound)) {
+        solution.clear();
+        solutionObjective = kHgInf;
+    }
     const bool feasible =
         solutionObjective < kHgInf && tol >= boundViolation && tol >= integralityViolation && tol >= rowViolation;
     dualBound = data.lowerBound;

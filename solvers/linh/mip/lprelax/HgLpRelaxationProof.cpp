@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "math/certificate.h"
+#include "solvers/linh/lp/HgLpCertificate.h"
 #include "solvers/linh/lp/HgModelStatus.h"
 #include "solvers/linh/mip/clique/HgCliqueTable.h"
 #include "solvers/linh/mip/domain/HgDomain.h"
@@ -119,27 +121,19 @@ bool HgLpRelaxation::computeDualProof(const HgDomain& globaldomain, double upper
 double HgLpRelaxation::computeDualBound() const {
     const HgLp& lp = lpSolver.getLp();
     const HgSolution& sol = lpSolver.getSolution();
-    if (!lp.a_matrix_.isColwise() || static_cast<int>(sol.row_dual.size()) < lp.num_row_ ||
+    if (!sol.dual_valid || static_cast<int>(sol.row_dual.size()) < lp.num_row_ ||
         static_cast<int>(sol.col_value.size()) < lp.num_col_)
         return -kHgInf;
-    const double feastol = data(mipsolver).feasibilityTolerance;
-    // Each row's dual times its weighted side, then each reduced cost at the
-    // bound of the LP it favours: the point itself does not enter, so that
-    // a column held off its bound within the LP's tolerance moves no bound.
-    HgCDouble bound = weightedSides(lp, sol.row_dual, 0.0, 1.0);
-    for (int j = 0; j < lp.num_col_; ++j) {
-        const size_t jj = static_cast<size_t>(j);
-        const double c = sideReducedCost(lp, sol.row_dual, jj);
-        if (c == 0) continue;
-        const double side = c > 0 ? lp.col_lower_[jj] : lp.col_upper_[jj];
-        if (!std::isinf(side))
-            bound += c * side;
-        else if (std::abs(c) <= feastol)
-            bound += c * sol.col_value[jj];
-        else
-            return -kHgInf;
-    }
-    return bound.value();
+    // The one dual bound of the certificates, with the bound of its own
+    // round-off, over the node's column bounds as the LP holds them: the
+    // point enters only where a reduced cost within the LP's dual tolerance
+    // of its terms faces an infinite bound. The tolerance is infinite since
+    // only the bound is asked for, not whether the LP's objective meets it.
+    const HgLpCells cells(lp.a_matrix_);
+    const zb::math::certificate_check check = zb::math::check_dual_bound(
+        certificateView(lp, cells), sol.col_value.data(), sol.row_dual.data(), kHgInf,
+        std::max(zb::math::c_certificate_round_off, lpSolver.getOptions().dual_feasibility_tolerance));
+    return std::isnan(check.bound) ? -kHgInf : check.bound;
 }
 
 bool HgLpRelaxation::storeDualUBProof() {

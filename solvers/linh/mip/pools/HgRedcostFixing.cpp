@@ -148,10 +148,11 @@ void applyAll(HgDomain& domain, const std::vector<HgDomainChange>& changes) {
 
 }  // namespace
 
-void HgRedcostFixing::propagateRedCost(const HgMipSolver& mipsolver, HgDomain& localdomain, const HgLpRelaxation& lp) {
+void HgRedcostFixing::propagateRedCost(const HgMipSolver& mipsolver, HgDomain& localdomain, const HgLpRelaxation& lp,
+                                       double lpBound) {
     const HgKnownPoint::Step step(mipsolver.mipData->knownPoint.get(), "reduced-cost fixing");
     HgMipSolverData& data = *mipsolver.mipData;
-    const HgCDouble gap = HgCDouble(data.cutoffBound) - lp.getObjective();
+    const HgCDouble gap = HgCDouble(data.cutoffBound) - lpBound;
     if (!std::isfinite(gap.value())) return;
     const double feastol = data.feasibilityTolerance;
     const double tolerance = std::max(10.0 * feastol, data.zeroTolerance * gap.value());
@@ -168,15 +169,19 @@ void HgRedcostFixing::propagateRedCost(const HgMipSolver& mipsolver, HgDomain& l
         if (std::abs(r) <= tolerance) continue;
         const double width = (upper - lower) * r;
 
+        // The gap between objectives of 1e10 carries more round-off than the
+        // tolerance: the new bound rounds past it.
+        const double slack =
+            std::max(feastol, HgDomain::derivedBoundRoundOff(std::fabs(data.cutoffBound) + std::fabs(lpBound), r));
         HgDomainChange change;
         if (gap.value() < width) {
             if (!exactInteger(lower)) continue;
-            const double newUpper = floor(HgCDouble(lower) + gap / r + feastol).value();
+            const double newUpper = floor(HgCDouble(lower) + gap / r + slack).value();
             if (upper <= newUpper || !exactInteger(newUpper)) continue;
             change = {newUpper, col, HgBoundType::kUpper};
         } else if (width < -gap.value()) {
             if (!exactInteger(upper)) continue;
-            const double newLower = ceil(HgCDouble(upper) + gap / r - feastol).value();
+            const double newLower = ceil(HgCDouble(upper) + gap / r - slack).value();
             if (lower >= newLower || !exactInteger(newLower)) continue;
             change = {newLower, col, HgBoundType::kLower};
         } else {

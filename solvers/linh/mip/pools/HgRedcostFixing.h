@@ -28,8 +28,11 @@ public:
     // Applies the lurking bounds valid at the current cutoff to the global
     // domain and propagates it.
     void propagateRootRedcost(const HgMipSolver& mipsolver);
-    // Node fixing in a local domain from the LP relaxation's reduced costs.
-    static void propagateRedCost(const HgMipSolver& mipsolver, HgDomain& localdomain, const HgLpRelaxation& lp);
+    // Node fixing in a local domain from the LP relaxation's reduced costs,
+    // measured from `lpBound`, the bound the LP's duals prove (not its
+    // objective, which a point off its bounds within the tolerance may lift).
+    static void propagateRedCost(const HgMipSolver& mipsolver, HgDomain& localdomain, const HgLpRelaxation& lp,
+                                 double lpBound);
     // Every lurking bound still tighter than the global domain, as
     // (threshold, bound change); the caller compares with the cutoff.
     std::vector<std::pair<double, HgDomainChange>> getLurkingBounds(const HgMipSolver& mipsolver) const;

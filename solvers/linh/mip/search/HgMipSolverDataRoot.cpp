@@ -229,10 +229,13 @@ HgLpRelaxation::Status HgMipSolverData::evaluateRootLp() {
         }
 
         if (HgLpRelaxation::unscaledDualFeasible(status)) {
-            raiseLowerBound(*this, lpRelaxation.getObjective());
-            if (freshSolve) {
-                redcostFixing.addRootRedcost(mipSolver, lpRelaxation.getSolution().col_dual,
-                                             lpRelaxation.getObjective());
+            // The root's bound, and the reduced-cost thresholds measured
+            // from it, stand on what the duals prove, not on the LP's
+            // objective.
+            const double proven = lpRelaxation.computeDualBound();
+            raiseLowerBound(*this, proven);
+            if (freshSolve && std::isfinite(proven)) {
+                redcostFixing.addRootRedcost(mipSolver, lpRelaxation.getSolution().col_dual, proven);
                 if (cutoffBound < kHgInf) redcostFixing.propagateRootRedcost(mipSolver);
             }
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "solvers/linh/mip/cuts/HgCutGeneration.h"
 #include "solvers/linh/mip/lprelax/HgLpRelaxation.h"
@@ -180,18 +181,21 @@ HgSearch::NodeOutcome HgSearch::evaluateNode() {
                 pseudocost.recordCost(parent->branchingDecision.column, delta, gain);
             }
 
-            // The LP's objective bounds the node when its duals prove it
-            // within the tolerance, or prove the cutoff bound exceeded.
-            const auto provenByDuals = [&](double objective, double cutoff) {
-                const double proven = lp->computeDualBound();
-                return proven > cutoff ||
-                       proven >= objective - mipdata.feasibilityTolerance * std::max(1.0, std::fabs(objective));
+            // The node's bound is what the LP's duals prove over its bounds,
+            // not the LP's objective: that is the objective of a point, which
+            // a column held off its bound within the tolerance times a big M
+            // may lift, and of 1e10 its tolerance alone is 1e4. It is
+            // computed once, when first asked for.
+            double proven = std::numeric_limits<double>::quiet_NaN();
+            const auto provenBound = [&]() {
+                if (std::isnan(proven)) proven = lp->computeDualBound();
+                return proven;
             };
             if (HgLpRelaxation::unscaledPrimalFeasible(status) && lp->getFractionalIntegers().empty()) {
                 const double cutoffBefore = mipdata.cutoffBound;
                 mipdata.addIncumbent(lp->getSolution().col_value, lp->getObjective(),
                                      inHeuristic ? kSolutionSourceHeuristic : kSolutionSourceEvaluateNode, true, false);
-                if (status == Status::kOptimal && !provenByDuals(node.lpObjective, mipdata.cutoffBound)) {
+                if (status == Status::kOptimal && !(provenBound() > mipdata.cutoffBound)) {
                     // The point's continuous columns are off the optimum of
                     // its integers: the LP over them alone gives that optimum.
                     std::vector<double> point = lp->getSolution().col_value;
@@ -202,7 +206,8 @@ HgSearch::NodeOutcome HgSearch::evaluateNode() {
                                             inHeuristic ? kSolutionSourceHeuristic : kSolutionSourceEvaluateNode);
                 }
                 if (mipdata.cutoffBound < cutoffBefore) lp->setObjectiveLimit(mipdata.cutoffBound);
-                if (status == Status::kOptimal && provenByDuals(node.lpObjective, mipdata.cutoffBound)) {
+                if (status == Status::kOptimal && provenBound() > mipdata.cutoffBound) {
+                    node.lowerBound = std::max(node.lowerBound, provenBound());
                     addBoundExceedingConflict();
                     closeNode(node);
                     return NodeOutcome::kPrunedByBound;
@@ -210,18 +215,11 @@ HgSearch::NodeOutcome HgSearch::evaluateNode() {
             }
 
             if (HgLpRelaxation::unscaledDualFeasible(status)) {
-                const double lowerBefore = node.lowerBound;
-                node.lowerBound = std::max(node.lowerBound, node.lpObjective);
+                node.lowerBound = std::max(node.lowerBound, provenBound());
                 if (node.lowerBound > mipdata.cutoffBound) {
-                    // The LP's objective is that of its point, which a column
-                    // off its bound within the tolerance times a big M may
-                    // lift: the node goes only when its duals prove it too.
-                    if (provenByDuals(node.lpObjective, mipdata.cutoffBound)) {
-                        addBoundExceedingConflict();
-                        closeNode(node);
-                        return NodeOutcome::kPrunedByBound;
-                    }
-                    node.lowerBound = std::max(lowerBefore, lp->computeDualBound());
+                    addBoundExceedingConflict();
+                    closeNode(node);
+                    return NodeOutcome::kPrunedByBound;
                 }
                 const double cutoff = mipdata.cutoffBound;
                 bool propagated = true;
@@ -232,7 +230,7 @@ HgSearch::NodeOutcome HgSearch::evaluateNode() {
                             gap + std::max(10.0 * mipdata.feasibilityTolerance, gap * mipdata.zeroTolerance),
                             &localDomain);
                     }
-                    HgRedcostFixing::propagateRedCost(mipsolver, localDomain, *lp);
+                    HgRedcostFixing::propagateRedCost(mipsolver, localDomain, *lp, provenBound());
                     localDomain.propagate();
                 } else if (!inHeuristic) {
                     lp->computeBasicDegenerateDuals(kHgInf, &localDomain);

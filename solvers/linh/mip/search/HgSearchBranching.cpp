@@ -208,8 +208,10 @@ bool HgSearch::strongBranch(int k, bool upward, CandidateScores& scores, HgLpRel
             return true;
         }
 
-        (upward ? scores.upBound : scores.downBound)[kk] = objective;
-        if (objective <= mipdata.optimalityBound) {
+        // The child's bound is what its duals prove, not its LP's objective.
+        const double bound = std::max(nodeStack.back().lowerBound, lp->computeDualBound());
+        (upward ? scores.upBound : scores.downBound)[kk] = bound;
+        if (bound <= mipdata.optimalityBound) {
             leaveChild();
             return false;
         }
@@ -219,8 +221,8 @@ bool HgSearch::strongBranch(int k, bool upward, CandidateScores& scores, HgLpRel
         branchOtherDirection(col, upward, value);
         // The measured child stays open while its bound is below the cutoff.
         NodeData& parent = nodeStack[nodeStack.size() - 2];
-        parent.openSubtrees = objective <= cutoff ? 1 : 0;
-        parent.otherChildLowerBound = objective;
+        parent.openSubtrees = bound <= cutoff ? 1 : 0;
+        parent.otherChildLowerBound = bound;
         return true;
     }
 

@@ -286,6 +286,28 @@ TEST_F(hg_domain, row_with_one_infinite_contribution_bounds_only_that_column) {
     EXPECT_EQ(global().colUpper[2], kInf);
 }
 
+TEST_F(hg_domain, bounds_from_terms_of_1e10_keep_the_integers_their_exact_bounds_keep) {
+    // (11/7) k + l >= 164183528381/7 in doubles (a cut's form of 11 k + 7 l =
+    // 164183528381): with k <= 14925775301 the exact bound is l >= 10, which
+    // the doubles' round-off of 2e-6 lifts to 10.0000016; rounded with the
+    // tolerance alone, l >= 11 cut off the optimum (14925775301, 10). A bound
+    // clearly past an integer still rounds: k <= 14925775300 leaves l >= 81/7.
+    const struct {
+        const char* name;
+        double kUpper;
+        double lLower;
+    } cases[] = {{"the optimum's node", 14925775301.0, 10.0}, {"one step below it", 14925775300.0, 12.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        build({{-1, 0}, {0, 0}, {4e10, 2e10}, {kInt, kInt}, {{11.0 / 7.0, 1.0}}, {164183528381.0 / 7.0}, {kInf}});
+        HgDomain dom = global();
+        dom.changeBound(upper(0, c.kUpper), Reason::branching());
+        dom.propagate();
+        ASSERT_FALSE(dom.infeasible);
+        EXPECT_EQ(dom.colLower[1], c.lLower);
+    }
+}
+
 TEST_F(hg_domain, propagation_then_backtracking_restores_the_activities) {
     // 3 x0 + 2 x1 - x2 <= 7 and x0 - x1 + x2 >= 1, x integer in [0, 5].
     build({{0, 0, 0}, {0, 0, 0}, {5, 5, 5}, {kInt, kInt, kInt}, {{3, 2, -1}, {1, -1, 1}}, {-kInf, 1}, {7, kInf}});

@@ -4,6 +4,7 @@
 // degenerate duals, estimates and the strong-branching playground.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -130,6 +131,46 @@ TEST(hg_lp_relaxation, fractional_columns_are_listed_under_the_column_that_subst
         EXPECT_TRUE(lp.getFractionalIntegers().empty());
         EXPECT_DOUBLE_EQ(lp.getObjective(), -1.0);
     }
+}
+
+TEST(hg_lp_relaxation, the_dual_bound_holds_over_the_nodes_bounds_below_the_exact_lp_optimum) {
+    // min -k s.t. 11 k + 7 l = 164183528381 (0 <= k <= 4e10, 0 <= l <= 2e10):
+    // the LP optimum is -(N - 7 l_min) / 11, which no double holds; of 1.5e10
+    // a tolerance of 1e-6 relative is 1.5e4, more than the lattice's step.
+    // The bound must stay at or below the exact optimum on the node's
+    // bounds, and within round-off of it.
+    constexpr long double n = 164183528381.0L;
+    const struct {
+        const char* name;
+        double lowerOfL;  // the node's lower bound of l
+    } cases[] = {{"the root", 0.0}, {"a node with l >= 21", 21.0}, {"a node with l >= 123456", 123456.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MipFixture mip(
+            tinyMip({{-1, 0}, {0, 0}, {4e10, 2e10}, {kInt, kInt}, {{11, 7}}, {164183528381.0}, {164183528381.0}}));
+        HgLpRelaxation& lp = relaxation(mip);
+        lp.loadModel();
+        HgDomain local(mip.data().domain);
+        if (c.lowerOfL > local.colLower[1])
+            local.changeBound(HgBoundType::kLower, 1, c.lowerOfL, HgDomain::Reason::branching());
+        ASSERT_TRUE(HgLpRelaxation::scaledOptimal(lp.resolveLp(&local)));
+        // Propagation may have tightened both bounds of the node.
+        const long double exact = -std::min(static_cast<long double>(local.colUpper[0]),
+                                            (n - 7.0L * static_cast<long double>(local.colLower[1])) / 11.0L);
+        const double bound = lp.computeDualBound();
+        EXPECT_LE(static_cast<long double>(bound), exact);
+        EXPECT_GE(static_cast<long double>(bound), exact - 1e-3L);
+    }
+}
+
+TEST(hg_lp_relaxation, without_duals_the_dual_bound_proves_nothing) {
+    MipFixture mip(threeRowKnapsack());
+    HgLpRelaxation& lp = relaxation(mip);
+    lp.loadModel();
+    EXPECT_EQ(lp.computeDualBound(), -kInf);
+    ASSERT_EQ(lp.resolveLp(&mip.data().domain), Status::kOptimal);
+    EXPECT_LE(lp.computeDualBound(), lp.getObjective());
+    EXPECT_GE(lp.computeDualBound(), lp.getObjective() - 1e-9);
 }
 
 struct ProofCase {

@@ -139,7 +139,7 @@ TEST(linh_redcost_fixing, node_fixing_tightens_general_integers_at_once_and_bina
         f.data().cutoffBound = c.cutoff;
         HgDomain local(f.domain());
         const int conflictsBefore = f.data().conflictPool.getNumConflicts();
-        HgRedcostFixing::propagateRedCost(f.mip(), local, lp);
+        HgRedcostFixing::propagateRedCost(f.mip(), local, lp, lp.computeDualBound());
         EXPECT_FALSE(local.infeasible);
         EXPECT_EQ(local.colUpper[0], c.wantX0Upper) << c.cutoff;
         EXPECT_EQ(local.colUpper[1], c.wantZUpper) << c.cutoff;
@@ -169,7 +169,7 @@ TEST(linh_redcost_fixing, node_fixing_ignores_reduced_costs_within_epsilon_times
         ASSERT_EQ(lp.resolveLp(&f.domain()), HgLpRelaxation::Status::kOptimal);
         f.data().cutoffBound = 1e9;
         HgDomain local(f.domain());
-        HgRedcostFixing::propagateRedCost(f.mip(), local, lp);
+        HgRedcostFixing::propagateRedCost(f.mip(), local, lp, lp.computeDualBound());
         EXPECT_EQ(local.colUpper[1], c.wantZUpper) << c.zCost;
     }
 }
