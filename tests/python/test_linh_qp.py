@@ -251,6 +251,16 @@ def test_a_model_linh_refuses_is_an_error_with_its_reason_once(tmp_path, road, t
     assert done.stderr.count(reason) == 1, done.stderr
 
 
+@pytest.mark.parametrize("road", road_params([("default", "default"), ("presolve-off", "presolve off")]))
+@pytest.mark.parametrize("name", ["qp_infeasible_by_rows.lp", "qp_turnover_portfolio_infeasible.qps"])
+def test_a_qp_whose_rows_have_no_point_is_infeasible_by_their_farkas_ray(tmp_path, road, name):
+    # The QP solver finds no point and gives no Farkas ray: the LP of the
+    # rows and bounds alone gives it (x >= 3 and x <= 2; a turnover budget
+    # below what the holdings need).
+    done = velmar([f"-lp={case_file(name)}", *road, "-linh.time_limit=60", "-c=(no)"], tmp_path)
+    assert done.stdout.splitlines()[0] == "outcome: INFEASIBLE (20)", done.stdout + done.stderr
+
+
 @pytest.mark.parametrize("road", READER_ROADS)
 @pytest.mark.parametrize(("text", "objective", "values"), [
     pytest.param("Maximize\n obj: x + 2 y\nBounds\n 0 <= x <= 3\n -1 <= y <= 2\nEnd\n", 7.0, {"x": 3.0, "y": 2.0},
