@@ -337,7 +337,9 @@ zb::result_status linh_algorithm_impl::climb_ladder(const std::vector<repair_way
         if (!apply_way(*solver, ways[k], saved, *m_lp_model)) continue;
         bool infeasible_without_ray = false;
         settled = solve_another_way(ways[k], claimed, left, point_failed && k == 0, infeasible_without_ray);
-        // A claim that holds, a limit, or an error of the solver ends it.
+        // A claim that holds, a limit or an interrupt ends it.
+        const linh::HgModelStatus ended = solver->getModelStatus();
+        if (ended == linh::HgModelStatus::kInterrupt || ended == linh::HgModelStatus::kTimeLimit) break;
         if (settled != zb::result_status::unknown && settled != zb::result_status::error) break;
     }
     saved.restore(*solver);
