@@ -19,6 +19,10 @@ from corpus_helpers import corpus_file
 from mip_roads import INFEASIBLE, LINH_ROADS, OPTIMUM, UNBOUNDED, agrees, solve_file
 
 ROADS = {name: LINH_ROADS[name] for name in ("default", "primal simplex", "presolve off", "ipm")}
+# The roads of the small unbounded LPs: the above, the first-order road, PLPS
+# in front (whose reduced model's claim is decided on the model as read) and
+# the parallel MIP's switch (an LP goes to LINH itself).
+RAY_ROADS = {**ROADS, **{name: LINH_ROADS[name] for name in ("pdlp", "plps", "pmip 2")}}
 OPEN_ALLOWED = {"linh.allow_unbounded_or_infeasible": "true"}
 
 # (file, roads, outcome, objective of an OPTIMUM). A "lp/..." file is the
@@ -26,8 +30,8 @@ OPEN_ALLOWED = {"linh.allow_unbounded_or_infeasible": "true"}
 CASES = [
     # Costs of 1e-2 whose reduced cost of 5e-8 lies within the simplex's
     # dual tolerance, and beyond the share of its terms the verdict keeps.
-    ("lp_ray_gain_5e-8_small_costs.lp", ROADS, UNBOUNDED, None),
-    ("lp_free_column_ray_small_costs.lp", ROADS, UNBOUNDED, None),
+    ("lp_ray_gain_5e-8_small_costs.lp", RAY_ROADS, UNBOUNDED, None),
+    ("lp_free_column_ray_small_costs.lp", RAY_ROADS, UNBOUNDED, None),
     # A reduced cost of -2.4e-8 on a column with no upper bound at the
     # primal simplex's optimum; and etamacro's -2e-9 without presolve.
     ("lp/netlib_cycle.mps.gz", {"primal simplex": LINH_ROADS["primal simplex"]}, OPTIMUM, -5.2263930249),
