@@ -67,9 +67,11 @@ std::string certificate_line(const lp_model& model, zb::result_status claimed, c
            std::to_string(static_cast<int>(claimed)) + ") becomes UNKNOWN (0).";
 }
 
-// The reason the certificate of `status` fails, empty when it holds.
+// The reason the certificate of `status` fails, empty when it holds; the
+// check that failed in `failed` (left as it is where no check ran).
 std::string certificate_fault_of(const lp_model& model, zb::result_status status, const lp_model::vec_type& x,
-                                 const answer_claim& claim, const answer_certificate& certificate) {
+                                 const answer_claim& claim, const answer_certificate& certificate,
+                                 zb::math::certificate_check& failed) {
     const certificate_data data(model);
     const std::size_t rows = data.view().rows;
     const std::size_t cols = data.view().cols;
@@ -80,7 +82,9 @@ std::string certificate_fault_of(const lp_model& model, zb::result_status status
         const zb::math::certificate_check c = zb::math::check_dual_bound(
             data.view(), x.get_data(), certificate.row_duals.data(), low.empty() ? nullptr : low.data(),
             claim.optimality_tolerance, claim.dual_tolerance);
-        return c.holds ? std::string() : describe_certificate(c, model, status);
+        if (c.holds) return std::string();
+        failed = c;
+        return describe_certificate(c, model, status);
     }
     if (status == zb::result_status::unbounded) {
         if (certificate.ray.size() != cols) return "no ray was given";
@@ -95,7 +99,9 @@ std::string certificate_fault_of(const lp_model& model, zb::result_status status
         const point_check_result p = model.check_point(point, claim.lp_tolerance, point_demands::relaxation);
         if (!p.passed()) return "the point the ray starts from fails the point check: " + p.text;
         const zb::math::certificate_check c = zb::math::check_ray(data.view(), certificate.ray.data());
-        return c.holds ? std::string() : describe_certificate(c, model, status);
+        if (c.holds) return std::string();
+        failed = c;
+        return describe_certificate(c, model, status);
     }
     if (status == zb::result_status::infeasible) {
         // Crossed bounds, or a row without entries whose sides leave out 0,
@@ -104,7 +110,9 @@ std::string certificate_fault_of(const lp_model& model, zb::result_status status
         if (certificate.farkas.size() != rows || rows == 0) return "no Farkas ray was given";
         const zb::math::certificate_check c =
             zb::math::check_farkas_ray(data.view(), certificate.farkas.data(), claim.dual_tolerance);
-        return c.holds ? std::string() : describe_certificate(c, model, status);
+        if (c.holds) return std::string();
+        failed = c;
+        return describe_certificate(c, model, status);
     }
     return std::string();
 }
@@ -114,7 +122,7 @@ std::string certificate_fault_of(const lp_model& model, zb::result_status status
 void settle_by_certificate(answer_verdict& v, const lp_model& model, zb::result_status status,
                            const lp_model::vec_type& x, const answer_claim& claim,
                            const answer_certificate& certificate) {
-    const std::string reason = certificate_fault_of(model, status, x, claim, certificate);
+    const std::string reason = certificate_fault_of(model, status, x, claim, certificate, v.failed_check);
     v.certified = reason.empty();
     if (reason.empty()) return;
     v.status = zb::result_status::unknown;

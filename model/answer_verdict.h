@@ -15,6 +15,7 @@
 
 #include "core/services/algorithm_types.h"
 #include "core/services/types.h"
+#include "math/certificate.h"
 #include "model/lp_model.h"
 
 namespace zb::lp {
@@ -81,6 +82,11 @@ struct answer_verdict {
     bool certificate_failed = false;
     // True when a certificate was given and the claim holds by it.
     bool certified = false;
+    // The check that failed, where the certificate failed in a check of its
+    // vectors (fault none otherwise: a missing part, a point that fails): a
+    // road repairs its proof from it (an open column bound names the column
+    // whose reduced cost asks for its infinite bound).
+    zb::math::certificate_check failed_check;
     // The line that tells what the verdict changed; empty when it changed nothing.
     std::string text;
 };

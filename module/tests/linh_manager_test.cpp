@@ -678,7 +678,8 @@ TEST_F(linh_manager_test, every_mip_road_answers_the_integral_optimum_above_a_fr
 // No road lets an answer out that fails the point check: each road's answer
 // is judged by the one verdict, which names the row and the difference of a
 // claimed point that fails it, and the model is solved again at LINH's
-// default tolerances. The failing answer is planted: with
+// default tolerances (where LINH solved the LP as read itself, from its
+// basis at tight tolerances). The failing answer is planted: with
 // "linh.primal_feasibility_tolerance" at 0.5 (presolve off) the simplex
 // takes x = y = 0 for min x + y, x + 2y >= 0.3, 2x + y >= 0.3, 0.3 short of
 // each row; on the model with an integer x, "linh.solve_relaxation" asks for
@@ -694,24 +695,28 @@ TEST_F(linh_manager_test, no_road_lets_a_mip_answer_out_that_fails_the_point_che
         const std::string& text;
         std::vector<std::string> options;
         const char* line;
+        bool repaired;
     } roads[] = {
-        {"default", lp, {}, "The LP answer of model <model> fails the point check: "},
+        {"default", lp, {}, "The LP answer of model <model> fails the point check: ", true},
         {"PLPS's postsolved point",
          lp,
          {"-linh.plps_use=true"},
-         "The LP answer of model <model> fails the point check: "},
+         "The LP answer of model <model> fails the point check: ",
+         false},
         {"LINH's own reader",
          lp,
          {"-linh.use_zb_reader=false"},
-         "The LP answer of model <model> fails the point check: "},
+         "The LP answer of model <model> fails the point check: ",
+         true},
         {"relaxation of a MIP", mip, relaxation,
-         "The answer of the LP relaxation of model <model> fails the point check: "},
+         "The answer of the LP relaxation of model <model> fails the point check: ", false},
         // PLPS presolves the relaxation, not the MIP, whose integral x would
         // move the optimum to 0.3.
         {"PLPS's postsolved point of the relaxation of a MIP",
          mip,
          {"-linh.solve_relaxation=true", "-linh.plps_use=true"},
-         "The answer of the LP relaxation of model <model> fails the point check: "},
+         "The answer of the LP relaxation of model <model> fails the point check: ",
+         false},
     };
     for (const auto& road : roads)
         for (const bool planted : {true, false}) {
@@ -729,6 +734,7 @@ TEST_F(linh_manager_test, no_road_lets_a_mip_answer_out_that_fails_the_point_che
                 EXPECT_TRUE(faults.empty());
                 continue;
             }
+            if (road.repaired) EXPECT_FALSE(m_log.lines_with("fails its point check: solving again").empty());
             ASSERT_EQ(faults.size(), 1u);
             EXPECT_EQ(faults.front().find(road.line), 0u) << faults.front();
             EXPECT_NE(faults.front().find("row <c1> (0) has the activity 0, below its left side 0.3 by 0.3 (tolerance "

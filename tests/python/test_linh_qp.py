@@ -5,6 +5,7 @@ models without rows."""
 
 from __future__ import annotations
 
+import gzip
 import math
 import os
 
@@ -249,6 +250,28 @@ def test_a_model_linh_refuses_is_an_error_with_its_reason_once(tmp_path, road, t
     assert done.returncode == 1, done.stderr
     assert done.stdout.splitlines()[0] == "outcome: ERROR (101)"
     assert done.stderr.count(reason) == 1, done.stderr
+
+
+@pytest.mark.parametrize("road", road_params([("default", "default"), ("presolve-off", "presolve off")]))
+@pytest.mark.parametrize("name", ["qp_infeasible_by_rows.lp", "qp_turnover_portfolio_infeasible.qps"])
+def test_a_qp_whose_rows_have_no_point_is_infeasible_by_their_farkas_ray(tmp_path, road, name):
+    # The QP solver finds no point and gives no Farkas ray: the LP of the
+    # rows and bounds alone gives it (x >= 3 and x <= 2; a turnover budget
+    # below what the holdings need).
+    done = velmar([f"-lp={case_file(name)}", *road, "-linh.time_limit=60", "-c=(no)"], tmp_path)
+    assert done.stdout.splitlines()[0] == "outcome: INFEASIBLE (20)", done.stdout + done.stderr
+
+
+def test_a_portfolio_whose_first_point_leaves_a_gap_is_proven_from_a_fresh_start(tmp_path):
+    # 300 assets, a covariance rounded in its file, an optimum near 0: the
+    # hot-started run without the regularisation leaves the gap at 7.6e-6;
+    # a run from the start closes it.
+    model = tmp_path / "model.lp"
+    model.write_bytes(gzip.decompress(case_file("qp_portfolio_gap_near_zero.lp.gz").read_bytes()))
+    done = velmar(["-lp=model.lp", "-linh.algorithm_enable=true", "-linh.time_limit=60", "-c=(no)"], tmp_path)
+    lines = done.stdout.splitlines()
+    assert lines[0] == "outcome: OPTIMUM (30)", done.stdout + done.stderr
+    assert float(lines[1].split(": ")[1]) == pytest.approx(-3.3425e-7, abs=1e-6)
 
 
 @pytest.mark.parametrize("road", READER_ROADS)

@@ -328,7 +328,9 @@ def test_no_step_of_the_search_without_presolve_removes_the_optimum(tmp_path):
 # settles a MIP's open status by the same settling as a run that may not, to
 # the same answer (the unbounded MIP, a free column in no row beside an
 # equation with a free continuous column, was UNKNOWN there before: its
-# relaxation gave no ray); an LP's open status is the answer it may give.
+# relaxation gave no ray); an LP's open status is the answer it may give
+# where neither status is proven, and a proven one is never lost (the LP
+# with free columns is unbounded by a point and a ray).
 OPEN_STATUS_ALLOWED = "could prove neither"
 
 
@@ -337,7 +339,7 @@ OPEN_STATUS_ALLOWED = "could prove neither"
     ("mip_presolve_infeasible_or_unbounded_feasible.lp", OPTIMUM),
     ("mip_plps_infeasible_half_integers.lp", INFEASIBLE),
     ("mip_presolve_off_no_integer_point.lp", INFEASIBLE),
-    ("lp_plps_unbounded_free_columns.lp", "UNKNOWN (0)"),
+    ("lp_plps_unbounded_free_columns.lp", UNBOUNDED),
 ])
 def test_the_open_status_allowed_is_settled_the_same_way(tmp_path, name, status):
     done = velmar([f"-lp={case_file(name)}", "-c=(no)", *ROADS["default"], "-linh.allow_unbounded_or_infeasible=true"],

@@ -1,6 +1,7 @@
 #include "solvers/kova/lu/basis_representation.h"
 
 #include <algorithm>
+#include <vector>
 #include <cmath>
 #include <limits>
 
@@ -127,6 +128,39 @@ void BasisRepresentation::init(std::shared_ptr<dual_model>& a_model, std::shared
     update_count = -1;
     factorization_failed = false;
     refactorization();
+}
+
+double BasisRepresentation::solve_error_of_ones() const {
+    const u64 m = row_count();
+    const u64 n = structural_count();
+    if (basis_heading.size() != m) return std::numeric_limits<double>::infinity();
+    std::vector<double> sums(m, 0.0);
+    const auto& columns = model->get_constraint_matrix().get_columns();
+    for (const u64 j : basis_heading) {
+        if (j < n) {
+            for (const auto& cell : columns[j].cells) sums[cell.row] = sums[cell.row] + cell.value;
+        } else if (j < n + m) {
+            sums[j - n] = sums[j - n] + 1.0;
+        }
+    }
+    vec_type x(m, 0.0);
+    for (u64 k = 0; k < m; ++k) x.set(k, sums[k]);
+    if (!ftran(x)) return std::numeric_limits<double>::infinity();
+    double error = 0.0;
+    for (u64 k = 0; k < m; ++k) {
+        const double e = std::fabs(x.get(k) - 1.0);
+        if (!(e <= error)) error = e;  // a NaN is kept too
+    }
+    return error;
+}
+
+bool BasisRepresentation::start_from_logical_basis() {
+    const u64 m = row_count();
+    const u64 n = structural_count();
+    basis_heading.fill_range(m, n);
+    rank_one_etas.clear();
+    factorization_failed = false;
+    return force_refactorization();
 }
 
 bool BasisRepresentation::force_refactorization() {

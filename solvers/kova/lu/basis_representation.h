@@ -115,6 +115,12 @@ public:
     // After a failed refactorisation puts logical columns in; `removed` and
     // `added` list the variables swapped, pairwise.
     bool repair_singular_basis(index_list& removed, index_list& added);
+    // The heading of the rows' logical columns (the identity), factorised:
+    // the start that always factorises, for a crash basis that does not.
+    bool start_from_logical_basis();
+    // The largest error |x_k - 1| of the solve B x = B e, e the ones: how
+    // far the fresh factors solve with the heading; +inf where they do not.
+    double solve_error_of_ones() const;
     // ||B||_inf times the bound of ||U^-1||_inf; +inf with updates pending.
     double compute_upper_bound_condition_number() const;
     // Splits the fresh LU into the Forrest-Tomlin factor and checks it.
@@ -148,9 +154,10 @@ public:
     // tries again instead of reporting fresh factors.
     bool factorization_failed = false;
 
-private:
     // Forces a refactorisation: the count becomes -1.
     bool force_refactorization();
+
+private:
     // Logs what makes the basis singular and dumps it into the log folder.
     void run_singular_diagnostics() const;
     // Dense copy of the constraint column of variable j (m entries).

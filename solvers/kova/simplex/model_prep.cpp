@@ -167,16 +167,7 @@ bool simplex_solver::initialize_model(std::shared_ptr<zb::lp::lp_model>& model) 
     }
 
     basis.init(working_model, variables, use_dual_simplex);
-    if (!basis.lu.factor_data.unpivoted_cols.empty() && basis.update_count == 0) {
-        // The crash basis is singular: logical columns take the place of the
-        // columns that got no pivot before anything is computed on it.
-        if (!repair_after_failed_refactorization("Initial")) return false;
-    }
-    const double condition = basis.compute_upper_bound_condition_number();
-    if (condition > condition_threshold) {
-        ZB_LOG_TO(kova, warning, "Matrix condition number upper bound is too high: %.6f", condition);
-        return false;
-    }
+    if (!start_from_a_basis_that_factorises(condition_threshold)) return false;
     variables->update_to_basis_status(basis.basis_heading);
     values.recompute_for_basic_variables();
     const double residual = values.compute_maximum_primal_residual();
@@ -208,6 +199,48 @@ bool simplex_solver::initialize_model(std::shared_ptr<zb::lp::lp_model>& model) 
     m_rows.reserve(m);
     m_ties.reserve(n + m);
     return true;
+}
+
+namespace {
+
+// The largest error of a solve with the starting basis's factors that lets
+// the solve start from it.
+constexpr double c_start_solve_error = 1e-6;
+
+}  // namespace
+
+bool simplex_solver::starting_basis_solves(double condition_threshold, double& condition) const {
+    condition = basis.compute_upper_bound_condition_number();
+    return condition <= condition_threshold && basis.solve_error_of_ones() <= c_start_solve_error;
+}
+
+bool simplex_solver::start_from_a_basis_that_factorises(double condition_threshold) {
+    bool repaired = true;
+    if (!basis.lu.factor_data.unpivoted_cols.empty() && basis.update_count == 0) {
+        // The crash basis is singular: logical columns take the place of the
+        // columns that got no pivot before anything is computed on it.
+        repaired = repair_after_failed_refactorization("Initial");
+    }
+    double condition = 0.0;
+    if (repaired && starting_basis_solves(condition_threshold, condition)) return true;
+    // A crash basis whose factors do not solve with it is left for the
+    // rows' logical columns: the identity always factorises. The statuses
+    // follow the heading after this check: the crash's columns keep the
+    // nonbasic statuses they started with.
+    ZB_LOG_TO(kova, warning,
+              "The crash basis does not factorise to factors that solve with it (condition number bound %g): the "
+              "solve starts from the basis of the rows' logical columns instead.",
+              condition);
+    if (!basis.start_from_logical_basis()) {
+        ZB_LOG_TO(kova, error, "The basis of the rows' logical columns does not factorise: no start for the solve.");
+        return false;
+    }
+    if (starting_basis_solves(condition_threshold, condition)) return true;
+    ZB_LOG_TO(kova, error,
+              "The starting basis cannot be solved with: the bound of its condition number (%g) is above "
+              "kova.initial_condition_thresholds (%g).",
+              condition, condition_threshold);
+    return false;
 }
 
 }  // namespace zb::kova

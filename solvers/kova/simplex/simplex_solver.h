@@ -299,6 +299,15 @@ private:
     // marks costs and weights for recomputation. False when neither works.
     bool refactorize_or_repair(const char* loop_name);
     bool repair_after_failed_refactorization(const char* loop_name);
+    // The start of a solve from the crash basis: repaired where singular;
+    // where that fails or its factors do not solve (starting_basis_solves),
+    // the rows' logical columns; false, the reason logged as an error, when
+    // no start can be solved with.
+    bool start_from_a_basis_that_factorises(double condition_threshold);
+    // Whether the fresh factors of the starting basis can be solved with:
+    // the bound of its condition number (in `condition`) is within the
+    // threshold and a solve with them is accurate.
+    bool starting_basis_solves(double condition_threshold, double& condition) const;
     // Refactorises (or repairs) a basis that has updates.
     bool ensure_fresh_basis(const char* loop_name);
     // After a basis update that failed: fresh factors of the new heading,

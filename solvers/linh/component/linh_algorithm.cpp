@@ -617,13 +617,11 @@ bool linh_algorithm_impl::solve_direct() {
     return success;
 }
 
-namespace {
-
-// The solver solves an LP by the simplex: asked to, or left to choose (it
-// chooses the simplex for an LP).
 bool simplex_road(const linh::HgOptions& options) {
     return options.solver == linh::kSimplexString || options.solver == linh::kHgAutoString;
 }
+
+namespace {
 
 // The proof of `status` the solver holds, for the model it solved.
 zb::lp::answer_certificate certificate_of(linh::linh_solver& solver, zb::result_status status) {
@@ -660,142 +658,10 @@ zb::lp::answer_certificate certificate_of(linh::linh_solver& solver, zb::result_
     return proof;
 }
 
-// Sets the options of the second solve of a claim whose certificate failed
-// and says what they are: the simplex for an interior or first-order
-// method; after the simplex, an optimum without presolve, else by the other
-// simplex, and a claim of no point or of no lower end without presolve by
-// the simplex that ends in its ray (the dual simplex in a Farkas ray, the
-// primal one in an unbounded direction), or by the other one when that was
-// the road.
-std::string choose_another_way(linh::linh_solver& solver, zb::result_status claimed) {
-    const linh::HgOptions& options = solver.getOptions();
-    const bool simplex = simplex_road(options);
-    const bool presolve = options.presolve != linh::kHgFalseString && options.presolve != "off";
-    const bool primal = options.simplex_strategy == linh::kSimplexStrategyPrimal;
-    const auto use_strategy = [&](bool use_primal) {
-        solver.setOptionValue(linh::kSimplexStrategyString, use_primal
-                                                                ? static_cast<int>(linh::kSimplexStrategyPrimal)
-                                                                : static_cast<int>(linh::kSimplexStrategyDualPlain));
-        return std::string(use_primal ? "by the primal simplex" : "by the dual simplex");
-    };
-    if (!simplex) {
-        solver.setOptionValue("solver", std::string(linh::kSimplexString));
-        return "by the simplex";
-    }
-    if (claimed == zb::result_status::optimum) {
-        if (presolve) {
-            solver.setOptionValue("presolve", std::string(linh::kHgFalseString));
-            return "without presolve";
-        }
-        return use_strategy(!primal);
-    }
-    solver.setOptionValue("presolve", std::string(linh::kHgFalseString));
-    const bool ray_road = claimed == zb::result_status::unbounded;  // the primal simplex ends in a ray
-    const bool same = !presolve && primal == ray_road;
-    return use_strategy(same ? !ray_road : ray_road) + " without presolve";
-}
-
-// Sets the options of a last solve of an infeasibility claim no Farkas ray
-// held after the second way: the dual simplex without presolve, which ends
-// in its ray. Empty when that was the second way already.
-std::string choose_last_way(linh::linh_solver& solver, const linh::HgOptions& second) {
-    const bool presolve = second.presolve != linh::kHgFalseString && second.presolve != "off";
-    if (simplex_road(second) && !presolve && second.simplex_strategy != linh::kSimplexStrategyPrimal) return {};
-    solver.setOptionValue("solver", std::string(linh::kSimplexString));
-    solver.setOptionValue("presolve", std::string(linh::kHgFalseString));
-    solver.setOptionValue(linh::kSimplexStrategyString, static_cast<int>(linh::kSimplexStrategyDualPlain));
-    return "by the dual simplex without presolve";
-}
-
 }  // namespace
 
 zb::lp::answer_certificate solver_certificate(linh::linh_solver& solver, zb::result_status status) {
     return certificate_of(solver, status);
-}
-
-zb::result_status linh_algorithm_impl::solve_another_way(const std::string& way, zb::result_status claimed, double left,
-                                                         bool& infeasible_without_ray) {
-    const zb::lp::answer_claim claim = linh_param::claim_of_answers();
-    linh::linh_solver* solver = wrapper.solver.get();
-    ZB_LOG_TO(linh, warning, "The %s claim fails its certificate: solving again %s (%.3f s left of the time limit).",
-              zb::get_lp_result_status_name(claimed), way, left);
-    // The solver's clock counts on over its runs: the run stops where the
-    // time left of the component's limit ends.
-    if (left < std::numeric_limits<double>::infinity())
-        solver->setOptionValue("time_limit", solver->getRunTime() + left);
-    solver->clearSolver();
-    const bool ran = wrapper.run_loaded_model();
-    zb::result_status again = wrapper.get_result_status_from_model();
-    if (!ran || !wrapper.fill_lp_solution(*work_model)) {
-        if (again == zb::result_status::optimum || !ran) again = zb::result_status::unknown;
-    }
-    zb::lp::answer_certificate proof = certificate_of(*solver, again);
-    const zb::result_status settled = zb::lp::settle_answer(*m_lp_model, again, claim, &proof);
-    if (settled == zb::result_status::unknown && again != zb::result_status::unknown)
-        ZB_LOG_TO(linh, warning, "The %s claim of the solve %s fails its certificate too.",
-                  zb::get_lp_result_status_name(again), way);
-    m_lp_model->solution_info().result_status = settled;
-    infeasible_without_ray = again == zb::result_status::infeasible && settled == zb::result_status::unknown;
-    return settled;
-}
-
-zb::result_status linh_algorithm_impl::settle_certified(bool presolved, double elapsed) {
-    const zb::lp::answer_claim claim = linh_param::claim_of_answers();
-    linh::linh_solver* solver = wrapper.solver.get();
-    const bool direct = !presolved && !pmip_in_use && solver != nullptr && work_model == m_lp_model;
-    if (!direct) {
-        zb::result_status settled = zb::result_status::unknown;
-        if (presolved && !pmip_in_use && settle_by_postsolved_duals(settled)) return settled;
-        return settle_by_direct_solve(pmip_in_use ? "the parallel MIP" : "PLPS's reduced model", elapsed);
-    }
-    const zb::result_status claimed = m_result_status;
-    zb::lp::answer_certificate proof = certificate_of(*solver, claimed);
-    const zb::result_status settled = zb::lp::settle_answer(*m_lp_model, claimed, claim, &proof);
-    // A claimed point that fails its check is solved again where looser
-    // tolerances than LINH's defaults may have let it through.
-    const bool point_fails = settled == zb::result_status::error && claimed != zb::result_status::error;
-    if (!point_fails && (settled != zb::result_status::unknown || claimed == zb::result_status::unknown))
-        return settled;
-    // Solved again another way within what is left of the time limit, with
-    // the options restored after; an infeasibility claim without a ray
-    // either way gets a last solve by the dual simplex without presolve.
-    const double limit = linh_param::get_double(linh_param::time_limit);
-    const auto settle_start = std::chrono::steady_clock::now();
-    const auto time_left = [&]() {
-        const std::chrono::duration<double> since = std::chrono::steady_clock::now() - settle_start;
-        return limit > 0.0 ? limit - elapsed - since.count() : std::numeric_limits<double>::infinity();
-    };
-    const linh::HgOptions saved = solver->getOptions();
-    const default_tolerances_scope defaults(*solver);
-    if (point_fails && defaults.loose().empty()) return settled;
-    zb::result_status second = zb::result_status::unknown;
-    std::string way = choose_another_way(*solver, claimed);
-    if (!defaults.loose().empty()) way += " at LINH's default tolerances (not " + defaults.text() + ")";
-    for (int round = 0; round < 2 && !way.empty(); ++round) {
-        const double left = time_left();
-        if (!(left > 0.0)) {
-            ZB_LOG_TO(linh, warning,
-                      "The %s claim fails its certificate and the time limit (%.3f s) leaves no time to solve again.",
-                      zb::get_lp_result_status_name(claimed), limit);
-            second = zb::result_status::timeout;
-            m_lp_model->solution_info().result_status = second;
-            break;
-        }
-        bool infeasible_without_ray = false;
-        second = solve_another_way(way, claimed, left, infeasible_without_ray);
-        if (!infeasible_without_ray) break;
-        way = claimed == zb::result_status::infeasible && round == 0 ? choose_last_way(*solver, solver->getOptions())
-                                                                     : std::string();
-    }
-    solver->setOptionValue("solver", saved.solver);
-    solver->setOptionValue("presolve", saved.presolve);
-    solver->setOptionValue(linh::kSimplexStrategyString, saved.simplex_strategy);
-    solver->setOptionValue("time_limit", saved.time_limit);
-    if (second == zb::result_status::unknown)
-        ZB_LOG_TO(linh, warning, "No solve proves the %s claim: the answer is unknown.",
-                  zb::get_lp_result_status_name(claimed));
-    m_lp_model->solution_info().result_status = second;
-    return second;
 }
 
 bool linh_algorithm_impl::postsolve() {
@@ -889,8 +755,10 @@ void linh_algorithm_impl::run_pipeline() {
     m_lp_model->solution_info().result_status = m_result_status;
     m_lp_model->solution_info().cause = work_model->get_solution_info().cause;
     // A claim of no point or of an unbounded objective comes without a
-    // solution: its certificate is judged all the same.
-    if (!ok && (m_result_status == zb::result_status::infeasible || m_result_status == zb::result_status::unbounded))
+    // solution: its certificate is judged all the same; so is an LP the
+    // solver left infeasible or unbounded, for a proof of either.
+    if (!ok && (m_result_status == zb::result_status::infeasible || m_result_status == zb::result_status::unbounded ||
+                open_lp(presolved)))
         m_result_status = settle_certified(presolved, static_cast<double>(run_watch.duration()) / 1000000.0);
     if (!ok) return;
     // The one verdict on the answer (the solver's, PLPS's postsolved point or

@@ -13,6 +13,7 @@
 // destroy.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,6 +62,17 @@ private:
     linh::linh_solver& solver_;
     std::vector<loose_tolerance> loose_;
 };
+
+// The solver solves an LP by the simplex: asked to, or left to choose (it
+// chooses the simplex for an LP).
+bool simplex_road(const linh::HgOptions& options);
+
+// Sets the solver's basis to the one a crossover finds from the optimal
+// point `model` holds (the solver holding that LP); true when there is one.
+// A MIP or a QP has none.
+bool warm_start_from_point(linh::linh_solver& solver, const zb::lp::lp_model& model);
+
+struct repair_way;
 
 class linh_algorithm_impl : public zb::algorithm_general {
 public:
@@ -161,14 +173,16 @@ private:
     // ended without an answer, that the simplex may give one.
     void note_road_without_answer();
     // The verdict on the answer with the solver's certificate where the
-    // solver solved the model itself as an LP (no PLPS, no parallel MIP): a
-    // claim whose certificate fails is solved once more another way (the
-    // simplex for an interior or first-order method, else without presolve,
-    // else with the other simplex) and answers UNKNOWN when it fails again.
-    // `elapsed` is the run's time so far (seconds): a solve again runs
-    // within what is left of "linh.time_limit", and the answer is TIMEOUT
-    // when nothing is left. An infeasibility claim without a ray either way
-    // is solved a last time by the dual simplex without presolve.
+    // solver solved the model itself as an LP (no PLPS, no parallel MIP). A
+    // claim whose certificate fails, or an optimum whose point fails its
+    // check, is repaired before it is UNKNOWN: an optimum whose reduced cost
+    // asks for an infinite bound is tried as UNBOUNDED along that column's
+    // edge; then it is solved again in a ladder of ways (optimum_ways,
+    // no_point_ways) until one holds by its certificate. `elapsed` is the
+    // run's time so far (seconds): each solve runs within what is left of
+    // "linh.time_limit", and the answer is TIMEOUT when nothing is left. An
+    // LP left infeasible or unbounded is solved for a proof of either and
+    // keeps that status where neither holds.
     zb::result_status settle_certified(bool presolved, double elapsed);
     // The verdict on an answer of a road that did not solve the model as
     // read (`road`: PLPS's reduced model, the parallel MIP): an LP claim (an
@@ -185,10 +199,31 @@ private:
     // the answer is no LP optimum, or their bound does not prove it.
     bool settle_by_postsolved_duals(zb::result_status& settled);
     // One solve again `way` (its options set) within `left` seconds, and the
-    // verdict on it; `infeasible_without_ray` when it claims infeasibility
-    // without a Farkas ray again.
-    zb::result_status solve_another_way(const std::string& way, zb::result_status claimed, double left,
-                                        bool& infeasible_without_ray);
+    // verdict on it (settle_solver_answer); `point_failed` where the claim
+    // before failed its point check (else its certificate);
+    // `infeasible_without_ray` when it claims infeasibility without a Farkas
+    // ray again.
+    zb::result_status solve_another_way(const repair_way& way, zb::result_status claimed, double left,
+                                        bool point_failed, bool& infeasible_without_ray);
+    // The verdict on the answer `status` of the solver's last solve of the
+    // model as read, with its certificate: an OPTIMUM whose dual bound fails
+    // at a column whose reduced cost asks for its infinite bound is then
+    // held as UNBOUNDED to its point and the ray along that column's edge of
+    // the final basis, and is that where the ray holds.
+    zb::result_status settle_solver_answer(zb::result_status status);
+    // The verdict INFEASIBLE by the Farkas ray of the model's rows and
+    // bounds (a QP's, whose solve gives none), found within `left` seconds;
+    // false, the model untouched, where none holds.
+    bool settle_by_rows_farkas_ray(double left);
+    // Whether the solver left the LP it solved directly (no PLPS in front,
+    // no parallel MIP, no integrality) infeasible or unbounded.
+    bool open_lp(bool presolved) const;
+    // The ladder `ways` of a claim that failed, each within what is left
+    // (`time_left` seconds, read before each), the solver's options restored
+    // after; the status the last way settled (`point_failed`: the claim
+    // failed its point check, else its certificate).
+    zb::result_status climb_ladder(const std::vector<repair_way>& ways, zb::result_status claimed, bool point_failed,
+                                   const std::function<double()>& time_left);
 
     // With "linh.saving_statistics", the input storage's figures go into
     // the statistics (every road: the system's readers, LINH's own reader,

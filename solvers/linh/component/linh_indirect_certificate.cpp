@@ -52,6 +52,8 @@ bool wants_lp_certificate(const zb::lp::lp_model& model, zb::result_status statu
     return zb::lp::judge_answer(model, zb::result_status::error, none, claim).reading != zb::lp::answer_reading::mip;
 }
 
+}  // namespace
+
 // The basis a crossover finds from the road's optimal point of an LP, for
 // the solve of the model as read to start from (the primal simplex then
 // has a few steps left to do, not the whole solve); true when there is one.
@@ -67,8 +69,6 @@ bool warm_start_from_point(linh::linh_solver& solver, const zb::lp::lp_model& mo
     ZB_LOG_TO(linh, info, "No basis from the crossover of the point: the solve of the model as read starts cold.");
     return false;
 }
-
-}  // namespace
 
 bool linh_algorithm_impl::settle_by_postsolved_duals(zb::result_status& settled) {
     if (m_result_status != zb::result_status::optimum || !presolver || !m_lp_model->is_solution_valid()) return false;

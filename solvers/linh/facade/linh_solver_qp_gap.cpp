@@ -145,9 +145,18 @@ HgStatus linh_solver::certifyQpOptimum(const HgQpEntry& entry) {
     // bound holds, so the better of the two runs' bounds judges the better
     // of their points: a point the first run left short is often bounded
     // well by its multipliers, and the second run's point lies closer.
-    if (options_.qp_regularization_value > 0.0) {
-        const HgSolution first_solution = solution_;
-        const HgBasis first_basis = basis_;
+    // Where the run from this point keeps the first run's working set and
+    // does not close the gap, a run from the start may: it is the last try.
+    const HgSolution first_solution = solution_;
+    const HgBasis first_basis = basis_;
+    const bool regularized = options_.qp_regularization_value > 0.0;
+    for (const bool cold : {false, true}) {
+        if (!regularized) break;
+        if (cold) {
+            basis_.valid = false;
+            solution_.value_valid = false;
+            solution_.dual_valid = false;
+        }
         const double regularization = options_.qp_regularization_value;
         options_.qp_regularization_value = 0.0;
         HgQpRun run{model_, options_, timer_, model_status_, basis_, solution_};
@@ -173,10 +182,10 @@ HgStatus linh_solver::certifyQpOptimum(const HgQpEntry& entry) {
                     basis_ = first_basis;
                 }
                 hgLogUser(log_options, HgLogType::kInfo,
-                          "QP solved again without the regularisation: the primal-dual gap of %g at the first "
+                          "QP solved again without the regularisation%s: the primal-dual gap of %g at the first "
                           "point comes to %g at the %s (objective %.10g, dual bound %.10g)\n",
-                          gap.gap(), left, take_second ? "second" : "first", chosen.objective * qp.sign,
-                          bound * qp.sign);
+                          cold ? " from the start" : "", gap.gap(), left, take_second ? "second" : "first",
+                          chosen.objective * qp.sign, bound * qp.sign);
                 std::vector<double> gradient;
                 model_.objectiveGradient(solution_.col_value, gradient);
                 info_.objective_function_value = model_.objectiveValue(solution_.col_value);
@@ -187,7 +196,7 @@ HgStatus linh_solver::certifyQpOptimum(const HgQpEntry& entry) {
         }
         solution_ = first_solution;
         basis_ = first_basis;
-        // The second run stopped by the time limit: the first point, which
+        // A run stopped by the time limit: the first point, which
         // holds, is the run's answer as the limit left it.
         if (timed_out) {
             hgLogUser(log_options, HgLogType::kWarning,

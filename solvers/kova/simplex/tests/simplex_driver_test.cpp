@@ -369,7 +369,7 @@ TEST(simplex_driver, singleton_columns_start_at_their_cheaper_bound_on_the_prima
     }
 }
 
-TEST(simplex_driver, starting_basis_above_the_condition_threshold_is_refused) {
+TEST(simplex_driver, starting_basis_above_the_condition_threshold_makes_way_for_the_logical_one) {
     // Equality rows with zero costs: the crash puts structural columns in.
     const tiny_lp lp{false, {{0, inf, 0}, {0, inf, 0}, {0, inf, 1}}, {{2, 2, {{0, 1}, {1, 4}}}, {1, 1, {{1, 1}, {2, 1}}}}};
     kova_env env;
@@ -382,10 +382,16 @@ TEST(simplex_driver, starting_basis_above_the_condition_threshold_is_refused) {
     simplex_solver equal;
     EXPECT_TRUE(prepare(equal, lp));
     env.set({{"kova.initial_condition_thresholds", zb::ssb("%.17g", std::nextafter(condition, 0.0)).c_str()}});
+    EXPECT_FALSE(env.contains_part("logical columns instead"));
     simplex_solver below;
-    EXPECT_FALSE(prepare(below, lp));
-    EXPECT_TRUE(env.contains_part("Matrix condition number upper bound is too high: "));
-    EXPECT_EQ(solve_lp(lp).outcome, zb::result_status::error);
+    ASSERT_TRUE(prepare(below, lp));
+    EXPECT_TRUE(env.contains_part("The crash basis does not factorise to factors that solve with it"));
+    for (std::size_t i = 0; i < below.basis.basis_heading.size(); ++i)
+        EXPECT_EQ(below.basis.basis_heading[i], below.working_model->get_cols() + i);
+    // The solve goes on from there to the optimum: x1 = 0.5 at x0 = 0.
+    const solve_result solved = solve_lp(lp);
+    EXPECT_EQ(solved.outcome, zb::result_status::optimum);
+    EXPECT_NEAR(solved.objective, 0.5, 1e-12);
 }
 
 }  // namespace
