@@ -280,8 +280,9 @@ private:
     // Each problem loaded starts with the symmetry handling the library had
     // before the first one (the user's where set): an LP's solves turn it
     // off for themselves, and the library takes it back only before a
-    // problem is solved.
-    void settle_symmetry();
+    // problem is solved. A model with a quadratic objective goes without
+    // it, unless the user set it.
+    void settle_symmetry(bool quadratic_objective);
     // For a model with a row entry the library would take for zero while its
     // term can pass the feasibility tolerance within its column's bounds, the
     // library's zero threshold goes below the smallest such entry, unless the
