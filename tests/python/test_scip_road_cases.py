@@ -56,6 +56,9 @@ def objective_of(stdout):
 #   went to the library as a diagonal plus a semidefinite matrix that met it
 #   to 2 per entry (the cells taken as rounded to their last digit), another
 #   model, answered OPTIMUM -1.41 and 2.32;
+# - a makespan with switches of big M 1e9: the library's cuts of those rows
+#   cut off the optimum, and its OPTIMUM 65 stood where the enumeration of
+#   the switches gives 54.9;
 # - covariances of 19 factors over 300 assets (7 decimals) and of 5 over
 #   1000 (6 decimals), semidefinite only to that rounding: the first went
 #   whole as one row the library took for nonconvex (12 GB, no point at 51
@@ -65,6 +68,7 @@ def objective_of(stdout):
 ROAD_CASES = [
     pytest.param("qp_nonconvex_scip_block_dropped.lp", "OPTIMUM (30)", -1.5396, 1e-6, id="indefinite_n3"),
     pytest.param("qp_nonconvex_scip_block_dropped_5.lp", "OPTIMUM (30)", -6.13444, 1e-6, id="indefinite_n5"),
+    pytest.param("mip_scip_makespan_big_m.lp", "OPTIMUM (30)", 54.9, 1e-6, id="makespan_big_m"),
     pytest.param("qp_factor_portfolio_rank19.lp", "FEASIBLE (10)", 0.0, 1e-6, id="portfolio_rank19"),
     pytest.param("qp_factor_portfolio_1000_assets.qps.gz", "FEASIBLE (10)", 0.0, 1e-6, id="portfolio_1000"),
 ]
