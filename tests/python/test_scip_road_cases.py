@@ -48,7 +48,8 @@ def objective_of(stdout):
     return float(re.search(r"^objective: (\S+)$", stdout, re.M).group(1))
 
 
-# Each file with its outcome, the optimum of an exact reference (the
+# Each file (with the keys of its road beside the defaults) with its
+# outcome, the optimum of an exact reference (the
 # objective within `tolerance`, relative to at least 1), a bound on the
 # run's wall time and on its peak memory (generous: the faults were minutes
 # and GB), all under a time limit of 30 s:
@@ -66,11 +67,13 @@ def objective_of(stdout):
 #   150 s. They go as their splits, whose residual within the columns'
 #   bounds exceeds the optimality tolerance: the optimum's point, FEASIBLE.
 ROAD_CASES = [
-    pytest.param("qp_nonconvex_scip_block_dropped.lp", "OPTIMUM (30)", -1.5396, 1e-6, id="indefinite_n3"),
-    pytest.param("qp_nonconvex_scip_block_dropped_5.lp", "OPTIMUM (30)", -6.13444, 1e-6, id="indefinite_n5"),
-    pytest.param("mip_scip_makespan_big_m.lp", "OPTIMUM (30)", 54.9, 1e-6, id="makespan_big_m"),
-    pytest.param("qp_factor_portfolio_rank19.lp", "FEASIBLE (10)", 0.0, 1e-6, id="portfolio_rank19"),
-    pytest.param("qp_factor_portfolio_1000_assets.qps.gz", "FEASIBLE (10)", 0.0, 1e-6, id="portfolio_1000"),
+    pytest.param("qp_nonconvex_scip_block_dropped.lp", (), "OPTIMUM (30)", -1.5396, 1e-6, id="indefinite_n3"),
+    pytest.param("qp_nonconvex_scip_block_dropped_5.lp", (), "OPTIMUM (30)", -6.13444, 1e-6, id="indefinite_n5"),
+    pytest.param("mip_scip_makespan_big_m.lp", (), "OPTIMUM (30)", 54.9, 1e-6, id="makespan_big_m"),
+    pytest.param("mip_scip_makespan_big_m.lp", ("-scip.use_zb_reader=false",), "OPTIMUM (30)", 54.9, 1e-6,
+                 id="makespan_big_m_library_reader"),
+    pytest.param("qp_factor_portfolio_rank19.lp", (), "FEASIBLE (10)", 0.0, 1e-6, id="portfolio_rank19"),
+    pytest.param("qp_factor_portfolio_1000_assets.qps.gz", (), "FEASIBLE (10)", 0.0, 1e-6, id="portfolio_1000"),
 ]
 WALL_SECONDS = 45.0
 PEAK_MB = 1024.0
@@ -86,10 +89,10 @@ def model_path(name, folder):
     return path
 
 
-@pytest.mark.parametrize(("name", "outcome", "optimum", "tolerance"), ROAD_CASES)
-def test_case_files_get_their_answer_on_the_scip_road_within_time_and_memory(tmp_path, scip_lib, name, outcome,
+@pytest.mark.parametrize(("name", "extra", "outcome", "optimum", "tolerance"), ROAD_CASES)
+def test_case_files_get_their_answer_on_the_scip_road_within_time_and_memory(tmp_path, scip_lib, name, extra, outcome,
                                                                               optimum, tolerance):
-    args = scip_args(scip_lib, model_path(name, tmp_path), "-scip_limits/time=30")
+    args = scip_args(scip_lib, model_path(name, tmp_path), "-scip_limits/time=30", *extra)
     report, megabytes, elapsed = run_with_peak(args, tmp_path, timeout=WALL_SECONDS + 60.0)
     lines = report["stdout"].splitlines()
     assert lines[0] == f"outcome: {outcome}", report["stderr"]
