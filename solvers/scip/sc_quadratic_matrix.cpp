@@ -129,7 +129,9 @@ double written_rounding(const zb::lp::lp_model& model, const std::vector<std::si
                 const double r = v * factor;
                 return std::fabs(r - std::nearbyint(r)) <= c_whole_ulps * DBL_EPSILON * std::max(1.0, std::fabs(r));
             });
-            if (whole) return 0.5 / factor;
+            // Whole cells (or halves of whole written values) are exact:
+            // an integer written as 8 or 8.0 carries no rounding at all.
+            if (whole) return d == 0 ? 0.0 : 0.5 / factor;
         }
     }
     return 0.0;
@@ -151,24 +153,29 @@ bool split_low_rank(const block_matrix& matrix, double rounding, int max_rank, c
     std::vector<double> d(n);
     for (std::size_t a = 0; a < n; ++a) d[a] = used[a] ? second[at(n, a, a)] : first[at(n, a, a)];
     // M = S - diag(d) must be of low rank to rounding: its pivoted factor
-    // proves it.
+    // proves it. The crosses meet d only to the rounding their pivots
+    // gather (at 19 factors, one entry 1.6 roundings above the diagonal
+    // meant), so M is factored with its diagonal raised by one rounding and
+    // takes no pivot of three or less: a rest of M that falls below zero by
+    // up to four roundings is still taken, and d is then read off the
+    // factor.
     block_matrix rest = matrix;
     double largest = 0.0;
     for (std::size_t a = 0; a < n; ++a) {
         if (!(d[a] >= -rounding)) return false;
-        rest.diagonal[a] = matrix.diagonal[a] - d[a];
+        rest.diagonal[a] = matrix.diagonal[a] - d[a] + rounding;
         largest = std::max(largest, std::fabs(rest.diagonal[a]));
     }
     if (largest > 0.0) {
-        const double share = std::max(rounding / largest, zb::math::c_ldl_semidefinite_share);
+        const double share = std::max(3.0 * rounding / largest, zb::math::c_ldl_semidefinite_share);
         if (!zb::math::pivoted_ldl(rest.n, rest.start, rest.index, rest.value, rest.diagonal, share, max_rank,
                                    out.factor)
                  .factored())
             return false;
     }
-    // R = M - L P L', and the entries of d that the split leaves out.
+    // R = S - L P L' - diag(d), d the diagonal that L P L' leaves of S
+    // (an entry within rounding of 0 is left out with R).
     std::vector<double> r = s;
-    for (std::size_t a = 0; a < n; ++a) r[at(n, a, a)] -= d[a];
     for (int k = 0; k < out.factor.rank(); ++k) {
         const auto l = out.factor.column(k);
         const double p = out.factor.pivots[static_cast<std::size_t>(k)];
@@ -180,9 +187,8 @@ bool split_low_rank(const block_matrix& matrix, double rounding, int max_rank, c
     }
     out.diagonal.resize(n);
     for (std::size_t a = 0; a < n; ++a) {
-        // An entry of d within rounding of 0 is left out with R.
-        out.diagonal[a] = d[a] > rounding ? d[a] : 0.0;
-        r[at(n, a, a)] += d[a] - out.diagonal[a];
+        out.diagonal[a] = r[at(n, a, a)] > rounding ? r[at(n, a, a)] : 0.0;
+        r[at(n, a, a)] -= out.diagonal[a];
     }
     for (std::size_t a = 0; a < n; ++a) {
         for (std::size_t b = 0; b < n; ++b) {

@@ -33,8 +33,9 @@ block_matrix block_upper_matrix(const zb::lp::lp_model& model, const std::vector
 
 // How far each entry of the block's S may lie from the value meant where
 // its cells were written with few decimals: half a unit of the last
-// decimal of the fewest (0 to 12) that write every cell, or every cell's
-// double (the halves of an LP text's "[ ... ] / 2"), exactly; 0 where they
+// decimal of the fewest (1 to 12) that write every cell, or every cell's
+// double (the halves of an LP text's "[ ... ] / 2"), exactly; 0 where every
+// cell is whole (an integer is exact however it was written) or where they
 // take more.
 double written_rounding(const zb::lp::lp_model& model, const std::vector<std::size_t>& columns);
 

@@ -50,6 +50,13 @@ constexpr std::size_t c_factor_form_parts = 4;
 // A split of a dense block into a diagonal and a matrix of low rank holds
 // this many dense copies of its matrix at once.
 constexpr std::size_t c_split_copies = 4;
+// A split's rank may reach the block's columns over this share: its rank
+// dense linear forms then hold at most a quarter of the entries of the
+// block's upper triangle, and the library's LP gets rank rows of the
+// block's width instead of a row of all its products. (A covariance of 19
+// factors over 300 assets went whole with a bound of 16 on the rank: the
+// library took its rounding for a nonconvex row, 12 GB and no point.)
+constexpr std::size_t c_split_rank_share = 8;
 // The split meets the matrix to this many halves of a unit of its cells'
 // last written decimal (an entry's own rounding is one).
 constexpr double c_rounding_units = 4.0;
@@ -307,7 +314,8 @@ bool low_rank_squares(const zb::lp::lp_model& model, const std::vector<std::size
     for (std::size_t a = 0; a < n; ++a)
         magnitude[a] =
             std::max(std::fabs(model.get_lower_limit(columns[a])), std::fabs(model.get_upper_limit(columns[a])));
-    const int max_rank = static_cast<int>(std::min<std::size_t>(fill_limit / std::max<std::size_t>(n, 1), INT32_MAX));
+    const std::size_t rank_bound = std::max(fill_limit / std::max<std::size_t>(n, 1), n / c_split_rank_share);
+    const int max_rank = static_cast<int>(std::min<std::size_t>(rank_bound, INT32_MAX));
     low_rank_split split;
     if (!split_low_rank(matrix, rounding, max_rank, magnitude, split)) return false;
     // The residual left out must be bounded over the columns' bounds: it is

@@ -231,8 +231,7 @@ zb::result_status scip_algorithm_impl::solve_and_collect() {
     bool collected = true;
     if (lp) {
         // The claim is the first solve's, also for an LP solved again.
-        m_claim_tolerance = 0;
-        m_claim_tolerance = claim().lp_tolerance;
+        m_claim_tolerance = library_tolerance();
         status = certify_lp_answer(status);
         if (m_lp_model->is_solution_valid()) solution = m_lp_model->get_solution();
     } else if (!point) {
@@ -242,13 +241,14 @@ zb::result_status scip_algorithm_impl::solve_and_collect() {
     } else if (wrapper->get_solution(solution)) {
         m_lp_model->set_solution(solution, true);
         // The claim is the first solve's, also for a point solved again.
-        m_claim_tolerance = 0;
-        m_claim_tolerance = claim().mip_tolerance;
+        m_claim_tolerance = library_tolerance();
         if (repair_point(status, wrapper->get_dual_bound())) solution = m_lp_model->get_solution();
         // A later run of the same instance starts from the run's own tolerance.
         if (m_tolerance_changed) wrapper->set_real_param(c_library_feasibility_tolerance, m_claim_tolerance);
         m_tolerance_changed = false;
         status = settle_answer(status);
+        status = check_big_m_optimum(status);
+        if (m_lp_model->is_solution_valid()) solution = m_lp_model->get_solution();
         status = unbounded_by_a_column_in_no_row(status);
     } else {
         collected = false;
@@ -290,13 +290,16 @@ zb::result_status scip_algorithm_impl::solve_and_collect() {
     return status;
 }
 
-zb::lp::answer_claim scip_algorithm_impl::claim() const {
+double scip_algorithm_impl::library_tolerance() const {
     // SCIP's own feasibility tolerance, its default where the library does not give it.
     double tolerance = c_default_feasibility_tolerance;
-    if (m_claim_tolerance > 0)
-        tolerance = m_claim_tolerance;
-    else if (!wrapper->get_real_param(c_library_feasibility_tolerance, tolerance))
+    if (!wrapper->get_real_param(c_library_feasibility_tolerance, tolerance))
         tolerance = c_default_feasibility_tolerance;
+    return tolerance;
+}
+
+zb::lp::answer_claim scip_algorithm_impl::claim() const {
+    const double tolerance = m_claim_tolerance > 0 ? m_claim_tolerance : library_tolerance();
     zb::lp::answer_claim c;
     c.mip_tolerance = tolerance;
     c.lp_tolerance = tolerance;

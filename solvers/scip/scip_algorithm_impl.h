@@ -123,8 +123,11 @@ private:
     // The library's point of its last solve into the model (reset when it
     // holds none); whether there was one.
     bool take_library_point();
-    // SCIP's claim on its answers: its feasibility tolerance for both readings.
+    // SCIP's claim on its answers: its feasibility tolerance for both readings
+    // (the first solve's, once read into m_claim_tolerance).
     zb::lp::answer_claim claim() const;
+    // The library's feasibility tolerance as it is set now.
+    double library_tolerance() const;
     // A claimed point of a model with integer columns that breaks the row
     // rule, or lies off a bound by more than the verdict allows, is solved
     // again by the library with the integer columns fixed at
@@ -139,6 +142,18 @@ private:
     // point, its status in `status`) when that point keeps the rule at the
     // first solve's tolerance.
     bool solve_tighter(zb::result_status& status);
+    // Whether a row of the model holds an integer column whose entry
+    // outweighs the row's smallest by 1 / tolerance or more (a switch of a
+    // big M), where the library's tolerance on the row, relative to its
+    // sides, passes the row's small terms.
+    bool has_big_m_row(double tolerance) const;
+    // The library's OPTIMUM of such a model checked by a solve without its
+    // cuts (unless the user set them): its cuts of a row of 1e9 cut off
+    // points of the model, and an optimum 65 stood where 54.9 was right.
+    // Where that solve's point passes the verdict and beats the first by
+    // more than the optimality tolerance, the model holds it and the status
+    // is that solve's; else the first answer and its figures stand.
+    zb::result_status check_big_m_optimum(zb::result_status status);
     // The library's UNBOUNDED for a model with a quadratic objective, held
     // against the model as read (scip_recession.h): UNBOUNDED where a
     // direction of its recession cone confirms it (`point` false: the

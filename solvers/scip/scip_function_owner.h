@@ -63,6 +63,16 @@ inline constexpr int c_scip_stage_solving = 9;
 inline constexpr int c_scip_stage_freetrans = 12;
 // Solved: the last LP and its proofs can be read.
 inline constexpr int c_scip_stage_solved = 10;
+// Solving statuses of the library that the adapter reads by name.
+inline constexpr int c_scip_status_unknown = 0;
+inline constexpr int c_scip_status_optimal = 1;
+inline constexpr int c_scip_status_infeasible = 2;
+inline constexpr int c_scip_status_unbounded = 3;
+inline constexpr int c_scip_status_infeasible_or_unbounded = 4;
+// A solve stopped by an interrupt request.
+inline constexpr int c_scip_status_user_interrupt = 10;
+inline constexpr int c_scip_status_time_limit = 23;
+inline constexpr int c_scip_status_gap_limit = 25;
 // Parameter types as the library's accessor reports them.
 enum class scip_param_type : int { boolean = 0, integer = 1, longint = 2, real = 3, character = 4, text = 5 };
 

@@ -3,17 +3,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include <signal.h>
@@ -23,10 +19,8 @@
 #include "core/base/library_loader.h"
 #include "core/base/stru.h"
 #include "core/base/time.h"
-#include "core/events/timer.h"
 #include "core/services/algorithm_types.h"
 #include "core/services/global_root.h"
-#include "core/services/i_dispatcher.h"
 #include "core/services/log.h"
 #include "math/entry_counts.h"
 #include "model/lp_solution.h"
@@ -39,6 +33,9 @@ namespace scipa {
 namespace {
 
 constexpr double c_plus_infinity = std::numeric_limits<double>::infinity();
+// How far below a split's optimum the model's may lie, as a share of the
+// objective (at least 1), for the library's optimum to stand as the model's.
+constexpr double c_split_optimality_share = 1e-6;
 
 // The library's parameter settings for heuristics and presolving.
 constexpr int c_scip_setting_default = 0;
@@ -153,93 +150,6 @@ std::string write_nlp_options_file(const char* text) {
 // wrapper that installed it last. That wrapper detaches it when it frees its
 // instance, so no error text can reach a freed wrapper or handler.
 std::atomic<const scip_wrapper*> g_error_hook_owner{nullptr};
-
-// The library's status of a solve stopped by an interrupt request.
-constexpr int c_scip_status_user_interrupt = 10;
-constexpr int c_scip_status_optimal = 1;
-constexpr int c_scip_status_infeasible = 2;
-constexpr int c_scip_status_unbounded = 3;
-constexpr int c_scip_status_infeasible_or_unbounded = 4;
-constexpr int c_scip_status_time_limit = 23;
-constexpr int c_scip_status_unknown = 0;
-// How far past the library's own time limit the watch asks it to stop: the
-// library's limit, when it holds, ends the solve first and says so.
-constexpr double c_time_limit_grace_seconds = 0.25;
-// The library checks the curvature of each quadratic row in its init-solve
-// stage, which takes no interrupt, at a cost of about the cube of the row's
-// columns: rows of 8000 and 6000 columns held that stage 86 s and 68 s on a
-// loaded machine (6e9 and 3.2e9 cubed columns a second); the estimate takes
-// 2e9. Below the floor the solve starts as one call.
-constexpr double c_curvature_cubes_per_second = 2e9;
-constexpr double c_init_solve_floor_seconds = 1.0;
-
-// Watches the run's limits while the library solves on the calling thread:
-// the dispatcher's "global_timer" (a global time-out or an interrupt of the
-// process) and the library's own time limit, which it does not keep where a
-// long step runs between its checks. Once one has run out it asks the
-// library to stop. The library takes the request only in some stages of the
-// solve and refuses it (with an error text) in the others, and the solve's
-// start clears one made before it: the request is made once in each stage
-// the solve passes while the stop is due, not again and again in one.
-class interrupt_watch {
-public:
-    interrupt_watch(const scip_function_owner& functions, Scip* scip, double time_limit) {
-        zb::global_root* root = zb::global_root::s_instance;
-        if (root != nullptr && root->dispatcher() != nullptr) timer = root->dispatcher()->find_timer("global_timer");
-        if (functions.SCIPinterruptSolve == nullptr || functions.SCIPgetStage == nullptr) return;
-        const bool timed = time_limit < c_library_no_time_limit;
-        if (!timer && !timed) return;
-        const auto start = std::chrono::steady_clock::now();
-        const auto deadline = timed
-                                  ? start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                std::chrono::duration<double>(time_limit + c_time_limit_grace_seconds))
-                                  : std::chrono::steady_clock::time_point::max();
-        watcher = std::thread([this, &functions, scip, deadline] {
-            std::unique_lock<std::mutex> lock(mutex);
-            int requested_stage = -1;
-            while (!done) {
-                const bool interrupted = timer && timer->is_expired();
-                const bool late = std::chrono::steady_clock::now() >= deadline;
-                if (interrupted || late) {
-                    if (late && !interrupted) time_limit_hit.store(true);
-                    const int stage = functions.SCIPgetStage(scip);
-                    if (stage != requested_stage) {
-                        requested_stage = stage;
-                        functions.SCIPinterruptSolve(scip);
-                        // The solve looks at the request between its steps;
-                        // an LP under way would run on to its own end.
-                        if (stage == c_scip_stage_solving && functions.SCIPinterruptLP != nullptr)
-                            functions.SCIPinterruptLP(scip, 1u);
-                    }
-                }
-                wake.wait_for(lock, std::chrono::milliseconds(10));
-            }
-        });
-    }
-    ~interrupt_watch() {
-        if (!watcher.joinable()) return;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            done = true;
-        }
-        wake.notify_all();
-        watcher.join();
-    }
-    interrupt_watch(const interrupt_watch&) = delete;
-    interrupt_watch& operator=(const interrupt_watch&) = delete;
-
-    // Whether the watch asked for the stop because the time limit had
-    // passed (and no interrupt of the process came first).
-    bool stopped_at_time_limit() const { return time_limit_hit.load(); }
-
-private:
-    std::shared_ptr<zb::events::timer> timer;
-    std::mutex mutex;
-    std::condition_variable wake;
-    bool done = false;
-    std::atomic<bool> time_limit_hit{false};
-    std::thread watcher;
-};
 
 }  // namespace
 
@@ -436,12 +346,14 @@ bool scip_wrapper::load_model_from_file(const std::string& path) {
     // zero as they read: the file is read at the lowest threshold, and the
     // model read then settles it as a model handed over does.
     const bool settle = lower_zero_threshold_for_reading();
-    settle_symmetry();
     const int code = f.SCIPreadProb(scip, path.c_str(), nullptr);
     // The library's problem is the file's now, and the model read from it too.
     main_lp_model.clear_data();
     const int n = code == c_scip_okay ? f.SCIPgetNVars(scip) : 0;
     const int m = code == c_scip_okay ? f.SCIPgetNConss(scip) : 0;
+    // A problem read with other constraints than linear ones (a quadratic
+    // objective's among them) goes as a model with a quadratic objective.
+    settle_symmetry(n > 0 && !all_constraints_linear());
     if (settle && n > 0 && m > 0) {
         settle_zero_threshold(get_main_lp_model());
     } else if (settle) {
@@ -472,7 +384,7 @@ bool scip_wrapper::load_model(const zb::lp::lp_model& model) {
     if (!sc_zb_converter().read_sc_model_from_lp_model(model, library(), problem)) return false;
     settle_nlp_pivot_order(model.get_objective_quad_count() != 0);
     settle_linear_presolve(model.get_objective_quad_count() != 0);
-    settle_symmetry();
+    settle_symmetry(model.get_objective_quad_count() != 0);
     settle_absolute_gap();
     return true;
 }
@@ -585,7 +497,7 @@ zb::result_status scip_wrapper::scip_status_to_result_status(int status) {
     if (status >= 12 && status <= 19) return result_status::unknown;
     // A stop at the gap asked for is the optimum that gap allows, as LINH
     // answers it: the gap stays with the answer (its end cause and bound).
-    if (status == 25) return result_status::optimum;
+    if (status == c_scip_status_gap_limit) return result_status::optimum;
     // An interrupt (10), a termination (11) or a limit (20 to 30).
     if (scip_status_to_end_cause(status) != zb::lp::end_cause::none) return result_status::timeout;
     return result_status::unknown;
@@ -609,56 +521,6 @@ zb::lp::end_cause scip_wrapper::scip_status_to_end_cause(int status) {
         case 30: return end_cause::solver_limit;
         default: return end_cause::none;
     }
-}
-
-zb::result_status scip_wrapper::solve() {
-    if (scip == nullptr) {
-        ZB_LOG_TO(scip, warning, "Unable to solve SCIP model: SCIP solver is not initialized.");
-        return zb::result_status::unknown;
-    }
-    const scip_function_owner& f = *function_owner;
-    settled_without_point = false;
-    stopped_before_init_solve = false;
-    open = false;
-    last_library_status = -1;
-    zero_objective_point.clear();
-    if (saved_costs.empty()) open_ray.clear();
-    const std::uint64_t start = zb::get_system_time();
-    int code = 0;
-    double time_limit = c_plus_infinity;
-    if (f.SCIPgetRealParam == nullptr || f.SCIPgetRealParam(scip, c_library_time_limit, &time_limit) != c_scip_okay)
-        time_limit = c_plus_infinity;
-    bool stopped_at_time_limit = false;
-    {
-        const interrupt_watch watch(f, scip, time_limit);
-        code = solve_within(time_limit, start);
-        stopped_at_time_limit = watch.stopped_at_time_limit();
-    }
-    const std::uint64_t duration = zb::get_system_time() - start;
-    if (code != c_scip_okay) {
-        ZB_LOG_TO(scip, warning, "Unable to solve SCIP model! (error code = %d) Solution duration = %s", code,
-                  zb::duration_text(duration));
-        return zb::result_status::unknown;
-    }
-    // Stopped before the init-solve stage: the library, left presolved,
-    // has no status of its own; the stop is the time limit's.
-    int status = stopped_before_init_solve ? c_scip_status_time_limit : SCIPgetStatus1(f, scip);
-    ZB_LOG_TO(scip, info, "     SCIP model : successfully solved in %s. Solve status = %d", zb::duration_text(duration),
-              status);
-    last_library_status = status;
-    // The library's "infeasible or unbounded" and its "unbounded" are open
-    // until the caller settles them (prepare_zero_objective): on some models
-    // with integer columns the library says "unbounded" where no integer
-    // point exists.
-    open = status == c_scip_status_infeasible_or_unbounded || status == c_scip_status_unbounded;
-    // The solve with a zero objective that settles it leaves no ray.
-    if (open && saved_costs.empty()) open_ray = primal_ray();
-    result_status = scip_status_to_result_status(status);
-    stop_cause = scip_status_to_end_cause(status);
-    // The watch's stop at the time limit reaches the library as an interrupt.
-    if (status == c_scip_status_user_interrupt && stopped_at_time_limit) stop_cause = zb::lp::end_cause::time_limit;
-    read_figures(status, duration);
-    return result_status;
 }
 
 void scip_wrapper::read_figures(int status, std::uint64_t duration) {
@@ -685,6 +547,16 @@ void scip_wrapper::read_figures(int status, std::uint64_t duration) {
     // residual out: the model's optimum lies within its slack of the bound.
     if (problem.objective_slack > 0.0 && std::isfinite(dual_bound))
         dual_bound += f.SCIPgetObjsense(scip) == c_scip_maximize ? problem.objective_slack : -problem.objective_slack;
+    // The library's optimum is then the model's only where that slack is
+    // within the optimality tolerance of the objective.
+    if (result_status == zb::result_status::optimum && problem.objective_slack > 0.0 &&
+        problem.objective_slack > c_split_optimality_share * std::max(1.0, std::fabs(primal_bound))) {
+        result_status = zb::result_status::feasible;
+        ZB_LOG_TO(scip, notice,
+                  "SCIP's optimum is that of the split of the quadratic objective, which the model's optimum may "
+                  "undercut by up to %g: result status OPTIMUM becomes FEASIBLE.",
+                  problem.objective_slack);
+    }
     gap = infinite_at_library(f.SCIPgetGap(scip));
     lp_iterations = f.SCIPgetNLPIterations(scip);
     double objective = c_plus_infinity;
@@ -705,42 +577,6 @@ void scip_wrapper::read_figures(int status, std::uint64_t duration) {
         "gap = %f %%; solving_time = %s",
         zb::get_lp_result_status_name(result_status), static_cast<int>(result_status), status, primal_bound, dual_bound,
         objective, gap * 100.0, zb::duration_text(duration));
-}
-
-double scip_wrapper::init_solve_seconds() const {
-    double cubes = 0.0;
-    for (const std::size_t columns : problem.objective_row_columns) {
-        const double k = static_cast<double>(columns);
-        cubes += k * k * k;
-    }
-    return cubes / c_curvature_cubes_per_second;
-}
-
-int scip_wrapper::solve_within(double time_limit, std::uint64_t start) {
-    const scip_function_owner& f = *function_owner;
-    const double estimate = init_solve_seconds();
-    if (time_limit >= c_library_no_time_limit || estimate < c_init_solve_floor_seconds || f.SCIPpresolve == nullptr ||
-        f.SCIPgetStage(scip) >= c_scip_stage_presolved)
-        return f.SCIPsolve(scip);
-    // The presolve takes the watch's interrupt; what it leaves decides
-    // whether the stage that takes none can start.
-    // A presolve stopped by a limit or an interrupt has a status of its own
-    // (and a solve started now would clear the interrupt).
-    const int code = f.SCIPpresolve(scip);
-    if (code != c_scip_okay || f.SCIPgetStage(scip) != c_scip_stage_presolved ||
-        SCIPgetStatus1(f, scip) != c_scip_status_unknown)
-        return code;
-    const double left = time_limit - static_cast<double>(zb::get_system_time() - start) / 1000000.0;
-    if (estimate <= left) return f.SCIPsolve(scip);
-    std::size_t largest = 0;
-    for (const std::size_t columns : problem.objective_row_columns) largest = std::max(largest, columns);
-    ZB_LOG_TO(scip, notice,
-              "SCIP's init-solve stage, which takes no interrupt, checks the curvature of each quadratic row of the "
-              "objective (the largest of %zd columns): about %.1f s, more than the %.1f s left of the time limit "
-              "\"scip_%s\" = %g: the solve stops before that stage.",
-              largest, estimate, std::max(left, 0.0), c_library_time_limit, time_limit);
-    stopped_before_init_solve = true;
-    return c_scip_okay;
 }
 
 bool scip_wrapper::prepare_zero_objective() {

@@ -283,8 +283,9 @@ private:
     // Each problem loaded starts with the symmetry handling the library had
     // before the first one (the user's where set): an LP's solves turn it
     // off for themselves, and the library takes it back only before a
-    // problem is solved.
-    void settle_symmetry();
+    // problem is solved. A model with a quadratic objective goes without
+    // it, unless the user set it.
+    void settle_symmetry(bool quadratic_objective);
     // The user's absolute gap is in the model's units; the library reads it
     // on the objective it is given, the model's times its factor: each
     // problem loaded gets the user's gap times that factor.

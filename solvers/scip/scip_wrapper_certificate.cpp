@@ -117,12 +117,6 @@ zb::lp::answer_certificate scip_wrapper::lp_certificate(zb::result_status status
     return proof;
 }
 
-void scip_wrapper::settle_symmetry() {
-    if (!exist_param(c_library_symmetry)) return;
-    if (library_symmetry < 0 && !get_int_param(c_library_symmetry, library_symmetry)) return;
-    function_owner->SCIPsetIntParam(scip, c_library_symmetry, library_symmetry);
-}
-
 bool scip_wrapper::resolve_lp_warm(double tolerance, double seconds, std::size_t rows, std::size_t cols,
                                    std::vector<double>& point, std::vector<double>& row_duals) const {
     if (scip == nullptr || settled_without_point || !function_owner->warm_lp_bound()) return false;

@@ -642,17 +642,21 @@ def test_a_time_limit_holds_where_the_library_would_start_a_stage_that_takes_no_
 # library took it for nonconvex, a column and rows per product (12 GB, no
 # point at 58 s). It goes as its split instead: two squares of dense linear
 # forms and one square per asset with a variance, a model of the size of its
-# data, and the answer is the optimum (about 7e-11).
+# data, and the answer is the optimum (about 7e-11). What the split leaves
+# out may move the objective by more than the optimality tolerance within
+# the columns' bounds, so the library's optimum is the model's point, not a
+# proven OPTIMUM.
 def test_a_factor_covariance_written_with_few_decimals_goes_to_scip_as_its_factors(tmp_path, scip_lib):
     result = velmar([f"-lp={case_file('qp_factor_portfolio_300_assets.lp')}", "-scip.algorithm_enable=true",
                      f"-scip.lib_scip_path={scip_lib}", "-c=(no)", "-scip_limits/time=60", "-log_file_folder=logs"],
                     tmp_path)
     lines = result.stdout.splitlines()
-    assert lines[0] == "outcome: OPTIMUM (30)", result.stderr
+    assert lines[0] == "outcome: FEASIBLE (10)", result.stderr
     assert -1e-8 <= float(lines[1].removeprefix("objective: ")) <= 1e-7
     log = "".join(path.read_text() for path in (tmp_path / "logs").glob("*.log"))
     assert re.search(r"A block of 300 columns of the quadratic objective goes to SCIP as a sum of squares of 2 dense "
                      r"linear forms and \d+ single columns \(a diagonal plus a matrix of rank 2", log), log
+    assert "result status OPTIMUM becomes FEASIBLE" in log
 
 
 def dense_qps(n: int) -> str:

@@ -295,6 +295,32 @@ TEST(sc_quadratic_matrix, a_diagonal_plus_a_low_rank_written_to_six_decimals_spl
     }
 }
 
+// The rounding of a block's cells as written: half a unit of the last
+// decimal that writes them all (of the written value where the cells are
+// halves of it, as "[ ... ] / 2" stores them), and none where every cell is
+// whole: an integer written as 8.0 is exact, and a split that met it to
+// its "last digit" solved another model.
+TEST(sc_quadratic_matrix, cells_as_written_round_by_their_last_decimal_and_whole_cells_not_at_all) {
+    struct rounding_case {
+        const char* name;
+        std::vector<quad_cell> cells;
+        double rounding;
+    };
+    const rounding_case cases[] = {
+        {"integers", {{0, 0, 2.0}, {0, 1, -8.0}, {1, 1, 3.0}}, 0.0},
+        {"halves of integers", {{0, 0, 0.5}, {0, 1, -4.0}, {1, 1, 1.5}}, 0.0},
+        {"one decimal", {{0, 0, 2.5}, {0, 1, -0.1}, {1, 1, 3.0}}, 0.05},
+        {"halves of three decimals", {{0, 0, 0.0005}, {0, 1, 0.25}, {1, 1, 1.0}}, 0.00025},
+        {"six decimals", {{0, 0, 0.123456}, {0, 1, -0.000001}, {1, 1, 1.0}}, 5e-7},
+        {"beyond twelve decimals", {{0, 0, 1.0 / 3.0}, {1, 1, 1.0}}, 0.0},
+    };
+    for (const rounding_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto model = quadratic_model({0.0, 0.0}, c.cells, false);
+        EXPECT_DOUBLE_EQ(scipa::written_rounding(*model, {0, 1}), c.rounding);
+    }
+}
+
 // Through the library: the block goes as its split, and the answer's dual
 // bound gives way by what the split leaves out within the columns' bounds.
 TEST(sc_zb_converter, a_block_that_splits_goes_as_its_squares_and_moves_the_dual_bound_by_its_residual) {
@@ -307,11 +333,18 @@ TEST(sc_zb_converter, a_block_that_splits_goes_as_its_squares_and_moves_the_dual
     scip_wrapper wrapper;
     ASSERT_TRUE(wrapper.init(env.loader));
     ASSERT_TRUE(wrapper.load_model(*model));
-    EXPECT_TRUE(env.logged_part("a sum of squares of 2 dense linear forms and 20 single columns"));
+    // Two squares of the factors, and a square of each column whose
+    // variance the split keeps (every other column, and a few of rounding's
+    // size).
+    EXPECT_TRUE(env.logged_part("a sum of squares of 2 dense linear forms and "));
+    EXPECT_TRUE(env.logged_part("(a diagonal plus a matrix of rank 2, "));
     // The columns, two forms and their rows, and one part of the objective.
     EXPECT_EQ(wrapper.functions()->SCIPgetNOrigVars(wrapper.instance()), static_cast<int>(n + 2 + 1));
     EXPECT_EQ(wrapper.functions()->SCIPgetNOrigConss(wrapper.instance()), 1 + 2 + 1);
-    EXPECT_EQ(wrapper.solve(), zb::result_status::optimum);
+    // The library's optimum of the split is the model's only within the
+    // residual's slack, beyond the optimality tolerance here.
+    EXPECT_EQ(wrapper.solve(), zb::result_status::feasible);
+    EXPECT_TRUE(env.logged_part("result status OPTIMUM becomes FEASIBLE"));
     zb::lp::lp_solution solution;
     ASSERT_TRUE(wrapper.get_solution(solution));
     const double objective = model->calc_objective_value(solution);
@@ -359,13 +392,15 @@ TEST(sc_zb_converter, the_answer_is_the_solution_best_by_the_models_own_objectiv
 }
 
 // For a model with a quadratic objective the library's NLP solver reads an
-// options file the adapter writes, and the library presolves no linear row,
-// unless the user set these; a following model without such an objective
-// gets the library's defaults back, and the file is gone.
-TEST(sc_zb_converter, a_quadratic_objective_sets_the_nlp_options_and_unscaled_rows_unless_the_user_set_them) {
+// options file the adapter writes, the library presolves no linear row and
+// handles no symmetry (its computation takes no interrupt), unless the user
+// set these; a following model without such an objective gets the
+// library's defaults back, and the file is gone.
+TEST(sc_zb_converter, a_quadratic_objective_sets_nlp_options_unscaled_rows_and_no_symmetry_unless_the_user_did) {
     SCIP_LIBRARY_OR_SKIP();
     const char* key = "nlpi/ipopt/optfile";
     const char* rounds_key = "constraints/linear/maxprerounds";
+    const char* symmetry_key = "misc/usesymmetry";
     const char* line = "SCIP's NLP solver orders the pivots of its sparse factorization by minimum degree";
     const char* rounds_line = "SCIP presolves no linear row of a model with a quadratic objective";
     const std::vector<quad_cell> square = {{0, 0, 1.0}};
@@ -375,16 +410,24 @@ TEST(sc_zb_converter, a_quadratic_objective_sets_the_nlp_options_and_unscaled_ro
         scip_wrapper wrapper;
         ASSERT_TRUE(wrapper.init(env.loader));
         const std::string own = env.file("own.opt", "print_level 0\n");
+        int library_symmetry = 0;
+        ASSERT_TRUE(wrapper.get_int_param(symmetry_key, library_symmetry));
+        ASSERT_NE(library_symmetry, 0);
         if (user_file) {
             ASSERT_TRUE(wrapper.set_param(key, own));
             ASSERT_TRUE(wrapper.set_param(rounds_key, "3"));
+            ASSERT_TRUE(wrapper.set_param(symmetry_key, "1"));
         }
         std::string path;
         int rounds = 0;
+        int symmetry = -1;
         ASSERT_TRUE(wrapper.load_model(*quadratic_model({-2.0, 0.0}, square, false)));
         ASSERT_TRUE(wrapper.get_string_param(key, path));
         ASSERT_TRUE(wrapper.get_int_param(rounds_key, rounds));
+        ASSERT_TRUE(wrapper.get_int_param(symmetry_key, symmetry));
         EXPECT_EQ(rounds, user_file ? 3 : 0);
+        EXPECT_EQ(symmetry, user_file ? 1 : 0);
+        EXPECT_EQ(env.logged_part("SCIP handles no symmetry of a model with a quadratic objective"), !user_file);
         EXPECT_EQ(env.logged_part(line), !user_file);
         EXPECT_EQ(env.logged_part(rounds_line), !user_file);
         if (user_file) {
@@ -402,6 +445,8 @@ TEST(sc_zb_converter, a_quadratic_objective_sets_the_nlp_options_and_unscaled_ro
         ASSERT_TRUE(wrapper.get_int_param(rounds_key, rounds));
         EXPECT_EQ(path, user_file ? own : std::string());
         EXPECT_EQ(rounds, user_file ? 3 : -1);
+        ASSERT_TRUE(wrapper.get_int_param(symmetry_key, symmetry));
+        EXPECT_EQ(symmetry, user_file ? 1 : library_symmetry);
         EXPECT_EQ(std::filesystem::exists(written), user_file) << "the adapter's file is removed";
     }
 }
