@@ -89,6 +89,22 @@ def test_a_proven_optimum_says_nothing_of_the_time_limit(tmp_path):
     assert "time limit" not in result.stderr
 
 
+# Soft clauses over 19 and 21 variables, (nearly) all of distinct weights: WBO
+# (type 0) took all of them at once and split its cores' clauses into more
+# copies at every core, past a limit of 60 s; OLL_ITER (type 6) proves the
+# same optimum.
+@pytest.mark.parametrize("name, optimum", [
+    pytest.param("maxsat_wbo_slow_19_vars.wcnf", 2597, id="19_vars"),
+    pytest.param("maxsat_wbo_slow_21_vars.wcnf", 36101, id="21_vars"),
+])
+@pytest.mark.parametrize("search", ["0", "6"], ids=["wbo", "oll_iter"])
+def test_wbo_proves_the_optimum_of_soft_clauses_of_distinct_weights(tmp_path, name, optimum, search):
+    result = velmar([f"-cnf={CASES / name}", "-ziru.algorithm_enable=true", f"-ziru.ziru_algorithm_type={search}",
+                     "-ziru.global_time_limit=20", "-c=(no)"], tmp_path)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.splitlines()[:2] == ["outcome: OPTIMUM (30)", f"objective: {optimum}"]
+
+
 def test_ctrl_c_says_interrupted_and_not_the_time_limit(tmp_path):
     (tmp_path / "model.wcnf").write_text(pigeon_softs(10))
     result = interrupted(["-cnf=model.wcnf", "-ziru.algorithm_enable=true", "-c=(no)"], str(tmp_path))
