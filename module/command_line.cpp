@@ -818,9 +818,12 @@ void add_outcome(const base_factory& manager, const std::shared_ptr<sat::cnf_sto
                     !manager.was_interrupted()) {
                     // The MaxSAT solver answers SAT for a weighted model only
                     // when its time ran out before it proved the optimum (or
-                    // an interrupt stopped it, which the exit code tells).
-                    report.details.push_back(
-                        "the time limit stopped the search: the cost is the best found, not a proven optimum");
+                    // an interrupt stopped it, which the exit code tells): a
+                    // best model so far is no definite answer, as a TIMEOUT
+                    // with a point is not on the other roads.
+                    report.exit_code = c_exit_no_answer;
+                    report.reason =
+                        "the time limit stopped the search: the cost is the best found, not a proven optimum";
                 }
             } else {
                 add_lp_answer(manager, chosen.type, options, report);

@@ -76,10 +76,11 @@ def pigeon_softs(holes):
 
 def test_an_answer_cut_short_by_the_time_limit_says_so(tmp_path):
     result = ziru(["-ziru.global_time_limit=1"], tmp_path, pigeon_softs(9))
-    assert result.returncode == 0
+    # A best model so far is no definite answer.
+    assert result.returncode == 3
     assert result.stdout.splitlines()[0] == "outcome: FEASIBLE (10)"
-    assert ("velmar: the time limit stopped the search: the cost is the best found, not a proven optimum"
-            in result.stderr.splitlines())
+    assert result.stderr.splitlines()[-1] == (
+        "velmar: the time limit stopped the search: the cost is the best found, not a proven optimum")
 
 
 def test_a_proven_optimum_says_nothing_of_the_time_limit(tmp_path):
