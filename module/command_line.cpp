@@ -171,6 +171,11 @@ std::string check_settings(base_factory& manager, const store::i_param_manager& 
     for (const store::unknown_key& unknown : params.get_unknown_keys())
         if (!unknown.file.empty()) return store::unknown_key_text(params, unknown);
     if (!params.get_out_of_range_values().empty()) return params.get_out_of_range_values().front();
+    // A solution file to check that cannot be read would leave the run
+    // without the check asked for, and nothing would say so.
+    const std::string& solution = params.get_string(core_param::input_solut_file);
+    if (!solution.empty() && !is_readable_file(solution))
+        return ssb("cannot read the solution file <%s> of -input_solut_file", solution).c_str();
     const std::vector<std::string> refused = manager.check_settings();
     return refused.empty() ? std::string() : refused.front();
 }

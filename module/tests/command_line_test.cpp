@@ -578,6 +578,10 @@ TEST_F(command, bad_parameter_values_and_unknown_keys_stop_the_command) {
          {"-linh.pdlp_optimality_tolerance=5e-11"},
          "invalid value <5e-11> for parameter <linh.pdlp_optimality_tolerance>: LINH takes a number from 1e-10 to "
          "inf"},
+        // Without it the run would go on unchecked, and say nothing of it.
+        {"solution file to check that is missing",
+         {"-input_solut_file=" + path("nofile.txt")},
+         "cannot read the solution file <" + path("nofile.txt") + "> of -input_solut_file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
