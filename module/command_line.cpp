@@ -405,14 +405,16 @@ bool add_sat_answer(const base_factory& manager, const std::shared_ptr<sat::cnf_
 }
 
 // The tolerance within which the solver of `type` takes a value as whole:
-// its "mip_feasibility_tolerance" where it has one, else 1e-6.
+// LINH's "linh.mip_feasibility_tolerance"; the other solvers have no such
+// parameter (looked up, its absence would be logged as a fault) and take
+// 1e-6, the default of the libraries they wrap.
 double integrality_tolerance(const base_factory& manager, algorithm_type type) {
     constexpr double fallback = 1e-6;
+    if (type != algorithm_type::linh) return fallback;
     global_root* root = manager.get_root();
     const store::i_param_manager* params = root != nullptr ? root->param_manager() : nullptr;
     if (params == nullptr) return fallback;
-    const auto id =
-        params->get_inverse_param(ssb("%s.mip_feasibility_tolerance", get_algorithm_type_name(type)).c_str());
+    const auto id = params->get_inverse_param("linh.mip_feasibility_tolerance");
     return id != 0 ? params->get_double(id) : fallback;
 }
 
