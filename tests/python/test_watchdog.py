@@ -17,15 +17,13 @@ import dataclasses
 import gzip
 import os
 import re
-import signal
 import subprocess
-import time
 from collections.abc import Callable
 from pathlib import Path
 
 import pytest
 from case_files import case_file
-from cli_helpers import command_env, command_line, market_split, pigeon_hole_cnf
+from cli_helpers import market_split, pigeon_hole_cnf, timed_run
 from corpus_helpers import corpus_file
 from large_models import bounded_equality_lp, large_banded_qp, weighted_maxsat
 from test_scip import _scip_library
@@ -120,15 +118,9 @@ def _limit(stop: str) -> int | None:
     return None if stop == "sigint" else int(stop.removeprefix("limit_"))
 
 
-@dataclasses.dataclass
-class Stopped:
-    returncode: int
-    stdout: str
-    stderr: str
-    seconds: float  # from the start (a limit) or the signal (Ctrl-C) to the end
-
-
-def _run(road: Road, stop: str, folder: Path, scip_lib: str | None) -> Stopped:
+def _run(road: Road, stop: str, folder: Path, scip_lib: str | None) -> tuple[subprocess.CompletedProcess, float]:
+    """The run of `road` stopped by `stop` in `folder`, and the seconds from
+    its start (a limit) or from the signal (Ctrl-C) to its end."""
     folder.mkdir(parents=True)
     name = road.model(folder)
     limit = _limit(stop)
@@ -136,21 +128,7 @@ def _run(road: Road, stop: str, folder: Path, scip_lib: str | None) -> Stopped:
             f"-{road.limit_key}={limit if limit is not None else 600}", "-c=(no)", "-log_file_folder=logs"]
     if road.limit_key.startswith("scip"):
         args.append(f"-scip.lib_scip_path={scip_lib}")
-    start = time.monotonic()
-    process = subprocess.Popen(command_line(args), cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                               text=True, env=command_env(folder / ".cache"))
-    try:
-        if limit is None:
-            time.sleep(SIGNAL_AFTER)
-            assert process.poll() is None, "the solve should still be running when Ctrl-C comes"
-            start = time.monotonic()
-            process.send_signal(signal.SIGINT)
-        stdout, stderr = process.communicate(timeout=HARD_TIMEOUT)
-    finally:
-        if process.poll() is None:
-            process.kill()
-            process.communicate()
-    return Stopped(process.returncode, stdout, stderr, time.monotonic() - start)
+    return timed_run(args, str(folder), SIGNAL_AFTER if limit is None else None, HARD_TIMEOUT)
 
 
 @pytest.fixture(scope="module")
@@ -176,7 +154,7 @@ def test_a_stop_ends_the_run_within_a_second_with_its_best_answer(stopped_runs, 
     key = f"{road}-{stop}"
     if key not in stopped_runs:
         pytest.skip("no SCIP 10 library: install pyscipopt==6.3.0 (scripts/setup)")
-    run = stopped_runs[key].result()
+    run, seconds = stopped_runs[key].result()
     case = ROADS[road]
     lines = run.stdout.splitlines()
     assert lines[:1] == [case.outcome], run.stderr
@@ -185,12 +163,12 @@ def test_a_stop_ends_the_run_within_a_second_with_its_best_answer(stopped_runs, 
     if limit is None:
         assert run.returncode == 130, run.stderr
         assert reason == "velmar: interrupted: the solvers stopped"
-        assert run.seconds <= STOP_WITHIN + MARGIN
+        assert seconds <= STOP_WITHIN + MARGIN
     else:
         # A search cut short gives no definite answer.
         assert run.returncode == 3, run.stderr
         assert re.fullmatch(r"velmar: (the time limit stopped the search|the solver ran out of time).*", reason)
-        assert limit <= run.seconds <= limit + STOP_WITHIN + MARGIN
+        assert limit <= seconds <= limit + STOP_WITHIN + MARGIN
     objective = next((line for line in lines if line.startswith("objective: ")), None)
     if case.point:
         assert objective is not None, run.stdout
