@@ -37,7 +37,7 @@ LIMITS = (1, 2, 5)
 # Ctrl-C comes this long after the start, with the solve under way.
 SIGNAL_AFTER = 2.5
 # Runs at a time: few enough that on two cores they do not starve one
-# another, so that the table takes about a minute and a half there.
+# another, so that the table takes under two minutes there.
 WORKERS = max(2, min(4, (os.cpu_count() or 2) // 2))
 # Bounds every run, far beyond any stop.
 HARD_TIMEOUT = 120
@@ -99,14 +99,18 @@ ROADS = {
     "scip": Road(MARKET, ("-scip.algorithm_enable=true",), "scip_limits/time", **MIP),
     # Roads whose stop does not hold yet on these files: each joins the
     # table once it does.
-    "linh_qp_presolve_hues_mod": Road(_file(lambda: corpus_file("qp/maros_HUES-MOD.qps.gz"), "hues_mod.qps", packed=True),
-                                      LINH, "linh.time_limit", later="LINH's presolve does not stop on HUES-MOD"),
-    "linh_ipm_starting_basis": Road(EQUALITIES, (*LINH, "-linh.solver=ipm"), "linh.time_limit",
-                                    later="the interior point's starting basis takes seconds here and reads no clock"),
-    "linh_mip_gap_zero": Road(_file(lambda: case_file("mip_time_limit_gap_zero.lp"), "gap_zero.lp"), (*LINH, "-linh.mip_rel_gap=0"),
-                              "linh.time_limit", later="the MIP search at gap 0 reads its clock too seldom"),
-    "scip_portfolio_qp": Road(_file(lambda: case_file("qp_factor_portfolio_300_assets.lp"), "portfolio.lp"), ("-scip.algorithm_enable=true",),
-                              "scip_limits/time", later="the SCIP adapter's QP conversion reads no clock"),
+    "linh_qp_presolve_hues_mod": Road(
+        _file(lambda: corpus_file("qp/maros_HUES-MOD.qps.gz"), "hues_mod.qps", packed=True), LINH,
+        "linh.time_limit", later="LINH's presolve does not stop on HUES-MOD"),
+    "linh_ipm_starting_basis": Road(
+        EQUALITIES, (*LINH, "-linh.solver=ipm"), "linh.time_limit",
+        later="the interior point's starting basis takes seconds here and reads no clock"),
+    "linh_mip_gap_zero": Road(
+        _file(lambda: case_file("mip_time_limit_gap_zero.lp"), "gap_zero.lp"), (*LINH, "-linh.mip_rel_gap=0"),
+        "linh.time_limit", later="the MIP search at gap 0 reads its clock too seldom"),
+    "scip_portfolio_qp": Road(
+        _file(lambda: case_file("qp_factor_portfolio_300_assets.lp"), "portfolio.lp"),
+        ("-scip.algorithm_enable=true",), "scip_limits/time", later="the SCIP adapter's QP conversion reads no clock"),
 }
 STOPS = [*(f"limit_{limit}" for limit in LIMITS), "sigint"]
 CASES = [pytest.param(road, stop, id=f"{road}-{stop}",
