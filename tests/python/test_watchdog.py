@@ -89,6 +89,8 @@ ROADS = {
                  outcome="outcome: FEASIBLE (10)", point=True, objective_at_least=0.0),
     "kova": Road(EQUALITIES, ("-kova.algorithm_enable=true",), "kova.time_limit"),
     "linh_simplex": Road(EQUALITIES, (*LINH, "-linh.solver=simplex"), "linh.time_limit"),
+    # Its starting basis fills its factors densely: seconds in one factorization.
+    "linh_ipm": Road(EQUALITIES, (*LINH, "-linh.solver=ipm"), "linh.time_limit"),
     "linh_pdlp": Road(_file(lambda: corpus_file("lp/netlib_pilot87.mps.gz"), "pilot87.mps", packed=True),
                       (*LINH, "-linh.solver=pdlp"), "linh.time_limit"),
     "linh_mip": Road(MARKET, LINH, "linh.time_limit", **MIP),
@@ -102,9 +104,6 @@ ROADS = {
     "linh_qp_presolve_hues_mod": Road(
         _file(lambda: corpus_file("qp/maros_HUES-MOD.qps.gz"), "hues_mod.qps", packed=True), LINH,
         "linh.time_limit", later="LINH's presolve does not stop on HUES-MOD"),
-    "linh_ipm_starting_basis": Road(
-        EQUALITIES, (*LINH, "-linh.solver=ipm"), "linh.time_limit",
-        later="the interior point's starting basis takes seconds here and reads no clock"),
     "linh_mip_gap_zero": Road(
         _file(lambda: case_file("mip_time_limit_gap_zero.lp"), "gap_zero.lp"), (*LINH, "-linh.mip_rel_gap=0"),
         "linh.time_limit", later="the MIP search at gap 0 reads its clock too seldom"),
