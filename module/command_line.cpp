@@ -171,6 +171,11 @@ std::string check_settings(base_factory& manager, const store::i_param_manager& 
     for (const store::unknown_key& unknown : params.get_unknown_keys())
         if (!unknown.file.empty()) return store::unknown_key_text(params, unknown);
     if (!params.get_out_of_range_values().empty()) return params.get_out_of_range_values().front();
+    // A solution file to check that cannot be read would leave the run
+    // without the check asked for, and nothing would say so.
+    const std::string& solution = params.get_string(core_param::input_solut_file);
+    if (!solution.empty() && !is_readable_file(solution))
+        return ssb("cannot read the solution file <%s> of -input_solut_file", solution).c_str();
     const std::vector<std::string> refused = manager.check_settings();
     return refused.empty() ? std::string() : refused.front();
 }
@@ -400,14 +405,16 @@ bool add_sat_answer(const base_factory& manager, const std::shared_ptr<sat::cnf_
 }
 
 // The tolerance within which the solver of `type` takes a value as whole:
-// its "mip_feasibility_tolerance" where it has one, else 1e-6.
+// LINH's "linh.mip_feasibility_tolerance"; the other solvers have no such
+// parameter (looked up, its absence would be logged as a fault) and take
+// 1e-6, the default of the libraries they wrap.
 double integrality_tolerance(const base_factory& manager, algorithm_type type) {
     constexpr double fallback = 1e-6;
+    if (type != algorithm_type::linh) return fallback;
     global_root* root = manager.get_root();
     const store::i_param_manager* params = root != nullptr ? root->param_manager() : nullptr;
     if (params == nullptr) return fallback;
-    const auto id =
-        params->get_inverse_param(ssb("%s.mip_feasibility_tolerance", get_algorithm_type_name(type)).c_str());
+    const auto id = params->get_inverse_param("linh.mip_feasibility_tolerance");
     return id != 0 ? params->get_double(id) : fallback;
 }
 
@@ -765,9 +772,12 @@ void add_outcome(const base_factory& manager, const std::shared_ptr<sat::cnf_sto
                     !manager.was_interrupted()) {
                     // The MaxSAT solver answers SAT for a weighted model only
                     // when its time ran out before it proved the optimum (or
-                    // an interrupt stopped it, which the exit code tells).
-                    report.details.push_back(
-                        "the time limit stopped the search: the cost is the best found, not a proven optimum");
+                    // an interrupt stopped it, which the exit code tells): a
+                    // best model so far is no definite answer, as a TIMEOUT
+                    // with a point is not on the other roads.
+                    report.exit_code = c_exit_no_answer;
+                    report.reason =
+                        "the time limit stopped the search: the cost is the best found, not a proven optimum";
                 }
             } else if (add_lp_answer(manager, chosen.type, options, report) &&
                        end_cause_of(manager, chosen.type) == lp::end_cause::gap_limit) {

@@ -434,6 +434,24 @@ TEST_F(command, an_lp_optimum_beats_a_feasible_point) {
     EXPECT_EQ(m_manager->get_last_outcome().type, algorithm_type::linh) << "the command prints the manager's choice";
 }
 
+// The values of an answer are shown within its solver's integrality
+// tolerance; a solver without such a parameter takes the default, and the
+// log warns of no parameter it lacks.
+TEST_F(command, an_answer_of_a_solver_without_an_integrality_tolerance_warns_of_nothing) {
+    for (const algorithm_type type : {algorithm_type::plps, algorithm_type::scip}) {
+        SCOPED_TRACE(zb::get_algorithm_type_name(type));
+        make_manager();
+        auto storage = two_column_lp_with_integers(1);
+        plan(type, result_status::optimum)->model = model_with_a_point(storage);
+        m_manager->set_input_lp_storage(storage);
+        const command_report report = run_command(
+            *m_manager, {"velmar", "-c=(no)", "-log_console_enable=false", "-log_file_folder=" + path("logs")});
+        EXPECT_EQ(report.exit_code, c_exit_answer) << report.reason;
+        EXPECT_EQ(report.lines.front(), "outcome: OPTIMUM (30)");
+        EXPECT_TRUE(m_log.lines_with("Unregistered parameter").empty());
+    }
+}
+
 TEST_F(command, a_model_file_must_be_utf8_text) {
     // A character of two bytes cut by the reader's 64 KiB chunks.
     const std::string long_text = "c " + std::string(65533, 'x') + "\xc3\xa9\np cnf 1 1\n1 0\n";
@@ -578,6 +596,10 @@ TEST_F(command, bad_parameter_values_and_unknown_keys_stop_the_command) {
          {"-linh.pdlp_optimality_tolerance=5e-11"},
          "invalid value <5e-11> for parameter <linh.pdlp_optimality_tolerance>: LINH takes a number from 1e-10 to "
          "1"},
+        // Without it the run would go on unchecked, and say nothing of it.
+        {"solution file to check that is missing",
+         {"-input_solut_file=" + path("nofile.txt")},
+         "cannot read the solution file <" + path("nofile.txt") + "> of -input_solut_file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -24,6 +24,8 @@ namespace {
 // (x1 false) would look optimal.
 const char* const c_above_2_53 = "p wcnf 2 3\n9007199254740993 1 0\n9007199254740992 -1 0\n1 2 0\n";
 const char* const c_top_zero = "p wcnf 2 3 0\n10 1 2 0\n3 -1 0\n5 -2 0\n";
+// A soft clause of weight 0, headerless as users write it.
+const char* const c_weight_zero = "h 1 2 0\n5 -1 0\n3 -2 0\n0 1 0\n";
 
 class ziru_manager_test : public manager_fixture {
 protected:
@@ -161,6 +163,11 @@ TEST_F(ziru_manager_test, refusals_answer_101_with_a_message) {
          c_top_zero,
          {{"ziru.univ_wcnf_parser_use", "false"}},
          "The top weight is not above zero"},
+        {"soft weight 0", c_weight_zero, {}, "Weight <0> is not above zero"},
+        {"soft weight 0, own reader",
+         c_weight_zero,
+         {{"ziru.univ_wcnf_parser_use", "false"}},
+         "Weight <0> is not above zero"},
         {"fractional weight", "p wcnf 2 2\n3 1 0\n2.5 -1 0\n", {}, "Fractional soft clause weights are not supported"},
         {"fractional top weight",
          "p wcnf 2 2 3.5\n4 1 0\n2 -1 0\n",

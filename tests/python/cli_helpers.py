@@ -47,6 +47,36 @@ def _ctrl_c(process, after, timeout, started):
     return subprocess.CompletedProcess(process.args, process.returncode, stdout, stderr)
 
 
+def interrupted(args, cwd, after=1.5, timeout=20):
+    """Runs the command in `cwd`, sends it Ctrl-C (SIGINT) `after` seconds
+    in, once the library is loaded and the solve running, and waits for it
+    at most `timeout` seconds more; its exit code and outputs."""
+    return timed_run(args, cwd, after, timeout)[0]
+
+
+def timed_run(args, cwd, interrupt_after=None, timeout=20):
+    """Runs the command in `cwd` and waits for it at most `timeout` seconds;
+    with `interrupt_after`, sends it Ctrl-C (SIGINT) that many seconds in,
+    while the solve must still be running. Its exit code and outputs, and
+    the seconds from its start (or from the signal) to its end."""
+    start = time.monotonic()
+    process = subprocess.Popen(command_line(args), cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                               env=command_env(os.path.join(cwd, ".cache")))
+    try:
+        if interrupt_after is not None:
+            time.sleep(interrupt_after)
+            assert process.poll() is None, "the solve should still be running"
+            start = time.monotonic()
+            process.send_signal(signal.SIGINT)
+        stdout, stderr = process.communicate(timeout=timeout)
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.communicate()
+    seconds = time.monotonic() - start
+    return subprocess.CompletedProcess(process.args, process.returncode, stdout, stderr), seconds
+
+
 def _prints_running(process):
     assert process.stdout.readline() == "running\n"
 
@@ -59,15 +89,6 @@ def interrupted_script(script, args, cwd, after=1.0, timeout=30):
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                                env={**os.environ, "PYTHONPATH": os.pathsep.join(sys.path)})
     return _ctrl_c(process, after, timeout, _prints_running)
-
-
-def interrupted(args, cwd, after=1.5, timeout=20):
-    """Runs the command in `cwd`, sends it Ctrl-C (SIGINT) `after` seconds
-    in, once the library is loaded and the solve running, and waits for it
-    at most `timeout` seconds more; its exit code and outputs."""
-    process = subprocess.Popen(command_line(args), cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-                               env=command_env(os.path.join(cwd, ".cache")))
-    return _ctrl_c(process, after, timeout, lambda _: None)
 
 
 def pigeon_hole_cnf(pigeons, holes):

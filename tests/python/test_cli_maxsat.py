@@ -76,10 +76,11 @@ def pigeon_softs(holes):
 
 def test_an_answer_cut_short_by_the_time_limit_says_so(tmp_path):
     result = ziru(["-ziru.global_time_limit=1"], tmp_path, pigeon_softs(9))
-    assert result.returncode == 0
+    # A best model so far is no definite answer.
+    assert result.returncode == 3
     assert result.stdout.splitlines()[0] == "outcome: FEASIBLE (10)"
-    assert ("velmar: the time limit stopped the search: the cost is the best found, not a proven optimum"
-            in result.stderr.splitlines())
+    assert result.stderr.splitlines()[-1] == (
+        "velmar: the time limit stopped the search: the cost is the best found, not a proven optimum")
 
 
 def test_a_proven_optimum_says_nothing_of_the_time_limit(tmp_path):
@@ -87,6 +88,22 @@ def test_a_proven_optimum_says_nothing_of_the_time_limit(tmp_path):
     assert result.returncode == 0
     assert result.stdout.splitlines()[0] == "outcome: OPTIMUM (30)"
     assert "time limit" not in result.stderr
+
+
+# Soft clauses over 19 and 21 variables, (nearly) all of distinct weights: WBO
+# (type 0) took all of them at once and split its cores' clauses into more
+# copies at every core, past a limit of 60 s; OLL_ITER (type 6) proves the
+# same optimum.
+@pytest.mark.parametrize("name, optimum", [
+    pytest.param("maxsat_wbo_slow_19_vars.wcnf", 2597, id="19_vars"),
+    pytest.param("maxsat_wbo_slow_21_vars.wcnf", 36101, id="21_vars"),
+])
+@pytest.mark.parametrize("search", ["0", "6"], ids=["wbo", "oll_iter"])
+def test_wbo_proves_the_optimum_of_soft_clauses_of_distinct_weights(tmp_path, name, optimum, search):
+    result = velmar([f"-cnf={CASES / name}", "-ziru.algorithm_enable=true", f"-ziru.ziru_algorithm_type={search}",
+                     "-ziru.global_time_limit=20", "-c=(no)"], tmp_path)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.splitlines()[:2] == ["outcome: OPTIMUM (30)", f"objective: {optimum}"]
 
 
 def test_ctrl_c_says_interrupted_and_not_the_time_limit(tmp_path):

@@ -13,6 +13,7 @@ import pytest
 
 from case_files import case_file
 from cli_helpers import velmar
+from large_models import large_banded_qp
 from mip_roads import (QP_FILE_ROADS, QP_PLPS_ROADS, QP_READER_ROADS, QP_REFUSAL_ROADS, command_roads, road_keys,
                        road_params)
 from test_manager import stopped_log
@@ -617,21 +618,6 @@ def test_the_least_squares_case_of_condition_1e12_ends_at_its_closed_form(tmp_pa
                    "-linh.time_limit=60", "-c=(no)"], tmp_path)
     assert done.stdout.splitlines()[0] == "outcome: OPTIMUM (30)", done.stderr
     assert float(done.stdout.splitlines()[1].split(": ")[1]) == pytest.approx(-58.723847893, abs=2e-9)
-
-
-def large_banded_qp(n):
-    """min c'x + 1/2 x'Qx over sum x = n / 4, 0 <= x <= 1, Q tridiagonal
-    (diagonal 0.5 to 1.5, off-diagonal 0.25): its feasibility LP is quick,
-    its active-set iteration takes minutes."""
-    import random
-
-    rng = random.Random(5)
-    lines = ["NAME banded", "ROWS", " N obj", " E budget", "COLUMNS"]
-    lines += [f" x{j} obj {rng.uniform(-1, 1)!r} budget 1" for j in range(n)]
-    lines += ["RHS", f" rhs budget {n / 4!r}", "BOUNDS"] + [f" UP bnd x{j} 1" for j in range(n)] + ["QUADOBJ"]
-    lines += [f" x{j} x{j} {rng.uniform(0.5, 1.5)!r}" for j in range(n)]
-    lines += [f" x{j} x{j + 1} 0.25" for j in range(n - 1)]
-    return "\n".join(lines + ["ENDATA"]) + "\n"
 
 
 # The time limit is read inside every long step: a run stops near it in the

@@ -84,6 +84,9 @@ public:
     // Construction from column weights (+inf: must be basic, 0: must be
     // nonbasic, larger: better), crash and repair.
     void ConstructBasisFromWeights(const double* colweights, Info* info);
+    // The crash basis and its repair (each factorization heeds the time
+    // limit: a stopped one throws LuInterrupted).
+    void CrashAndRepair(const double* colweights, Info* info);
     void CrashBasis(const double* colweights);
     void Repair(Info* info);
     void PivotFreeVariablesIntoBasis(const double* colweights, Info* info);

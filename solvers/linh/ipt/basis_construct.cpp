@@ -8,12 +8,29 @@
 
 #include "solvers/linh/ipt/basis.h"
 #include "solvers/linh/ipt/guess_basis.h"
+#include "solvers/linh/ipt/sparselu_kernel.h"
 
 namespace linh::ipt {
 
 namespace {
 
 std::string Sci(double x) { return Format(x, 0, 2, std::ios_base::scientific); }
+
+// Makes the factorizations of the calling thread check the time limit and
+// the interrupt of `control` while it lives: the crash basis of a large LP
+// can fill its factors densely and take seconds in one factorization.
+class crash_stop_scope {
+public:
+    explicit crash_stop_scope(const Control& control)
+        : m_previous(sparselu_set_stop_hook({&crash_stop_scope::stop, &control})) {}
+    ~crash_stop_scope() { sparselu_set_stop_hook(m_previous); }
+    crash_stop_scope(const crash_stop_scope&) = delete;
+    crash_stop_scope& operator=(const crash_stop_scope&) = delete;
+
+private:
+    static bool stop(const void* context) { return static_cast<const Control*>(context)->InterruptCheck(-1) != 0; }
+    sparselu_stop_hook m_previous;
+};
 
 }  // namespace
 
@@ -22,20 +39,34 @@ void Basis::ConstructBasisFromWeights(const double* colweights, Info* info) {
     info->dependent_rows = 0;
     info->dependent_cols = 0;
     if (control_.parameters().crash_basis) {
-        CrashBasis(colweights);
-        control_.Debug(1, "Minimum singular value of crash basis: " + Sci(MinSingularValue()) + ";   ");
-        Repair(info);
-        if (info->basis_repairs < 0) {
-            control_.hLog(" discarding crash basis\n");
+        try {
+            const crash_stop_scope stop_scope(control_);
+            CrashAndRepair(colweights, info);
+        } catch (const LuInterrupted&) {
+            // A stopped factorization leaves no factors: the slack basis,
+            // whose factors are the identity, stands for the basis.
             SetToSlackBasis();
-        } else if (info->basis_repairs > 0) {
-            control_.Debug(1, "Minimum singular value of repaired crash basis: " + Sci(MinSingularValue()) + ";   ");
+            info->errflag = control_.InterruptCheck(-1);
+            if (info->errflag == 0) info->errflag = IPT_ERROR_interrupt_time;
+            return;
         }
     } else {
         SetToSlackBasis();
     }
     PivotFreeVariablesIntoBasis(colweights, info);
     if (info->errflag == 0) PivotFixedVariablesOutOfBasis(colweights, info);
+}
+
+void Basis::CrashAndRepair(const double* colweights, Info* info) {
+    CrashBasis(colweights);
+    control_.Debug(1, "Minimum singular value of crash basis: " + Sci(MinSingularValue()) + ";   ");
+    Repair(info);
+    if (info->basis_repairs < 0) {
+        control_.hLog(" discarding crash basis\n");
+        SetToSlackBasis();
+    } else if (info->basis_repairs > 0) {
+        control_.Debug(1, "Minimum singular value of repaired crash basis: " + Sci(MinSingularValue()) + ";   ");
+    }
 }
 
 void Basis::CrashBasis(const double* colweights) {

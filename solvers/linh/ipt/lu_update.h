@@ -27,6 +27,10 @@ enum LuFactorizeFlag : int {
     kLuSingular = 2,  // some positions were factorised as unit columns
 };
 
+// Thrown by a factorization that the stop check of its thread ended
+// (sparselu_set_stop_hook): its factors are not to be used.
+struct LuInterrupted {};
+
 class LuFactorization {
 public:
     virtual ~LuFactorization() = default;

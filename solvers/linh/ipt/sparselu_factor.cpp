@@ -747,10 +747,30 @@ int lu_pivot(bump_view& b) {
 
 }  // namespace
 
+namespace {
+
+thread_local sparselu_stop_hook t_stop_hook;
+
+}  // namespace
+
+sparselu_stop_hook sparselu_set_stop_hook(sparselu_stop_hook hook) {
+    const sparselu_stop_hook previous = t_stop_hook;
+    t_stop_hook = hook;
+    return previous;
+}
+
 int lu_factorize_bump(lu_state& s) {
     bump_view b(s);
     const int m = s.m;
+    // Pivots between two stop checks: a check reads the clock, a pivot of a
+    // dense bump costs far more.
+    constexpr int pivots_per_check = 16;
+    int until_check = pivots_per_check;
     while (s.rank + s.rank_deficit < m) {
+        if (t_stop_hook.check != nullptr && --until_check == 0) {
+            until_check = pivots_per_check;
+            if (t_stop_hook.check(t_stop_hook.context)) return sparselu_interrupted;
+        }
         if (s.pending_col < 0) {
             int r, c;
             if (!lu_markowitz(b, r, c)) {

@@ -36,7 +36,20 @@ enum sparselu_status : int {
     sparselu_singular_update = -6,
     sparselu_invalid_object = -8,
     sparselu_out_of_memory = -9,
+    sparselu_interrupted = -10,  // the stop check of the calling thread asked to stop
 };
+
+// A check that the factorization of the calling thread makes every few
+// pivots of its bump (a dense bump of thousands of columns takes seconds);
+// when it returns true the factorization ends with `interrupted` and its
+// factors are not to be used. None is set unless a caller sets one; the
+// setter returns the check it replaces, for the caller to restore.
+using sparselu_stop_check = bool (*)(const void* context);
+struct sparselu_stop_hook {
+    sparselu_stop_check check = nullptr;
+    const void* context = nullptr;
+};
+sparselu_stop_hook sparselu_set_stop_hook(sparselu_stop_hook hook);
 
 // Slots of real_store: parameters (read at every call), results (written at
 // the end of every call) and the start of the private state.

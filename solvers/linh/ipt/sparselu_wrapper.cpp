@@ -62,6 +62,7 @@ int SparseLu::_Factorize(const int* Bbegin, const int* Bend, const int* Bi, cons
         Reallocate();
         status = sparselu_factorize(SPARSELU_ARRAYS, Bbegin, Bend, Bi, Bx, 1);
     }
+    if (status == sparselu_interrupted) throw LuInterrupted{};
     if (status != sparselu_ok && status != sparselu_singular) throw std::logic_error("sparselu_factorize failed");
     const int nzL = static_cast<int>(slot(lu_slot_nz_L));
     const int nzU = static_cast<int>(slot(lu_slot_nz_U));
@@ -175,6 +176,7 @@ void SparseLuKernel::_Factorize(int dim, const int* Bbegin, const int* Bend, con
     if (strict_abs_pivottol) obj->real_store[lu_slot_abs_pivot_tol] = 1e-3;
     int status = sparselu_obj_factorize(obj, Bbegin, Bend, Bi, Bx);
     if (status == sparselu_out_of_memory) throw std::bad_alloc();
+    if (status == sparselu_interrupted) throw LuInterrupted{};
     if (status != sparselu_ok && status != sparselu_singular) throw std::logic_error("sparselu_obj_factorize failed");
     dependent_cols->clear();
     for (int k = static_cast<int>(obj->real_store[lu_slot_rank]); k < dim; ++k) dependent_cols->push_back(k);

@@ -289,10 +289,24 @@ weight_t WBO::findNextWeightDiversity(weight_t weight) const {
     }
 }
 
+weight_t WBO::lowest_weight() const {
+    weight_t lowest = c_weight_max;
+    for (const Soft& s : maxsat_formula->soft_clauses)
+        if (s.weight != 0) lowest = std::min(lowest, s.weight);
+    return lowest;
+}
+
 void WBO::updateCurrentWeight(int strategy) {
     weight_t w = maxsat_formula->max_soft_weight;
     if (strategy == 2) {
         w = findNextWeightDiversity(w);
+        // Where the weights are (nearly) all distinct the diversity rule
+        // finds no stratum and takes every soft clause at once. Each core
+        // then splits the heavier clauses of its own by its lightest weight,
+        // and the copies multiply core after core: a formula of 19 variables
+        // and 19 weights went past a minute. The weight-based step takes
+        // over there, one weight at a time, as strategy 1 does.
+        if (w <= lowest_weight()) w = findNextWeight(maxsat_formula->max_soft_weight);
     } else if (strategy == 1) {
         w = findNextWeight(w);
     } else {

@@ -55,6 +55,8 @@ private:
     // The best model so far and its cost in the lower bound's frame.
     void keep_model(const zb::zb_vector<glcs::lbool>& model);
     int soft_of(glcs::Lit l) const;
+    // The lightest weight of a soft clause still in the formula.
+    weight_t lowest_weight() const;
 
     std::vector<int> m_soft_of;  // by literal code: soft index + 1, 0 none
     zb::zb_vector<glcs::Lit> m_clause;

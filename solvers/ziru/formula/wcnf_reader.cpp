@@ -176,13 +176,11 @@ bool own_reader::read(zb::sat::wcnf_storage& storage) {
             if (r == weight_read::too_large) return fail("Weight beyond 64 bits");
             if (m_in.current() == '.' || m_in.current() == 'e' || m_in.current() == 'E')
                 return fail("Weight is not a whole number");
+            // A soft clause of weight 0 is refused, as the system's reader
+            // (and the witness check's reading of the same file) refuses it:
+            // skipped here, the two readings would be of two formulas.
+            if (r == weight_read::zero) return fail("Weight <0> is not above zero");
             if (!read_literals()) return false;
-            if (r == weight_read::zero) {
-                ZB_LOG_AS(msat, warning, "read_clause",
-                          "Warning when reading value of weight (%s) <= 0. Line: %" PRIu64 "; file pos: %" PRIu64,
-                          weight_text(0), m_parser->line_number, m_parser->file_global_pos);
-                continue;
-            }
             const bool hard = m_has_top && w >= m_top;
             // The storage holds weights as doubles: a soft weight they
             // cannot hold exactly would be solved as another weight.

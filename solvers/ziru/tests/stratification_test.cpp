@@ -86,6 +86,32 @@ TEST(stratification, diversity_and_next_weight_of_every_stratified_search) {
     }
 }
 
+// WBO's weight-diversity strata: where the rule finds no stratum short of
+// every soft clause, WBO steps one weight down instead (with all soft
+// clauses at once its core splits multiply).
+TEST(stratification, wbo_steps_one_weight_down_where_the_diversity_rule_takes_every_clause) {
+    omsat::testing::maxsat_env env;
+    const struct {
+        const char* name;
+        std::vector<weight_t> weights;
+        weight_t threshold;  // max_soft_weight after updateCurrentWeight(2)
+    } cases[] = {
+        {"distinct weights", {8, 7, 6, 5, 5, 1}, 7},
+        {"a stratum of the rule stays", {5, 5, 1}, 5},
+        {"the next weight takes every clause", {4, 3}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        omsat::WBO a;
+        a.init();
+        a.loadFormula(units(c.weights));
+        a.sat_calls = 1;
+        a.maxsat_formula->max_soft_weight = c.weights.front();
+        a.updateCurrentWeight(2);
+        EXPECT_EQ(a.maxsat_formula->max_soft_weight, c.threshold);
+    }
+}
+
 // Gap 5: weight 6 is hardened, weight 5 only when its soft clause holds in
 // the saved model, weight 4 stays and sets the next limit.
 TEST(stratification, oll_iter_hardens_items_heavier_than_the_gap) {

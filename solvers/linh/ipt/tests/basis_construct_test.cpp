@@ -258,6 +258,42 @@ TEST(ipt_construct_basis, an_interrupt_in_the_free_stage_skips_the_fixed_stage) 
     EXPECT_TRUE(basis.IsNonbasic(0));
 }
 
+// A dense crash basis is factorised pivot by pivot in its bump, which heeds
+// the time limit: a stopped factorization leaves the slack basis, whose
+// factors hold, and the time-limit error; without a limit the crash basis
+// stands.
+TEST(ipt_construct_basis, a_crash_factorization_past_the_time_limit_leaves_the_slack_basis) {
+    const int m = 40;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> entry(1.0, 2.0);
+    std::vector<std::vector<double>> rows(U(m), std::vector<double>(U(m)));
+    for (auto& row : rows)
+        for (double& a : row) a = entry(random);
+    for (const double limit : {0.0, -1.0}) {
+        SCOPED_TRACE(limit);
+        Fixture f(MakeControl(1, limit), MakeProgram(rows, std::vector<double>(U(m), 1.0)));
+        Basis basis(f.control, f.model);
+        Info info;
+        std::vector<double> w(U(2 * m), 0.0);
+        for (int j = 0; j < m; ++j) w[U(j)] = 1.0;
+        basis.ConstructBasisFromWeights(w.data(), &info);
+        const bool stopped = limit == 0.0;
+        EXPECT_EQ(info.errflag, stopped ? IPT_ERROR_interrupt_time : 0);
+        int slacks = 0;
+        for (int i = 0; i < m; ++i) slacks += basis.IsBasic(m + i);
+        if (stopped) {
+            EXPECT_EQ(slacks, m);
+        } else {
+            EXPECT_LT(slacks, m);
+        }
+        // The factors solve with the basis either way.
+        Vector e(m);
+        e[0] = 1.0;
+        basis.SolveDense(e, e, 'N');
+        EXPECT_TRUE(AllFinite(e));
+    }
+}
+
 // ---- starting basis ----
 
 TEST(ipt_starting_basis, fixes_variables_with_equal_bounds_and_records_its_time) {
