@@ -99,17 +99,11 @@ ROADS = {
     "plps_linh": Road(MARKET, (*LINH, "-linh.plps_use=true"), "linh.time_limit", **MIP),
     "linh_qp": Road(_text("banded.qps", lambda: large_banded_qp(20000)), LINH, "linh.time_limit", point=True),
     "scip": Road(MARKET, ("-scip.algorithm_enable=true",), "scip_limits/time", **MIP),
-    # Roads whose stop does not hold yet on these files: each joins the
-    # table once it does.
-    "linh_qp_presolve_hues_mod": Road(
-        _file(lambda: corpus_file("qp/maros_HUES-MOD.qps.gz"), "hues_mod.qps", packed=True), LINH,
-        "linh.time_limit", later="LINH's presolve does not stop on HUES-MOD"),
+    # The search at gap 0 proves nothing for long: its dive must read the
+    # clock at every node.
     "linh_mip_gap_zero": Road(
-        _file(lambda: case_file("mip_time_limit_gap_zero.lp"), "gap_zero.lp"), (*LINH, "-linh.mip_rel_gap=0"),
-        "linh.time_limit", later="the MIP search at gap 0 reads its clock too seldom"),
-    "scip_portfolio_qp": Road(
-        _file(lambda: case_file("qp_factor_portfolio_300_assets.lp"), "portfolio.lp"),
-        ("-scip.algorithm_enable=true",), "scip_limits/time", later="the SCIP adapter's QP conversion reads no clock"),
+        _file(lambda: case_file("mip_gap0_overruns_limit.lp"), "gap_zero.lp"), (*LINH, "-linh.mip_rel_gap=0"),
+        "linh.time_limit", **MIP),
 }
 STOPS = [*(f"limit_{limit}" for limit in LIMITS), "sigint"]
 CASES = [pytest.param(road, stop, id=f"{road}-{stop}",
