@@ -438,9 +438,10 @@ struct solution_file_setting {
 
 solution_file_setting solution_file_of(const store::i_param_manager& params, algorithm_type type) {
     const std::string name = get_algorithm_type_name(type);
-    const store::param folder = params.get_inverse_param(name + ".write_solution_dir");
-    const store::param prefix = params.get_inverse_param(name + ".write_solution_prefix");
-    const store::param non_zeros = params.get_inverse_param(name + ".solut_only_non_zeros");
+    // Not every component writes solution files.
+    const store::param folder = params.find_param(name + ".write_solution_dir");
+    const store::param prefix = params.find_param(name + ".write_solution_prefix");
+    const store::param non_zeros = params.find_param(name + ".solut_only_non_zeros");
     solution_file_setting setting;
     if (folder == 0) return setting;
     setting.folder = params.get_string(folder);

@@ -33,6 +33,9 @@ public:
     virtual bool forget_config_param(const std::string& name) = 0;
     virtual bool is_value_exist(param id, value_type type) const = 0;
     virtual param get_inverse_param(const std::string& name) const = 0;
+    // The id of the parameter `name` where one is registered, else 0 without
+    // a warning: for a name that only some components have.
+    virtual param find_param(const std::string& name) const = 0;
     virtual const std::string& get_param_name(param id) const = 0;
     virtual const param_desc& get_param_desc(param id) const = 0;
     virtual const std::string& get_string(param id) const = 0;

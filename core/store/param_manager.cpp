@@ -112,6 +112,11 @@ param param_manager::get_inverse_param(const std::string& name) const {
     return 0;
 }
 
+param param_manager::find_param(const std::string& name) const {
+    auto it = m_inverse_map.find(name);
+    return it != m_inverse_map.end() ? it->second : 0;
+}
+
 bool param_manager::check_param(param id, value_type type, bool silent) const {
     const param_desc& desc = get_param_desc(id);
     const bool passed = desc.type == type && is_registered(desc);

@@ -54,6 +54,7 @@ public:
 
     bool is_value_exist(param id, value_type type) const override;
     param get_inverse_param(const std::string& name) const override;
+    param find_param(const std::string& name) const override;
     const std::string& get_param_name(param id) const override;
     const param_desc& get_param_desc(param id) const override;
 

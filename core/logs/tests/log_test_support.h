@@ -46,6 +46,7 @@ public:
     const std::string& get_config_file_name() const override { return m_empty; }
     const std::map<std::string, std::string>& get_last_config_params() const override { return m_no_values; }
     store::param get_inverse_param(const std::string&) const override { return 0; }
+    store::param find_param(const std::string&) const override { return 0; }
     const std::string& get_param_name(store::param) const override { return m_empty; }
     const store::param_desc& get_param_desc(store::param) const override { return m_no_desc; }
     std::int32_t get_int(store::param) const override { return 0; }
