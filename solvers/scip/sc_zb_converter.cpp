@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "core/platform/host.h"
 #include "core/services/log.h"
 #include "math/ldl_factor.h"
 #include "math/objective_scale.h"
 #include "model/lp_model.h"
 #include "model/lp_solution.h"
 #include "model/lp_storage.h"
+#include "solvers/scip/sc_conversion_memory.h"
 #include "solvers/scip/sc_quadratic_matrix.h"
 
 namespace scipa {
@@ -47,9 +47,6 @@ constexpr std::size_t c_factor_dense_share = 2;
 // point at a limit of 20 s 1.4e-5 relative above the optimum, against
 // 1.1e-4 as squares).
 constexpr std::size_t c_factor_form_parts = 4;
-// A split of a dense block into a diagonal and a matrix of low rank holds
-// this many dense copies of its matrix at once.
-constexpr std::size_t c_split_copies = 4;
 // A split's rank may reach the block's columns over this share: its rank
 // dense linear forms then hold at most a quarter of the entries of the
 // block's upper triangle, and the library's LP gets rank rows of the
@@ -60,11 +57,6 @@ constexpr std::size_t c_split_rank_share = 8;
 // The split meets the matrix to this many halves of a unit of its cells'
 // last written decimal (an entry's own rounding is one).
 constexpr double c_rounding_units = 4.0;
-// The library's check of a quadratic row's curvature holds this many dense
-// copies of the row's matrix.
-constexpr std::size_t c_curvature_copies = 3;
-// The library's limit of its memory, in MB.
-constexpr char c_library_memory_limit[] = "limits/memory";
 
 scip_var_type to_library_type(zb::lp::var_type kind) {
     switch (kind) {
@@ -300,12 +292,10 @@ bool dense_squares(const block_matrix& matrix, std::size_t fill_limit, block_squ
 // The squares of a dense S that is a diagonal plus a matrix of low rank to
 // the rounding its cells were written with (split_low_rank): the low rank
 // part's squares of dense linear forms and one square of a column per
-// diagonal entry. Its dense copies of S take the room that `memory` must
-// hold.
+// diagonal entry, of rank at most `rank_bound`.
 bool low_rank_squares(const zb::lp::lp_model& model, const std::vector<std::size_t>& columns,
-                      const block_matrix& matrix, std::size_t fill_limit, double memory, block_squares& out) {
+                      const block_matrix& matrix, std::size_t rank_bound, block_squares& out) {
     const std::size_t n = columns.size();
-    if (static_cast<double>(c_split_copies * n * n) * sizeof(double) > memory) return false;
     double largest = 0.0;
     for (const double d : matrix.diagonal) largest = std::max(largest, std::fabs(d));
     const double rounding =
@@ -314,7 +304,6 @@ bool low_rank_squares(const zb::lp::lp_model& model, const std::vector<std::size
     for (std::size_t a = 0; a < n; ++a)
         magnitude[a] =
             std::max(std::fabs(model.get_lower_limit(columns[a])), std::fabs(model.get_upper_limit(columns[a])));
-    const std::size_t rank_bound = std::max(fill_limit / std::max<std::size_t>(n, 1), n / c_split_rank_share);
     const int max_rank = static_cast<int>(std::min<std::size_t>(rank_bound, INT32_MAX));
     low_rank_split split;
     if (!split_low_rank(matrix, rounding, max_rank, magnitude, split)) return false;
@@ -372,8 +361,35 @@ SCIP_Var* add_hidden_var(const scip_library& library, scip_problem& problem, con
 // only where its matrix is not semidefinite as it is. The block stays as it
 // is (not_taken) where its matrix is not semidefinite (or, maximising, its
 // negative) or the factor would fill in far beyond the matrix; failed after
-// a failure of the library (logged).
-enum class factor_form { taken, not_taken, failed };
+// a failure of the library (logged); refused where no form the block may
+// take fits the memory the library may take (logged).
+enum class factor_form { taken, not_taken, failed, refused };
+
+// The squares of a dense block: its factor by diagonal pivoting where that
+// takes it (a small block, semidefinite as it is, then stays whole), else
+// its split. Each is estimated before it is built (room_for_form): a form
+// that does not fit `memory` is not built, and the block stays whole where
+// its row's own check refuses it, or else the model is refused.
+factor_form dense_block_squares(const zb::lp::lp_model& model, const std::vector<std::size_t>& columns,
+                                const block_matrix& matrix, std::size_t fill_limit, bool small, double memory,
+                                block_squares& out) {
+    const std::size_t n = columns.size();
+    const std::size_t factor_rank = fill_limit / std::max<std::size_t>(n, 1);
+    const auto room = [&](block_form form, std::size_t rank) {
+        switch (room_for_form(sizes_of_block(model, n, matrix.entries, rank), form, memory)) {
+            case form_room::fits: return factor_form::taken;
+            case form_room::too_large: return factor_form::not_taken;
+            case form_room::refused: return factor_form::refused;
+        }
+        return factor_form::refused;
+    };
+    if (const factor_form fits = room(block_form::dense_factor, factor_rank); fits != factor_form::taken) return fits;
+    if (dense_squares(matrix, fill_limit, out)) return small ? factor_form::not_taken : factor_form::taken;
+    out = block_squares();
+    const std::size_t split_rank = std::max(factor_rank, n / c_split_rank_share);
+    if (const factor_form fits = room(block_form::split, split_rank); fits != factor_form::taken) return fits;
+    return low_rank_squares(model, columns, matrix, split_rank, out) ? factor_form::taken : factor_form::not_taken;
+}
 
 factor_form add_factor_form(const zb::lp::lp_model& model, const scip_library& library, scip_problem& problem,
                             const quadratic_block& block, bool small, double memory,
@@ -384,19 +400,15 @@ factor_form add_factor_form(const zb::lp::lp_model& model, const scip_library& l
     const std::size_t fill_limit = std::min(c_factor_fill_share * matrix.entries, c_factor_column_entries * n);
     const bool dense = c_factor_dense_share * matrix.entries >= n * (n + 1) / 2;
     block_squares form;
-    if (small) {
-        // A block a few parts take stays whole where its matrix is
-        // semidefinite as it is; a dense one that is so only to the
-        // rounding of its written cells (which the library would take for
-        // a nonconvex row, each product a column and rows of its own) goes
-        // as its split.
-        if (!dense || dense_squares(matrix, fill_limit, form)) return factor_form::not_taken;
-        form = block_squares();
-        if (!low_rank_squares(model, block.columns, matrix, fill_limit, memory, form)) return factor_form::not_taken;
-    } else if (!(dense ? dense_squares(matrix, fill_limit, form) : sparse_squares(matrix, fill_limit, form))) {
-        form = block_squares();
-        if (!dense || !low_rank_squares(model, block.columns, matrix, fill_limit, memory, form))
-            return factor_form::not_taken;
+    // A block a few parts take stays whole where its matrix is semidefinite
+    // as it is; a dense one that is so only to the rounding of its written
+    // cells (which the library would take for a nonconvex row, each product
+    // a column and rows of its own) goes as its split.
+    if (dense) {
+        const factor_form found = dense_block_squares(model, block.columns, matrix, fill_limit, small, memory, form);
+        if (found != factor_form::taken) return found;
+    } else if (small || !sparse_squares(matrix, fill_limit, form)) {
+        return factor_form::not_taken;
     }
     const scip_function_owner& f = *library.functions;
     Scip* scip = library.instance;
@@ -443,18 +455,6 @@ factor_form add_factor_form(const zb::lp::lp_model& model, const scip_library& l
     return factor_form::taken;
 }
 
-// The room the library may take: its "limits/memory" (MB), and no more
-// than the machine's memory.
-double memory_limit(const scip_library& library) {
-    double megabytes = c_inf;
-    if (library.functions->SCIPgetRealParam(library.instance, c_library_memory_limit, &megabytes) != c_scip_okay)
-        megabytes = c_inf;
-    double limit = megabytes * 1048576.0;
-    if (const std::uint64_t machine = zb::platform::physical_memory_bytes(); machine > 0)
-        limit = std::min(limit, static_cast<double>(machine));
-    return limit;
-}
-
 // The columns one part of the objective touches.
 std::size_t distinct_columns(const quadratic_part& part) {
     std::vector<SCIP_Var*> columns;
@@ -464,22 +464,6 @@ std::size_t distinct_columns(const quadratic_part& part) {
     }
     std::sort(columns.begin(), columns.end());
     return static_cast<std::size_t>(std::unique(columns.begin(), columns.end()) - columns.begin());
-}
-
-// Whether the library's check of a row's curvature, a few dense copies of
-// the row's matrix (one row at a time), fits `memory` for the largest of
-// the rows' columns; else the refusal is logged.
-bool fits_memory(const std::vector<std::size_t>& row_columns, double memory) {
-    const std::size_t largest = row_columns.empty() ? 0 : *std::max_element(row_columns.begin(), row_columns.end());
-    const double k = static_cast<double>(largest);
-    const double bytes = static_cast<double>(c_curvature_copies) * k * k * sizeof(double);
-    if (bytes <= memory) return true;
-    ZB_LOG_AS(scip, error, "add_quadratic_objective",
-              "The quadratic objective goes to SCIP in rows whose curvature check takes dense copies of their "
-              "matrices (the largest of %zd columns): about %.0f MB, more than the %.0f MB SCIP may take (\"scip_%s\" "
-              "and the machine's memory): the model is refused.",
-              largest, bytes / 1048576.0, memory / 1048576.0, c_library_memory_limit);
-    return false;
 }
 
 // The library's objective is linear, so a quadratic objective part q(x)
@@ -514,7 +498,7 @@ bool add_quadratic_objective(const zb::lp::lp_model& model, const scip_library& 
     for (quadratic_block& block : model_blocks) {
         const bool small = block.columns.size() <= c_factor_form_parts * part_columns;
         const factor_form form = add_factor_form(model, library, problem, block, small, memory, blocks);
-        if (form == factor_form::failed) return false;
+        if (form == factor_form::failed || form == factor_form::refused) return false;
         if (form == factor_form::not_taken) blocks.push_back(std::move(block));
     }
     const double infinity = get_infinity_value(f, scip);

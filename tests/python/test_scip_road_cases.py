@@ -100,3 +100,39 @@ def test_case_files_get_their_answer_on_the_scip_road_within_time_and_memory(tmp
     assert abs(objective - optimum) <= tolerance * max(1.0, abs(optimum)), objective
     assert elapsed < WALL_SECONDS, elapsed
     assert megabytes < PEAK_MB, megabytes
+
+
+# A covariance semidefinite only to the rounding of its written cells goes
+# to the library as its split, which holds dense copies of its matrix while
+# it is found. Where the memory limit cannot hold the split, though it would
+# hold the block as one row (which the library could take for nonconvex),
+# the model is refused before any of it is built, with the sizes and the
+# limit: an error and a peak of the model's size. At the default
+# limit the same model is solved (as the 1000 assets are above).
+MEMORY_CASES = [
+    pytest.param("qp_factor_portfolio_300_assets.lp", "2.5", "ERROR (101)",
+                 "A block of 300 columns (45150 entries) of the quadratic objective, in a model of 1 rows and 300 "
+                 "columns, goes to SCIP as its split", id="portfolio_300_refused"),
+    pytest.param("qp_factor_portfolio_300_assets.lp", None, "FEASIBLE (10)",
+                 "A block of 300 columns of the quadratic objective goes to SCIP as a sum of squares",
+                 id="portfolio_300_solved"),
+    pytest.param("qp_factor_portfolio_1000_assets.qps.gz", "30", "ERROR (101)",
+                 "A block of 1000 columns (500494 entries) of the quadratic objective", id="portfolio_1000_refused"),
+]
+
+
+@pytest.mark.parametrize(("name", "memory", "outcome", "reason"), MEMORY_CASES)
+def test_a_split_beyond_the_memory_limit_is_refused_with_its_reason(tmp_path, scip_lib, name, memory, outcome,
+                                                                    reason):
+    limits = ["-scip_limits/time=30", "-log_file_folder=logs"] + ([f"-scip_limits/memory={memory}"] if memory else [])
+    report, megabytes, _ = run_with_peak(scip_args(scip_lib, model_path(name, tmp_path), *limits), tmp_path,
+                                         timeout=WALL_SECONDS + 60.0)
+    assert report["stdout"].splitlines()[0] == f"outcome: {outcome}", report["stderr"]
+    log = "".join(path.read_text() for path in (tmp_path / "logs").glob("*.log"))
+    assert reason in log, log
+    if memory is None:
+        assert abs(objective_of(report["stdout"])) <= 1e-6
+        return
+    assert f"more than the {memory} MB SCIP may take" in report["stderr"], report["stderr"]
+    assert "the model is refused." in report["stderr"], report["stderr"]
+    assert megabytes < PEAK_MB, megabytes
