@@ -33,9 +33,9 @@ struct answer_claim {
     // How far an LP optimum's objective may lie from the dual bound of its
     // row duals, in the scale of the objective.
     double optimality_tolerance = 1e-6;
-    // The share of a reduced cost's terms (or of a Farkas ray's y'A_j) within
-    // which the road keeps its sign (its dual feasibility tolerance,
-    // relative).
+    // The road's dual feasibility tolerance (relative). The certificate does
+    // not read it: a tolerance proves nothing, and each sign is read beyond
+    // the round-off of its own sum. It stays for the roads that set it.
     double dual_tolerance = 1e-6;
 };
 
