@@ -420,6 +420,8 @@ const small_lp tiny_cost_pair =
 // f, g free: optimum -1e16; (1e-9, -1, -1) moves the bounded x.
 const small_lp bounded_not_a_ray = make_lp({{1, 1e-9, 0}, {0, 1, -1}}, {-1e6, 0, 0}, {0, -kNoLimit, -kNoLimit},
                                            {1e10, kNoLimit, kNoLimit}, {-kNoLimit, -5}, {100, 5});
+// min -x - y  s.t.  x + y <= 2,  x, y >= 0: optimum -2.
+const small_lp capped_pair = make_lp({{1, 1}}, {-1, -1}, {0, 0}, {kNoLimit, kNoLimit}, {-kNoLimit}, {2});
 // min -x  s.t.  x - 3 y = 0,  x, y >= 0: unbounded along (3, 1); the ray
 // (1, fl(1/3)) a solver hands moves the row by 2^-54.
 const small_lp a_third_ray = make_lp({{1, -3}}, {-1, 0}, {0, 0}, {kNoLimit, kNoLimit}, {0}, {0});
@@ -474,6 +476,13 @@ TEST(certificate, no_tolerance_is_read_as_proof) {
         {"tiny cost on a free pair, multipliers 0",
          [&](bool& h) {
              return dual(tiny_cost_pair, {-9945, -9950, 1e10}, {0, 0, 0}, h);
+         },
+         true, certificate_fault::none},
+        // Both reduced costs -2^-40 ask for infinite upper bounds; the row
+        // caps x and y at 2, which bounds them by 2^-39 each.
+        {"reduced costs toward bounds a row implies",
+         [&](bool& h) {
+             return dual(capped_pair, {2, 0}, {-1 + 0x1p-40}, h);
          },
          true, certificate_fault::none},
         {"ray of gain 1e-7 per unit",
