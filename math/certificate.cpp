@@ -263,7 +263,7 @@ lagrangian lagrangian_of(const lp_view& lp, const std::vector<double>& w, const 
             const double at = x != nullptr ? x[j] : 0.0;
             result.undecided = true;
             share.term = static_cast<long double>(r) * static_cast<long double>(at);
-            share.error = sign_bound * std::fabs(at) + c_unit_round_off * std::fabs(r * at);
+            share.error = reduced.error[j] * std::fabs(at) + c_unit_round_off * std::fabs(r * at);
             reading = share_reading::bounded;
         }
         if (reading != share_reading::bounded) {
@@ -408,7 +408,7 @@ certificate_check check_dual_bound(const lp_view& lp, const double* x, const dou
 }
 
 certificate_check check_dual_bound(const lp_view& lp, const double* x, const double* y, const double* y_low,
-                                   double tolerance, double /*dual_share*/) {
+                                   double tolerance, double dual_share) {
     if (!has_data(lp) || x == nullptr || (lp.rows != 0 && y == nullptr))
         return exact::failed_check(certificate_fault::size);
     const certificate_check dropped = dual_bound_of(lp, x, y, y_low, tolerance, true);
@@ -436,13 +436,15 @@ certificate_check check_dual_bound(const lp_view& lp, const double* x, const dou
     // repaired where they miss by round-off.
     const exact::exact_result exact = exact::dual_bound(lp, x, high, low, tolerance);
     if (exact.decided) return exact.check.holds ? exact.check : dropped;
-    // Beyond the exact check's size: the reading of the doubles alone.
+    // Beyond the exact check's size: the reading of the doubles alone, at
+    // the share the road keeps its reduced costs to.
+    const double loose_share = std::max(c_large_model_share, std::fabs(dual_share));
     for (const bool drop : {true, false}) {
-        const certificate_check loose = dual_bound_of(lp, x, y, y_low, tolerance, drop, c_large_model_share);
+        const certificate_check loose = dual_bound_of(lp, x, y, y_low, tolerance, drop, loose_share);
         if (loose.holds) return loose;
     }
     if (!refined.high.empty()) {
-        const certificate_check loose = dual_bound_of(lp, x, high, low, tolerance, false, c_large_model_share);
+        const certificate_check loose = dual_bound_of(lp, x, high, low, tolerance, false, loose_share);
         if (loose.holds) return loose;
     }
     return dropped;

@@ -65,9 +65,10 @@ constexpr double c_certificate_round_off = 1e-9;
 // prove nothing. Past them (every netlib LP but the smallest dozen), a
 // multiplier refined in double length proves what it proves; where it does
 // not, the reading of the doubles alone stands: a sign within
-// c_large_model_share of its terms is not read (charged at the point, a
-// Farkas coefficient at 0), the rounding of a solver's multipliers that
-// only the solver can refine away.
+// c_large_model_share of its terms (for the dual bound: or the road's dual
+// tolerance) is not read (charged at the point, a Farkas coefficient at
+// 0), the rounding of a solver's multipliers that only the solver can
+// refine away.
 constexpr std::size_t c_exact_check_cells = 2000;
 constexpr std::size_t c_exact_check_lines = 500;
 constexpr double c_large_model_share = 1e-9;
@@ -154,8 +155,10 @@ struct certificate_check {
 // holds, and where neither holds, the multipliers as given in rational
 // arithmetic. A reduced cost within the round-off bound of its own
 // compensated sum on a column with an infinite bound is charged at the
-// point's value. `dual_share` is read no more (a solver's dual tolerance
-// proves nothing); it stays for the callers that pass it.
+// point's value. `dual_share`, the share of a reduced cost's terms a
+// solver keeps its sign to, proves nothing on a model the rational check
+// reaches; beyond that size it widens the reading of the doubles alone
+// (never below c_large_model_share).
 certificate_check check_dual_bound(const lp_view& lp, const double* x, const double* y, double tolerance,
                                    double dual_share = c_certificate_round_off);
 

@@ -77,11 +77,11 @@ std::string certificate_fault_of(const lp_model& model, zb::result_status status
         if (certificate.row_duals.size() != rows || x.size() != cols) return "no row duals for every row were given";
         const std::vector<double>& low = certificate.row_duals_low;
         if (!low.empty() && low.size() != rows) return "the row duals' low part has no entry for every row";
-        // The solver's dual tolerance is no part of the proof: the check
-        // reads each reduced cost's sign beyond its own round-off.
-        const zb::math::certificate_check c =
-            zb::math::check_dual_bound(data.view(), x.get_data(), certificate.row_duals.data(),
-                                       low.empty() ? nullptr : low.data(), claim.optimality_tolerance);
+        // The road's dual tolerance is read only beyond the size of the
+        // rational check, where the doubles alone decide.
+        const zb::math::certificate_check c = zb::math::check_dual_bound(
+            data.view(), x.get_data(), certificate.row_duals.data(), low.empty() ? nullptr : low.data(),
+            claim.optimality_tolerance, claim.dual_tolerance);
         return c.holds ? std::string() : describe_certificate(c, model, status);
     }
     if (status == zb::result_status::unbounded) {

@@ -33,9 +33,9 @@ struct answer_claim {
     // How far an LP optimum's objective may lie from the dual bound of its
     // row duals, in the scale of the objective.
     double optimality_tolerance = 1e-6;
-    // The road's dual feasibility tolerance (relative). The certificate does
-    // not read it: a tolerance proves nothing, and each sign is read beyond
-    // the round-off of its own sum. It stays for the roads that set it.
+    // The road's dual feasibility tolerance (relative). It proves nothing on
+    // a model the rational check reaches; beyond that size the dual bound
+    // reads a reduced cost within this share of its terms as round-off.
     double dual_tolerance = 1e-6;
 };
 
