@@ -3,15 +3,21 @@
 
 #include "math/certificate.h"
 
+#include "math/certificate_exact.h"
+#include "math/certificate_refine.h"
+#include "math/compensated_sum.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
 #include <vector>
 
 namespace zb::math {
 
 namespace {
 
-constexpr double c_unit_round_off = 0x1p-53;
 // The unit round-off of the long double sums (the double one where long
 // double is no wider).
 constexpr double c_long_unit_round_off = static_cast<double>(std::numeric_limits<long double>::epsilon()) / 2;
@@ -19,14 +25,6 @@ constexpr double c_long_unit_round_off = static_cast<double>(std::numeric_limits
 bool has_data(const lp_view& lp) {
     return lp.cells != nullptr && lp.cost != nullptr && lp.lower != nullptr && lp.upper != nullptr &&
            (lp.rows == 0 || (lp.row_lower != nullptr && lp.row_upper != nullptr));
-}
-
-certificate_check failure(certificate_fault fault, std::size_t index = 0, double value = 0.0) {
-    certificate_check c;
-    c.fault = fault;
-    c.index = index;
-    c.value = value;
-    return c;
 }
 
 // The bound of the round-off of a sum of `count` terms of total size `size`
@@ -37,118 +35,82 @@ double long_sum_round_off(std::size_t count, double size, double value) {
            c_unit_round_off * std::fabs(value);
 }
 
-// The products a_ij w_i summed by column: A'w, the size of its terms and
-// their count.
-struct column_products {
-    std::vector<long double> sum;
-    std::vector<double> size;
-    std::vector<std::size_t> count;
-};
-
-column_products column_sums(const lp_view& lp, const std::vector<double>& w) {
-    column_products p{std::vector<long double>(lp.cols, 0.0L), std::vector<double>(lp.cols, 0.0),
-                      std::vector<std::size_t>(lp.cols, 0)};
-    lp.cells->visit([&](std::size_t i, std::size_t j, double a) {
-        if (i >= lp.rows || j >= lp.cols || w[i] == 0.0) return;
-        const long double term = static_cast<long double>(a) * static_cast<long double>(w[i]);
-        p.sum[j] += term;
-        p.size[j] += std::fabs(static_cast<double>(term));
-        ++p.count[j];
-    });
-    return p;
-}
-
-// The reduced costs c_j - sum_i a_ij w_i of the dual bound, each summed in
-// compensated arithmetic (every product split exactly into its rounded
-// value and its error, every sum carrying its error along), so that a
-// reduced cost the duals cancel exactly comes out exactly zero: its
-// round-off, charged over a column's range of 1e9 or more, would otherwise
-// swamp the bound. `error` bounds the distance of `value` from the exact
-// sum: 2u|value| + 2 gamma_N^2 size, N twice the number of terms (the bound
-// of a compensated dot product), and the underflow of the products.
+// The reduced costs c_j - sum_i a_ij w_i of the dual bound (of the zero
+// objective where `zero_cost`), each a compensated sum: a reduced cost the
+// duals cancel exactly comes out exactly zero, where its round-off, charged
+// over a column's range of 1e9 or more, would otherwise swamp the bound.
+// `error` bounds the distance of `value` from the exact sum.
 struct reduced_costs {
     std::vector<double> value;
     std::vector<double> error;
+    // The bound within which a value's sign is not read (sign_bound).
+    std::vector<double> sign_bound;
     // |c_j| + sum_i |a_ij w_i|.
     std::vector<double> size;
 };
-
-void two_sum(double a, double b, double& sum, double& error) {
-    sum = a + b;
-    const double z = sum - a;
-    error = (a - (sum - z)) + (b - z);
-}
 
 // `w_low` (empty, or an entry per row) is the low part of multipliers in
 // double length, w + w_low: each product a_ij w_low_i is one more term of
 // the compensated dot product, split exactly and summed as the others, so
 // that the error bound (N counting it) covers it.
 reduced_costs reduced_costs_of(const lp_view& lp, const std::vector<double>& w, double sense,
-                               const std::vector<double>& w_low = {}) {
-    std::vector<double> high(lp.cols, 0.0);
-    std::vector<double> low(lp.cols, 0.0);
-    std::vector<std::size_t> count(lp.cols, 1);
-    reduced_costs r{std::vector<double>(lp.cols, 0.0), std::vector<double>(lp.cols, 0.0),
-                    std::vector<double>(lp.cols, 0.0)};
-    for (std::size_t j = 0; j < lp.cols; ++j) {
-        high[j] = sense * lp.cost[j];
-        r.size[j] = std::fabs(high[j]);
-    }
+                               const std::vector<double>& w_low = {}, bool zero_cost = false) {
+    std::vector<compensated_sum> sums(lp.cols);
+    for (std::size_t j = 0; j < lp.cols; ++j)
+        if (!zero_cost) sums[j].add(sense * lp.cost[j]);
     const bool has_low = w_low.size() == lp.rows;
-    const auto add_product = [&](std::size_t j, double a, double v) {
-        const double product = -a * v;
-        const double product_error = std::fma(-a, v, -product);
-        double sum_error = 0.0;
-        two_sum(high[j], product, high[j], sum_error);
-        low[j] += sum_error + product_error;
-        r.size[j] += std::fabs(product);
-        ++count[j];
-    };
     lp.cells->visit([&](std::size_t i, std::size_t j, double a) {
         if (i >= lp.rows || j >= lp.cols) return;
-        if (w[i] != 0.0) add_product(j, a, w[i]);
-        if (has_low && w_low[i] != 0.0) add_product(j, a, w_low[i]);
+        if (w[i] != 0.0) sums[j].add_product(-a, w[i]);
+        if (has_low && w_low[i] != 0.0) sums[j].add_product(-a, w_low[i]);
     });
+    reduced_costs r{std::vector<double>(lp.cols, 0.0), std::vector<double>(lp.cols, 0.0),
+                    std::vector<double>(lp.cols, 0.0), std::vector<double>(lp.cols, 0.0)};
     for (std::size_t j = 0; j < lp.cols; ++j) {
-        r.value[j] = high[j] + low[j];
-        const double n = 2.0 * static_cast<double>(count[j] + 1);
-        const double gamma = n * c_unit_round_off / (1.0 - n * c_unit_round_off);
-        r.error[j] = 2.0 * c_unit_round_off * std::fabs(r.value[j]) + 2.0 * gamma * gamma * r.size[j] +
-                     n * std::numeric_limits<double>::denorm_min();
+        r.value[j] = sums[j].value();
+        r.error[j] = sums[j].error();
+        r.sign_bound[j] = sums[j].sign_bound();
+        r.size[j] = sums[j].size;
     }
     return r;
 }
 
-// The bound of one column's share min over [l, u] of r x, with the round-off
-// `own` of r and `allowance` within which r counts as zero; false when the
-// share is -infinity.
+// How a column's share min over [l, u] of r x of the bound reads, for a
+// reduced cost r that lies within `error` of the exact one.
+enum class share_reading : std::uint8_t {
+    bounded,
+    // The exact reduced cost points to an infinite bound: -infinity.
+    open,
+    // Its sign is within round-off, on a column open on one side at least.
+    undecided,
+};
+
 struct column_share {
     long double term = 0.0L;
     double error = 0.0;
 };
 
-bool share_of_column(double r, double own, double allowance, double l, double u, double x, column_share& share) {
+// `error` bounds r's distance from the exact value, `sign` the distance
+// within which its sign is not read (at least `error`).
+share_reading share_of_column(double r, double error, double sign, double l, double u, column_share& share) {
     double at = 0.0;
-    if (r > allowance) {
-        if (!std::isfinite(l)) return false;
+    if (r - sign > 0.0) {
+        if (!std::isfinite(l)) return share_reading::open;
         at = l;
-    } else if (r < -allowance) {
-        if (!std::isfinite(u)) return false;
+    } else if (r + sign < 0.0) {
+        if (!std::isfinite(u)) return share_reading::open;
         at = u;
+    } else if (r == 0.0 && error == 0.0) {
+        return share_reading::bounded;
     } else if (std::isfinite(l) && std::isfinite(u)) {
-        at = r * l <= r * u ? l : u;
-    } else if (r >= 0.0 && std::isfinite(l)) {
-        at = l;
-    } else if (r <= 0.0 && std::isfinite(u)) {
-        at = u;
+        // Either sign: the end where r x less its round-off is lower.
+        at = r * l - error * std::fabs(l) <= r * u - error * std::fabs(u) ? l : u;
     } else {
-        // Zero within round-off on a column open on the side its sign asks
-        // for: charged at the point's value.
-        at = x;
+        return share_reading::undecided;
     }
     share.term = static_cast<long double>(r) * static_cast<long double>(at);
-    share.error = own * std::fabs(at);
-    return true;
+    share.error = error * std::fabs(at) + c_unit_round_off * std::fabs(static_cast<double>(share.term));
+    return share_reading::bounded;
 }
 
 // Sets to 0 each multiplier that is round-off beside the others: its row's
@@ -164,44 +126,110 @@ void drop_round_off_multipliers(const lp_view& lp, std::vector<double>& w) {
         if (row_size[i] <= c_multiplier_round_off * largest_row) w[i] = 0.0;
 }
 
-// The dual bound of the multipliers `y` (plus their low part `y_low` where
-// not null), those that are round-off beside the others taken as 0 where
-// `drop_round_off` says so.
-certificate_check dual_bound_of(const lp_view& lp, const double* x, const double* y, const double* y_low,
-                                double tolerance, double dual_share, bool drop_round_off) {
-    const double sign_share = std::max(std::fabs(dual_share), c_certificate_round_off);
-    if (!has_data(lp) || x == nullptr || (lp.rows != 0 && y == nullptr)) return failure(certificate_fault::size);
-    const double sense = lp.maximize ? -1.0 : 1.0;
-    // The multipliers of the minimisation; one whose sign selects an
-    // infinite side is no multiplier of the bound. A multiplier in double
-    // length is first taken to its normal form, the rounded sum and its
-    // exact error: the sign of the rounded sum is the sign of the exact one
-    // (zero only where the exact sum is), so that it selects the side.
-    std::vector<double> w(lp.rows, 0.0);
-    std::vector<double> w_low(y_low != nullptr ? lp.rows : 0, 0.0);
-    for (std::size_t i = 0; i < lp.rows; ++i) {
-        if (!std::isfinite(y[i])) return failure(certificate_fault::not_finite, i, y[i]);
-        double high = y[i];
-        double low = 0.0;
-        if (y_low != nullptr) {
-            if (!std::isfinite(y_low[i])) return failure(certificate_fault::not_finite, i, y_low[i]);
-            two_sum(y[i], y_low[i], high, low);
-            if (!std::isfinite(high)) return failure(certificate_fault::not_finite, i, high);
-        }
-        const double v = sense * high;
-        if (!std::isfinite(v > 0.0 ? lp.row_lower[i] : lp.row_upper[i])) continue;
-        w[i] = v;
-        if (y_low != nullptr) w_low[i] = sense * low;
+// The Lagrangian bound of multipliers w (+ w_low) of the minimisation, at
+// its safe end: b'w + sum_j min over [l_j, u_j] of r_j x_j less the bound
+// of its round-off. A reduced cost whose sign lies within its round-off on
+// a column open on that side is charged at the point's value `x` (null: the
+// bound fails, `undecided`).
+struct lagrangian {
+    certificate_fault fault = certificate_fault::none;
+    std::size_t column = 0;
+    double value = 0.0;
+    bool undecided = false;
+    double safe = 0.0;
+};
+
+// The bounds every point of the model keeps on its columns: the columns'
+// own, tightened by what each row alone implies,
+//     a_ij x_j <= row_upper_i - min over the bounds of the row's other terms
+// (and the same from the lower side), each rounded outward by the bound of
+// its round-off. A Lagrangian bound over this box is a bound over the
+// model's points as well, and finite on a column whose reduced cost asks
+// for an infinite bound of its own that a row caps.
+struct implied_box {
+    std::vector<double> lower;
+    std::vector<double> upper;
+};
+
+// A row's least and largest activity over the columns' bounds: the finite
+// part, the size of its terms and the count of infinite terms.
+struct row_reach {
+    long double low = 0.0L;
+    long double high = 0.0L;
+    double size = 0.0;
+    std::size_t low_open = 0;
+    std::size_t high_open = 0;
+    std::size_t count = 0;
+};
+
+void add_reach(row_reach& reach, double a, double l, double u) {
+    const double at_low = a > 0.0 ? l : u;
+    const double at_high = a > 0.0 ? u : l;
+    if (std::isfinite(at_low)) {
+        reach.low += static_cast<long double>(a) * at_low;
+        reach.size += std::fabs(a * at_low);
+    } else {
+        ++reach.low_open;
     }
-    if (drop_round_off) drop_round_off_multipliers(lp, w);
-    long double bound = sense * static_cast<long double>(lp.offset);
-    double bound_size = std::fabs(lp.offset);
+    if (std::isfinite(at_high)) {
+        reach.high += static_cast<long double>(a) * at_high;
+        reach.size += std::fabs(a * at_high);
+    } else {
+        ++reach.high_open;
+    }
+    ++reach.count;
+}
+
+implied_box implied_bounds(const lp_view& lp) {
+    std::vector<row_reach> reach(lp.rows);
+    lp.cells->visit([&](std::size_t i, std::size_t j, double a) {
+        if (i < lp.rows && j < lp.cols && a != 0.0) add_reach(reach[i], a, lp.lower[j], lp.upper[j]);
+    });
+    implied_box box{std::vector<double>(lp.lower, lp.lower + lp.cols),
+                    std::vector<double>(lp.upper, lp.upper + lp.cols)};
+    lp.cells->visit([&](std::size_t i, std::size_t j, double a) {
+        if (i >= lp.rows || j >= lp.cols || a == 0.0) return;
+        const row_reach& r = reach[i];
+        const double l = lp.lower[j];
+        const double u = lp.upper[j];
+        const double own_low = a > 0.0 ? l : u;
+        const double own_high = a > 0.0 ? u : l;
+        const double margin = c_farkas_ulps * static_cast<double>(r.count + 2) * c_long_unit_round_off * r.size;
+        // a x_j <= row_upper - (the others' least activity).
+        const std::size_t low_open = r.low_open - (std::isfinite(own_low) ? 0 : 1);
+        if (std::isfinite(lp.row_upper[i]) && low_open == 0) {
+            const long double others = r.low - (std::isfinite(own_low) ? static_cast<long double>(a) * own_low : 0.0L);
+            const double cap = static_cast<double>(static_cast<long double>(lp.row_upper[i]) - others) + margin;
+            const double bound = cap / a;
+            const double outward = std::fabs(bound) * 4.0 * c_unit_round_off + std::fabs(margin / a);
+            if (a > 0.0) box.upper[j] = std::min(box.upper[j], bound + outward);
+            if (a < 0.0) box.lower[j] = std::max(box.lower[j], bound - outward);
+        }
+        // a x_j >= row_lower - (the others' largest activity).
+        const std::size_t high_open = r.high_open - (std::isfinite(own_high) ? 0 : 1);
+        if (std::isfinite(lp.row_lower[i]) && high_open == 0) {
+            const long double others =
+                r.high - (std::isfinite(own_high) ? static_cast<long double>(a) * own_high : 0.0L);
+            const double floor = static_cast<double>(static_cast<long double>(lp.row_lower[i]) - others) - margin;
+            const double bound = floor / a;
+            const double outward = std::fabs(bound) * 4.0 * c_unit_round_off + std::fabs(margin / a);
+            if (a > 0.0) box.lower[j] = std::max(box.lower[j], bound - outward);
+            if (a < 0.0) box.upper[j] = std::min(box.upper[j], bound + outward);
+        }
+    });
+    return box;
+}
+
+// `loose_share` (0: none) widens the reading within which a sign is not
+// read to that share of the reduced cost's terms.
+lagrangian lagrangian_of(const lp_view& lp, const std::vector<double>& w, const std::vector<double>& w_low,
+                         const double* x, double sense, bool zero_cost, double loose_share = 0.0) {
+    lagrangian result;
+    long double bound = zero_cost ? 0.0L : sense * static_cast<long double>(lp.offset);
+    double bound_size = zero_cost ? 0.0 : std::fabs(lp.offset);
     std::size_t bound_terms = lp.rows + lp.cols + 1;
     for (std::size_t i = 0; i < lp.rows; ++i) {
-        if (w[i] == 0.0) {
-            if (!w_low.empty()) w_low[i] = 0.0;
-            continue;
-        }
+        if (w[i] == 0.0) continue;
         const long double side = static_cast<long double>(w[i] > 0.0 ? lp.row_lower[i] : lp.row_upper[i]);
         const long double term = static_cast<long double>(w[i]) * side;
         bound += term;
@@ -212,44 +240,164 @@ certificate_check dual_bound_of(const lp_view& lp, const double* x, const double
         bound_size += std::fabs(static_cast<double>(low_term));
         ++bound_terms;
     }
-    const reduced_costs reduced = reduced_costs_of(lp, w, sense, w_low);
-    long double objective = sense * static_cast<long double>(lp.offset);
-    double objective_size = std::fabs(lp.offset);
+    const reduced_costs reduced = reduced_costs_of(lp, w, sense, w_low, zero_cost);
     double share_error = 0.0;
-    certificate_check c;
+    std::optional<implied_box> box;
     for (std::size_t j = 0; j < lp.cols; ++j) {
-        if (!std::isfinite(x[j])) return failure(certificate_fault::not_finite, j, x[j]);
-        const double cost = sense * lp.cost[j];
-        const long double own_term = static_cast<long double>(cost) * static_cast<long double>(x[j]);
-        objective += own_term;
-        objective_size += std::fabs(static_cast<double>(own_term));
         const double r = reduced.value[j];
-        const double size = reduced.size[j];
         // A product beyond the range of doubles proves nothing.
-        if (!std::isfinite(r) || !std::isfinite(size) || !std::isfinite(reduced.error[j]))
-            return failure(certificate_fault::not_finite, j, r);
+        if (!std::isfinite(r) || !std::isfinite(reduced.size[j]) || !std::isfinite(reduced.error[j])) {
+            result.fault = certificate_fault::not_finite;
+            result.column = j;
+            result.value = r;
+            return result;
+        }
+        const double sign_bound = std::max(reduced.sign_bound[j], loose_share * reduced.size[j]);
         column_share share;
-        if (!share_of_column(r, reduced.error[j], sign_share * size, lp.lower[j], lp.upper[j], x[j], share)) {
-            c = failure(certificate_fault::open_column_bound, j, sense * r);
-            c.limit = sign_share * size;
-            c.objective = sense * static_cast<double>(objective);
-            return c;
+        share_reading reading = share_of_column(r, reduced.error[j], sign_bound, lp.lower[j], lp.upper[j], share);
+        if (reading == share_reading::undecided && (x != nullptr || loose_share > 0.0)) {
+            // Zero within its round-off on a column open on the side its
+            // sign asks for: charged at the point's value. A Farkas ray has
+            // no point: there only the reading of the doubles alone charges
+            // it at 0, and the strict one proves nothing by it.
+            const double at = x != nullptr ? x[j] : 0.0;
+            result.undecided = true;
+            share.term = static_cast<long double>(r) * static_cast<long double>(at);
+            share.error = reduced.error[j] * std::fabs(at) + c_unit_round_off * std::fabs(r * at);
+            reading = share_reading::bounded;
+        }
+        if (reading != share_reading::bounded) {
+            // The bounds the rows imply, where the column's own are open.
+            if (!box) box = implied_bounds(lp);
+            reading = share_of_column(r, reduced.error[j], sign_bound, box->lower[j], box->upper[j], share);
+        }
+        if (reading != share_reading::bounded) {
+            result.fault = certificate_fault::open_column_bound;
+            result.undecided = reading == share_reading::undecided;
+            result.column = j;
+            result.value = r;
+            return result;
         }
         bound += share.term;
         bound_size += std::fabs(static_cast<double>(share.term));
         share_error += share.error;
     }
-    const double value = static_cast<double>(objective);
     const double unsafe = static_cast<double>(bound);
-    const double safe = unsafe - (share_error + long_sum_round_off(bound_terms, bound_size, unsafe));
+    result.safe = unsafe - (share_error + long_sum_round_off(bound_terms, bound_size, unsafe));
+    return result;
+}
+
+// The multipliers of the minimisation that `y` (+ `y_low`) stand for, in
+// `w` and `w_low`; a multiplier whose sign selects an infinite side is no
+// multiplier of the bound. A multiplier in double length is first taken to
+// its normal form, the rounded sum and its exact error: the sign of the
+// rounded sum is the sign of the exact one (zero only where the exact sum
+// is), so that it selects the side. False (with `c` set) where an entry is
+// no number.
+bool minimisation_multipliers(const lp_view& lp, const double* y, const double* y_low, double sense,
+                              std::vector<double>& w, std::vector<double>& w_low, certificate_check& c) {
+    w.assign(lp.rows, 0.0);
+    w_low.assign(y_low != nullptr ? lp.rows : 0, 0.0);
+    for (std::size_t i = 0; i < lp.rows; ++i) {
+        if (!std::isfinite(y[i])) {
+            c = exact::failed_check(certificate_fault::not_finite, i, y[i]);
+            return false;
+        }
+        double high = y[i];
+        double low = 0.0;
+        if (y_low != nullptr) {
+            if (!std::isfinite(y_low[i])) {
+                c = exact::failed_check(certificate_fault::not_finite, i, y_low[i]);
+                return false;
+            }
+            two_sum(y[i], y_low[i], high, low);
+            if (!std::isfinite(high)) {
+                c = exact::failed_check(certificate_fault::not_finite, i, high);
+                return false;
+            }
+        }
+        const double v = sense * high;
+        if (!std::isfinite(v > 0.0 ? lp.row_lower[i] : lp.row_upper[i])) continue;
+        w[i] = v;
+        if (y_low != nullptr) w_low[i] = sense * low;
+    }
+    return true;
+}
+
+// The dual bound of the multipliers `y` (plus their low part `y_low` where
+// not null), those that are round-off beside the others taken as 0 where
+// `drop_round_off` says so.
+certificate_check dual_bound_of(const lp_view& lp, const double* x, const double* y, const double* y_low,
+                                double tolerance, bool drop_round_off, double loose_share = 0.0) {
+    const double sense = lp.maximize ? -1.0 : 1.0;
+    std::vector<double> w;
+    std::vector<double> w_low;
+    certificate_check c;
+    if (!minimisation_multipliers(lp, y, y_low, sense, w, w_low, c)) return c;
+    if (drop_round_off) {
+        drop_round_off_multipliers(lp, w);
+        for (std::size_t i = 0; i < w_low.size(); ++i)
+            if (w[i] == 0.0) w_low[i] = 0.0;
+    }
+    long double objective = sense * static_cast<long double>(lp.offset);
+    double objective_size = std::fabs(lp.offset);
+    for (std::size_t j = 0; j < lp.cols; ++j) {
+        if (!std::isfinite(x[j])) return exact::failed_check(certificate_fault::not_finite, j, x[j]);
+        const long double own_term = static_cast<long double>(sense * lp.cost[j]) * static_cast<long double>(x[j]);
+        objective += own_term;
+        objective_size += std::fabs(static_cast<double>(own_term));
+    }
+    const double value = static_cast<double>(objective);
+    const lagrangian bound = lagrangian_of(lp, w, w_low, x, sense, false, loose_share);
+    if (bound.fault != certificate_fault::none) {
+        c = exact::failed_check(bound.fault, bound.column, sense * bound.value);
+        c.objective = sense * value;
+        return c;
+    }
     c.objective = sense * value;
-    c.bound = sense * safe;
+    c.bound = sense * bound.safe;
     c.limit =
         std::fabs(tolerance) * std::max(1.0, std::fabs(value)) + long_sum_round_off(lp.cols + 1, objective_size, value);
-    c.value = value - safe;
+    c.value = value - bound.safe;
     c.holds = c.value <= c.limit;
     c.fault = c.holds ? certificate_fault::none : certificate_fault::gap;
     return c;
+}
+
+// The columns whose reduced costs must cancel for a finite bound: those
+// whose reduced cost points to an infinite bound or is within round-off of
+// zero on an open side, and, where `inside`, those strictly inside their
+// bounds at the point x (the basic ones of a vertex).
+std::vector<std::size_t> columns_to_cancel(const lp_view& lp, const std::vector<double>& w,
+                                           const std::vector<double>& w_low, const double* x, bool zero_cost,
+                                           bool inside) {
+    const reduced_costs r = reduced_costs_of(lp, w, lp.maximize ? -1.0 : 1.0, w_low, zero_cost);
+    std::vector<std::size_t> columns;
+    for (std::size_t j = 0; j < lp.cols; ++j) {
+        const bool within = inside && x != nullptr && x[j] != lp.lower[j] && x[j] != lp.upper[j];
+        const double value = r.value[j];
+        const bool open = (value < r.sign_bound[j] && !std::isfinite(lp.upper[j])) ||
+                          (value > -r.sign_bound[j] && !std::isfinite(lp.lower[j]));
+        if (within || open) columns.push_back(j);
+    }
+    return columns;
+}
+
+// check_dual_bound's multipliers refined in double length (in the model's
+// sense, as given); empty where nothing was refined.
+refine::double_length refined_multipliers(const lp_view& lp, const double* x, const double* y, const double* y_low,
+                                          bool inside) {
+    const double sense = lp.maximize ? -1.0 : 1.0;
+    std::vector<double> w;
+    std::vector<double> w_low;
+    certificate_check c;
+    if (!minimisation_multipliers(lp, y, y_low, sense, w, w_low, c)) return {};
+    if (w_low.empty()) w_low.assign(lp.rows, 0.0);
+    const std::vector<std::size_t> columns = columns_to_cancel(lp, w, w_low, x, false, inside);
+    refine::double_length refined = refine::cancel_reduced_costs(lp, w, w_low, columns, false);
+    for (double& v : refined.high) v *= sense;
+    for (double& v : refined.low) v *= sense;
+    return refined;
 }
 
 }  // namespace
@@ -261,13 +409,45 @@ certificate_check check_dual_bound(const lp_view& lp, const double* x, const dou
 
 certificate_check check_dual_bound(const lp_view& lp, const double* x, const double* y, const double* y_low,
                                    double tolerance, double dual_share) {
-    const certificate_check dropped = dual_bound_of(lp, x, y, y_low, tolerance, dual_share, true);
-    if (dropped.holds) return dropped;
+    if (!has_data(lp) || x == nullptr || (lp.rows != 0 && y == nullptr))
+        return exact::failed_check(certificate_fault::size);
+    const certificate_check dropped = dual_bound_of(lp, x, y, y_low, tolerance, true);
+    if (dropped.holds || dropped.fault == certificate_fault::not_finite) return dropped;
     // Costs of 1e-11 beside 1e11 have multipliers a share below
     // c_multiplier_round_off of the largest that are no round-off: the bound
     // of every multiplier as given is as valid, and holds where it holds.
-    const certificate_check given = dual_bound_of(lp, x, y, y_low, tolerance, dual_share, false);
-    return given.holds ? given : dropped;
+    const certificate_check given = dual_bound_of(lp, x, y, y_low, tolerance, false);
+    if (given.holds) return given;
+    // The multipliers refined in double length, where round-off of the
+    // solve that made them leaves reduced costs the bound must read: first
+    // so that the columns inside their bounds cancel too (the basic ones of
+    // a vertex, whose round-off a wide range multiplies), then only those
+    // that ask for an infinite bound.
+    refine::double_length refined;
+    for (const bool inside : {true, false}) {
+        refined = refined_multipliers(lp, x, y, y_low, inside);
+        if (refined.high.empty()) continue;
+        const certificate_check again = dual_bound_of(lp, x, refined.high.data(), refined.low.data(), tolerance, false);
+        if (again.holds) return again;
+    }
+    const double* high = refined.high.empty() ? y : refined.high.data();
+    const double* low = refined.high.empty() ? y_low : refined.low.data();
+    // What the doubles cannot prove, the multipliers may prove in rationals,
+    // repaired where they miss by round-off.
+    const exact::exact_result exact = exact::dual_bound(lp, x, high, low, tolerance);
+    if (exact.decided) return exact.check.holds ? exact.check : dropped;
+    // Beyond the exact check's size: the reading of the doubles alone, at
+    // the share the road keeps its reduced costs to.
+    const double loose_share = std::max(c_large_model_share, std::fabs(dual_share));
+    for (const bool drop : {true, false}) {
+        const certificate_check loose = dual_bound_of(lp, x, y, y_low, tolerance, drop, loose_share);
+        if (loose.holds) return loose;
+    }
+    if (!refined.high.empty()) {
+        const certificate_check loose = dual_bound_of(lp, x, high, low, tolerance, false, loose_share);
+        if (loose.holds) return loose;
+    }
+    return dropped;
 }
 
 std::vector<double> reduced_costs_of_multipliers(const lp_view& lp, const double* y, const double* y_low) {
@@ -277,104 +457,125 @@ std::vector<double> reduced_costs_of_multipliers(const lp_view& lp, const double
     return reduced_costs_of(lp, std::vector<double>(y, y + lp.rows), 1.0, low).value;
 }
 
-certificate_check check_ray(const lp_view& lp, const double* d) {
-    if (!has_data(lp) || d == nullptr) return failure(certificate_fault::size);
-    const double sense = lp.maximize ? -1.0 : 1.0;
+namespace {
+
+// The ray with each entry of the wrong sign on a bounded column that is
+// round-off of the ray's own scale (a few units in the last place of its
+// largest entry, per column) set to 0; false (with `c` set) where an entry
+// is no number or leaves the cone by more.
+bool ray_in_cone(const lp_view& lp, const double* d, std::vector<double>& ray, certificate_check& c) {
     double largest = 0.0;
     for (std::size_t j = 0; j < lp.cols; ++j) {
-        if (!std::isfinite(d[j])) return failure(certificate_fault::not_finite, j, d[j]);
+        if (!std::isfinite(d[j])) {
+            c = exact::failed_check(certificate_fault::not_finite, j, d[j]);
+            return false;
+        }
         largest = std::max(largest, std::fabs(d[j]));
     }
-    const double off_cone = c_certificate_round_off * largest;
-    long double slope = 0.0L;
-    double slope_size = 0.0;
+    const double round_off = c_farkas_ulps * static_cast<double>(lp.cols + 1) * c_unit_round_off * largest;
+    ray.assign(d, d + lp.cols);
     for (std::size_t j = 0; j < lp.cols; ++j) {
-        if ((std::isfinite(lp.lower[j]) && d[j] < -off_cone) || (std::isfinite(lp.upper[j]) && d[j] > off_cone))
-            return failure(certificate_fault::leaves_cone, j, d[j]);
-        const long double term = static_cast<long double>(sense * lp.cost[j]) * static_cast<long double>(d[j]);
-        slope += term;
-        slope_size += std::fabs(static_cast<double>(term));
+        const bool against = (std::isfinite(lp.lower[j]) && d[j] < 0.0) || (std::isfinite(lp.upper[j]) && d[j] > 0.0);
+        if (!against) continue;
+        if (std::fabs(d[j]) > round_off) {
+            c = exact::failed_check(certificate_fault::leaves_cone, j, d[j]);
+            return false;
+        }
+        ray[j] = 0.0;
     }
-    std::vector<long double> activity(lp.rows, 0.0L);
-    std::vector<double> size(lp.rows, 0.0);
+    return true;
+}
+
+// The ray check in doubles: each row's activity and the slope compensated
+// sums, their signs read beyond their own round-off bounds; an activity
+// within its round-off counts as 0.
+certificate_check ray_in_doubles(const lp_view& lp, const std::vector<double>& d) {
+    const double sense = lp.maximize ? -1.0 : 1.0;
+    compensated_sum slope;
+    for (std::size_t j = 0; j < lp.cols; ++j)
+        if (d[j] != 0.0) slope.add_product(sense * lp.cost[j], d[j]);
+    std::vector<compensated_sum> activity(lp.rows);
     lp.cells->visit([&](std::size_t i, std::size_t j, double a) {
-        if (i >= lp.rows || j >= lp.cols) return;
-        const long double term = static_cast<long double>(a) * static_cast<long double>(d[j]);
-        activity[i] += term;
-        size[i] += std::fabs(static_cast<double>(term));
+        if (i < lp.rows && j < lp.cols && d[j] != 0.0) activity[i].add_product(a, d[j]);
     });
     for (std::size_t i = 0; i < lp.rows; ++i) {
-        const double moved = static_cast<double>(activity[i]);
-        const double slack = c_certificate_round_off * size[i];
-        if ((std::isfinite(lp.row_upper[i]) && moved > slack) || (std::isfinite(lp.row_lower[i]) && moved < -slack))
-            return failure(certificate_fault::row_moves, i, moved);
+        const double moved = activity[i].value();
+        const double error = activity[i].sign_bound();
+        if ((std::isfinite(lp.row_upper[i]) && moved > error) || (std::isfinite(lp.row_lower[i]) && moved < -error))
+            return exact::failed_check(certificate_fault::row_moves, i, moved);
     }
     certificate_check c;
-    c.bound = static_cast<double>(slope);
+    c.bound = slope.value();
     c.value = c.bound;
-    c.limit = c_certificate_round_off * slope_size;
-    c.holds = c.bound < 0.0 && -c.bound > c.limit;
+    c.limit = slope.sign_bound();
+    c.holds = c.bound < -c.limit;
     c.fault = c.holds ? certificate_fault::none : certificate_fault::no_descent;
     return c;
 }
 
+}  // namespace
+
+certificate_check check_ray(const lp_view& lp, const double* d) {
+    if (!has_data(lp) || d == nullptr) return exact::failed_check(certificate_fault::size);
+    std::vector<double> ray;
+    certificate_check c;
+    if (!ray_in_cone(lp, d, ray, c)) return c;
+    c = ray_in_doubles(lp, ray);
+    if (c.holds) return c;
+    // A row moved by round-off of the solver's ray, or a slope within the
+    // round-off of its sum: the ray in rationals, repaired where it misses
+    // by round-off.
+    const exact::exact_result exact = exact::ray(lp, ray.data());
+    return exact.decided && exact.check.holds ? exact.check : c;
+}
+
 namespace {
 
-// How far the multipliers `w` prove that w'A x stays above the largest value
-// the rows' sides allow it (> 0: proven), or -infinity. A multiplier whose
-// row is open on the side it needs is no multiplier of the proof.
-double farkas_gap(const lp_view& lp, std::vector<double> w, double sign_share) {
-    for (std::size_t i = 0; i < lp.rows; ++i)
-        if (!std::isfinite(w[i] > 0.0 ? lp.row_upper[i] : lp.row_lower[i])) w[i] = 0.0;
+// How far the multipliers `v` of the minimisation of 0 prove that no point
+// keeps the rows and bounds: their Lagrangian bound, at its safe end (> 0:
+// proven), or -infinity. A multiplier whose row is open on the side it
+// needs is no multiplier of the proof; a coefficient of v'A whose sign is
+// within its round-off on a column open on that side proves nothing.
+double farkas_gap(const lp_view& lp, const double* v, double loose_share) {
+    std::vector<double> w;
+    std::vector<double> w_low;
+    certificate_check c;
+    if (!minimisation_multipliers(lp, v, nullptr, 1.0, w, w_low, c)) return -std::numeric_limits<double>::infinity();
     drop_round_off_multipliers(lp, w);
-    long double side = 0.0L;
-    double side_size = 0.0;
-    std::size_t side_count = 0;
-    for (std::size_t i = 0; i < lp.rows; ++i) {
-        if (w[i] == 0.0) continue;
-        const double bound = w[i] > 0.0 ? lp.row_upper[i] : lp.row_lower[i];
-        const long double term = static_cast<long double>(w[i]) * static_cast<long double>(bound);
-        side += term;
-        side_size += std::fabs(static_cast<double>(term));
-        ++side_count;
-    }
-    // The least of w'A x over the bounds: the same share of each column as
-    // the dual bound takes (a coefficient within round-off of zero on an open
-    // side counts as zero).
-    const column_products products = column_sums(lp, w);
-    long double lowest = 0.0L;
-    double lowest_size = 0.0;
-    double lowest_error = 0.0;
-    for (std::size_t j = 0; j < lp.cols; ++j) {
-        const double alpha = static_cast<double>(products.sum[j]);
-        column_share share;
-        if (!share_of_column(alpha, long_sum_round_off(products.count[j], products.size[j], alpha),
-                             sign_share * products.size[j], lp.lower[j], lp.upper[j], 0.0, share))
-            return -std::numeric_limits<double>::infinity();
-        lowest += share.term;
-        lowest_size += std::fabs(static_cast<double>(share.term));
-        lowest_error += share.error;
-    }
-    const double low = static_cast<double>(lowest);
-    const double high = static_cast<double>(side);
-    return (low - high) - (lowest_error + long_sum_round_off(lp.cols, lowest_size, low) +
-                           long_sum_round_off(side_count, side_size, high));
+    const lagrangian bound = lagrangian_of(lp, w, w_low, nullptr, 1.0, true, loose_share);
+    if (bound.fault == certificate_fault::none) return bound.safe;
+    if (bound.fault != certificate_fault::open_column_bound) return -std::numeric_limits<double>::infinity();
+    // The multipliers refined in double length so that the coefficients
+    // on open sides cancel.
+    w_low.assign(lp.rows, 0.0);
+    const refine::double_length refined =
+        refine::cancel_reduced_costs(lp, w, w_low, columns_to_cancel(lp, w, w_low, nullptr, true, false), true);
+    if (refined.high.empty()) return -std::numeric_limits<double>::infinity();
+    const lagrangian again = lagrangian_of(lp, refined.high, refined.low, nullptr, 1.0, true, loose_share);
+    return again.fault == certificate_fault::none ? again.safe : -std::numeric_limits<double>::infinity();
 }
 
 }  // namespace
 
-certificate_check check_farkas_ray(const lp_view& lp, const double* y, double zero_share) {
-    const double sign_share = std::max(std::fabs(zero_share), c_certificate_round_off);
-    if (!has_data(lp) || y == nullptr || lp.rows == 0) return failure(certificate_fault::size);
+certificate_check check_farkas_ray(const lp_view& lp, const double* y, double /*zero_share*/) {
+    if (!has_data(lp) || y == nullptr || lp.rows == 0) return exact::failed_check(certificate_fault::size);
     std::vector<double> w(y, y + lp.rows);
     for (std::size_t i = 0; i < lp.rows; ++i)
-        if (!std::isfinite(w[i])) return failure(certificate_fault::not_finite, i, w[i]);
+        if (!std::isfinite(w[i])) return exact::failed_check(certificate_fault::not_finite, i, w[i]);
     // y proves it one way round or the other: y'A x above the sides' range
     // everywhere, or below it (-y'A x above).
     std::vector<double> negated(w);
     for (double& v : negated) v = -v;
     certificate_check c;
-    c.value = std::max(farkas_gap(lp, w, sign_share), farkas_gap(lp, negated, sign_share));
+    c.value = std::max(farkas_gap(lp, w.data(), 0.0), farkas_gap(lp, negated.data(), 0.0));
+    c.holds = c.value > 0.0;
+    c.fault = c.holds ? certificate_fault::none : certificate_fault::no_separation;
+    if (c.holds) return c;
+    const exact::exact_result exact = exact::farkas_ray(lp, y);
+    if (exact.decided) return exact.check.holds ? exact.check : c;
+    // Beyond the exact check's size: the reading of the doubles alone.
+    c.value =
+        std::max(farkas_gap(lp, w.data(), c_large_model_share), farkas_gap(lp, negated.data(), c_large_model_share));
     c.holds = c.value > 0.0;
     c.fault = c.holds ? certificate_fault::none : certificate_fault::no_separation;
     return c;

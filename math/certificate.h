@@ -1,33 +1,46 @@
 #pragma once
 // The certificates of an LP's claims, checked on the model's own data (not
 // on a solver's scaled or presolved copy), beside the row rule that judges
-// its points:
+// its points. No check reads a solver's tolerance: each sum is kept in
+// compensated arithmetic with the rigorous bound of its own round-off, and
+// a sign is read wherever the sum lies beyond that bound.
 //
-// - OPTIMUM: row multipliers y give the Lagrangian bound
+// - OPTIMUM (check_dual_bound) proves: no point of the model has an
+//   objective below the point's own by more than the tolerance times
+//   max(1, |objective|). By row multipliers y, the Lagrangian bound
 //       b'y + sum_j min over [l_j, u_j] of (c_j - A_j'y) x_j
-//   (b'y takes each row's side the sign of y_i selects), which no point of
-//   the model goes below. The bound is summed with the bound of its own
-//   round-off and taken at its safe end; the claim holds when the point's
-//   objective lies within the tolerance of it, in the scale of the
-//   objective itself (max(1, |objective|)). A reduced cost of the wrong
-//   sign on a column whose bound on that side is infinite makes the bound
-//   -infinity: no OPTIMUM.
-// - UNBOUNDED: a direction d of the recession cone (d_j >= 0 on a finite
-//   lower bound, <= 0 on a finite upper one; A d = 0 on an equality row,
-//   and on an inequality row on the side that opens) along which the
-//   objective falls; with a feasible point (the row rule's business) the
-//   objective has no lower end.
-// - INFEASIBLE: a Farkas ray, row multipliers y such that no x within its
-//   bounds brings y'A x into the range of y' over the rows' sides.
+//   (b'y takes each row's side the sign of y_i selects) lies below every
+//   point of the model; it is summed with the bound of its own round-off
+//   and taken at its safe end. A reduced cost whose sign is proven toward
+//   an infinite bound makes it -infinity; one within the round-off bound of
+//   its own sum on a column open on that side is charged at the point's
+//   value (its sign is not read: the rounding of the multipliers).
+// - UNBOUNDED (check_ray) proves, with a feasible point (the row rule's
+//   business): the objective has no lower end along d. d lies in the
+//   recession cone (d_j >= 0 on a finite lower bound, <= 0 on a finite
+//   upper one: an entry of the wrong sign within round-off of the ray's own
+//   scale is read as 0, never more; no row's activity along d goes beyond
+//   its round-off toward a finite side) and the slope c'd is negative
+//   beyond the round-off of its sum.
+// - INFEASIBLE (check_farkas_ray) proves: no point keeps the rows and
+//   bounds. The row multipliers y (or -y) separate y'A x over the columns'
+//   bounds from the range of y' over the rows' sides by more than the
+//   round-off of the two sums; a coefficient of y'A whose sign is within
+//   its round-off on a column open on that side proves nothing.
+//
+// Where the doubles prove no claim, each check is decided again in
+// rational arithmetic on the numbers given (math/certificate_exact.h): a
+// proof of those numbers on the model as read, with an exact repair of
+// multipliers or rays that miss by round-off (a reduced cost of 1e-20 on a
+// free column, a row the ray moves by 1e-17). It runs only on models of at
+// most c_exact_check_cells cells and c_exact_check_lines rows plus
+// columns, so that on netlib its cost stays in the noise; on larger models
+// the dual bound and the Farkas ray read a sign within c_large_model_share
+// of its terms as round-off (see there), the ray check reads none.
 //
 // Minimising and maximising are one: a maximisation is read as the
 // minimisation of -c'x - offset with multipliers -y (the multipliers a
 // solver reports for a maximisation keep c - A'y as its reduced costs).
-//
-// A solver's multipliers and directions carry the round-off of its own
-// arithmetic: a share c_certificate_round_off of the sum of the |terms| of
-// a reduced cost, a row's activity along a ray or a slope is taken as zero.
-// That share is the one round-off bound of every check of a direction.
 //
 //   zb::math::lp_view lp = ...;   // the model's arrays and a walker of its cells
 //   zb::math::certificate_check c = zb::math::check_dual_bound(lp, x, y, 1e-6);
@@ -41,10 +54,24 @@
 
 namespace zb::math {
 
-// The share of a sum of |terms| within which a reduced cost, a row's
-// activity along a ray, a ray's entry off its cone or a slope counts as
-// zero: the round-off a solver's multipliers and directions carry.
+// A share of a sum of |terms| that the checks below once read as zero.
+// They read none now (each compares a sum with the rigorous bound of its
+// own round-off); the constant stays for callers that choose directions by
+// it before handing them to check_ray.
 constexpr double c_certificate_round_off = 1e-9;
+
+// The most cells of the matrix, and the most rows plus columns, of a model
+// whose certificate is decided in rational arithmetic where the doubles
+// prove nothing. Past them (every netlib LP but the smallest dozen), a
+// multiplier refined in double length proves what it proves; where it does
+// not, the reading of the doubles alone stands: a sign within
+// c_large_model_share of its terms (for the dual bound: or the road's dual
+// tolerance) is not read (charged at the point, a Farkas coefficient at
+// 0), the rounding of a solver's multipliers that only the solver can
+// refine away.
+constexpr std::size_t c_exact_check_cells = 2000;
+constexpr std::size_t c_exact_check_lines = 500;
+constexpr double c_large_model_share = 1e-9;
 
 // The share of the largest row's terms |y_i a_ij| below which a row's
 // multiplier is the round-off of the solve that made the multipliers (a
@@ -125,12 +152,13 @@ struct certificate_check {
 // round-off beside those of the others; where that bound fails, the bound of
 // the multipliers as given (a cost of 1e-11 beside one of 1e11 has a
 // multiplier of that share that is no round-off) holds in its place when it
-// holds. A reduced cost within round-off of zero
-// on a column with an infinite bound is charged at the point's value; a
-// solver that keeps its reduced costs to a dual feasibility tolerance names
-// it as `dual_share`, the share of a reduced cost's terms (|c_j| + sum
-// |a_ij y_i|) within which its sign is not read (never below the round-off
-// share).
+// holds, and where neither holds, the multipliers as given in rational
+// arithmetic. A reduced cost within the round-off bound of its own
+// compensated sum on a column with an infinite bound is charged at the
+// point's value. `dual_share`, the share of a reduced cost's terms a
+// solver keeps its sign to, proves nothing on a model the rational check
+// reaches; beyond that size it widens the reading of the doubles alone
+// (never below c_large_model_share).
 certificate_check check_dual_bound(const lp_view& lp, const double* x, const double* y, double tolerance,
                                    double dual_share = c_certificate_round_off);
 
@@ -153,19 +181,22 @@ certificate_check check_dual_bound(const lp_view& lp, const double* x, const dou
 std::vector<double> reduced_costs_of_multipliers(const lp_view& lp, const double* y, const double* y_low = nullptr);
 
 // UNBOUNDED: whether `d` (`lp.cols` entries) is a direction of the
-// recession cone along which the objective falls, each row and entry
-// within the round-off share of its terms.
+// recession cone along which the objective falls: each row's activity and
+// the slope read beyond the round-off bound of their compensated sums, an
+// entry of the wrong sign on a bounded column at most a few units in the
+// last place of the ray's largest entry (and then read as 0); where the
+// doubles prove nothing, the ray in rational arithmetic.
 certificate_check check_ray(const lp_view& lp, const double* d);
 
 // INFEASIBLE: whether the multipliers `y` (`lp.rows` entries), or -y, prove
 // that no point keeps the rows and bounds: y'A x stays above every value
 // the rows' sides allow it over the columns' bounds. Any multipliers prove
 // it where the inequality holds, so the gap must exceed only the bound of
-// the check's own round-off (a few units in the last place of each term,
-// times their number); a multiplier whose row is open on the side it needs
-// is taken as 0, and a coefficient of y'A within `zero_share` of its terms
-// (never below the round-off share; a solver names the share its own
-// multipliers keep, as for the dual bound) as zero.
+// the check's own round-off; a multiplier whose row is open on the side it
+// needs is taken as 0, and a coefficient of y'A must have its sign beyond
+// its round-off wherever it acts on an open side. Where the doubles prove
+// nothing, y in rational arithmetic. `zero_share` is read no more; it stays
+// for the callers that pass it.
 certificate_check check_farkas_ray(const lp_view& lp, const double* y, double zero_share = c_certificate_round_off);
 
 // INFEASIBLE by an exact argument, no multipliers needed: a column whose

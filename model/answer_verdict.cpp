@@ -79,6 +79,8 @@ std::string certificate_fault_of(const lp_model& model, zb::result_status status
         if (certificate.row_duals.size() != rows || x.size() != cols) return "no row duals for every row were given";
         const std::vector<double>& low = certificate.row_duals_low;
         if (!low.empty() && low.size() != rows) return "the row duals' low part has no entry for every row";
+        // The road's dual tolerance is read only beyond the size of the
+        // rational check, where the doubles alone decide.
         const zb::math::certificate_check c = zb::math::check_dual_bound(
             data.view(), x.get_data(), certificate.row_duals.data(), low.empty() ? nullptr : low.data(),
             claim.optimality_tolerance, claim.dual_tolerance);
@@ -108,8 +110,7 @@ std::string certificate_fault_of(const lp_model& model, zb::result_status status
         // prove it without multipliers.
         if (zb::math::check_exact_infeasibility(data.view(), claim.lp_tolerance).holds) return std::string();
         if (certificate.farkas.size() != rows || rows == 0) return "no Farkas ray was given";
-        const zb::math::certificate_check c =
-            zb::math::check_farkas_ray(data.view(), certificate.farkas.data(), claim.dual_tolerance);
+        const zb::math::certificate_check c = zb::math::check_farkas_ray(data.view(), certificate.farkas.data());
         if (c.holds) return std::string();
         failed = c;
         return describe_certificate(c, model, status);

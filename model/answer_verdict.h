@@ -34,9 +34,9 @@ struct answer_claim {
     // How far an LP optimum's objective may lie from the dual bound of its
     // row duals, in the scale of the objective.
     double optimality_tolerance = 1e-6;
-    // The share of a reduced cost's terms (or of a Farkas ray's y'A_j) within
-    // which the road keeps its sign (its dual feasibility tolerance,
-    // relative).
+    // The road's dual feasibility tolerance (relative). It proves nothing on
+    // a model the rational check reaches; beyond that size the dual bound
+    // reads a reduced cost within this share of its terms as round-off.
     double dual_tolerance = 1e-6;
 };
 

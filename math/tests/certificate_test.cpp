@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -113,7 +114,10 @@ struct bound_case {
 TEST(certificate, an_optimum_holds_by_the_dual_bound_of_its_row_multipliers) {
     const std::vector<bound_case> cases = {
         {"cover at its optimum", &cover, {1, 1}, {1}, true, certificate_fault::none, 2},
-        {"cover, multipliers of half the bound", &cover, {2, 0}, {0.5}, false, certificate_fault::gap, 1},
+        // x0 inside its bounds asks for a reduced cost of 0: the multiplier
+        // is refined from 0.5 to 1, which proves (2, 0) and not (3, 0).
+        {"cover, multipliers of half the bound, refined", &cover, {2, 0}, {0.5}, true, certificate_fault::none, 2},
+        {"cover, a point above the optimum", &cover, {3, 0}, {0.5}, false, certificate_fault::gap, 1},
         // A reduced cost of 1e-9 over a range of 1e10 is 10 in the objective:
         // the point at 20.5 is 10 above every bound, the one at 10.5 holds.
         {"wide range, 20.5 claimed", &wide, {2e10, 2e10 - 0.5}, {1}, false, certificate_fault::gap, 10.5},
@@ -151,14 +155,16 @@ TEST(certificate, an_optimum_holds_by_the_dual_bound_of_its_row_multipliers) {
          true,
          certificate_fault::none,
          2},
-        // Neither reading bounds it: the fault is the one with the round-off dropped.
-        {"a wrong multiplier beside a huge one",
+        // Neither reading bounds it in doubles (x1's reduced cost 1e-11 asks
+        // for its infinite bound); in rationals the two multipliers are
+        // moved by 1e-11 so that both reduced costs are exactly 0.
+        {"a wrong multiplier beside a huge one, repaired exactly",
          &tiny_beside_huge,
          {1, 1},
          {1e11 - 1e-11, 2e-11},
-         false,
-         certificate_fault::open_column_bound,
-         0},
+         true,
+         certificate_fault::none,
+         1e11 - 1e-11},
         {"multipliers that cancel a cost exactly over a range of 1e9",
          &cancelling,
          {-4, 0},
@@ -167,14 +173,15 @@ TEST(certificate, an_optimum_holds_by_the_dual_bound_of_its_row_multipliers) {
          certificate_fault::none,
          9.4e-9},
         // The same multipliers off by a few units in the last place leave x1
-        // a reduced cost of 3.4e-10, 0.34 over its range: the bound falls short.
-        {"multipliers a few units off over a range of 1e9",
+        // a reduced cost of 3.4e-10, 0.34 over its range; refined in double
+        // length (x1 = 0 lies inside its bounds) they cancel it.
+        {"multipliers a few units off over a range of 1e9, refined",
          &cancelling,
          {-4, 0},
          {0, -4000000.0000000023, 3.9999999999999991},
-         false,
-         certificate_fault::gap,
-         -0.336228785},
+         true,
+         certificate_fault::none,
+         9.4e-9},
         {"big-M rows and a small multiplier beside them",
          &big_m,
          {1e6 * (1 - 8.3079e-7), 1 - 8.3079e-7, 830.79, 8.3079e-7},
@@ -239,17 +246,18 @@ const double third_low = std::fma(-3.0, third_high, 1.0) / 3.0;
 
 TEST(certificate, multipliers_in_double_length_prove_what_doubles_cannot) {
     const std::vector<double> x = {third_high};
+    // The check refines a multiplier in doubles to double length itself
+    // where the point's column lies inside its bounds.
     const zb::math::certificate_check single = zb::math::check_dual_bound(a_third.view(), x.data(), &third_high, 1e-6);
-    EXPECT_FALSE(single.holds);
-    EXPECT_EQ(single.fault, certificate_fault::gap);
+    EXPECT_TRUE(single.holds);
     const zb::math::certificate_check doubled =
         zb::math::check_dual_bound(a_third.view(), x.data(), &third_high, &third_low, 1e-6);
     EXPECT_TRUE(doubled.holds);
     EXPECT_NEAR(doubled.bound, 1.0 / 3.0, 1e-15);
-    // No low part is today's check; one that is no number proves nothing.
+    // No low part is the check of doubles; one that is no number proves nothing.
     const zb::math::certificate_check none =
         zb::math::check_dual_bound(a_third.view(), x.data(), &third_high, nullptr, 1e-6);
-    EXPECT_EQ(none.fault, certificate_fault::gap);
+    EXPECT_TRUE(none.holds);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     EXPECT_EQ(zb::math::check_dual_bound(a_third.view(), x.data(), &third_high, &nan, 1e-6).fault,
               certificate_fault::not_finite);
@@ -344,7 +352,10 @@ TEST(certificate, an_unbounded_claim_holds_by_a_falling_ray_of_the_recession_con
         // A cost of 3.6e-8 falls along -z as surely as a cost of 1.
         {"tiny cost on a free column", &tiny_cost, {0, -1}, true, certificate_fault::none},
         {"equality row kept", &equality, {1, 1}, true, certificate_fault::none},
-        {"equality row moved", &equality, {1, 0.5}, false, certificate_fault::row_moves},
+        // A ray of the equality that misses it is moved onto it exactly:
+        // (0.5, 0.5); one whose only entry the row cancels is no ray.
+        {"equality row moved, repaired", &equality, {1, 0.5}, true, certificate_fault::none},
+        {"equality row moved by the only entry", &equality, {1, 0}, false, certificate_fault::row_moves},
         {"inequality row opens", &above, {1, 0}, true, certificate_fault::none},
         {"maximisation", &maximum, {1, 1}, true, certificate_fault::none},
         {"round-off off the cone and the row", &open_ray, {1, 1 - 1e-12}, true, certificate_fault::none},
@@ -386,6 +397,166 @@ TEST(certificate, an_infeasible_claim_holds_by_a_farkas_ray) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(zb::math::check_farkas_ray(c.lp->view(), c.y.data()).holds, c.holds);
     }
+}
+
+// The models on which a looser reading of a certificate claims wrongly or
+// refuses a right claim: a solver's tolerance taken as proof, a fixed share
+// of a sum's terms taken as its round-off, a sign the doubles cannot decide.
+//
+// max x - 0.9999999 y  s.t.  x - y <= 1,  y - x <= 1,  x, y >= 0: unbounded
+// along (1, 1), by 1e-7 per unit.
+const small_lp gain_1e7 =
+    make_lp({{1, -1}, {-1, 1}}, {1, -0.9999999}, {0, 0}, {kNoLimit, kNoLimit}, {-kNoLimit, -kNoLimit}, {1, 1}, 0, true);
+// min -1e6 x + 999999.9998 y  s.t. the same rows: unbounded along (1, 1),
+// by 2e-10 of the terms of its slope.
+const small_lp gain_2e10 =
+    make_lp({{1, -1}, {-1, 1}}, {-1e6, 999999.9998}, {0, 0}, {kNoLimit, kNoLimit}, {-kNoLimit, -kNoLimit}, {1, 1});
+// min -1e-12 f - 1e6 x  s.t.  -5 <= f - g,  f - g <= 5,  g + 1e-6 x <= 50;
+// f, g free, x in [0, 1e10]: optimum -1e16 + 9.945e-9 at (-9945, -9950, 1e10).
+const small_lp tiny_cost_pair =
+    make_lp({{1, -1, 0}, {1, -1, 0}, {0, 1, 1e-6}}, {-1e-12, 0, -1e6}, {-kNoLimit, -kNoLimit, 0},
+            {kNoLimit, kNoLimit, 1e10}, {-5, -kNoLimit, -kNoLimit}, {kNoLimit, 5, 50});
+// min -1e6 x  s.t.  x + 1e-9 f <= 100,  -5 <= f - g <= 5;  x in [0, 1e10],
+// f, g free: optimum -1e16; (1e-9, -1, -1) moves the bounded x.
+const small_lp bounded_not_a_ray = make_lp({{1, 1e-9, 0}, {0, 1, -1}}, {-1e6, 0, 0}, {0, -kNoLimit, -kNoLimit},
+                                           {1e10, kNoLimit, kNoLimit}, {-kNoLimit, -5}, {100, 5});
+// min -x - y  s.t.  x + y <= 2,  x, y >= 0: optimum -2.
+const small_lp capped_pair = make_lp({{1, 1}}, {-1, -1}, {0, 0}, {kNoLimit, kNoLimit}, {-kNoLimit}, {2});
+// min -x  s.t.  x - 3 y = 0,  x, y >= 0: unbounded along (3, 1); the ray
+// (1, fl(1/3)) a solver hands moves the row by 2^-54.
+const small_lp a_third_ray = make_lp({{1, -3}}, {-1, 0}, {0, 0}, {kNoLimit, kNoLimit}, {0}, {0});
+// min -x  s.t.  x - y <= 1;  x, y >= 0, z >= 0 in no row.
+const small_lp open_ray_beside_z =
+    make_lp({{1, -1, 0}}, {-1, 0, 0}, {0, 0, 0}, {kNoLimit, kNoLimit, kNoLimit}, {-kNoLimit}, {1});
+// x1 - 1e4 x0 >= 1,  x2 - 1e4 x1 >= 0,  x3 - 1e4 x2 >= 0,  1e-8 x3 <= 0.5,
+// x >= 0: infeasible (x3 >= 1e8); the multipliers (1, 1e-4, 1e-8, -1) leave
+// x2 a coefficient of 2.7e-21 toward its infinite bound.
+const small_lp farkas_chain =
+    make_lp({{-1e4, 1, 0, 0}, {0, -1e4, 1, 0}, {0, 0, -1e4, 1}, {0, 0, 0, 1e-8}}, {0, 0, 0, 0}, {0, 0, 0, 0},
+            {kNoLimit, kNoLimit, kNoLimit, kNoLimit}, {1, 0, 0, -kNoLimit}, {kNoLimit, kNoLimit, kNoLimit, 0.5});
+// Three rows through the one feasible point (-1, 1), both columns free:
+// (1, 7, 4) cancels A exactly and leaves the sides at 0, which proves
+// nothing; 1e-10 more on the last row moves A'y by (-0.3, -0.1).
+const small_lp single_point =
+    make_lp({{-2e9, -3e9}, {2e9, 1e9}, {-3e9, -1e9}}, {0, -2998000000}, {-kNoLimit, -kNoLimit}, {kNoLimit, kNoLimit},
+            {-1e9, -1e9, 2e9}, {kNoLimit, kNoLimit, kNoLimit});
+
+TEST(certificate, no_tolerance_is_read_as_proof) {
+    const auto dual = [](const small_lp& lp, const std::vector<double>& x, const std::vector<double>& y, bool& holds) {
+        // A solver's dual tolerance of 1e-6 passed as the share changes nothing.
+        const zb::math::certificate_check c = zb::math::check_dual_bound(lp.view(), x.data(), y.data(), 1e-6, 1e-6);
+        holds = c.holds;
+        return c.fault;
+    };
+    const auto ray = [](const small_lp& lp, const std::vector<double>& d, bool& holds) {
+        const zb::math::certificate_check c = zb::math::check_ray(lp.view(), d.data());
+        holds = c.holds;
+        return c.fault;
+    };
+    const auto farkas = [](const small_lp& lp, const std::vector<double>& y, bool& holds) {
+        const zb::math::certificate_check c = zb::math::check_farkas_ray(lp.view(), y.data(), 1e-6);
+        holds = c.holds;
+        return c.fault;
+    };
+    struct run {
+        const char* name;
+        std::function<certificate_fault(bool&)> check;
+        bool holds;
+        certificate_fault fault;
+    };
+    const std::vector<run> runs = {
+        // A reduced cost of 1e-7 toward y's infinite bound is no round-off.
+        {"optimum claimed on a ray of gain 1e-7",
+         [&](bool& h) {
+             return dual(gain_1e7, {1, 0}, {1, 0}, h);
+         },
+         false, certificate_fault::open_column_bound},
+        // f's cost -1e-12 is left by multipliers 0 on a free column; in
+        // rationals the multipliers of the rows of f and g take it up.
+        {"tiny cost on a free pair, multipliers 0",
+         [&](bool& h) {
+             return dual(tiny_cost_pair, {-9945, -9950, 1e10}, {0, 0, 0}, h);
+         },
+         true, certificate_fault::none},
+        // Both reduced costs -2^-40 ask for infinite upper bounds; the row
+        // caps x and y at 2, which bounds them by 2^-39 each.
+        {"reduced costs toward bounds a row implies",
+         [&](bool& h) {
+             return dual(capped_pair, {2, 0}, {-1 + 0x1p-40}, h);
+         },
+         true, certificate_fault::none},
+        {"ray of gain 1e-7 per unit",
+         [&](bool& h) {
+             return ray(gain_1e7, {1, 1}, h);
+         },
+         true, certificate_fault::none},
+        {"ray of gain 2e-10 of its terms",
+         [&](bool& h) {
+             return ray(gain_2e10, {1, 1}, h);
+         },
+         true, certificate_fault::none},
+        {"ray moving a bounded column by 1e-9 of its largest entry",
+         [&](bool& h) {
+             return ray(bounded_not_a_ray, {1e-9, -1, -1}, h);
+         },
+         false, certificate_fault::leaves_cone},
+        // An entry of -1e-17 on z >= 0 is round-off of the ray's scale: read as 0.
+        {"entry off the cone by round-off",
+         [&](bool& h) {
+             return ray(open_ray_beside_z, {1, 1, -1e-17}, h);
+         },
+         true, certificate_fault::none},
+        {"row moved by 2^-54, repaired exactly",
+         [&](bool& h) {
+             return ray(a_third_ray, {1, 1.0 / 3.0}, h);
+         },
+         true, certificate_fault::none},
+        {"row moved by 1e-6 of the ray",
+         [&](bool& h) {
+             return ray(a_third_ray, {1, 0.333333}, h);
+         },
+         true, certificate_fault::none},
+        {"Farkas ray over 1e8",
+         [&](bool& h) {
+             return farkas(farkas_chain, {1, 1e-4, 1e-8, -1}, h);
+         },
+         true, certificate_fault::none},
+        {"Farkas ray over 1e8, negated",
+         [&](bool& h) {
+             return farkas(farkas_chain, {-1, -1e-4, -1e-8, 1}, h);
+         },
+         true, certificate_fault::none},
+        {"Farkas ray of a single feasible point",
+         [&](bool& h) {
+             return farkas(single_point, {1, 7, 4 + 1e-10}, h);
+         },
+         false, certificate_fault::no_separation},
+        {"exact combination of a single feasible point",
+         [&](bool& h) {
+             return farkas(single_point, {1, 7, 4}, h);
+         },
+         false, certificate_fault::no_separation},
+    };
+    for (const run& r : runs) {
+        SCOPED_TRACE(r.name);
+        bool holds = !r.holds;
+        EXPECT_EQ(r.check(holds), r.fault);
+        EXPECT_EQ(holds, r.holds);
+    }
+}
+
+TEST(certificate, the_optimum_repaired_exactly_is_the_exact_optimum) {
+    // The bound found for the tiny-cost pair lies at the exact optimum
+    // -1e16 + 9.945e-9 (as doubles: -1e16), never above it; the point is
+    // within 1e-15 of it (g = -9950 is 5e-13 off the vertex).
+    const std::vector<double> x = {-9945, -9950, 1e10};
+    const std::vector<double> y = {0, 0, 0};
+    const zb::math::certificate_check c = zb::math::check_dual_bound(tiny_cost_pair.view(), x.data(), y.data(), 1e-15);
+    EXPECT_TRUE(c.holds);
+    EXPECT_EQ(c.bound, -1e16);
+    // The point one unit off x's bound is 1e6 above it: no tolerance of 0 lets it pass.
+    const std::vector<double> off = {-9945, -9950, 1e10 - 1};
+    EXPECT_FALSE(zb::math::check_dual_bound(tiny_cost_pair.view(), off.data(), y.data(), 1e-12).holds);
 }
 
 TEST(certificate, an_infeasible_claim_holds_by_an_exact_argument_without_multipliers) {

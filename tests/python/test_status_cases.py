@@ -227,11 +227,11 @@ def test_netlibs_infeasible_lps_are_infeasible_on_every_road_with_presolve(tmp_p
 @pytest.mark.parametrize("name, road, answer", [
     ("lp-infeasible/netlib_qual", "ipm", INFEASIBLE),
     ("lp-infeasible/netlib_qual", "pdlp", INFEASIBLE),
-    ("lp/netlib_blend", "pdlp", OPTIMUM),
+    ("lp/netlib_capri", "pdlp", OPTIMUM),
 ])
 def test_a_solve_again_after_a_failed_certificate_keeps_to_the_time_limit(tmp_path, name, road, answer):
     """The claim of the first solve fails its certificate (no Farkas ray
-    from the interior point or first-order method; blend's first-order
+    from the interior point or first-order method; capri's first-order
     optimum misses its dual bound) and the model is solved again: within
     what is left of the run's one time limit, not a limit of its own."""
     model = tmp_path / f"{name.rsplit('/', 1)[1]}.mps"

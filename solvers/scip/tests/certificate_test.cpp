@@ -217,9 +217,10 @@ TEST(scip_certificate, a_proof_that_fails_is_solved_again_then_unknown) {
 }
 
 // z's cost beside x's differs from it by 5e-8, z in [0, inf): the library's
-// own duals of the optimum z = x = 10 leave z a reduced cost of the wrong
-// sign and prove no bound; the LP solved on from its final basis at the
-// tighter tolerance gives duals that do, without a solve from the start.
+// own duals of the optimum z = x = 1000 leave z a reduced cost of the wrong
+// sign and prove no bound (the point 0 is 5e-5 above the optimum, beyond
+// the tolerance); the LP solved on from its final basis at the tighter
+// tolerance gives duals that do, without a solve from the start.
 TEST(scip_certificate, an_optimum_without_a_dual_bound_is_solved_on_warm) {
     SCIP_LIBRARY_OR_SKIP();
     for (const char* own_reader : {"true", "false"}) {
@@ -228,15 +229,15 @@ TEST(scip_certificate, an_optimum_without_a_dual_bound_is_solved_on_warm) {
         certified_run run(env, {{"scip.use_zb_reader", own_reader}});
         ASSERT_TRUE(run.ready);
         run.impl.set_lp_file_name(env.file(
-            "model.lp", "Minimize\n obj: x - 1.00000005 z\nSubject To\n r1: z - x <= 0\n r2: x + s <= 10\nEnd\n"));
+            "model.lp", "Minimize\n obj: x - 1.00000005 z\nSubject To\n r1: z - x <= 0\n r2: x + s <= 1000\nEnd\n"));
         EXPECT_EQ(run.impl.app_main(), c_optimum);
         const zb::lp::lp_model& model = *run.impl.get_lp_model();
         EXPECT_TRUE(model.get_solution_info().certified);
         EXPECT_TRUE(env.logged_part("fails its certificate: column <z>"));
         EXPECT_TRUE(env.logged_part("the LP is solved on from the library's final basis"));
         EXPECT_FALSE(env.logged_part("the LP is solved again"));
-        EXPECT_NEAR(model.get_solution().get_objective_value(), -5e-7, 1e-12);
-        EXPECT_NEAR(model.get_solution_x(1), 10.0, 1e-9);
+        EXPECT_NEAR(model.get_solution().get_objective_value(), -5e-5, 1e-10);
+        EXPECT_NEAR(model.get_solution_x(1), 1000.0, 1e-7);
     }
 }
 

@@ -29,7 +29,7 @@ TEST(farkas_ray, confirms_only_a_gap_beyond_the_round_off_of_its_terms) {
     const tiny_lp tiny{false, {{0, 1}}, {{2e-7, inf, {{0, 1e-7}}}}};
     // 1e6 a - 1e6 b + x <= 0 with a = b = 3 and x in [0, 1]: feasible (x = 0);
     // with x >= 1e-3 infeasible, with x >= 1e-12 by less than the round-off
-    // of terms of 3e6 (no proof).
+    // of terms of 3e6, which the doubles cannot prove and rationals do.
     const tiny_lp cancelling{false, {{3, 3}, {3, 3}, {0, 1}}, {{-inf, 0, {{0, 1e6}, {1, -1e6}, {2, 1}}}}};
     const tiny_lp cancelling_off{false, {{3, 3}, {3, 3}, {1e-3, 1}}, {{-inf, 0, {{0, 1e6}, {1, -1e6}, {2, 1}}}}};
     const tiny_lp cancelling_near{false, {{3, 3}, {3, 3}, {1e-12, 1}}, {{-inf, 0, {{0, 1e6}, {1, -1e6}, {2, 1}}}}};
@@ -46,7 +46,7 @@ TEST(farkas_ray, confirms_only_a_gap_beyond_the_round_off_of_its_terms) {
         {"the same ray times 1e-9", &tiny, {1e-9}, true},
         {"cancelling terms at a point that holds", &cancelling, {1}, false},
         {"cancelling terms with a gap beyond their round-off", &cancelling_off, {1}, true},
-        {"cancelling terms with a gap within it", &cancelling_near, {1}, false},
+        {"cancelling terms with a gap within it, proven exactly", &cancelling_near, {1}, true},
         {"a ray of the wrong length", &apart, {1}, false},
         {"a ray with a NaN", &apart, {1, nan}, false},
         {"an empty ray", &apart, {}, false},
