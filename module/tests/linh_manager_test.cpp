@@ -734,7 +734,9 @@ TEST_F(linh_manager_test, no_road_lets_a_mip_answer_out_that_fails_the_point_che
                 EXPECT_TRUE(faults.empty());
                 continue;
             }
-            if (road.repaired) EXPECT_FALSE(m_log.lines_with("fails its point check: solving again").empty());
+            if (road.repaired) {
+                EXPECT_FALSE(m_log.lines_with("fails its point check: solving again").empty());
+            }
             ASSERT_EQ(faults.size(), 1u);
             EXPECT_EQ(faults.front().find(road.line), 0u) << faults.front();
             EXPECT_NE(faults.front().find("row <c1> (0) has the activity 0, below its left side 0.3 by 0.3 (tolerance "
