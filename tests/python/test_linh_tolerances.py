@@ -1,7 +1,8 @@
 """LINH's tolerance keys: every value a key takes gives an answer. Where a
 loose tolerance lets a point through that fails the answer check, or a claim
 LINH's own check drops, the model is solved again at LINH's default
-tolerances; a road that still ends without an answer says what to try."""
+tolerances; an interior-point or first-order solve that still ends without
+an answer is solved by the simplex."""
 
 from __future__ import annotations
 
@@ -9,6 +10,7 @@ import gzip
 
 import pytest
 
+from case_files import case_file
 from cli_helpers import velmar
 from corpus_helpers import corpus_file, qp_reference_of
 
@@ -22,7 +24,7 @@ MODELS = ["netlib_adlittle", "netlib_blend", "netlib_sc105"]
 def unpacked(tmp_path_factory):
     """A folder with the corpus LPs unpacked (the command reads no gzip)."""
     folder = tmp_path_factory.mktemp("netlib")
-    for name in [*MODELS, "netlib_bore3d"]:
+    for name in {*MODELS, *(case.values[0] for case in NO_ANSWER if case.values[2] is None)}:
         (folder / f"{name}.mps").write_bytes(gzip.decompress(corpus_file(f"lp/{name}.mps.gz").read_bytes()))
     return folder
 
@@ -50,12 +52,33 @@ def test_a_loose_tolerance_gives_the_optimum(unpacked, name, keys):
         qp_reference_of(f"lp/{name}.mps.gz"), rel=1e-6)
 
 
-def test_a_first_order_solve_without_an_answer_names_the_simplex(unpacked):
-    # PDLP's point of this LP fails LINH's own check at the default
-    # tolerances: no answer, and the user is told what to try.
-    done = velmar(["-lp=netlib_bore3d.mps", *QUIET, "-linh.solver=pdlp"], unpacked)
-    assert done.stdout.splitlines()[0] == "outcome: UNKNOWN (0)"
-    assert ("velmar: LINH: the pdlp solve ends without an answer (the log says why); -linh.solver=simplex solves the "
-            "LP by the simplex") in done.stderr.splitlines()
-    again = velmar(["-lp=netlib_bore3d.mps", *QUIET, "-linh.solver=simplex"], unpacked)
-    assert again.stdout.splitlines()[0] == "outcome: OPTIMUM (30)"
+# LPs whose interior-point or first-order solve ends without an answer, at
+# LINH's default tolerances too: the simplex solves them. (model, keys,
+# optimum); a corpus LP's optimum is the manifest's.
+NO_ANSWER = [
+    pytest.param("netlib_bore3d", ["-linh.solver=pdlp"], None, id="bore3d-pdlp"),
+    pytest.param("netlib_bore3d", ["-linh.solver=pdlp", "-linh.kkt_tolerance=0.9"], None, id="bore3d-pdlp-loose"),
+    pytest.param("netlib_share1b", ["-linh.solver=pdlp"], None, id="share1b-pdlp"),
+    pytest.param("netlib_share1b", ["-linh.solver=pdlp", "-linh.kkt_tolerance=0.9"], None, id="share1b-pdlp-loose"),
+    # The interior point's duals miss the objective by 83 %.
+    pytest.param("lp_reduced_cost_over_wide_range.lp", ["-linh.solver=ipm", "-linh.run_crossover=false"], 10.5,
+                 id="wide-range-ipm-without-crossover"),
+]
+
+
+@pytest.mark.parametrize(("name", "keys", "optimum"), NO_ANSWER)
+def test_a_road_without_an_answer_is_solved_by_the_simplex(unpacked, name, keys, optimum):
+    model = f"{name}.mps" if optimum is None else str(case_file(name))
+    done = velmar([f"-lp={model}", *QUIET, *keys], unpacked)
+    assert done.returncode == 0, done.stderr
+    outcome, objective = done.stdout.splitlines()[:2]
+    assert outcome == "outcome: OPTIMUM (30)", done.stderr
+    expected = qp_reference_of(f"lp/{name}.mps.gz") if optimum is None else optimum
+    assert float(objective.removeprefix("objective: ")) == pytest.approx(expected, rel=1e-6)
+    assert "-linh.solver=simplex" not in done.stderr
+
+
+def test_a_tiny_time_limit_stops_the_first_order_road(unpacked):
+    # Its solve ends at the limit: TIMEOUT, not a simplex solve past it.
+    done = velmar(["-lp=netlib_share1b.mps", *QUIET, "-linh.solver=pdlp", "-linh.time_limit=0.01"], unpacked)
+    assert done.stdout.splitlines()[0] == "outcome: TIMEOUT (102)", done.stderr

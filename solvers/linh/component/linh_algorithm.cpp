@@ -586,7 +586,9 @@ bool linh_algorithm_impl::solve_direct() {
         stopwatch so_far = watch;
         so_far.end();
         ran = solve_again_at_default_tolerances(static_cast<double>(so_far.duration()) / 1000000.0) || ran;
-        note_road_without_answer();
+        // Where the simplex takes over, the note waits for its answer.
+        if (road_without_answer() && !simplex_takes_over())
+            note_road_without_answer(wrapper.solver->getOptions().solver);
     }
     if (!basis_file.empty()) {
         wrapper.solver->setOptionValue("write_basis_file", basis_file);
@@ -760,11 +762,19 @@ void linh_algorithm_impl::run_pipeline() {
     if (!ok && (m_result_status == zb::result_status::infeasible || m_result_status == zb::result_status::unbounded ||
                 open_lp(presolved)))
         m_result_status = settle_certified(presolved, static_cast<double>(run_watch.duration()) / 1000000.0);
+    // A road other than the simplex that ended without an answer is solved
+    // by the simplex; an answer it proves goes on as any other.
+    const bool taken_over = !ok && !presolved && simplex_takes_over() && road_without_answer();
+    if (taken_over) {
+        m_result_status = settle_certified(presolved, static_cast<double>(run_watch.duration()) / 1000000.0);
+        ok = m_lp_model->is_solution_valid();
+    }
     if (!ok) return;
     // The one verdict on the answer (the solver's, PLPS's postsolved point or
     // the parallel MIP's): a claimed point that fails the check is an error,
     // an unclaimed one is dropped.
-    m_result_status = settle_certified(presolved, static_cast<double>(run_watch.duration()) / 1000000.0);
+    if (!taken_over)
+        m_result_status = settle_certified(presolved, static_cast<double>(run_watch.duration()) / 1000000.0);
     const zb::lp::lp_solution& solution = m_lp_model->get_solution();
     const zb::lp::lp_solution_info& info = m_lp_model->get_solution_info();
     ZB_LOG_TO(linh, notice,

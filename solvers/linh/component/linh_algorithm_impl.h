@@ -71,8 +71,16 @@ bool simplex_road(const linh::HgOptions& options);
 // point `model` holds (the solver holding that LP); true when there is one.
 // A MIP or a QP has none.
 bool warm_start_from_point(linh::linh_solver& solver, const zb::lp::lp_model& model);
+// The same from the column values `values` of the LP the solver holds.
+bool warm_start_from_values(linh::linh_solver& solver, std::vector<double> values);
 
 struct repair_way;
+
+// Why a ladder solves an LP again: a claim whose certificate failed, a
+// claimed point that failed its check, an LP the solver left infeasible or
+// unbounded, or an interior-point or first-order solve that ended without
+// an answer.
+enum class repair_cause { certificate, point, open_status, no_answer };
 
 class linh_algorithm_impl : public zb::algorithm_general {
 public:
@@ -169,9 +177,16 @@ private:
     // what is left of "linh.time_limit" after `elapsed` seconds, the looser
     // values put back after it. True when it ran and the run succeeded.
     bool solve_again_at_default_tolerances(double elapsed);
-    // Tells the user, after an LP run by another road than the simplex that
-    // ended without an answer, that the simplex may give one.
-    void note_road_without_answer();
+    // Tells the user, after an LP run by the road `road` (another than the
+    // simplex) that ended without an answer, that the simplex may give one.
+    void note_road_without_answer(const std::string& road);
+    // Whether an LP run by another road than the simplex that ends without
+    // an answer is solved again by the simplex (settle_certified): the
+    // solver solved the LP as read itself.
+    bool simplex_takes_over() const;
+    // Whether the solver's last run of an LP by another road than the
+    // simplex ended without an answer (unknown, or a solve error).
+    bool road_without_answer() const;
     // The verdict on the answer with the solver's certificate where the
     // solver solved the model itself as an LP (no PLPS, no parallel MIP). A
     // claim whose certificate fails, or an optimum whose point fails its
@@ -182,7 +197,10 @@ private:
     // run's time so far (seconds): each solve runs within what is left of
     // "linh.time_limit", and the answer is TIMEOUT when nothing is left. An
     // LP left infeasible or unbounded is solved for a proof of either and
-    // keeps that status where neither holds.
+    // keeps that status where neither holds. An LP whose interior-point or
+    // first-order solve ended without an answer climbs the optimum's ladder
+    // (the crossover of its point where it left one, else the simplex from
+    // the start).
     zb::result_status settle_certified(bool presolved, double elapsed);
     // The verdict on an answer of a road that did not solve the model as
     // read (`road`: PLPS's reduced model, the parallel MIP): an LP claim (an
@@ -199,12 +217,11 @@ private:
     // the answer is no LP optimum, or their bound does not prove it.
     bool settle_by_postsolved_duals(zb::result_status& settled);
     // One solve again `way` (its options set) within `left` seconds, and the
-    // verdict on it (settle_solver_answer); `point_failed` where the claim
-    // before failed its point check (else its certificate);
+    // verdict on it (settle_solver_answer); `cause` why it runs;
     // `infeasible_without_ray` when it claims infeasibility without a Farkas
     // ray again.
     zb::result_status solve_another_way(const repair_way& way, zb::result_status claimed, double left,
-                                        bool point_failed, bool& infeasible_without_ray);
+                                        repair_cause cause, bool& infeasible_without_ray);
     // The verdict on the answer `status` of the solver's last solve of the
     // model as read, with its certificate: an OPTIMUM whose dual bound fails
     // at a column whose reduced cost asks for its infinite bound is then
@@ -215,14 +232,21 @@ private:
     // bounds (a QP's, whose solve gives none), found within `left` seconds;
     // false, the model untouched, where none holds.
     bool settle_by_rows_farkas_ray(double left);
+    // The ladder of an LP whose interior-point or first-order solve ended
+    // without an answer (settle_certified), each way at `defaults`, within
+    // `time_left` seconds; the note that the simplex may answer where none
+    // of them does.
+    zb::result_status settle_without_answer(const default_tolerances_scope& defaults,
+                                            const std::function<double()>& time_left);
     // Whether the solver left the LP it solved directly (no PLPS in front,
     // no parallel MIP, no integrality) infeasible or unbounded.
     bool open_lp(bool presolved) const;
     // The ladder `ways` of a claim that failed, each within what is left
     // (`time_left` seconds, read before each), the solver's options restored
-    // after; the status the last way settled (`point_failed`: the claim
-    // failed its point check, else its certificate).
-    zb::result_status climb_ladder(const std::vector<repair_way>& ways, zb::result_status claimed, bool point_failed,
+    // after; the status the last way settled (`cause`: why the first way
+    // runs; after a failed point check, a later way runs for a failed
+    // certificate).
+    zb::result_status climb_ladder(const std::vector<repair_way>& ways, zb::result_status claimed, repair_cause cause,
                                    const std::function<double()>& time_left);
 
     // With "linh.saving_statistics", the input storage's figures go into

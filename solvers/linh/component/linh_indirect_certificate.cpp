@@ -11,10 +11,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/base/time.h"
@@ -59,11 +61,17 @@ bool wants_lp_certificate(const zb::lp::lp_model& model, zb::result_status statu
 // has a few steps left to do, not the whole solve); true when there is one.
 // The crossover takes no MIP: a relaxation is solved cold.
 bool warm_start_from_point(linh::linh_solver& solver, const zb::lp::lp_model& model) {
-    if (!model.is_solution_valid() || solver.getLp().isMip() || model.get_objective_quad_count() != 0) return false;
+    if (!model.is_solution_valid() || model.get_objective_quad_count() != 0) return false;
     const zb::lp::lp_solution& point = model.get_solution();
+    std::vector<double> values(point.get_x_size());
+    for (std::size_t j = 0; j < values.size(); ++j) values[j] = point.get_x(j);
+    return warm_start_from_values(solver, std::move(values));
+}
+
+bool warm_start_from_values(linh::linh_solver& solver, std::vector<double> values) {
+    if (solver.getLp().isMip() || values.size() != static_cast<std::size_t>(solver.getLp().num_col_)) return false;
     linh::HgSolution start;
-    start.col_value.resize(point.get_x_size());
-    for (std::size_t j = 0; j < start.col_value.size(); ++j) start.col_value[j] = point.get_x(j);
+    start.col_value = std::move(values);
     start.value_valid = true;
     if (solver.crossover(start) != linh::HgStatus::kError && solver.getBasis().valid) return true;
     ZB_LOG_TO(linh, info, "No basis from the crossover of the point: the solve of the model as read starts cold.");

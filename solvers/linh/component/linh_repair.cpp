@@ -14,7 +14,10 @@
 // - an LP the solver left infeasible or unbounded: by the primal simplex
 //   and then the dual one without presolve, the open status not allowed, so
 //   that the solve ends in a claim with its proof; the open status stays
-//   where neither holds.
+//   where neither holds;
+// - an LP whose interior-point or first-order solve ended without an answer
+//   (unknown, or a solve error): the ladder of an optimum, from the
+//   crossover of the point it left where it left one.
 // Before any solve, an optimum whose dual bound fails at a column whose
 // reduced cost asks for an infinite bound is held as UNBOUNDED to its point
 // and the edge of the final basis along that column.
@@ -73,6 +76,12 @@ int other_strategy(int strategy) {
 
 const char* strategy_name(int strategy) {
     return strategy == linh::kSimplexStrategyPrimal ? "the primal simplex" : "the dual simplex";
+}
+
+// The words of each way of `ways` name the default tolerances it runs at.
+void mark_default_tolerances(std::vector<repair_way>& ways, const default_tolerances_scope& defaults) {
+    if (defaults.loose().empty()) return;
+    for (repair_way& way : ways) way.text += " at LINH's default tolerances (not " + defaults.text() + ")";
 }
 
 repair_way cold_way(std::string text, int strategy, bool presolve) {
@@ -180,7 +189,13 @@ bool apply_way(linh::linh_solver& solver, const repair_way& way, const saved_opt
     solver.setOptionValue("primal_feasibility_tolerance", way.tight ? c_tight_tolerance : saved.primal_tolerance);
     solver.setOptionValue("dual_feasibility_tolerance", way.tight ? c_tight_tolerance : saved.dual_tolerance);
     solver.setOptionValue("allow_unbounded_or_infeasible", way.allow_open && saved.allow_open);
-    if (way.crossover) return warm_start_from_point(solver, model);
+    if (way.crossover) {
+        if (model.is_solution_valid()) return warm_start_from_point(solver, model);
+        // A road that ended without an answer left its point in the solver
+        // alone.
+        const linh::HgSolution& left = solver.getSolution();
+        return left.value_valid && warm_start_from_values(solver, left.col_value);
+    }
     if (!way.warm) solver.clearSolver();
     return true;
 }
@@ -259,6 +274,31 @@ bool linh_algorithm_impl::settle_by_rows_farkas_ray(double left) {
     return true;
 }
 
+bool linh_algorithm_impl::simplex_takes_over() const {
+    const linh::linh_solver* solver = wrapper.solver.get();
+    return solver != nullptr && !simplex_road(solver->getOptions()) && !pmip_in_use && !wrapper.is_mip_model() &&
+           work_model == m_lp_model && m_lp_model->get_objective_quad_count() == 0;
+}
+
+zb::result_status linh_algorithm_impl::settle_without_answer(const default_tolerances_scope& defaults,
+                                                             const std::function<double()>& time_left) {
+    linh::linh_solver& solver = *wrapper.solver;
+    const std::string road = solver.getOptions().solver;
+    const linh::HgSolution& left = solver.getSolution();
+    const bool has_point =
+        left.value_valid && left.col_value.size() == static_cast<std::size_t>(solver.getLp().num_col_);
+    ZB_LOG_TO(linh, warning, "The %s solve ends without an answer: the simplex solves the LP.", road);
+    std::vector<repair_way> ways = optimum_ways(solver.getOptions(), has_point);
+    mark_default_tolerances(ways, defaults);
+    const zb::result_status answer = climb_ladder(ways, zb::result_status::unknown, repair_cause::no_answer, time_left);
+    m_lp_model->solution_info().result_status = answer;
+    if (answer == zb::result_status::unknown || answer == zb::result_status::error) {
+        ZB_LOG_TO(linh, warning, "No simplex solve gives the LP an answer either.");
+        note_road_without_answer(road);
+    }
+    return answer;
+}
+
 bool linh_algorithm_impl::open_lp(bool presolved) const {
     return m_result_status == zb::result_status::unknown && !presolved && !pmip_in_use && !wrapper.is_mip_model() &&
            work_model == m_lp_model && m_lp_model->get_objective_quad_count() == 0 &&
@@ -291,16 +331,20 @@ zb::result_status linh_algorithm_impl::settle_solver_answer(zb::result_status st
 }
 
 zb::result_status linh_algorithm_impl::solve_another_way(const repair_way& way, zb::result_status claimed, double left,
-                                                         bool point_failed, bool& infeasible_without_ray) {
+                                                         repair_cause cause, bool& infeasible_without_ray) {
     linh::linh_solver* solver = wrapper.solver.get();
-    if (claimed == zb::result_status::unknown)
+    if (cause == repair_cause::no_answer)
+        ZB_LOG_TO(linh, warning, "The LP has no answer yet: solving it %s (%.3f s left of the time limit).", way.text,
+                  left);
+    else if (cause == repair_cause::open_status)
         ZB_LOG_TO(linh, warning,
                   "The solve leaves the LP infeasible or unbounded: solving again %s for a proof of either (%.3f s "
                   "left of the time limit).",
                   way.text, left);
     else
         ZB_LOG_TO(linh, warning, "The %s claim fails its %s: solving again %s (%.3f s left of the time limit).",
-                  zb::get_lp_result_status_name(claimed), point_failed ? "point check" : "certificate", way.text, left);
+                  zb::get_lp_result_status_name(claimed), cause == repair_cause::point ? "point check" : "certificate",
+                  way.text, left);
     // The solver's clock counts on over its runs: the run stops where the
     // time left of the component's limit ends.
     if (left < std::numeric_limits<double>::infinity())
@@ -321,7 +365,7 @@ zb::result_status linh_algorithm_impl::solve_another_way(const repair_way& way, 
 }
 
 zb::result_status linh_algorithm_impl::climb_ladder(const std::vector<repair_way>& ways, zb::result_status claimed,
-                                                    bool point_failed, const std::function<double()>& time_left) {
+                                                    repair_cause cause, const std::function<double()>& time_left) {
     linh::linh_solver* solver = wrapper.solver.get();
     const saved_options saved(solver->getOptions());
     const double limit = linh_param::get_double(linh_param::time_limit);
@@ -336,7 +380,8 @@ zb::result_status linh_algorithm_impl::climb_ladder(const std::vector<repair_way
         }
         if (!apply_way(*solver, ways[k], saved, *m_lp_model)) continue;
         bool infeasible_without_ray = false;
-        settled = solve_another_way(ways[k], claimed, left, point_failed && k == 0, infeasible_without_ray);
+        const repair_cause why = cause == repair_cause::point && k > 0 ? repair_cause::certificate : cause;
+        settled = solve_another_way(ways[k], claimed, left, why, infeasible_without_ray);
         // A claim that holds, a limit or an interrupt ends it.
         const linh::HgModelStatus ended = solver->getModelStatus();
         if (ended == linh::HgModelStatus::kInterrupt || ended == linh::HgModelStatus::kTimeLimit) break;
@@ -366,9 +411,14 @@ zb::result_status linh_algorithm_impl::settle_certified(bool presolved, double e
     const bool lp = !wrapper.is_mip_model() && m_lp_model->get_objective_quad_count() == 0;
     const bool point_failed = settled == zb::result_status::error && claimed != zb::result_status::error &&
                               ((claimed == zb::result_status::optimum && lp) || !defaults.loose().empty());
+    // An interior-point or first-order solve that ended without an answer
+    // (the solve again at default tolerances included) is solved by the
+    // simplex.
+    const bool no_answer = !open && simplex_takes_over() && road_without_answer();
     const bool failed =
-        (settled == zb::result_status::unknown && claimed != zb::result_status::unknown) || point_failed;
-    if (!failed && !open) return settled;
+        !no_answer &&
+        ((settled == zb::result_status::unknown && claimed != zb::result_status::unknown) || point_failed);
+    if (!failed && !open && !no_answer) return settled;
     const double limit = linh_param::get_double(linh_param::time_limit);
     const auto settle_start = std::chrono::steady_clock::now();
     const auto time_left = [&]() {
@@ -376,7 +426,7 @@ zb::result_status linh_algorithm_impl::settle_certified(bool presolved, double e
         return limit > 0.0 ? limit - elapsed - since.count() : std::numeric_limits<double>::infinity();
     };
     if (open) {
-        const zb::result_status proven = climb_ladder(open_ways(), claimed, false, time_left);
+        const zb::result_status proven = climb_ladder(open_ways(), claimed, repair_cause::open_status, time_left);
         zb::lp::lp_solution_info& info = m_lp_model->solution_info();
         if (info.certified && (proven == zb::result_status::infeasible || proven == zb::result_status::unbounded)) {
             info.cause = zb::lp::end_cause::none;
@@ -394,12 +444,13 @@ zb::result_status linh_algorithm_impl::settle_certified(bool presolved, double e
     if (claimed == zb::result_status::infeasible && m_lp_model->get_objective_quad_count() != 0 &&
         settle_by_rows_farkas_ray(time_left()))
         return zb::result_status::infeasible;
+    if (no_answer) return settle_without_answer(defaults, time_left);
     std::vector<repair_way> ways = claimed == zb::result_status::optimum
                                        ? optimum_ways(solver->getOptions(), m_lp_model->is_solution_valid())
                                        : no_point_ways(solver->getOptions(), claimed);
-    if (!defaults.loose().empty())
-        for (repair_way& way : ways) way.text += " at LINH's default tolerances (not " + defaults.text() + ")";
-    const zb::result_status second = climb_ladder(ways, claimed, settled == zb::result_status::error, time_left);
+    mark_default_tolerances(ways, defaults);
+    const repair_cause cause = settled == zb::result_status::error ? repair_cause::point : repair_cause::certificate;
+    const zb::result_status second = climb_ladder(ways, claimed, cause, time_left);
     if (second == zb::result_status::unknown)
         ZB_LOG_TO(linh, warning, "No solve proves the %s claim: the answer is unknown.",
                   zb::get_lp_result_status_name(claimed));

@@ -87,15 +87,18 @@ bool linh_algorithm_impl::solve_again_at_default_tolerances(double elapsed) {
     return ran;
 }
 
-void linh_algorithm_impl::note_road_without_answer() {
-    const linh::linh_solver& solver = *wrapper.solver;
-    const std::string& road = solver.getOptions().solver;
-    if (solver.getModelStatus() != linh::HgModelStatus::kUnknown || solver.getLp().isMip() ||
-        road == linh::kSimplexString || road == linh::kHgAutoString)
-        return;
+void linh_algorithm_impl::note_road_without_answer(const std::string& road) {
     add_user_note("LINH: the " + road +
                   " solve ends without an answer (the log says why); -linh.solver=simplex solves the LP by the "
                   "simplex");
+}
+
+bool linh_algorithm_impl::road_without_answer() const {
+    if (!wrapper.solver) return false;
+    const linh::linh_solver& solver = *wrapper.solver;
+    const linh::HgModelStatus ended = solver.getModelStatus();
+    return (ended == linh::HgModelStatus::kUnknown || ended == linh::HgModelStatus::kSolveError) &&
+           !solver.getLp().isMip() && !simplex_road(solver.getOptions());
 }
 
 }  // namespace linhg
