@@ -38,8 +38,9 @@ ROADS = {
 
 
 def _keys(road: str) -> dict:
-    if ROADS[road] != "scip":
-        return ROADS[road]
+    keys = ROADS[road]
+    if isinstance(keys, dict):
+        return keys
     if not scip_library():
         pytest.skip("no SCIP 10 library: install pyscipopt==6.3.0 (scripts/setup)")
     return {"linh.algorithm_enable": "false", "scip.algorithm_enable": "true", "scip_limits/time": "60",
