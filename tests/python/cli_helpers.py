@@ -30,21 +30,27 @@ def velmar(args, cwd, cache=None):
                           env=command_env(cache))
 
 
-def _ctrl_c(process, after, timeout, started):
-    """Waits until `started(process)` holds, sends `process` Ctrl-C (SIGINT)
-    `after` seconds later and waits for it at most `timeout` seconds more;
-    killed if it has not ended by then. Its exit code and outputs."""
+def _wait(process, timeout, interrupt_after=None, started=lambda _: None):
+    """Waits for `process` at most `timeout` seconds, killed if it has not
+    ended by then; with `interrupt_after`, once `started(process)` holds,
+    sends it Ctrl-C (SIGINT) that many seconds later, while it must still be
+    running. Its exit code and outputs, and the seconds from the call (or
+    from the signal) to its end."""
+    start = time.monotonic()
     try:
-        started(process)
-        time.sleep(after)
-        assert process.poll() is None, "the solve should still be running"
-        process.send_signal(signal.SIGINT)
+        if interrupt_after is not None:
+            started(process)
+            time.sleep(interrupt_after)
+            assert process.poll() is None, "the solve should still be running"
+            start = time.monotonic()
+            process.send_signal(signal.SIGINT)
         stdout, stderr = process.communicate(timeout=timeout)
     finally:
         if process.poll() is None:
             process.kill()
             process.communicate()
-    return subprocess.CompletedProcess(process.args, process.returncode, stdout, stderr)
+    seconds = time.monotonic() - start
+    return subprocess.CompletedProcess(process.args, process.returncode, stdout, stderr), seconds
 
 
 def interrupted(args, cwd, after=1.5, timeout=20):
@@ -59,22 +65,9 @@ def timed_run(args, cwd, interrupt_after=None, timeout=20):
     with `interrupt_after`, sends it Ctrl-C (SIGINT) that many seconds in,
     while the solve must still be running. Its exit code and outputs, and
     the seconds from its start (or from the signal) to its end."""
-    start = time.monotonic()
     process = subprocess.Popen(command_line(args), cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                                env=command_env(os.path.join(cwd, ".cache")))
-    try:
-        if interrupt_after is not None:
-            time.sleep(interrupt_after)
-            assert process.poll() is None, "the solve should still be running"
-            start = time.monotonic()
-            process.send_signal(signal.SIGINT)
-        stdout, stderr = process.communicate(timeout=timeout)
-    finally:
-        if process.poll() is None:
-            process.kill()
-            process.communicate()
-    seconds = time.monotonic() - start
-    return subprocess.CompletedProcess(process.args, process.returncode, stdout, stderr), seconds
+    return _wait(process, timeout, interrupt_after)
 
 
 def _prints_running(process):
@@ -88,7 +81,7 @@ def interrupted_script(script, args, cwd, after=1.0, timeout=30):
     process = subprocess.Popen([sys.executable, "-P", "-c", script, *map(str, args)], cwd=cwd,
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                                env={**os.environ, "PYTHONPATH": os.pathsep.join(sys.path)})
-    return _ctrl_c(process, after, timeout, _prints_running)
+    return _wait(process, timeout, after, _prints_running)[0]
 
 
 def pigeon_hole_cnf(pigeons, holes):
