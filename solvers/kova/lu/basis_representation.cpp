@@ -86,15 +86,9 @@ void BasisRepresentation::init(std::shared_ptr<dual_model>& a_model, std::shared
     index_list heading;
     heading.fill_range(m, n);
 
+    crash_zero_cost_only = only_zero_cost_columns;
     if (initial_rule == initial_basis_rule::bixby || initial_rule == initial_basis_rule::triangular) {
-        u64 emptied = 0;
-        for (u64 i = 0; i < m; ++i) {
-            if (variables && heading[i] < variables->size() &&
-                variables->statuses[heading[i]] == variable_status::fixed_value) {
-                heading[i] = empty_position;
-                ++emptied;
-            }
-        }
+        const u64 emptied = empty_fixed_logicals(heading);
         if (emptied == 0) {
             const int rule = static_cast<int>(initial_rule);
             ZB_LOG_TO(kova, warning,
@@ -152,6 +146,34 @@ double BasisRepresentation::solve_error_of_ones() const {
         if (!(e <= error)) error = e;  // a NaN is kept too
     }
     return error;
+}
+
+zb::u64 BasisRepresentation::empty_fixed_logicals(index_list& heading) const {
+    u64 emptied = 0;
+    for (u64 i = 0; i < heading.size(); ++i) {
+        if (variables && heading[i] < variables->size() &&
+            variables->statuses[heading[i]] == variable_status::fixed_value) {
+            heading[i] = empty_position;
+            ++emptied;
+        }
+    }
+    return emptied;
+}
+
+bool BasisRepresentation::start_from_bounded_crash(double growth_limit) {
+    if (initial_rule != initial_basis_rule::triangular) return false;
+    const u64 m = row_count();
+    const u64 n = structural_count();
+    index_list heading;
+    heading.fill_range(m, n);
+    if (empty_fixed_logicals(heading) == 0) return false;
+    complete_triangular_basis(heading, crash_zero_cost_only, 1000.0, 0.001, growth_limit);
+    for (u64 i = 0; i < m; ++i)
+        if (heading[i] == empty_position) heading[i] = n + i;
+    basis_heading = heading;
+    rank_one_etas.clear();
+    factorization_failed = false;
+    return force_refactorization();
 }
 
 bool BasisRepresentation::start_from_logical_basis() {

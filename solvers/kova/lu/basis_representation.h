@@ -21,6 +21,7 @@
 // wanted; repair_singular_basis when refactorization returned false.
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -118,6 +119,13 @@ public:
     // The heading of the rows' logical columns (the identity), factorised:
     // the start that always factorises, for a crash basis that does not.
     bool start_from_logical_basis();
+    // The triangular crash again, each of its columns kept only where its
+    // cells in rows other columns already cover stay within `growth_limit`
+    // times those rows' pivots, factorised: the start for a crash basis
+    // whose factors do not solve with it (a solve with a triangular basis
+    // grows by these ratios, row after row, to overflow on long chains).
+    // False where the model was not built with the triangular crash.
+    bool start_from_bounded_crash(double growth_limit);
     // The largest error |x_k - 1| of the solve B x = B e, e the ones: how
     // far the fresh factors solve with the heading; +inf where they do not.
     double solve_error_of_ones() const;
@@ -127,8 +135,14 @@ public:
     bool build_fts_from_lu();
 
     // Crash basis.
+    // A column is taken only where each of its cells in a row another
+    // column covers is at most `growth_limit` times that row's pivot.
     bool complete_triangular_basis(index_list& heading, bool only_zero_cost_columns, double cost_scale_factor,
-                                   double pivot_tolerance) const;
+                                   double pivot_tolerance,
+                                   double growth_limit = std::numeric_limits<double>::infinity()) const;
+    // Empties the heading positions of fixed logical columns, for the crash
+    // to fill; the count emptied.
+    u64 empty_fixed_logicals(index_list& heading) const;
     bool complete_bixby_basis(index_list& heading) const;
     bool complete_maros_basis(index_list& heading, bool only_zero_cost_columns) const;
     u64 get_column_category(u64 j) const;
@@ -141,6 +155,8 @@ public:
 
     u64 refactor_period = 0;
     initial_basis_rule initial_rule = initial_basis_rule::none;
+    // The crash takes zero-cost columns only (as init was told).
+    bool crash_zero_cost_only = false;
     update_basis_type update_type = update_basis_type::product_form;
     std::shared_ptr<variables_info> variables;
     std::shared_ptr<dual_model> model;

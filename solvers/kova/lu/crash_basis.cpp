@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/services/log.h"
 #include "solvers/kova/lu/basis_representation.h"
@@ -12,6 +13,21 @@
 #include "solvers/kova/model/vec_access.h"
 
 namespace zb::kova {
+
+namespace {
+
+// Every cell of a crash candidate in a covered row is at most `limit` times
+// that row's pivot: a solve with the triangular basis multiplies by no more
+// than that per row.
+template <typename Cells>
+bool cells_within_growth(const Cells& cells, const zb::zb_vector<bool>& uncovered,
+                         const zb::zb_vector<double>& row_pivot, double limit) {
+    for (const auto& cell : cells)
+        if (!uncovered[cell.row] && std::fabs(cell.value) > limit * row_pivot[cell.row]) return false;
+    return true;
+}
+
+}  // namespace
 
 zb::u64 BasisRepresentation::get_column_category(u64 j) const {
     if (!variables || j >= variables->size()) return 5;
@@ -62,7 +78,8 @@ triangular_entry BasisRepresentation::get_triangular_entry(u64 j, double scale) 
 }
 
 bool BasisRepresentation::complete_triangular_basis(index_list& heading, bool only_zero_cost_columns,
-                                                    double cost_scale_factor, double pivot_tolerance) const {
+                                                    double cost_scale_factor, double pivot_tolerance,
+                                                    double growth_limit) const {
     if (!model) return true;
     const u64 m = row_count();
     const u64 n = structural_count();
@@ -72,6 +89,9 @@ bool BasisRepresentation::complete_triangular_basis(index_list& heading, bool on
 
     zb::zb_vector<bool> uncovered(m, false);
     for (u64 r = 0; r < m && r < heading.size(); ++r) uncovered[r] = heading[r] == empty_position;
+    // The pivot magnitude of every covered row: 1 for a logical column.
+    const bool bounded = growth_limit < std::numeric_limits<double>::infinity();
+    zb::zb_vector<double> row_pivot(bounded ? m : 0, 1.0);
 
     // The incidence pattern of the candidates on the uncovered rows, by
     // columns (cell rows) and by rows (cell numbers), with a live flag per
@@ -142,8 +162,10 @@ bool BasisRepresentation::complete_triangular_basis(index_list& heading, bool on
             column_max = 1.0;
         }
         if (column_max * pivot_tolerance > std::fabs(pivot)) continue;
+        if (bounded && d < n && !cells_within_growth(columns[d].cells, uncovered, row_pivot, growth_limit)) continue;
 
         heading[e] = d;
+        if (bounded) row_pivot[e] = std::fabs(pivot);
         uncovered[e] = false;
         for (u64 place = row_start[e]; place < row_start[e + 1]; ++place) {
             const u64 j = row_cell_column[place];

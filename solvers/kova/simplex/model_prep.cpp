@@ -206,6 +206,9 @@ namespace {
 // The largest error of a solve with the starting basis's factors that lets
 // the solve start from it.
 constexpr double c_start_solve_error = 1e-6;
+// The largest ratio of a crash column's cell in a covered row to that row's
+// pivot, where the first crash does not solve.
+constexpr double c_crash_growth_limit = 1.0;
 
 }  // namespace
 
@@ -223,14 +226,27 @@ bool simplex_solver::start_from_a_basis_that_factorises(double condition_thresho
     }
     double condition = 0.0;
     if (repaired && starting_basis_solves(condition_threshold, condition)) return true;
-    // A crash basis whose factors do not solve with it is left for the
-    // rows' logical columns: the identity always factorises. The statuses
-    // follow the heading after this check: the crash's columns keep the
-    // nonbasic statuses they started with.
+    // A crash basis whose factors do not solve with it grew too fast along
+    // its triangle: the crash again, each column kept only where its cells
+    // in covered rows stay within the rows' pivots, goes first; failing
+    // that, the rows' logical columns, the identity, which always
+    // factorises. The statuses follow the heading after this check: the
+    // crash's columns keep the nonbasic statuses they started with.
+    const double first_condition = condition;
+    if (basis.start_from_bounded_crash(c_crash_growth_limit)) {
+        if (!basis.lu.factor_data.unpivoted_cols.empty()) repair_after_failed_refactorization("Initial");
+        if (starting_basis_solves(condition_threshold, condition)) {
+            ZB_LOG_TO(kova, warning,
+                      "The crash basis does not factorise to factors that solve with it (condition number bound %g): "
+                      "the solve starts from the crash whose columns grow by at most %g per row (bound %g).",
+                      first_condition, c_crash_growth_limit, condition);
+            return true;
+        }
+    }
     ZB_LOG_TO(kova, warning,
               "The crash basis does not factorise to factors that solve with it (condition number bound %g): the "
               "solve starts from the basis of the rows' logical columns instead.",
-              condition);
+              first_condition);
     if (!basis.start_from_logical_basis()) {
         ZB_LOG_TO(kova, error, "The basis of the rows' logical columns does not factorise: no start for the solve.");
         return false;

@@ -289,6 +289,42 @@ TEST(basis_representation, start_messages_of_the_crash_rules) {
         "parameter = 3; sparse mat zero count limit = 1000"));
 }
 
+// Equality rows 0.01 x_j + x_{j+1} = b_j: the crash takes every column, a
+// triangle whose solves grow by 100 per row. Its factors reproduce the
+// matrix, yet a solve with them misses by far more than the values. The
+// crash within the rows' pivots refuses x_{j+1} beside x_j's pivot 0.01 and
+// takes the row's logical instead, whose pivot 1 lets x_{j+2} in: every
+// other column, and factors that solve to round-off.
+TEST(basis_representation, a_crash_whose_triangle_grows_is_rebuilt_within_its_pivots) {
+    settings_root root;
+    constexpr u64 k = 30;
+    dense a(k, std::vector<double>(k, 0.0));
+    for (u64 j = 0; j < k; ++j) {
+        a[j][j] = 0.01;
+        if (j > 0) a[j - 1][j] = 1.0;
+    }
+    const std::vector<double> sides(k, 1.0);
+    engine e(a, sides, sides);
+    BasisRepresentation basis;
+    basis.init(e.model, e.variables, false);
+    BasisRepresentation::index_list every_column;
+    every_column.fill_range(k, 0);
+    ASSERT_EQ(basis.basis_heading, every_column);
+    EXPECT_GT(basis.solve_error_of_ones(), 1.0);
+    EXPECT_GT(basis.compute_upper_bound_condition_number(), 1e40);
+
+    ASSERT_TRUE(basis.start_from_bounded_crash(1.0));
+    BasisRepresentation::index_list every_other_column;
+    every_other_column.fill_range(k, k);
+    for (u64 j = 0; j < k; j += 2) every_other_column[j] = j;
+    EXPECT_EQ(basis.basis_heading, every_other_column);
+    EXPECT_LE(basis.solve_error_of_ones(), 1e-15);
+    EXPECT_LT(e.solve_residual(basis, 7), 1e-12);
+    // Ratios up to 100 keep the whole triangle again.
+    ASSERT_TRUE(basis.start_from_bounded_crash(100.0));
+    EXPECT_EQ(basis.basis_heading, every_column);
+}
+
 TEST(basis_representation, refactorization_is_skipped_while_factors_are_fresh) {
     settings_root root;
     engine e({{2, 1}, {1, 3}});

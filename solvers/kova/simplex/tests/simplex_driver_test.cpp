@@ -369,29 +369,54 @@ TEST(simplex_driver, singleton_columns_start_at_their_cheaper_bound_on_the_prima
     }
 }
 
+// A crash basis above the condition threshold makes way for the crash
+// within its rows' pivots where that one passes, else for the logical basis.
 TEST(simplex_driver, starting_basis_above_the_condition_threshold_makes_way_for_the_logical_one) {
-    // Equality rows with zero costs: the crash puts structural columns in.
-    const tiny_lp lp{false, {{0, inf, 0}, {0, inf, 0}, {0, inf, 1}}, {{2, 2, {{0, 1}, {1, 4}}}, {1, 1, {{1, 1}, {2, 1}}}}};
-    kova_env env;
-    simplex_solver probe;
-    ASSERT_TRUE(prepare(probe, lp));
-    const double condition = probe.basis.compute_upper_bound_condition_number();
-    ASSERT_GT(condition, 1.0);
-    // A threshold equal to the bound passes; one just below it fails.
-    env.set({{"kova.initial_condition_thresholds", zb::ssb("%.17g", condition).c_str()}});
-    simplex_solver equal;
-    EXPECT_TRUE(prepare(equal, lp));
-    env.set({{"kova.initial_condition_thresholds", zb::ssb("%.17g", std::nextafter(condition, 0.0)).c_str()}});
-    EXPECT_FALSE(env.contains_part("logical columns instead"));
-    simplex_solver below;
-    ASSERT_TRUE(prepare(below, lp));
-    EXPECT_TRUE(env.contains_part("The crash basis does not factorise to factors that solve with it"));
-    for (std::size_t i = 0; i < below.basis.basis_heading.size(); ++i)
-        EXPECT_EQ(below.basis.basis_heading[i], below.working_model->get_cols() + i);
-    // The solve goes on from there to the optimum: x1 = 0.5 at x0 = 0.
-    const solve_result solved = solve_lp(lp);
-    EXPECT_EQ(solved.outcome, zb::result_status::optimum);
-    EXPECT_NEAR(solved.objective, 0.5, 1e-12);
+    struct start_case {
+        const char* name;
+        tiny_lp lp;
+        std::vector<u64> heading;  // the start at a threshold just below the crash's bound
+        const char* line;
+        double objective;
+    };
+    const start_case cases[] = {
+        // Equality rows with zero costs: the crash puts structural columns
+        // in; x1's 4 in the row x0 covers is refused within the pivots.
+        {"the crash within the pivots passes",
+         tiny_lp{false, {{0, inf, 0}, {0, inf, 0}, {0, inf, 1}}, {{2, 2, {{0, 1}, {1, 4}}}, {1, 1, {{1, 1}, {2, 1}}}}},
+         {0, 4},
+         "the solve starts from the crash whose columns grow by at most 1 per row",
+         0.5},
+        // The one crash column stays within its pivots: both crashes fail alike.
+        {"both crashes fail: the logical basis",
+         tiny_lp{false, {{0, inf, 0}, {0, inf, 1}}, {{1, 1, {{0, 1}}}, {-inf, 5, {{0, 0.5}, {1, 1}}}}},
+         {2, 3},
+         "the solve starts from the basis of the rows' logical columns instead",
+         0.0},
+    };
+    for (const start_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kova_env env;
+        simplex_solver probe;
+        ASSERT_TRUE(prepare(probe, c.lp));
+        const double condition = probe.basis.compute_upper_bound_condition_number();
+        ASSERT_GT(condition, 1.0);
+        // A threshold equal to the bound passes; one just below it fails.
+        env.set({{"kova.initial_condition_thresholds", zb::ssb("%.17g", condition).c_str()}});
+        simplex_solver equal;
+        EXPECT_TRUE(prepare(equal, c.lp));
+        EXPECT_FALSE(env.contains_part("does not factorise"));
+        env.set({{"kova.initial_condition_thresholds", zb::ssb("%.17g", std::nextafter(condition, 0.0)).c_str()}});
+        simplex_solver below;
+        ASSERT_TRUE(prepare(below, c.lp));
+        EXPECT_TRUE(env.contains_part("The crash basis does not factorise to factors that solve with it"));
+        EXPECT_TRUE(env.contains_part(c.line)) << c.line;
+        EXPECT_EQ(std::vector<u64>(below.basis.basis_heading.begin(), below.basis.basis_heading.end()), c.heading);
+        // The solve goes on from there to the optimum.
+        const solve_result solved = solve_lp(c.lp);
+        EXPECT_EQ(solved.outcome, zb::result_status::optimum);
+        EXPECT_NEAR(solved.objective, c.objective, 1e-12);
+    }
 }
 
 }  // namespace
