@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -460,6 +461,38 @@ TEST(answer_verdict, an_lp_claim_is_held_to_its_certificate) {
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NE(lines.front().find(c.line), std::string::npos) << lines.front();
         EXPECT_EQ(root.log().level_of(lines.front()), zb::logs::level_type::error);
+    }
+}
+
+// An INFEASIBLE without multipliers stands where the data prove it exactly
+// (bounds that cross, a row whose borders cross, even with entries that
+// could meet either border alone) and nowhere else.
+TEST(answer_verdict, an_infeasible_claim_without_multipliers_needs_crossed_data) {
+    struct crossed_case {
+        const char* name;
+        std::function<void(lp_storage&)> spoil;
+        result_status expected;
+    };
+    const crossed_case cases[] = {
+        {"a column's bounds cross", [](lp_storage& s) { s.set_var_bound_info(1, 3.0, 2.0); },
+         result_status::infeasible},
+        {"the row's borders cross", [](lp_storage& s) { s.set_row_borders(0, 5.0, 4.0); }, result_status::infeasible},
+        {"borders a hair apart the wrong way", [](lp_storage& s) { s.set_row_borders(0, 4.0 + 1e-12, 4.0); },
+         result_status::infeasible},
+        {"borders that meet", [](lp_storage& s) { s.set_row_borders(0, 4.0, 4.0); }, result_status::unknown},
+        {"nothing crosses", [](lp_storage&) {}, result_status::unknown},
+    };
+    const zb::lp::answer_certificate no_multipliers;
+    for (const crossed_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zb::testing::report_root root;
+        const std::shared_ptr<lp_storage> storage = verdict_storage(false);
+        c.spoil(*storage);
+        lp_model m;
+        ASSERT_TRUE(m.init_from_storage(storage, false));
+        EXPECT_EQ(zb::lp::settle_answer(m, result_status::infeasible, verdict_claim(false), &no_multipliers),
+                  c.expected);
+        EXPECT_EQ(m.get_solution_info().certified, c.expected == result_status::infeasible);
     }
 }
 

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <new>
 #include <string>
@@ -158,24 +156,8 @@ zb::lp::answer_claim kova_claim() {
     return claim;
 }
 
-// The significant digits the duals are rounded to, in turn, where the
-// duals as computed leave the dual bound short.
-constexpr int c_short_dual_digits[] = {15, 12, 9, 6};
 // The refinement steps that make the low part of the duals in double length.
 constexpr int c_double_length_steps = 2;
-
-// Each multiplier rounded to `digits` significant decimal digits (the double
-// nearest that decimal).
-std::vector<double> short_multipliers(const std::vector<double>& y, int digits) {
-    std::vector<double> out(y);
-    char text[64];
-    for (double& v : out) {
-        if (v == 0.0 || !std::isfinite(v)) continue;
-        std::snprintf(text, sizeof text, "%.*e", digits - 1, v);
-        v = std::strtod(text, nullptr);
-    }
-    return out;
-}
 
 // One column's cells: (row, coefficient).
 using column_cells = std::vector<std::pair<std::size_t, double>>;
@@ -425,12 +407,10 @@ int kova_algorithm_impl::app_main() {
     // read or loaded, whichever way it was built. An integer column whose
     // bounds hold no integer leaves the relaxation KOVA solves a point: it
     // solves on, and says that the model with its integrality has none.
-    const zb::lp::lp_model& input = *solver->input_model;
+    zb::lp::lp_model& input = *solver->input_model;
     if (m_lp_storage->input_infeasible || input.has_contradictory_relaxation()) {
-        ZB_LOG_TO(kova, notice, "Model <%s> is infeasible by its input data (contradictory bounds or borders): solving is not started.",
-               m_lp_storage->get_model_name());
-        m_result_status = zb::result_status::infeasible;
-        return static_cast<int>(zb::result_status::infeasible);
+        m_result_status = settle_input_infeasible(input);
+        return status_code(m_result_status);
     }
     if (const std::size_t j = input.get_integer_column_without_value(); j != zb::c_no_index)
         add_user_note(ssb("integer column <%s> has no integer value within its bounds [%.12g, %.12g]: the model is "
@@ -501,69 +481,60 @@ zb::lp::answer_certificate kova_algorithm_impl::certificate_of(zb::result_status
                                                                const zb::lp::answer_claim& claim) const {
     zb::lp::answer_certificate proof = solver->certificate(outcome);
     if (outcome != zb::result_status::optimum || !m_lp_model || proof.row_duals.empty()) return proof;
-    // The refined duals of a basis that is optimal within the dual tolerance
-    // show the reduced costs that tolerance left, which the simplex's own
-    // duals may hold at zero: where the refined ones leave the bound short,
-    // the simplex's own are handed instead when their bound holds.
     const zb::lp::certificate_data data(*m_lp_model);
     const zb::lp::lp_model::vec_type& x = m_lp_model->get_solution().get_full_x();
+    if (proof.row_duals.size() != data.view().rows || x.size() != data.view().cols) return proof;
     const auto holds = [&](const zb::lp::answer_certificate& p) {
         const bool low = !p.row_duals_low.empty();
-        return p.row_duals.size() == data.view().rows && x.size() == data.view().cols &&
-               (!low || p.row_duals_low.size() == data.view().rows) &&
+        return (!low || p.row_duals_low.size() == data.view().rows) &&
                zb::math::check_dual_bound(data.view(), x.get_data(), p.row_duals.data(),
                                           low ? p.row_duals_low.data() : nullptr, claim.optimality_tolerance,
                                           claim.dual_tolerance)
                    .holds;
     };
+    // The duals of the final basis refined on the model as read (the
+    // certificate refines them further and decides exactly where it can).
     if (holds(proof)) return proof;
-    zb::lp::answer_certificate own = solver->certificate(outcome, false);
-    if (holds(own)) return own;
     // A basic column's reduced cost is zero in exact arithmetic, but the
     // duals in doubles leave it at the round-off of its terms, which the
     // bound charges over the distance to the column's bound (1e-10 over a
-    // range of 1e9). The exact duals of data written in few digits often
-    // have few digits themselves: the duals rounded to fewer digits cancel
-    // the basic columns' costs exactly, and are handed where they prove the
-    // claim (any multipliers give a valid bound).
-    // The duals tried, as computed and rounded, each beside the proof it
-    // came from, for the next step to start from.
-    std::vector<std::pair<const zb::lp::answer_certificate*, std::vector<double>>> tried;
-    for (const zb::lp::answer_certificate* from : {&proof, &own}) {
-        if (from->row_duals.size() != data.view().rows || x.size() != data.view().cols) continue;
-        tried.emplace_back(from, from->row_duals);
-        for (const int digits : c_short_dual_digits) {
-            zb::lp::answer_certificate shortened = *from;
-            shortened.row_duals = short_multipliers(from->row_duals, digits);
-            if (holds(shortened)) return shortened;
-            tried.emplace_back(from, std::move(shortened.row_duals));
-        }
-    }
-    // Last, each of them with the reduced costs the binding rows' duals
-    // leave taken up by rows that do not bind.
-    for (const auto& [from, duals] : tried) {
-        zb::lp::answer_certificate taken_up = *from;
-        taken_up.row_duals = slack_row_multipliers(data.view(), x.get_data(), duals);
-        if (holds(taken_up)) return taken_up;
-    }
+    // range of 1e9): a row that does not bind takes that remainder up.
+    zb::lp::answer_certificate taken_up = proof;
+    taken_up.row_duals = slack_row_multipliers(data.view(), x.get_data(), proof.row_duals);
+    if (holds(taken_up)) return taken_up;
     // Where every row binds with a large dual, no duals in doubles cancel a
     // basic column's cost closely enough over a range of 2e9: the duals in
     // double length do, their low part the corrections of two refinement
     // steps whose residuals are summed in compensated arithmetic.
-    for (const zb::lp::answer_certificate* from : {&proof, &own}) {
-        if (from->row_duals.size() != data.view().rows) continue;
-        zb::lp::answer_certificate doubled = *from;
-        doubled.row_duals_low.assign(from->row_duals.size(), 0.0);
-        for (int step = 0; step < c_double_length_steps; ++step) {
-            const std::vector<double> reduced = zb::math::reduced_costs_of_multipliers(
-                data.view(), doubled.row_duals.data(), doubled.row_duals_low.data());
-            const std::vector<double> low = solver->dual_low_part(doubled.row_duals, doubled.row_duals_low, reduced);
-            if (low.size() != doubled.row_duals_low.size()) break;
-            for (std::size_t i = 0; i < low.size(); ++i) doubled.row_duals_low[i] += low[i];
-            if (holds(doubled)) return doubled;
-        }
+    zb::lp::answer_certificate doubled = proof;
+    doubled.row_duals_low.assign(proof.row_duals.size(), 0.0);
+    for (int step = 0; step < c_double_length_steps; ++step) {
+        const std::vector<double> reduced =
+            zb::math::reduced_costs_of_multipliers(data.view(), doubled.row_duals.data(), doubled.row_duals_low.data());
+        const std::vector<double> low = solver->dual_low_part(doubled.row_duals, doubled.row_duals_low, reduced);
+        if (low.size() != doubled.row_duals_low.size()) break;
+        for (std::size_t i = 0; i < low.size(); ++i) doubled.row_duals_low[i] += low[i];
+        if (holds(doubled)) return doubled;
     }
     return proof;
+}
+
+zb::result_status kova_algorithm_impl::settle_input_infeasible(zb::lp::lp_model& input) {
+    // Contradictory bounds or borders are a fault of the model as given,
+    // with its integrality (a binary column with no 0 or 1 in its bounds
+    // contradicts only with it): the claim is read so, and an LP's is held
+    // to the exact argument of its crossed bounds or borders.
+    zb::lp::answer_claim claim = kova_claim();
+    claim.relaxation = false;
+    const zb::lp::answer_certificate no_multipliers;
+    const zb::result_status settled =
+        zb::lp::settle_answer(input, zb::result_status::infeasible, claim, &no_multipliers);
+    if (settled == zb::result_status::infeasible)
+        ZB_LOG_TO(kova, notice,
+                  "Model <%s> is infeasible by its input data (contradictory bounds or borders): solving is not "
+                  "started.",
+                  m_lp_storage->get_model_name());
+    return settled;
 }
 
 zb::result_status kova_algorithm_impl::settle_certified(zb::result_status outcome) {

@@ -44,16 +44,19 @@ public:
     const std::shared_ptr<simplex_solver>& get_solver() const { return solver; }
 
 private:
+    // The verdict on the INFEASIBLE that contradictory bounds or borders of
+    // the input claim, before anything is solved; the status it leaves.
+    zb::result_status settle_input_infeasible(zb::lp::lp_model& input);
     // The verdict on the solver's answer with its certificate; a claim whose
     // certificate fails is solved once more with the scaling the other way
     // and the reduced costs judged by the round-off of their own terms
     // (simplex_solver::own_round_off_only), and answers UNKNOWN when that
     // claim fails too.
     zb::result_status settle_certified(zb::result_status outcome);
-    // The solver's proof of `outcome`; for an OPTIMUM the refined row duals,
-    // or the first of the simplex's own, either rounded to fewer digits, or
-    // either with the reduced costs they leave taken up by rows that do not
-    // bind, that proves the claim.
+    // The solver's proof of `outcome`; for an OPTIMUM the first that proves
+    // the claim of: the row duals of the final basis refined on the model as
+    // read, those with the reduced costs they leave taken up by rows that do
+    // not bind, those in double length (two refinement steps).
     zb::lp::answer_certificate certificate_of(zb::result_status outcome, const zb::lp::answer_claim& claim) const;
 
     zb::parallel_mip_factory pmip_factory;

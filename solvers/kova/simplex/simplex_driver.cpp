@@ -616,7 +616,7 @@ bool simplex_solver::infeasibility_confirmed() const {
     return false;
 }
 
-zb::lp::answer_certificate simplex_solver::certificate(result_status outcome, bool refine_duals) const {
+zb::lp::answer_certificate simplex_solver::certificate(result_status outcome) const {
     zb::lp::answer_certificate proof;
     if (!input_model || !working_model) return proof;
     const u64 n = input_model->get_cols();
@@ -626,9 +626,7 @@ zb::lp::answer_certificate simplex_solver::certificate(result_status outcome, bo
         proof.farkas.assign(dual_ray.begin(), dual_ray.end());
         if (m_scaling_applied) proof.farkas = unscaled_row_multipliers(proof.farkas, row_scale);
     } else if (outcome == result_status::optimum && !final_dual_values.empty()) {
-        proof.row_duals =
-            refine_duals ? refined_row_duals()
-                         : model_row_duals(std::vector<double>(final_dual_values.begin(), final_dual_values.end()));
+        proof.row_duals = refined_row_duals();
     } else if (outcome == result_status::unbounded && primal_ray.size() >= n) {
         proof.ray.assign(primal_ray.begin(), primal_ray.begin() + static_cast<std::ptrdiff_t>(n));
         // The point the ray starts from: the last one, handed back unscaled.

@@ -122,8 +122,8 @@ public:
     // the verdict: the row duals of an OPTIMUM, the ray and point of an
     // UNBOUNDED, the Farkas multipliers of an INFEASIBLE (empty where the
     // solve left none). The row duals are refined on the model as read
-    // (refined_row_duals) unless `refine_duals` is false.
-    zb::lp::answer_certificate certificate(zb::result_status outcome, bool refine_duals = true) const;
+    // (refined_row_duals).
+    zb::lp::answer_certificate certificate(zb::result_status outcome) const;
     // The correction of the row duals y + y_low (the input model's, a
     // certificate's, in double length) toward the final basis's exact ones,
     // to add to their low part: dy of B'dy = c_B - B'(y + y_low) solved with

@@ -148,6 +148,9 @@ TEST(simplex_component, infeasible_input_data_is_not_solved) {
     EXPECT_EQ(run.impl.get_result_status(), zb::result_status::infeasible);
     EXPECT_TRUE(env.contains("Model <tiny> is infeasible by its input data (contradictory bounds or borders): solving "
                              "is not started."));
+    // The claim went through the verdict, which proved it by the crossed borders.
+    ASSERT_TRUE(run.impl.get_solver()->input_model);
+    EXPECT_TRUE(run.impl.get_solver()->input_model->get_solution_info().certified);
     EXPECT_FALSE(run.impl.get_lp_model());
     EXPECT_FALSE(env.contains_part("statistics data"));
 }
@@ -210,6 +213,9 @@ TEST(simplex_component, unusable_numbers_and_model_kinds_are_refused) {
         EXPECT_EQ(run.impl.get_result_status(),
                   c.outcome == 20 ? zb::result_status::infeasible : zb::result_status::error);
         EXPECT_TRUE(env.contains(c.message)) << c.message;
+        if (c.outcome == 20) {
+            EXPECT_TRUE(run.impl.get_solver()->input_model->get_solution_info().certified);
+        }
         // Nothing was solved: no model, no solve lines.
         EXPECT_FALSE(run.impl.get_lp_model());
         EXPECT_FALSE(env.contains_part("solve time"));
@@ -340,8 +346,8 @@ TEST(simplex_component, no_tolerance_decides_the_status) {
 }
 
 // The row duals of the certificate are those of the final basis refined on
-// the model as read, or the simplex's own where only they prove the claim;
-// either way the first solve's optimum holds, with no second solve.
+// the model as read: the first solve's optimum holds by them, with no second
+// solve, also where the simplex's own duals once had to stand in.
 // Scaled, the simplex's own duals of min -920 x0 - 0.0072 x1, 3e6 x0 - 2e6
 // x1 = -3e6, 2e6 x0 + 2e6 x1 <= -2e6 (boxes 1e10 wide) leave x1 a reduced
 // cost of round-off that its range of 1e10 makes larger than the
