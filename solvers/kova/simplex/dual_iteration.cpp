@@ -306,6 +306,10 @@ zb::result_status simplex_solver::dual_minimize() {
             iteration_limit_reached = true;
             return zb::result_status::feasible;
         }
+        // Every pass reads the clock, also one that ends without a pivot (a
+        // refactorisation, a column re-selected, a check), which could
+        // otherwise repeat without end.
+        if (check_time_limit()) return zb::result_status::timeout;
         // Refactorisation on request.
         if (request || costs.refactorization_requested || dual_norms.needs_basis_refactorization()) {
             if (!basis.refactorization()) {
@@ -463,7 +467,6 @@ zb::result_status simplex_solver::dual_minimize() {
         values.update_using_non_basic_variables(m_one, false);
         print_iteration(2, p, q, "", false);
         ++iteration_count;
-        if (check_time_limit()) return zb::result_status::timeout;
     }
 }
 

@@ -55,6 +55,10 @@ zb::result_status simplex_solver::primal_minimize() {
             iteration_limit_reached = true;
             return zb::result_status::feasible;
         }
+        // Every pass reads the clock, also one that ends without a pivot (a
+        // refactorisation, a column re-selected, a check), which could
+        // otherwise repeat without end.
+        if (check_time_limit()) return zb::result_status::timeout;
         if (request || costs.refactorization_requested || primal_norms.needs_basis_refactorization()) {
             if (!basis.refactorization()) {
                 if (!repair_after_failed_refactorization("Primal")) return zb::result_status::error;
@@ -218,7 +222,6 @@ zb::result_status simplex_solver::primal_minimize() {
         }
         print_iteration(1, leaving, q, "", false);
         ++iteration_count;
-        if (check_time_limit()) return zb::result_status::timeout;
     }
 }
 
