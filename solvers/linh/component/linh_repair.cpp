@@ -401,11 +401,11 @@ zb::result_status linh_algorithm_impl::climb_ladder(const std::vector<repair_way
 
 zb::result_status linh_algorithm_impl::settle_certified(bool presolved, double elapsed) {
     linh::linh_solver* solver = wrapper.solver.get();
-    // A MIP's UNBOUNDED (its search's, or PLPS's reduced model's) is held to
-    // a point of the MIP and a ray of its relaxation on the model as read;
-    // the parallel MIP holds its own to the same certificate.
+    // A MIP's UNBOUNDED (its search's, PLPS's reduced model's or the
+    // parallel MIP's) is held to a point of the MIP and a ray of its
+    // relaxation on the model as read.
     const zb::lp::answer_claim claim = linh_param::claim_of_answers();
-    if (m_result_status == zb::result_status::unbounded && !pmip_in_use && read_as_mip(*m_lp_model, claim)) {
+    if (m_result_status == zb::result_status::unbounded && read_as_mip(*m_lp_model, claim)) {
         const double limit = linh_param::get_double(linh_param::time_limit);
         return settle_unbounded_mip(*m_lp_model,
                                     limit > 0.0 ? limit - elapsed : std::numeric_limits<double>::infinity(), claim);
