@@ -368,6 +368,19 @@ namespace {
 // certificates the road hands with them. A claim whose certificate fails is
 // UNKNOWN (its verified point kept); without a certificate only the point
 // is judged.
+// The verdict's one error line of a failed certificate, holding `part`;
+// none where `part` is null.
+void expect_certificate_line(zb::testing::report_root& root, const char* part) {
+    const std::vector<std::string> lines = root.log().lines_with("fails its certificate");
+    if (part == nullptr) {
+        EXPECT_TRUE(lines.empty());
+        return;
+    }
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines.front().find(part), std::string::npos) << lines.front();
+    EXPECT_EQ(root.log().level_of(lines.front()), zb::logs::level_type::error);
+}
+
 TEST(answer_verdict, an_lp_claim_is_held_to_its_certificate) {
     struct certificate_case {
         const char* name;
@@ -452,14 +465,7 @@ TEST(answer_verdict, an_lp_claim_is_held_to_its_certificate) {
         EXPECT_EQ(zb::lp::settle_answer(m, c.status, claim, c.with_proof ? &c.proof : nullptr), c.expected);
         EXPECT_EQ(m.get_solution_info().certified, c.certified);
         EXPECT_EQ(m.is_solution_valid(), !c.x.empty());
-        const std::vector<std::string> lines = root.log().lines_with("fails its certificate");
-        if (c.line == nullptr) {
-            EXPECT_TRUE(lines.empty());
-            continue;
-        }
-        ASSERT_EQ(lines.size(), 1u);
-        EXPECT_NE(lines.front().find(c.line), std::string::npos) << lines.front();
-        EXPECT_EQ(root.log().level_of(lines.front()), zb::logs::level_type::error);
+        expect_certificate_line(root, c.line);
     }
 }
 
@@ -532,13 +538,7 @@ TEST(answer_verdict, a_mips_unbounded_claim_is_held_to_a_point_of_the_mip_and_a_
         claim.lp_tolerance = 1e-6;
         EXPECT_EQ(zb::lp::settle_answer(m, result_status::unbounded, claim, &proof), c.expected);
         EXPECT_EQ(m.get_solution_info().certified, c.expected == result_status::unbounded);
-        const std::vector<std::string> lines = root.log().lines_with("fails its certificate");
-        if (c.line == nullptr) {
-            EXPECT_TRUE(lines.empty());
-            continue;
-        }
-        ASSERT_EQ(lines.size(), 1u);
-        EXPECT_NE(lines.front().find(c.line), std::string::npos) << lines.front();
+        expect_certificate_line(root, c.line);
     }
 }
 
