@@ -79,7 +79,7 @@ bool has_crossed_row(const zb::math::lp_view& lp) {
 // check that failed in `failed` (left as it is where no check ran).
 std::string certificate_fault_of(const lp_model& model, zb::result_status status, const lp_model::vec_type& x,
                                  const answer_claim& claim, const answer_certificate& certificate,
-                                 zb::math::certificate_check& failed) {
+                                 answer_reading reading, zb::math::certificate_check& failed) {
     const certificate_data data(model);
     const std::size_t rows = data.view().rows;
     const std::size_t cols = data.view().cols;
@@ -106,7 +106,12 @@ std::string certificate_fault_of(const lp_model& model, zb::result_status status
             point = x;
         }
         if (point.size() != cols) return "no feasible point was given with the ray";
-        const point_check_result p = model.check_point(point, claim.lp_tolerance, point_demands::relaxation);
+        // A MIP's ray starts from a point of the MIP, integrality and all:
+        // the data are rational, so some multiple of the ray keeps the
+        // integer columns whole and the objective falls without end.
+        const bool mip = reading == answer_reading::mip;
+        const point_check_result p = model.check_point(point, mip ? claim.mip_tolerance : claim.lp_tolerance,
+                                                       mip ? point_demands::mip : point_demands::relaxation);
         if (!p.passed()) return "the point the ray starts from fails the point check: " + p.text;
         const zb::math::certificate_check c = zb::math::check_ray(data.view(), certificate.ray.data());
         if (c.holds) return std::string();
@@ -132,7 +137,7 @@ std::string certificate_fault_of(const lp_model& model, zb::result_status status
 void settle_by_certificate(answer_verdict& v, const lp_model& model, zb::result_status status,
                            const lp_model::vec_type& x, const answer_claim& claim,
                            const answer_certificate& certificate) {
-    const std::string reason = certificate_fault_of(model, status, x, claim, certificate, v.failed_check);
+    const std::string reason = certificate_fault_of(model, status, x, claim, certificate, v.reading, v.failed_check);
     v.certified = reason.empty();
     if (reason.empty()) return;
     v.status = zb::result_status::unknown;
@@ -152,10 +157,14 @@ answer_verdict judge_answer(const lp_model& model, zb::result_status status, con
     // A quadratic objective has a bound and rays of its own: only its
     // infeasibility, a matter of its rows, is held to the LP certificate.
     const bool linear = model.get_objective_quad_count() == 0;
-    const bool certified_claim =
-        certificate != nullptr && v.reading != answer_reading::mip &&
+    // A MIP's UNBOUNDED is held to a point of the MIP and a ray of its
+    // relaxation; its other claims rest on its search.
+    const bool mip_unbounded = v.reading == answer_reading::mip && linear && status == zb::result_status::unbounded;
+    const bool lp_claim =
+        v.reading != answer_reading::mip &&
         (status == zb::result_status::infeasible ||
          (linear && (status == zb::result_status::optimum || status == zb::result_status::unbounded)));
+    const bool certified_claim = certificate != nullptr && (mip_unbounded || lp_claim);
     if (certified_claim && status != zb::result_status::optimum) {
         // A claim of no point, or of an unbounded objective: its rays decide.
         settle_by_certificate(v, model, status, x, claim, *certificate);

@@ -369,6 +369,19 @@ namespace {
 // certificates the road hands with them. A claim whose certificate fails is
 // UNKNOWN (its verified point kept); without a certificate only the point
 // is judged.
+// The verdict's one error line of a failed certificate, holding `part`;
+// none where `part` is null.
+void expect_certificate_line(zb::testing::report_root& root, const char* part) {
+    const std::vector<std::string> lines = root.log().lines_with("fails its certificate");
+    if (part == nullptr) {
+        EXPECT_TRUE(lines.empty());
+        return;
+    }
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines.front().find(part), std::string::npos) << lines.front();
+    EXPECT_EQ(root.log().level_of(lines.front()), zb::logs::level_type::error);
+}
+
 TEST(answer_verdict, an_lp_claim_is_held_to_its_certificate) {
     struct certificate_case {
         const char* name;
@@ -453,14 +466,7 @@ TEST(answer_verdict, an_lp_claim_is_held_to_its_certificate) {
         EXPECT_EQ(zb::lp::settle_answer(m, c.status, claim, c.with_proof ? &c.proof : nullptr), c.expected);
         EXPECT_EQ(m.get_solution_info().certified, c.certified);
         EXPECT_EQ(m.is_solution_valid(), !c.x.empty());
-        const std::vector<std::string> lines = root.log().lines_with("fails its certificate");
-        if (c.line == nullptr) {
-            EXPECT_TRUE(lines.empty());
-            continue;
-        }
-        ASSERT_EQ(lines.size(), 1u);
-        EXPECT_NE(lines.front().find(c.line), std::string::npos) << lines.front();
-        EXPECT_EQ(root.log().level_of(lines.front()), zb::logs::level_type::error);
+        expect_certificate_line(root, c.line);
     }
 }
 
@@ -508,6 +514,64 @@ TEST(answer_verdict, the_certificate_is_asked_of_lp_and_relaxation_answers_only)
             zb::lp::judge_answer(m, result_status::optimum, verdict_point({1, 3}), verdict_claim(relaxation), &wrong);
         EXPECT_EQ(v.status, relaxation ? result_status::unknown : result_status::optimum);
         EXPECT_EQ(v.certificate_failed, relaxation);
+    }
+}
+
+// min -x s.t. x - y <= 0.5 with x >= 0 integer and y >= 0: unbounded along
+// (1, 1) from the MIP's point (1, 0.5); (0.5, 0) is a point of its
+// relaxation only.
+std::shared_ptr<lp_storage> unbounded_mip_storage() {
+    auto st = std::make_shared<lp_storage>();
+    st->set_model_name("u");
+    st->add_var("x");
+    st->add_var("y");
+    st->set_var_bound_info(0, 0.0, inf);
+    st->set_var_bound_info(1, 0.0, inf);
+    st->set_var_as_integer(0);
+    st->add_row_info(ineq_type::less_equal, "r");
+    st->set_row_borders(0, -inf, 0.5);
+    st->add_cell(0, 0, 1.0);
+    st->add_cell(0, 1, -1.0);
+    st->add_objective_item(0, -1.0);
+    return st;
+}
+
+// A MIP's UNBOUNDED rests on a point of the MIP, its integrality kept, and a
+// ray of its relaxation; a relaxation's answer on a point of the LP.
+TEST(answer_verdict, a_mips_unbounded_claim_is_held_to_a_point_of_the_mip_and_a_ray) {
+    const struct {
+        const char* name;
+        std::vector<double> point;
+        std::vector<double> ray;
+        bool relaxation;
+        result_status expected;
+        const char* line;  // a part of the certificate's line (null: none)
+    } cases[] = {
+        {"a point of the MIP and a ray", {1, 0.5}, {1, 1}, false, result_status::unbounded, nullptr},
+        {"a fractional point",
+         {0.5, 0},
+         {1, 1},
+         false,
+         result_status::unknown,
+         "the point the ray starts from fails the point check"},
+        {"no point", {}, {1, 1}, false, result_status::unknown, "no feasible point was given with the ray"},
+        {"no ray", {1, 0.5}, {}, false, result_status::unknown, "no ray was given"},
+        {"a direction that leaves the row", {1, 0.5}, {1, 0}, false, result_status::unknown, "fails its certificate"},
+        {"the relaxation's answer at a fractional point", {0.5, 0}, {1, 1}, true, result_status::unbounded, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        zb::testing::report_root root;
+        lp_model m;
+        ASSERT_TRUE(m.init_from_storage(unbounded_mip_storage(), false));
+        zb::lp::answer_certificate proof;
+        proof.point = c.point;
+        proof.ray = c.ray;
+        answer_claim claim = verdict_claim(c.relaxation);
+        claim.lp_tolerance = 1e-6;
+        EXPECT_EQ(zb::lp::settle_answer(m, result_status::unbounded, claim, &proof), c.expected);
+        EXPECT_EQ(m.get_solution_info().certified, c.expected == result_status::unbounded);
+        expect_certificate_line(root, c.line);
     }
 }
 

@@ -190,15 +190,32 @@ void pm_scheduler::settle_open_verdict(run_answer& answer, const root_facts& roo
     const bool root_open = root.status == linhg::model_status_infeasible_or_unbounded;
     const bool tree_open = tree.unresolved.load() && !root.optimal && !root.infeasible &&
                            (answer.status == result_status::optimum || answer.status == result_status::unsat);
-    if (root.status == linhg::model_status_unbounded) {
-        answer.status = result_status::unbounded;
+    // The root solve's UNBOUNDED is a claim, no proof: the verdict on the
+    // answer holds it to a point of the MIP and a ray of its relaxation.
+    const bool root_unbounded = root.status == linhg::model_status_unbounded;
+    if (root_unbounded && !input_model) {
+        answer.status = result_status::unknown;
         return;
     }
-    if (!input_model || !(root_open || tree_open) || (!root_open && linhg::relaxation_is_bounded(*input_model))) return;
+    if (!input_model || !(root_unbounded || root_open || tree_open) ||
+        (!root_unbounded && !root_open && linhg::relaxation_is_bounded(*input_model)))
+        return;
     // A point is searched for only in time the run still has.
     const double left = stop_cause.load() == zb::lp::end_cause::none ? desc.time_limit - get_elapsed_sec() : 0.0;
+    zb::lp::lp_model scratch(*input_model);
+    if (answer.have_solution) scratch.set_solution(best_solution, true);
+    if (root_unbounded) {
+        answer.status = linhg::settle_unbounded_mip(scratch, left, linhg::linh_param::claim_of_answers());
+        answer.open = answer.status == result_status::unknown;
+        return;
+    }
     const linhg::open_verdict verdict =
         linhg::settle_open_verdict(*input_model, answer.have_solution ? &best_solution : nullptr, left);
+    if (verdict.status == result_status::unbounded) {
+        answer.status = linhg::certify_unbounded(scratch, verdict, linhg::linh_param::claim_of_answers());
+        answer.open = answer.status == result_status::unknown;
+        return;
+    }
     if (verdict.status != result_status::unknown) {
         answer.status = verdict.status;
         return;

@@ -172,6 +172,11 @@ End
 ])
 def test_an_unbounded_mip_is_unbounded_on_every_road(tmp_path, model, road):
     assert answer(tmp_path, model, road)[0] == UNBOUNDED
+    # The claim holds by its certificate (a point of the MIP and a ray),
+    # checked by the verdict on the answer, not by a solver's status alone.
+    path = model if os.path.isfile(model) else str(tmp_path / "model.lp")
+    done = velmar([f"-lp={path}", "-c=(no)", "-v", *road], tmp_path)
+    assert "answers UNBOUNDED with its certificate" in done.stdout + done.stderr, done.stdout[-3000:]
 
 
 # (case file, the floor an incumbent cannot beat)

@@ -41,10 +41,18 @@ ROADS = {
     "pmip 2": road_arguments("pmip 2"),
     "linh and kova": [*road_arguments("default"), "-kova.algorithm_enable=true"],
     "linh and scip": [*road_arguments("default"), "-scip.algorithm_enable=true"],
+    "scip": ["-scip.algorithm_enable=true"],
 }
-SCIP_ALONE = ["-scip.algorithm_enable=true"]
+SCIP_ALONE = ROADS["scip"]
 # The gap closed: an OPTIMUM is the optimum, not a point within 1e-4 of it.
 CLOSED_GAP = ["-linh.mip_rel_gap=0", "-linh.mip_abs_gap=0"]
+SCIP_CLOSED_GAP = ["-scip_limits/gap=0", "-scip_limits/absgap=0"]
+
+
+def closed_gap(road: str) -> list[str]:
+    """The keys that close the gap on a road of ROADS."""
+    uses_scip = "-scip.algorithm_enable=true" in ROADS[road]
+    return [*CLOSED_GAP, *(SCIP_CLOSED_GAP if uses_scip else [])]
 
 
 @dataclass
@@ -128,6 +136,14 @@ LATTICES = {
     "3 8 at 2.1e9": ("3", "8", "2147483659", 1000000000, 1000000000),
     "1.1 0.7 at 1.6e10": ("1.1", "0.7", "16418352838.1", 40000000000, 20000000000),
     "0.7 1.3 at 2.9e9": ("0.7", "1.3", "2913580247.3", 20000000000, 20000000000),
+    # The point k = 16460905352, l = 1 misses the row by 9.4e-7 in doubles:
+    # an LP at the node that fixes it must not call it infeasible.
+    "0.3 1.1 at 4.9e9": ("0.3", "1.1", "4938271606.7", 20000000000, 20000000000),
+    # k/3 + 7 l/11 as a user writes it in decimals (the lattice of the
+    # decimals as written; its sides differ by 3e-5 at least), and as exact
+    # fractions scaled to integers: 11 k + 21 l = 33 N.
+    "1/3 7/11 in decimals at 1e9": ("0.33333", "0.63636", "999990004.24239", 4000000000, 4000000000),
+    "1/3 7/11 scaled at 1e11": ("11", "21", "100000000137", 10000000000, 10000000000),
 }
 
 
@@ -144,6 +160,23 @@ def test_the_lattice_reference_finds_the_case_files_optimum():
     # The decimal form is the same lattice.
     assert lattice_optimum(Fraction("1.1"), Fraction("0.7"), Fraction("16418352838.1"), 40000000000,
                            20000000000) == (14925775301, 10)
+    # So is k/3 + 7 l/11 = N scaled to integers: 11 k + 21 l = 33 N.
+    assert lattice_optimum(Fraction(1, 3), Fraction(7, 11), Fraction(100000000137, 33), 10000000000,
+                           10000000000) == lattice_optimum(Fraction(11), Fraction(21), Fraction(100000000137),
+                                                           10000000000, 10000000000) == (9090909090, 7)
+
+
+# The SCIP library holds a row to its tolerance times the row's side (1e-6
+# of 1e11 is 1e5), and no tolerance it takes reaches the units of a lattice
+# row of 1e11: its point may miss such a row by a few units. The verdict on
+# the answer refuses that point (ERROR, naming the row); it never goes out
+# as an answer.
+LIBRARY_TOLERANCE_ROADS = {"scip"}
+
+
+def _refused_by_the_point_check(road: str, printed: Printed) -> bool:
+    return (road in LIBRARY_TOLERANCE_ROADS and printed.outcome == "outcome: ERROR (101)"
+            and "fails the point check: row <eq>" in printed.text and printed.objective is None)
 
 
 def _lattice_fault(printed: Printed, k: int, l_value: int) -> str | None:
@@ -163,8 +196,8 @@ def test_lattice_equalities_of_large_integers_have_their_exact_optimum(road, tmp
     wrong = []
     for name, (a, b, n, k_max, l_max) in LATTICES.items():
         k, l_value = lattice_optimum(Fraction(a), Fraction(b), Fraction(n), k_max, l_max)
-        printed = run(lattice_text(a, b, n, k_max, l_max), [*ROADS[road], *CLOSED_GAP], tmp_path)
-        fault = _lattice_fault(printed, k, l_value)
+        printed = run(lattice_text(a, b, n, k_max, l_max), [*ROADS[road], *closed_gap(road)], tmp_path)
+        fault = None if _refused_by_the_point_check(road, printed) else _lattice_fault(printed, k, l_value)
         if fault:
             wrong.append(f"{name}: {fault}\n{printed.text}")
     assert not wrong, "\n".join(wrong)
@@ -178,6 +211,8 @@ def test_with_the_default_gap_the_bound_printed_holds(road, tmp_path):
     for name, (a, b, n, k_max, l_max) in LATTICES.items():
         k, _ = lattice_optimum(Fraction(a), Fraction(b), Fraction(n), k_max, l_max)
         printed = run(lattice_text(a, b, n, k_max, l_max), ROADS[road], tmp_path)
+        if _refused_by_the_point_check(road, printed):
+            continue
         if printed.outcome != "outcome: OPTIMUM (30)" or printed.objective is None or printed.objective > k or (
                 printed.bound is not None and not printed.objective <= k <= printed.bound):
             wrong.append(f"{name}: the optimum is {k}\n{printed.text}")

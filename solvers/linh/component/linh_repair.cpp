@@ -39,6 +39,7 @@
 #include "solvers/linh/simplex/HgSpx.h"
 #include "solvers/linh/wrapper/linh_param.h"
 #include "solvers/linh/wrapper/linh_wrapper.h"
+#include "solvers/linh/wrapper/open_verdict.h"
 
 namespace linhg {
 
@@ -61,6 +62,13 @@ struct repair_way {
 };
 
 namespace {
+
+// Whether the verdict reads an answer of `model` as a MIP's (not an LP's or
+// a relaxation's): it says so before it checks anything.
+bool read_as_mip(const zb::lp::lp_model& model, const zb::lp::answer_claim& claim) {
+    const zb::lp::lp_model::vec_type none;
+    return zb::lp::judge_answer(model, zb::result_status::error, none, claim).reading == zb::lp::answer_reading::mip;
+}
 
 // The tightest primal and dual feasibility tolerance the solver takes.
 constexpr double c_tight_tolerance = 1e-10;
@@ -393,6 +401,15 @@ zb::result_status linh_algorithm_impl::climb_ladder(const std::vector<repair_way
 
 zb::result_status linh_algorithm_impl::settle_certified(bool presolved, double elapsed) {
     linh::linh_solver* solver = wrapper.solver.get();
+    // A MIP's UNBOUNDED (its search's, PLPS's reduced model's or the
+    // parallel MIP's) is held to a point of the MIP and a ray of its
+    // relaxation on the model as read.
+    const zb::lp::answer_claim claim = linh_param::claim_of_answers();
+    if (m_result_status == zb::result_status::unbounded && read_as_mip(*m_lp_model, claim)) {
+        const double limit = linh_param::get_double(linh_param::time_limit);
+        return settle_unbounded_mip(*m_lp_model,
+                                    limit > 0.0 ? limit - elapsed : std::numeric_limits<double>::infinity(), claim);
+    }
     const bool direct = !presolved && !pmip_in_use && solver != nullptr && work_model == m_lp_model;
     if (!direct) {
         zb::result_status settled = zb::result_status::unknown;

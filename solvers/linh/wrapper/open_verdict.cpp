@@ -98,6 +98,8 @@ open_verdict settle_open_verdict(const zb::lp::lp_model& model, const zb::lp::lp
             return verdict;
         case HgModelStatus::kUnbounded:
             verdict.status = result_status::unbounded;
+            verdict.point = proof.point;
+            verdict.ray = proof.ray;
             ZB_LOG_TO(linh, notice, "Open verdict settled: <%s> is unbounded (a feasible point and an unbounded ray)",
                       model.get_model_name());
             return verdict;
@@ -106,6 +108,28 @@ open_verdict settle_open_verdict(const zb::lp::lp_model& model, const zb::lp::lp
         case HgModelStatus::kNotset: return open(proof.reason);
         default: return open("the search for a feasible point ended at a limit");
     }
+}
+
+zb::result_status settle_unbounded_mip(zb::lp::lp_model& model, double time_limit, const zb::lp::answer_claim& claim) {
+    const zb::lp::lp_solution* known = model.is_solution_valid() ? &model.get_solution() : nullptr;
+    return certify_unbounded(model, settle_open_verdict(model, known, time_limit), claim);
+}
+
+zb::result_status certify_unbounded(zb::lp::lp_model& model, const open_verdict& verdict,
+                                    const zb::lp::answer_claim& claim) {
+    if (verdict.status != result_status::unbounded) {
+        ZB_LOG_TO(linh, warning, "The MIP's UNBOUNDED claim of <%s> has no certificate: %s; the answer is unknown.",
+                  model.get_model_name(),
+                  verdict.status == result_status::infeasible ? "the model has no point" : verdict.reason.c_str());
+        model.reset_solution();
+        model.solution_info().result_status = result_status::unknown;
+        model.solution_info().certified = false;
+        return result_status::unknown;
+    }
+    zb::lp::answer_certificate proof;
+    proof.point = verdict.point;
+    proof.ray = verdict.ray;
+    return zb::lp::settle_answer(model, result_status::unbounded, claim, &proof);
 }
 
 }  // namespace linhg

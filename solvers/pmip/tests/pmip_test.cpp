@@ -481,7 +481,8 @@ TEST(pmip_result, a_root_closed_by_presolve_answers_while_the_root_worker_still_
 // "Infeasible or unbounded", from the root solve or from tree nodes closed
 // with it, proves neither: UNBOUNDED where a point and an integral ray show
 // it, the tree's verdict where the relaxation is bounded, else UNKNOWN with
-// the reason; never INFEASIBLE on its own.
+// the reason; never INFEASIBLE on its own. The root solve's UNBOUNDED needs
+// the same point and ray.
 TEST(pmip_result, infeasible_or_unbounded_is_settled_or_left_open) {
     using zb::lp::end_cause;
     struct open_case {
@@ -501,6 +502,12 @@ TEST(pmip_result, infeasible_or_unbounded_is_settled_or_left_open) {
          end_cause::infeasible_or_unbounded},
         {"bounded_relaxation_keeps_the_tree_verdict", odd_half, st_unknown, true, true, result_status::unsat,
          end_cause::none},
+        // The root solve's UNBOUNDED is a claim the verdict holds to a point
+        // and a ray: without either it is not taken.
+        {"root_unbounded_without_a_point", unbounded_mip, st_unbounded, false, false, result_status::unknown,
+         end_cause::infeasible_or_unbounded},
+        {"root_unbounded_on_a_model_without_a_point", odd_half, st_unbounded, false, true, result_status::unknown,
+         end_cause::infeasible_or_unbounded},
     };
     for (const open_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -515,7 +522,9 @@ TEST(pmip_result, infeasible_or_unbounded_is_settled_or_left_open) {
         EXPECT_EQ(f.model->get_solution_info().cause, c.cause);
         EXPECT_FALSE(f.model->get_solution().is_valid()) << "no point goes with these answers";
         if (c.expected == result_status::unknown) {
-            EXPECT_TRUE(f.env.logged_part("the model is infeasible or unbounded, and neither was proven"));
+            EXPECT_TRUE(f.env.logged_part(c.root_status == st_unbounded
+                                              ? "UNBOUNDED claim of <"
+                                              : "the model is infeasible or unbounded, and neither was proven"));
         }
     }
 }

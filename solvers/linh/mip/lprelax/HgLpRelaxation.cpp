@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 
+#include "math/row_rule.h"
 #include "solvers/linh/lp/HgModelStatus.h"
 #include "solvers/linh/mip/pools/HgCutPool.h"
 #include "solvers/linh/mip/domain/HgDomain.h"
@@ -114,12 +115,52 @@ bool HgLpRelaxation::isColIntegral(int col) const {
     return model(mipsolver).integrality_[static_cast<size_t>(col)] != HgVarType::kContinuous;
 }
 
+namespace {
+
+// The round-off of row `row`'s activity over the domain: the row rule's
+// share of the largest sum of its |a_ij x_j| the domain allows (and of its
+// sides); infinite where a column of the row has an infinite bound.
+double rowRoundOff(const HgMipSolverData& mipdata, const HgLp& lp, int row) {
+    const HgDomain& domain = mipdata.domain;
+    const size_t r = static_cast<size_t>(row);
+    double terms = std::max(std::isfinite(lp.row_lower_[r]) ? std::fabs(lp.row_lower_[r]) : 0.0,
+                            std::isfinite(lp.row_upper_[r]) ? std::fabs(lp.row_upper_[r]) : 0.0);
+    for (int p = mipdata.rowStart[r]; p < mipdata.rowStart[r + 1]; ++p) {
+        const int col = mipdata.rowIndex[static_cast<size_t>(p)];
+        const double reach = std::max(std::fabs(domain.colLower[col]), std::fabs(domain.colUpper[col]));
+        terms += std::fabs(mipdata.rowValue[static_cast<size_t>(p)]) * reach;
+    }
+    return zb::math::c_row_round_off * terms;
+}
+
+}  // namespace
+
+void HgLpRelaxation::widenRowsByRoundOff(HgLp& lp) const {
+    // A point that meets a row with terms of 1e10 exactly misses it in
+    // doubles by a few units in the last place of those terms, beyond the
+    // LP's absolute feasibility tolerance: the LP would call a node whose
+    // columns the exact point fixes infeasible. Such a row's sides move out
+    // by that round-off (the row rule judges the points all the same); rows
+    // whose round-off the tolerance takes, or that no finite domain bounds,
+    // stay as they are.
+    const HgMipSolverData& mipdata = data(mipsolver);
+    const double tolerance = options(mipsolver).primal_feasibility_tolerance;
+    for (int i = 0; i < lp.num_row_; ++i) {
+        const double roundOff = rowRoundOff(mipdata, lp, i);
+        if (!(roundOff > tolerance) || !std::isfinite(roundOff)) continue;
+        const size_t r = static_cast<size_t>(i);
+        if (lp.row_lower_[r] != -kHgInf) lp.row_lower_[r] -= roundOff;
+        if (lp.row_upper_[r] != kHgInf) lp.row_upper_[r] += roundOff;
+    }
+}
+
 void HgLpRelaxation::loadModel() {
     const HgLp& mipModel = model(mipsolver);
     const HgDomain& globaldom = data(mipsolver).domain;
     HgLp lpmodel = mipModel;
     lpmodel.col_lower_.assign(globaldom.colLower.begin(), globaldom.colLower.end());
     lpmodel.col_upper_.assign(globaldom.colUpper.begin(), globaldom.colUpper.end());
+    widenRowsByRoundOff(lpmodel);
     lpmodel.offset_ = 0.0;
     lpmodel.integrality_.clear();
     lpRows.clear();

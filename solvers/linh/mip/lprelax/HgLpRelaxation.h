@@ -104,6 +104,10 @@ public:
     // ---- model, rows and cuts ----
     // Loads the MIP model as a pure LP with the global domain's column bounds.
     void loadModel();
+    // Moves out the sides of the rows of `lp` (the model's rows over the
+    // global domain) whose activity's round-off exceeds the LP's feasibility
+    // tolerance, by that round-off.
+    void widenRowsByRoundOff(HgLp& lp) const;
     // LP column bounds back to the global domain's.
     void resetToGlobalDomain();
     // Appends the set's cuts as LP rows and empties the set (but its lower sides).

@@ -454,20 +454,25 @@ bool HgSearch::branchOnUnfixedColumn() {
     pseudocost.setDegeneracyFactor(1e6);
     int bestCol = -1;
     double bestScore = -1.0;
-    double bestValue = 0.0;
+    double bestDown = 0.0;
     bool bestUp = true;
     const bool lpDualFeasible = HgLpRelaxation::unscaledDualFeasible(lp->getStatus());
     for (const int col : mipdata.integralCols) {
         const double lower = localDomain.colLower[col];
         const double upper = localDomain.colUpper[col];
         if (upper - lower < 0.5) continue;
-        const double value = lower > -kHgInf ? lower + 0.5 : (upper == kHgInf ? 0.5 : upper - 0.5);
-        const double score = pseudocost.getScore(col, (std::ceil(value) - value) * pseudocost.upCostEstimate(col),
-                                                 (value - std::floor(value)) * pseudocost.downCostEstimate(col));
+        // The split between two whole numbers next to a bound: the down
+        // child keeps x <= down, the up child x >= down + 1, both exact
+        // (a half step past a bound is no number above 2^52); beyond 2^53
+        // doubles hold no two consecutive integers and the column stays.
+        const double down = lower > -kHgInf ? std::floor(lower) : (upper == kHgInf ? 0.0 : std::ceil(upper) - 1.0);
+        if (!(down + 1.0 > down)) continue;
+        const double score =
+            pseudocost.getScore(col, 0.5 * pseudocost.upCostEstimate(col), 0.5 * pseudocost.downCostEstimate(col));
         if (!(score > bestScore)) continue;
         bestCol = col;
         bestScore = score;
-        bestValue = value;
+        bestDown = down;
         const std::size_t c = static_cast<std::size_t>(col);
         const double r = lpDualFeasible ? lp->getSolution().col_dual[c] : mipsolver.model->col_cost_[c];
         if (std::fabs(r) > tol && mipdata.cutoffBound < kHgInf) {
@@ -488,8 +493,8 @@ bool HgSearch::branchOnUnfixedColumn() {
     pseudocost.setDegeneracyFactor(1.0);
     if (bestCol == -1) return false;
     NodeData& node = nodeStack.back();
-    node.branchingDecision = bestUp ? HgDomainChange{std::ceil(bestValue), bestCol, HgBoundType::kLower}
-                                    : HgDomainChange{std::floor(bestValue), bestCol, HgBoundType::kUpper};
+    node.branchingDecision = bestUp ? HgDomainChange{bestDown + 1.0, bestCol, HgBoundType::kLower}
+                                    : HgDomainChange{bestDown, bestCol, HgBoundType::kUpper};
     node.branchingPoint = node.branchingDecision.boundValue;
     createChild(node.lowerBound);
     nodeStack[nodeStack.size() - 2].openSubtrees = 1;

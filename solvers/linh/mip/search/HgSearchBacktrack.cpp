@@ -21,12 +21,15 @@ bool HgSearch::flipCurrentNode(bool& passOrbits, int& stackPosition) {
     node.openSubtrees = 0;
     const HgDomainChange old = node.branchingDecision;
     HgDomainChange flipped = old;
+    // The other child starts at the next whole number, computed exactly: a
+    // step of 0.5 rounds to even above 2^52 and would give both children
+    // the same bound.
     if (old.boundType == HgBoundType::kUpper) {
         flipped.boundType = HgBoundType::kLower;
-        flipped.boundValue = std::ceil(old.boundValue + 0.5);
+        flipped.boundValue = std::floor(old.boundValue) + 1.0;
     } else {
         flipped.boundType = HgBoundType::kUpper;
-        flipped.boundValue = std::floor(old.boundValue - 0.5);
+        flipped.boundValue = std::ceil(old.boundValue) - 1.0;
     }
     if (old.boundValue == node.branchingPoint) node.branchingPoint = flipped.boundValue;
     node.branchingDecision = flipped;

@@ -163,6 +163,47 @@ TEST(hg_lp_relaxation, the_dual_bound_holds_over_the_nodes_bounds_below_the_exac
     }
 }
 
+// A point that meets a row of large terms exactly misses it in doubles by
+// their round-off: 0.3 * 16460905352 + 1.1 * 1 is 9.4e-7 off 4938271606.7,
+// beyond the LP's tolerance. The LP's sides of such a row move out by the
+// round-off of its terms over the domain, so that the node whose bounds fix
+// that point is feasible; a row of small terms keeps its sides.
+TEST(hg_lp_relaxation, a_node_fixed_at_a_point_that_meets_a_row_of_large_terms_is_feasible) {
+    const struct {
+        const char* name;
+        double a, b, side, kMax, lMax, k, l;
+        bool widened;
+    } cases[] = {
+        {"0.3 k + 1.1 l = 4938271606.7", 0.3, 1.1, 4938271606.7, 2e10, 2e10, 16460905352, 1, true},
+        {"11 k + 7 l = 164183528381", 11, 7, 164183528381, 4e10, 2e10, 14925775301, 10, true},
+        {"3 k + 8 l = 71 (small terms)", 3, 8, 71, 100, 100, 5, 7, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MipFixture mip(tinyMip({{-1, 0}, {0, 0}, {c.kMax, c.lMax}, {kInt, kInt}, {{c.a, c.b}}, {c.side}, {c.side}}));
+        HgLpRelaxation& lp = relaxation(mip);
+        lp.loadModel();
+        const double lower = lp.getLp().row_lower_[0];
+        const double upper = lp.getLp().row_upper_[0];
+        if (c.widened) {
+            EXPECT_LT(lower, c.side);
+            EXPECT_GT(upper, c.side);
+            // Round-off, not a tolerance: a few units in the last place of
+            // terms of at most 1e12.
+            EXPECT_LT(upper - lower, 1e-2);
+        } else {
+            EXPECT_EQ(lower, c.side);
+            EXPECT_EQ(upper, c.side);
+        }
+        HgDomain local(mip.data().domain);
+        local.changeBound(HgBoundType::kLower, 0, c.k, HgDomain::Reason::branching());
+        local.changeBound(HgBoundType::kUpper, 0, c.k, HgDomain::Reason::branching());
+        local.changeBound(HgBoundType::kLower, 1, c.l, HgDomain::Reason::branching());
+        local.changeBound(HgBoundType::kUpper, 1, c.l, HgDomain::Reason::branching());
+        EXPECT_TRUE(HgLpRelaxation::scaledOptimal(lp.resolveLp(&local)));
+    }
+}
+
 TEST(hg_lp_relaxation, without_duals_the_dual_bound_proves_nothing) {
     MipFixture mip(threeRowKnapsack());
     HgLpRelaxation& lp = relaxation(mip);

@@ -283,6 +283,62 @@ TEST(linh_search, branch_only_acts_on_a_fresh_node_and_falls_back_to_an_unfixed_
     }
 }
 
+// Where an integer column's values pass 2^40 the children of a branching
+// still split at two consecutive whole numbers, each exact, so that no
+// integer lies in both children or in neither: on an unfixed column
+// (no LP point), on a given decision, and for the other child the flip
+// makes of it. A half step rounds to even above 2^52, where it gave both
+// children one bound.
+TEST(linh_search, children_of_a_branching_above_2_to_the_40_split_at_consecutive_integers) {
+    const double p40 = std::ldexp(1.0, 40);
+    const double p52 = std::ldexp(1.0, 52);
+    const struct {
+        const char* name;
+        double lower;
+        double upper;
+        // The first child's bound, or none (NaN): the search picks it.
+        HgBoundType type;
+        double bound;
+    } cases[] = {
+        {"unfixed at 2^40 + 3", p40 + 3, p40 + 11, HgBoundType::kLower, std::nan("")},
+        {"unfixed at 2^52, even", p52, p52 + 8, HgBoundType::kLower, std::nan("")},
+        {"unfixed at 2^52 + 1, odd", p52 + 1, p52 + 9, HgBoundType::kLower, std::nan("")},
+        {"unfixed below -2^52, upper side only", -kInf, -p52 - 2, HgBoundType::kLower, std::nan("")},
+        {"down at 2^41 + 0.25", p40, 4 * p40, HgBoundType::kUpper, std::floor(2 * p40 + 0.25)},
+        {"up at 2^52 + 2", p52, p52 + 8, HgBoundType::kLower, p52 + 2},
+        {"down at 2^52 + 4", p52, p52 + 8, HgBoundType::kUpper, p52 + 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SearchFixture sf({{1}, {c.lower}, {c.upper}, {kInt}, {{1}}, {-kInf}, {c.upper}});
+        sf.install({}, 0.0, 1);
+        if (std::isnan(c.bound)) {
+            sf.search->cutoffNode();
+            sf.search->createNewNode();
+            ASSERT_EQ(sf.search->branch(), HgSearch::NodeOutcome::kBranched);
+        } else if (c.type == HgBoundType::kLower) {
+            sf.search->branchUpwards(0, c.bound, c.bound - 0.5);
+        } else {
+            sf.search->branchDownwards(0, c.bound, c.bound + 0.5);
+        }
+        const HgDomainChange first = sf.search->getParentNodeData()->branchingDecision;
+        const HgDomain& domain = sf.search->getDomain();
+        const double firstBound = first.boundType == HgBoundType::kLower ? domain.colLower[0] : domain.colUpper[0];
+        EXPECT_EQ(firstBound, first.boundValue);
+        EXPECT_EQ(first.boundValue, std::round(first.boundValue));
+        // The other child.
+        sf.search->cutoffNode();
+        ASSERT_TRUE(sf.search->backtrack(false));
+        const bool otherIsUpper = first.boundType == HgBoundType::kLower;
+        const double other = otherIsUpper ? domain.colUpper[0] : domain.colLower[0];
+        EXPECT_EQ(other, std::round(other));
+        const double down = otherIsUpper ? other : first.boundValue;
+        const double up = otherIsUpper ? first.boundValue : other;
+        EXPECT_EQ(up - down, 1.0) << "down child x <= " << down << ", up child x >= " << up;
+        EXPECT_EQ(otherIsUpper ? domain.colLower[0] : domain.colUpper[0], otherIsUpper ? c.lower : c.upper);
+    }
+}
+
 TEST(linh_search, backtracking_closes_a_sibling_above_the_cutoff_and_plunging_hands_children_to_the_queue) {
     SearchFixture sf(kTwoColumns);
     HgMipSolverData& data = sf.fx.data();
