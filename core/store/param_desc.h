@@ -80,6 +80,14 @@ inline std::string listed_words_text(const std::string& words) {
     return text;
 }
 
+// The refusal of a value a key does not take, worded alike by every text
+// input and every component's own check: "invalid value <value> for
+// parameter <key>: " followed by `takes`, what the key takes and from whom
+// ("it takes one of a, b", "LINH takes an integer from 0 to 3").
+inline std::string value_refusal(const std::string& key, const std::string& value, const std::string& takes) {
+    return "invalid value <" + value + "> for parameter <" + key + ">: " + takes;
+}
+
 // The name of a value kind as messages print it ("unknown_type" beyond 3).
 inline const char* value_type_name(value_type type) {
     switch (type) {

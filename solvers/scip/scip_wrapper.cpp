@@ -22,6 +22,7 @@
 #include "core/services/algorithm_types.h"
 #include "core/services/global_root.h"
 #include "core/services/log.h"
+#include "core/store/param_desc.h"
 #include "math/entry_counts.h"
 #include "model/lp_solution.h"
 #include "model/lp_storage.h"
@@ -736,7 +737,7 @@ std::string scip_wrapper::check_param(const std::string& name, const std::string
         case scip_param_type::character: takes = "one of the parameter's characters"; break;
         case scip_param_type::text: break;
     }
-    return "invalid value <" + value + "> for parameter <" + key + ">: the SCIP library takes " + takes;
+    return zb::store::value_refusal(key, value, std::string("the SCIP library takes ") + takes);
 }
 
 bool scip_wrapper::exist_param(const std::string& name) const {
