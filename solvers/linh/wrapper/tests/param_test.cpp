@@ -23,6 +23,17 @@ using zb::store::value_type;
 
 TEST(linh_param, every_row_is_sound) { zb::testing::sweep_param_table(linh_param::rows(), "linh."); }
 
+// A numeric key whose range is its option's gets it from the option record
+// of its name: a record renamed or retyped would leave the key without
+// bounds, and every value would read as out of range or none would.
+TEST(linh_param, every_numeric_key_has_both_bounds) {
+    for (const zb::store::param_row& row : linh_param::rows()) {
+        if (row.type != value_type::int_type && row.type != value_type::double_type) continue;
+        EXPECT_NE(std::string(row.min), "") << row.key;
+        EXPECT_NE(std::string(row.max), "") << row.key;
+    }
+}
+
 TEST(linh_param, the_block_is_laid_out_by_type) {
     const struct {
         zb::store::param first, last;
