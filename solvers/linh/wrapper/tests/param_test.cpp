@@ -34,6 +34,28 @@ TEST(linh_param, every_numeric_key_has_both_bounds) {
     }
 }
 
+// A key that takes only some words names each of them in its help, so the
+// listing tells what the reading takes.
+TEST(linh_param, a_word_key_names_its_words_in_its_help) {
+    std::size_t word_keys = 0;
+    for (const zb::store::param_row& row : linh_param::rows()) {
+        if (row.words == nullptr) continue;
+        ++word_keys;
+        const std::string words = row.words;
+        std::size_t begin = 0;
+        while (begin < words.size()) {
+            std::size_t end = words.find('|', begin);
+            if (end == std::string::npos) end = words.size();
+            if (end > begin) {
+                const std::string word = "<" + words.substr(begin, end - begin) + ">";
+                EXPECT_NE(std::string(row.help).find(word), std::string::npos) << row.key << " " << word;
+            }
+            begin = end + 1;
+        }
+    }
+    EXPECT_GT(word_keys, 0u);
+}
+
 TEST(linh_param, the_block_is_laid_out_by_type) {
     const struct {
         zb::store::param first, last;
