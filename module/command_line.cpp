@@ -519,8 +519,9 @@ struct answer {
 };
 
 // Why a run without an answer has none, when a solver can tell: it found
-// the model infeasible or unbounded, or it stopped at its iteration limit.
-// Empty otherwise.
+// the model infeasible or unbounded, or no point beats the objective bound
+// asked for. Empty otherwise. (A search a limit stopped, its iteration
+// limit too, answers TIMEOUT and is told by stop_reason.)
 std::string no_answer_cause(const base_factory& manager) {
     const base_factory::algorithm_map& algorithms = manager.get_algorithms();
     for (const algorithm_type type : manager.get_last_contenders()) {
@@ -537,8 +538,6 @@ std::string no_answer_cause(const base_factory& manager) {
                        "this does not make the model infeasible",
                        name, name)
                 .c_str();
-        if (!model->get_solution_info().iteration_limit_reached) continue;
-        return ssb("%s stopped at its iteration limit without an answer (-%s.iteration_limit)", name, name).c_str();
     }
     return {};
 }

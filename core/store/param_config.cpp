@@ -63,8 +63,8 @@ bool param_manager::set_value_from_string(param id, const std::string& text) {
         case value_type::string_type:
             if (!is_listed_word(desc.words, text, desc.words_any_case)) {
                 // The component would read another word as one of its own.
-                const std::string problem = "invalid value <" + text + "> for parameter <" + desc.name +
-                                            ">: it takes one of " + listed_words_text(desc.words);
+                const std::string problem =
+                    value_refusal(desc.name, text, "it takes one of " + listed_words_text(desc.words));
                 ZB_LOG_CORE(error, "Setting parameter: %s. Value will not be set.", problem);
                 m_refused_values.push_back(problem);
                 return false;
@@ -125,8 +125,9 @@ bool param_manager::note_out_of_range(const param_desc& desc, const std::string&
     };
     const char* kind = std::is_integral_v<Number> ? "an integer" : "a number";
     m_out_of_range_names.push_back(desc.name);
-    m_out_of_range_values.push_back("invalid value <" + trim_copy(text) + "> for parameter <" + desc.name +
-                                    ">: it takes " + kind + " from " + number_text(min) + " to " + number_text(max));
+    m_out_of_range_values.push_back(
+        value_refusal(desc.name, trim_copy(text),
+                      std::string("it takes ") + kind + " from " + number_text(min) + " to " + number_text(max)));
     return true;
 }
 

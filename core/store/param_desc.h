@@ -66,11 +66,26 @@ inline bool is_listed_word(const std::string& words, const std::string& text, bo
     return false;
 }
 
-// The words of `words` ("a|b|c") as a list for messages: "a, b, c".
+// The words of `words` ("a|b|c") as a list for messages: "a, b, c". An
+// empty word (a list that takes the empty text too, "a|b|") is left out.
 inline std::string listed_words_text(const std::string& words) {
     std::string text;
-    for (const char c : words) text += c == '|' ? std::string(", ") : std::string(1, c);
+    std::size_t begin = 0;
+    while (begin <= words.size()) {
+        std::size_t end = words.find('|', begin);
+        if (end == std::string::npos) end = words.size();
+        if (end > begin) text += (text.empty() ? "" : ", ") + words.substr(begin, end - begin);
+        begin = end + 1;
+    }
     return text;
+}
+
+// The refusal of a value a key does not take, worded alike by every text
+// input and every component's own check: "invalid value <value> for
+// parameter <key>: " followed by `takes`, what the key takes and from whom
+// ("it takes one of a, b", "LINH takes an integer from 0 to 3").
+inline std::string value_refusal(const std::string& key, const std::string& value, const std::string& takes) {
+    return "invalid value <" + value + "> for parameter <" + key + ">: " + takes;
 }
 
 // The name of a value kind as messages print it ("unknown_type" beyond 3).

@@ -581,21 +581,25 @@ TEST_F(command, bad_parameter_values_and_unknown_keys_stop_the_command) {
         {"parallel MIP switch, a yes that would mean false",
          {"-linh.pmip_use=yes"},
          "invalid value <yes> for parameter <linh.pmip_use>: it takes one of auto, true, false"},
-        // Every row whose range is wider than LINH's option, just outside LINH's range.
-        {"in the table's range, beyond LINH's",
+        // A key takes the range of LINH's option: just outside it, the key
+        // itself refuses the value.
+        {"scaling strategy beyond LINH's",
          {"-linh.simplex_scale_strategy=5"},
-         "invalid value <5> for parameter <linh.simplex_scale_strategy>: LINH takes an integer from 0 to 4"},
+         "invalid value <5> for parameter <linh.simplex_scale_strategy>: it takes an integer from 0 to 4"},
         {"development log level beyond LINH's",
          {"-linh.log_dev_level=4"},
-         "invalid value <4> for parameter <linh.log_dev_level>: LINH takes an integer from 0 to 3"},
+         "invalid value <4> for parameter <linh.log_dev_level>: it takes an integer from 0 to 3"},
         {"local MIP speed bound beyond LINH's",
          {"-linh.mip_heuristic_ls_mip_speed_lb=100.5"},
-         "invalid value <100.5> for parameter <linh.mip_heuristic_ls_mip_speed_lb>: LINH takes a number from 0 to "
+         "invalid value <100.5> for parameter <linh.mip_heuristic_ls_mip_speed_lb>: it takes a number from 0 to "
          "100"},
         {"first-order tolerance below LINH's",
          {"-linh.pdlp_optimality_tolerance=5e-11"},
-         "invalid value <5e-11> for parameter <linh.pdlp_optimality_tolerance>: LINH takes a number from 1e-10 to "
+         "invalid value <5e-11> for parameter <linh.pdlp_optimality_tolerance>: it takes a number from 1e-10 to "
          "1"},
+        {"crossover tolerance beyond LINH's",
+         {"-linh.start_crossover_tolerance=2"},
+         "invalid value <2> for parameter <linh.start_crossover_tolerance>: it takes a number from 1e-12 to 1"},
         // Without it the run would go on unchecked, and say nothing of it.
         {"solution file to check that is missing",
          {"-input_solut_file=" + path("nofile.txt")},

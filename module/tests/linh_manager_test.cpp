@@ -969,11 +969,20 @@ TEST_F(linh_manager_test, the_component_alone_passes_plps_settings_to_plps) {
 // From the manager as from the command, a value LINH's own option table
 // refuses stops the run before the solve with the reason in the log,
 // instead of a solve with LINH's default.
+// A word LINH would drop stops the run before the solve. A number beyond
+// the range of LINH's option never gets that far: the key takes the
+// option's range, so the manager holds the value to it where it reads it
+// (this road keeps the nearest bound, with the key's warning).
 TEST_F(linh_manager_test, a_value_linh_refuses_stops_the_run_before_the_solve) {
-    EXPECT_EQ(solve_storage(c_production, {{"linh.simplex_scale_strategy", "5"}}), 101);
+    EXPECT_EQ(solve_storage(c_production, {{"linh.presolve", "maybe"}}), 101);
     EXPECT_TRUE(m_log.contains(
-        "invalid value <5> for parameter <linh.simplex_scale_strategy>: LINH takes an integer from 0 to 4"));
-    EXPECT_EQ(solve_storage(c_production, {{"linh.simplex_scale_strategy", "4"}}), 30);
+        "invalid value <maybe> for parameter <linh.presolve>: LINH takes one of false, auto, true, mip"));
+    EXPECT_EQ(solve_storage(c_production, {{"linh.presolve", "mip"}}), 30);
+    EXPECT_EQ(solve_storage(c_production, {{"linh.simplex_scale_strategy", "5"}}), 30);
+    EXPECT_TRUE(m_log.contains_part(
+        "parameter <linh.simplex_scale_strategy>: value <5> is greater than maximum <4>. Value will be equal to "
+        "maximum."));
+    EXPECT_FALSE(m_log.contains_part("LINH takes an integer"));
 }
 
 TEST_F(linh_manager_test, small_netlib_lps_reach_their_stated_optima) { solve_small_netlib({"-linh.time_limit=60"}); }

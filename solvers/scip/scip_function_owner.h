@@ -63,16 +63,28 @@ inline constexpr int c_scip_stage_solving = 9;
 inline constexpr int c_scip_stage_freetrans = 12;
 // Solved: the last LP and its proofs can be read.
 inline constexpr int c_scip_stage_solved = 10;
-// Solving statuses of the library that the adapter reads by name.
+// Solving statuses of the library, by name. The numbers between the groups
+// (5 to 9, 12 to 19) and past the last limit name no status.
 inline constexpr int c_scip_status_unknown = 0;
 inline constexpr int c_scip_status_optimal = 1;
 inline constexpr int c_scip_status_infeasible = 2;
 inline constexpr int c_scip_status_unbounded = 3;
 inline constexpr int c_scip_status_infeasible_or_unbounded = 4;
-// A solve stopped by an interrupt request.
+// A solve stopped by an interrupt request, or ended by the library itself.
 inline constexpr int c_scip_status_user_interrupt = 10;
+inline constexpr int c_scip_status_terminated = 11;
+// Stops at a limit.
+inline constexpr int c_scip_status_node_limit = 20;
+inline constexpr int c_scip_status_total_node_limit = 21;
+inline constexpr int c_scip_status_stall_node_limit = 22;
 inline constexpr int c_scip_status_time_limit = 23;
+inline constexpr int c_scip_status_memory_limit = 24;
 inline constexpr int c_scip_status_gap_limit = 25;
+inline constexpr int c_scip_status_primal_limit = 26;
+inline constexpr int c_scip_status_dual_limit = 27;
+inline constexpr int c_scip_status_solution_limit = 28;
+inline constexpr int c_scip_status_best_solution_limit = 29;
+inline constexpr int c_scip_status_restart_limit = 30;
 // Parameter types as the library's accessor reports them.
 enum class scip_param_type : int { boolean = 0, integer = 1, longint = 2, real = 3, character = 4, text = 5 };
 

@@ -22,6 +22,7 @@
 #include "core/services/algorithm_types.h"
 #include "core/services/global_root.h"
 #include "core/services/log.h"
+#include "core/store/param_desc.h"
 #include "math/entry_counts.h"
 #include "model/lp_solution.h"
 #include "model/lp_storage.h"
@@ -487,18 +488,21 @@ void scip_wrapper::drop_nlp_options_file() {
 
 zb::result_status scip_wrapper::scip_status_to_result_status(int status) {
     using zb::result_status;
-    if (status == 1) return result_status::optimum;
-    if (status == 2) return result_status::infeasible;
-    // Proven unbounded: never reported as infeasible.
-    if (status == 3) return result_status::unbounded;
-    // Infeasible or unbounded, the library cannot tell which.
-    if (status == 4) return result_status::unknown;
-    if (status >= 5 && status <= 9) return result_status::unknown;
-    if (status >= 12 && status <= 19) return result_status::unknown;
-    // A stop at the gap asked for is the optimum that gap allows, as LINH
-    // answers it: the gap stays with the answer (its end cause and bound).
-    if (status == c_scip_status_gap_limit) return result_status::optimum;
-    // An interrupt (10), a termination (11) or a limit (20 to 30).
+    switch (status) {
+        case c_scip_status_optimal: return result_status::optimum;
+        case c_scip_status_infeasible: return result_status::infeasible;
+        // Proven unbounded: never reported as infeasible.
+        case c_scip_status_unbounded: return result_status::unbounded;
+        // Infeasible or unbounded: the library cannot tell which.
+        case c_scip_status_infeasible_or_unbounded: return result_status::unknown;
+        // A stop at the gap asked for is the optimum that gap allows, as
+        // LINH answers it: the gap stays with the answer (its end cause and
+        // bound).
+        case c_scip_status_gap_limit: return result_status::optimum;
+        default: break;
+    }
+    // An interrupt, a termination or another limit; any other number is
+    // unknown.
     if (scip_status_to_end_cause(status) != zb::lp::end_cause::none) return result_status::timeout;
     return result_status::unknown;
 }
@@ -506,19 +510,19 @@ zb::result_status scip_wrapper::scip_status_to_result_status(int status) {
 zb::lp::end_cause scip_wrapper::scip_status_to_end_cause(int status) {
     using zb::lp::end_cause;
     switch (status) {
-        case 10:
-        case 11: return end_cause::interrupted;
-        case 20:
-        case 21:
-        case 22: return end_cause::node_limit;
-        case 23: return end_cause::time_limit;
-        case 24: return end_cause::memory_limit;
-        case 25: return end_cause::gap_limit;
-        case 28:
-        case 29: return end_cause::solution_limit;
-        case 26:
-        case 27:
-        case 30: return end_cause::solver_limit;
+        case c_scip_status_user_interrupt:
+        case c_scip_status_terminated: return end_cause::interrupted;
+        case c_scip_status_node_limit:
+        case c_scip_status_total_node_limit:
+        case c_scip_status_stall_node_limit: return end_cause::node_limit;
+        case c_scip_status_time_limit: return end_cause::time_limit;
+        case c_scip_status_memory_limit: return end_cause::memory_limit;
+        case c_scip_status_gap_limit: return end_cause::gap_limit;
+        case c_scip_status_solution_limit:
+        case c_scip_status_best_solution_limit: return end_cause::solution_limit;
+        case c_scip_status_primal_limit:
+        case c_scip_status_dual_limit:
+        case c_scip_status_restart_limit: return end_cause::solver_limit;
         default: return end_cause::none;
     }
 }
@@ -733,7 +737,7 @@ std::string scip_wrapper::check_param(const std::string& name, const std::string
         case scip_param_type::character: takes = "one of the parameter's characters"; break;
         case scip_param_type::text: break;
     }
-    return "invalid value <" + value + "> for parameter <" + key + ">: the SCIP library takes " + takes;
+    return zb::store::value_refusal(key, value, std::string("the SCIP library takes ") + takes);
 }
 
 bool scip_wrapper::exist_param(const std::string& name) const {

@@ -85,6 +85,7 @@ SAMPLE = [
     pytest.param("linh.time_limit", "abc", "of type <double>", id="word_for_a_number"),
     pytest.param("linh.time_limit", "1e400", "of type <double>", id="beyond_a_double"),
     pytest.param("linh.time_limit", "-5", "it takes a number from 0 to inf", id="negative_time"),
+    pytest.param("linh.log_dev_level", "4", "it takes an integer from 0 to 3", id="range_of_the_option"),
     pytest.param("linh.pmip_use", "maybe", "it takes one of auto, true, false", id="adapter_word"),
     pytest.param("linh.presolve", "maybe", "LINH takes one of", id="solver_word"),
     pytest.param("kova.initial_basis_rule", "abc", "it takes one of none, bixby, triangular, triang, maros",

@@ -130,6 +130,7 @@ TEST_F(store_fixture, a_word_row_refuses_a_word_it_does_not_list) {
     constexpr std::array words = {
         word_row(400, "t4.rule", "fast", "fast|slow", "A rule"),
         word_row(401, "t4.level", "info", "info|debug", "A level", false),
+        word_row(402, "t4.mode", "on", "on|off|", "A mode, or none"),
     };
     zb::testing::sweep_param_table(words, "t4.");
     ASSERT_TRUE(register_rows(manager, words));
@@ -144,6 +145,10 @@ TEST_F(store_fixture, a_word_row_refuses_a_word_it_does_not_list) {
         {"t4.rule", "", "fast", "invalid value <> for parameter <t4.rule>: it takes one of fast, slow"},
         {"t4.level", "debug", "debug", nullptr},
         {"t4.level", "Debug", "info", "invalid value <Debug> for parameter <t4.level>: it takes one of info, debug"},
+        // An empty word in the list takes the empty text; the refusal lists
+        // the other words.
+        {"t4.mode", "", "", nullptr},
+        {"t4.mode", "auto", "on", "invalid value <auto> for parameter <t4.mode>: it takes one of on, off"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = " + c.value);

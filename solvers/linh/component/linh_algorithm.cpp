@@ -166,13 +166,6 @@ std::string linh_algorithm_impl::get_copyright() const { return "LINH linear sol
 std::vector<zb::refused_setting> linh_algorithm_impl::check_settings() const {
     std::vector<zb::refused_setting> refused;
     for (refused_option& option : refused_options()) refused.push_back({option.key, std::move(option.reason)});
-    // The adapter's own switch: any other word would quietly mean "false"
-    // (an empty value is the default, "false").
-    const std::string path = linh_param::get_string(linh_param::pmip_use);
-    const std::string lowered = lower_case(path);
-    if (!lowered.empty() && lowered != "auto" && lowered != "true" && lowered != "false")
-        refused.push_back({"linh.pmip_use", "invalid value <" + path +
-                                                "> for parameter <linh.pmip_use>: it takes one of auto, true, false"});
     // The files the solver reads at the start of its run: one it cannot
     // read would end the run without an answer, as a missing model does.
     for (const auto& [id, kind] :

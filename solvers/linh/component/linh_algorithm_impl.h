@@ -95,10 +95,11 @@ public:
     std::string get_lib_version() const override;
     std::string get_copyright() const override;
     // The values of the "linh." options that LINH's own option table would
-    // refuse (refused_options), and a "linh.pmip_use" that is none of
-    // auto, true, false, and a file to read ("linh.read_solution_file",
-    // "linh.read_basis_file", "linh.mip_known_point_file") that cannot be
-    // read; a run refuses them as well.
+    // refuse (refused_options), and a file to read
+    // ("linh.read_solution_file", "linh.read_basis_file",
+    // "linh.mip_known_point_file") that cannot be read; a run refuses them
+    // as well. (The words of "linh.pmip_use" are its key's own, which the
+    // manager holds values to.)
     std::vector<zb::refused_setting> check_settings() const override;
 
     // Reads the LP file into the storage, the component's model and the solver.

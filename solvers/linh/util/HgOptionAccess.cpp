@@ -663,11 +663,7 @@ void possibleLowerCaseOptionValue(const std::string& name, std::string& value) {
 // ----------------------------------------------------------- allowed values
 
 std::vector<std::string> optionValueWords(const std::string& name) {
-    if (name == kPresolveString) {
-        std::vector<std::string> words = wordList(kOffChooseOnWords);
-        words.emplace_back(kHgPresolveMipString);
-        return words;
-    }
+    if (name == kPresolveString) return wordList(kPresolveWords);
     if (name == kSolverString) return wordList(kSolverWords);
     if (name == kMipLpSolverString) return wordList(kMipLpSolverWords);
     if (name == kMipIpmSolverString) return wordList(kMipIpmSolverWords);

@@ -9,8 +9,8 @@ namespace {
 
 // The largest feasibility and optimality tolerances (and integrality
 // tolerance) the solver takes: beyond them a bound, a row or an integrality
-// would hold for points far off it. The "linh." keys that set them end there
-// too.
+// would hold for points far off it. The "linh." keys that set them take
+// their ranges from these records.
 constexpr double kLargestTolerance = 1.0;
 constexpr double kLargestIntegralityTolerance = 0.1;
 
@@ -23,7 +23,7 @@ void HgOptions::add(Args&&... args) {
 
 // The solver choices, tolerances, objective limits, scaling and simplex strategies.
 void HgOptions::addSolverRecords() {
-    add<OptionRecordString>("presolve", "Presolve option: <true>, <false>, <auto>", false, &presolve, "auto");
+    add<OptionRecordString>("presolve", kPresolveHelp.data(), false, &presolve, "auto");
     add<OptionRecordString>("solver", kSolverHelp.data(), false, &solver, "auto");
     add<OptionRecordString>("parallel", "Parallel option: <true> or <false> or <auto>", false, &parallel, "auto");
     add<OptionRecordInt>("threads", "Maximum number of threads used by LINH Solver (0: automatic)", false, &threads, 0,
@@ -377,7 +377,7 @@ void HgOptions::addTuningRecords() {
     add<OptionRecordDouble>("factor_pivot_tolerance", "Factorization pivot tolerance", true, &factor_pivot_tolerance,
                             0.0, 1e-10, 1.0);
     add<OptionRecordDouble>("start_crossover_tolerance", "Tolerance to be met before IPM crossover starts", true,
-                            &start_crossover_tolerance, 1e-12, 1e-8, kHgInf);
+                            &start_crossover_tolerance, 1e-12, 1e-8, kLargestTolerance);
     add<OptionRecordBool>("use_original_HFactor_logic", "Use original HgFactor logic for sparse vs hyper-sparse TRANs",
                           true, &use_original_HFactor_logic, true);
     add<OptionRecordBool>("less_infeasible_DSE_check", "Check whether the LP is a candidate for less-infeasible DSE",

@@ -110,6 +110,23 @@ inline constexpr auto kSolverHelp =
                            detail::textLength(detail::kSolverHelpTail)>(detail::kSolverHelpHead, kSolverWords,
                                                                         detail::kSolverHelpTail);
 
+// The values the `presolve` option takes: the off-choose-on words, and
+// "mip" (presolve as for a MIP). Its refusals and both descriptions, the
+// option's and the "linh.presolve" key's, list these.
+inline constexpr std::array kPresolveWords = {kHgFalseString, kHgAutoString, kHgTrueString, kHgPresolveMipString};
+
+namespace detail {
+inline constexpr const char* kPresolveOptionHead = "Presolve option: ";
+inline constexpr const char* kPresolveKeyHead = "Presolve mode: ";
+}  // namespace detail
+
+inline constexpr auto kPresolveHelp =
+    detail::withChoiceList<detail::textLength(detail::kPresolveOptionHead) + detail::choiceListLength(kPresolveWords)>(
+        detail::kPresolveOptionHead, kPresolveWords, "");
+inline constexpr auto kPresolveKeyHelp =
+    detail::withChoiceList<detail::textLength(detail::kPresolveKeyHead) + detail::choiceListLength(kPresolveWords)>(
+        detail::kPresolveKeyHead, kPresolveWords, "");
+
 // Option names used in code.
 inline constexpr const char* kPresolveString = "presolve";
 inline constexpr const char* kSolverString = "solver";

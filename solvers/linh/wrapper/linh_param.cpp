@@ -1,7 +1,12 @@
 #include "solvers/linh/wrapper/linh_param.h"
 
 #include <array>
+#include <cmath>
+#include <deque>
+#include <string>
+#include <string_view>
 
+#include "core/store/value_text.h"
 #include "solvers/linh/util/HgOptions.h"
 
 namespace linhg {
@@ -11,12 +16,32 @@ namespace {
 using zb::store::bool_row;
 using zb::store::double_row;
 using zb::store::int_row;
+using zb::store::param_row;
+using zb::store::row_id;
 using zb::store::string_row;
+using zb::store::value_type;
+using zb::store::word_row;
+
+// A key of a LINH option whose range is the option's own: the solver's
+// option record of that name declares it, and rows() fills it in, so the
+// key's listing, its reading and its refusal follow the option exactly.
+constexpr param_row option_int_row(row_id id, const char* key, const char* default_value, const char* help) {
+    return {id.value, key, value_type::int_type, default_value, "", "", help};
+}
+
+constexpr param_row option_double_row(row_id id, const char* key, const char* default_value, const char* help) {
+    return {id.value, key, value_type::double_type, default_value, "", "", help};
+}
 
 // The table in id order, which is also the order of registration and the
 // order in which the wrapper passes the solver options on. A floating-point
 // default or bound of exactly 1e+300 stands for plus infinity, -1e+300 for
-// minus infinity.
+// minus infinity. The text keys of LINH options that take a fixed set of
+// words are held to the option's words by LINH's own check
+// (refused_options), and their help lists them from the same list. Numeric
+// keys with a range of their own (threads, analysis_level,
+// simplex_crash_strategy, iis_strategy,
+// simplex_initial_condition_tolerance) take less than the option does.
 constexpr std::array c_rows = {
     bool_row(linh_param::algorithm_enable, "linh.algorithm_enable", "false", "Enable/disable Linh algorithm"),
     bool_row(linh_param::use_zb_reader, "linh.use_zb_reader", "true", "Usage ZB reader for MPS and LP files"),
@@ -48,8 +73,9 @@ constexpr std::array c_rows = {
                "Gap upper bound value (percent) where to start anti-stalling process"),
     double_row(linh_param::constraint_check_tolerance, "linh.constraint_check_tolerance", "1e-4", "1e-20", "1e10",
                "Checking tolerance of constraint and variable bounds"),
-    string_row(linh_param::pmip_use, "linh.pmip_use", "false",
-               "Using Parallel MIP and PMIP controller: <auto>, <true>, <false>"),
+    // An empty text is taken too: it takes the direct path, as "false".
+    word_row(linh_param::pmip_use, "linh.pmip_use", "false", "auto|true|false|",
+             "Using Parallel MIP and PMIP controller: <auto>, <true>, <false>"),
     bool_row(linh_param::output_flag, "linh.output_flag", "true", "Enables or disables solver output"),
     bool_row(linh_param::log_to_console, "linh.log_to_console", "true", "Enables or disables console logging"),
     bool_row(linh_param::timeless_log, "linh.timeless_log", "false", "Suppression of time-based data in logging"),
@@ -107,192 +133,197 @@ constexpr std::array c_rows = {
     bool_row(linh_param::run_centring, "linh.run_centring", "false", "Perform centring steps or not"),
     bool_row(linh_param::verbose_presolve_log, "linh.verbose_presolve_log", "false",
              "Show (verbose) logs in LINH presolve"),
-    int_row(linh_param::debug_level, "linh.debug_level", "0", "0", "3", "Debug level for log messages"),
-    int_row(linh_param::log_dev_level, "linh.log_dev_level", "0", "0", "4", "Output development messages"),
-    int_row(linh_param::random_seed, "linh.random_seed", "0", "0", "2147483647", "Random seed used by the solver"),
+    option_int_row(linh_param::debug_level, "linh.debug_level", "0", "Debug level for log messages"),
+    option_int_row(linh_param::log_dev_level, "linh.log_dev_level", "0", "Output development messages"),
+    option_int_row(linh_param::random_seed, "linh.random_seed", "0", "Random seed used by the solver"),
     int_row(linh_param::threads, "linh.threads", "0", "0", "64",
             "Number of threads used by Linh solver (0 = automatic)"),
-    int_row(linh_param::user_objective_scale, "linh.user_objective_scale", "0", "-2147483647", "2147483647",
-            "Exponent of power-of-two objective scaling for model"),
-    int_row(linh_param::user_bound_scale, "linh.user_bound_scale", "0", "-2147483647", "2147483647",
-            "Exponent of power-of-two bound scaling for model"),
+    option_int_row(linh_param::user_objective_scale, "linh.user_objective_scale", "0",
+                   "Exponent of power-of-two objective scaling for model"),
+    option_int_row(linh_param::user_bound_scale, "linh.user_bound_scale", "0",
+                   "Exponent of power-of-two bound scaling for model"),
     int_row(linh_param::user_cost_scale, "linh.user_cost_scale", "0", "-2147483647", "2147483647",
             "Exponent of power-of-two cost scaling for model"),
     int_row(linh_param::analysis_level, "linh.analysis_level", "128", "0", "255", "Analysis level of the solver"),
-    int_row(linh_param::simplex_strategy, "linh.simplex_strategy", "1", "0", "4",
-            "Strategy for simplex solver 0 => Choose; 1 => Dual-serial; 2 => Dual-SIP; 3 => Dual-PAMI; 4 => Primal"),
-    int_row(linh_param::simplex_scale_strategy, "linh.simplex_scale_strategy", "2", "0", "5",
-            "Simplex scaling strategy: off / choose / equilibration / forced equilibration / max value 0 / max value 1 "
-            "(0/1/2/3/4/5)"),
+    option_int_row(
+        linh_param::simplex_strategy, "linh.simplex_strategy", "1",
+        "Strategy for simplex solver 0 => Choose; 1 => Dual-serial; 2 => Dual-SIP; 3 => Dual-PAMI; 4 => Primal"),
+    option_int_row(
+        linh_param::simplex_scale_strategy, "linh.simplex_scale_strategy", "2",
+        "Simplex scaling strategy: off / choose / equilibration / forced equilibration / max value 0 / max value 1 "
+        "(0/1/2/3/4/5)"),
     int_row(linh_param::simplex_crash_strategy, "linh.simplex_crash_strategy", "0", "0", "2",
             "Strategy for simplex crash: off / LTSSF / Bixby (0/1/2)"),
-    int_row(linh_param::simplex_dual_edge_weight_strategy, "linh.simplex_dual_edge_weight_strategy", "-1", "-1", "2",
-            "Strategy for simplex dual edge weights: Choose / Dantzig / Devex / Steepest Edge (-1/0/1/2)"),
-    int_row(linh_param::simplex_primal_edge_weight_strategy, "linh.simplex_primal_edge_weight_strategy", "-1", "-1",
-            "2", "Strategy for simplex primal edge weights: Choose / Dantzig / Devex / Steepest Edge (-1/0/1/2)"),
-    int_row(linh_param::simplex_iteration_limit, "linh.simplex_iteration_limit", "2147483647", "0", "2147483647",
-            "Iteration limit for simplex solver when solving LPs, but not subproblems in the MIP solver"),
-    int_row(linh_param::simplex_update_limit, "linh.simplex_update_limit", "5000", "0", "2147483647",
-            "Limit on the number of simplex UPDATE operations"),
-    int_row(linh_param::simplex_min_concurrency, "linh.simplex_min_concurrency", "1", "1", "8",
-            "Minimum level of concurrency in parallel simplex"),
-    int_row(linh_param::simplex_max_concurrency, "linh.simplex_max_concurrency", "8", "1", "8",
-            "Maximum level of concurrency in parallel simplex"),
-    int_row(linh_param::glpsol_cost_row_location, "linh.glpsol_cost_row_location", "0", "-2", "2147483647",
-            "Location of cost row for Glpsol file: -2 => Last; -1 => None; 0 => None if empty, otherwise data file "
-            "location; 1 <= n <= num_row => Location n; n > num_row => Last"),
-    int_row(linh_param::mip_heuristic_ls_mip_repeat, "linh.mip_heuristic_ls_mip_repeat", "1", "0", "2147483647",
-            "How much time to call local MIP heuristics"),
-    int_row(linh_param::mip_max_nodes, "linh.mip_max_nodes", "2147483647", "0", "2147483647",
-            "MIP solver max number of nodes"),
-    int_row(linh_param::mip_max_stall_nodes, "linh.mip_max_stall_nodes", "2147483647", "0", "2147483647",
-            "MIP solver max number of nodes where estimate is above cutoff bound"),
-    int_row(linh_param::mip_max_start_nodes, "linh.mip_max_start_nodes", "500", "0", "2147483647",
-            "MIP solver max number of nodes when completing a partial MIP start"),
-    int_row(linh_param::mip_lifting_for_probing, "linh.mip_lifting_for_probing", "-1", "-1", "2147483647",
-            "Level of lifting for probing that is used"),
-    int_row(linh_param::mip_max_leaves, "linh.mip_max_leaves", "2147483647", "0", "2147483647",
-            "MIP solver max number of leaf nodes"),
-    int_row(linh_param::mip_max_improving_sols, "linh.mip_max_improving_sols", "2147483647", "1", "2147483647",
-            "Limit on the number of improving solutions found to stop the MIP solver prematurely"),
-    int_row(linh_param::mip_lp_age_limit, "linh.mip_lp_age_limit", "10", "0", "32767",
-            "Maximal age of dynamic LP rows before they are removed from the LP relaxation in the MIP solver"),
-    int_row(linh_param::mip_pool_age_limit, "linh.mip_pool_age_limit", "30", "0", "1000",
-            "Maximal age of rows in the MIP solver cutpool before they are deleted"),
-    int_row(linh_param::mip_pool_soft_limit, "linh.mip_pool_soft_limit", "10000", "1", "2147483647",
-            "Soft limit on the number of rows in MIP solver cutpool for dynamic age adjustment"),
-    int_row(linh_param::mip_pscost_minreliable, "linh.mip_pscost_minreliable", "8", "0", "2147483647",
-            "Minimal number of observations before MIP solver pseudo costs are considered reliable"),
-    int_row(linh_param::mip_min_cliquetable_entries_for_parallelism, "linh.mip_min_cliquetable_entries_for_parallelism",
-            "100000", "0", "2147483647",
-            "Minimal number of entries in the MIP solver cliquetable before neighbourhood queries of the conflict "
-            "graph use parallel processing"),
-    int_row(linh_param::mip_report_level, "linh.mip_report_level", "1", "0", "2", "MIP solver reporting level"),
-    int_row(linh_param::pdlp_iteration_limit, "linh.pdlp_iteration_limit", "2147483647", "0", "2147483647",
-            "Iteration limit for PDLP solver"),
+    option_int_row(linh_param::simplex_dual_edge_weight_strategy, "linh.simplex_dual_edge_weight_strategy", "-1",
+                   "Strategy for simplex dual edge weights: Choose / Dantzig / Devex / Steepest Edge (-1/0/1/2)"),
+    option_int_row(linh_param::simplex_primal_edge_weight_strategy, "linh.simplex_primal_edge_weight_strategy", "-1",
+                   "Strategy for simplex primal edge weights: Choose / Dantzig / Devex / Steepest Edge (-1/0/1/2)"),
+    option_int_row(linh_param::simplex_iteration_limit, "linh.simplex_iteration_limit", "2147483647",
+                   "Iteration limit for simplex solver when solving LPs, but not subproblems in the MIP solver"),
+    option_int_row(linh_param::simplex_update_limit, "linh.simplex_update_limit", "5000",
+                   "Limit on the number of simplex UPDATE operations"),
+    option_int_row(linh_param::simplex_min_concurrency, "linh.simplex_min_concurrency", "1",
+                   "Minimum level of concurrency in parallel simplex"),
+    option_int_row(linh_param::simplex_max_concurrency, "linh.simplex_max_concurrency", "8",
+                   "Maximum level of concurrency in parallel simplex"),
+    option_int_row(
+        linh_param::glpsol_cost_row_location, "linh.glpsol_cost_row_location", "0",
+        "Location of cost row for Glpsol file: -2 => Last; -1 => None; 0 => None if empty, otherwise data file "
+        "location; 1 <= n <= num_row => Location n; n > num_row => Last"),
+    option_int_row(linh_param::mip_heuristic_ls_mip_repeat, "linh.mip_heuristic_ls_mip_repeat", "1",
+                   "How much time to call local MIP heuristics"),
+    option_int_row(linh_param::mip_max_nodes, "linh.mip_max_nodes", "2147483647", "MIP solver max number of nodes"),
+    option_int_row(linh_param::mip_max_stall_nodes, "linh.mip_max_stall_nodes", "2147483647",
+                   "MIP solver max number of nodes where estimate is above cutoff bound"),
+    option_int_row(linh_param::mip_max_start_nodes, "linh.mip_max_start_nodes", "500",
+                   "MIP solver max number of nodes when completing a partial MIP start"),
+    option_int_row(linh_param::mip_lifting_for_probing, "linh.mip_lifting_for_probing", "-1",
+                   "Level of lifting for probing that is used"),
+    option_int_row(linh_param::mip_max_leaves, "linh.mip_max_leaves", "2147483647",
+                   "MIP solver max number of leaf nodes"),
+    option_int_row(linh_param::mip_max_improving_sols, "linh.mip_max_improving_sols", "2147483647",
+                   "Limit on the number of improving solutions found to stop the MIP solver prematurely"),
+    option_int_row(linh_param::mip_lp_age_limit, "linh.mip_lp_age_limit", "10",
+                   "Maximal age of dynamic LP rows before they are removed from the LP relaxation in the MIP solver"),
+    option_int_row(linh_param::mip_pool_age_limit, "linh.mip_pool_age_limit", "30",
+                   "Maximal age of rows in the MIP solver cutpool before they are deleted"),
+    option_int_row(linh_param::mip_pool_soft_limit, "linh.mip_pool_soft_limit", "10000",
+                   "Soft limit on the number of rows in MIP solver cutpool for dynamic age adjustment"),
+    option_int_row(linh_param::mip_pscost_minreliable, "linh.mip_pscost_minreliable", "8",
+                   "Minimal number of observations before MIP solver pseudo costs are considered reliable"),
+    option_int_row(
+        linh_param::mip_min_cliquetable_entries_for_parallelism, "linh.mip_min_cliquetable_entries_for_parallelism",
+        "100000",
+        "Minimal number of entries in the MIP solver cliquetable before neighbourhood queries of the conflict "
+        "graph use parallel processing"),
+    option_int_row(linh_param::mip_report_level, "linh.mip_report_level", "1", "MIP solver reporting level"),
+    option_int_row(linh_param::pdlp_iteration_limit, "linh.pdlp_iteration_limit", "2147483647",
+                   "Iteration limit for PDLP solver"),
     int_row(linh_param::pdlp_e_restart_method, "linh.pdlp_e_restart_method", "1", "0", "2",
             "Restart mode for PDLP solver: 0 => none; 1 => GPU (default); 2 => CPU"),
-    int_row(linh_param::qp_iteration_limit, "linh.qp_iteration_limit", "2147483647", "0", "2147483647",
-            "Iteration limit for QP solver"),
-    int_row(linh_param::qp_nullspace_limit, "linh.qp_nullspace_limit", "4000", "0", "2147483647",
-            "Nullspace limit for QP solver"),
+    option_int_row(linh_param::qp_iteration_limit, "linh.qp_iteration_limit", "2147483647",
+                   "Iteration limit for QP solver"),
+    option_int_row(linh_param::qp_nullspace_limit, "linh.qp_nullspace_limit", "4000", "Nullspace limit for QP solver"),
     int_row(linh_param::iis_strategy, "linh.iis_strategy", "0", "0", "1",
             "Strategy for IIS calculation: Prioritise rows (default) / Prioritise columns (0/1)"),
-    int_row(linh_param::keep_n_rows, "linh.keep_n_rows", "-1", "-1", "1",
-            "For multiple N-rows in MPS files: delete rows / delete entries / keep rows (-1/0/1)"),
-    int_row(linh_param::cost_scale_factor, "linh.cost_scale_factor", "0", "-20", "20",
-            "Exponent of power-of-two cost scaling"),
-    int_row(linh_param::allowed_matrix_scale_factor, "linh.allowed_matrix_scale_factor", "20", "0", "30",
-            "Largest power-of-two factor permitted when scaling the constraint matrix"),
-    int_row(linh_param::allowed_cost_scale_factor, "linh.allowed_cost_scale_factor", "0", "0", "20",
-            "Largest power-of-two factor permitted when scaling the costs"),
-    int_row(linh_param::ipm_iteration_limit, "linh.ipm_iteration_limit", "2147483647", "0", "2147483647",
-            "Iteration limit for IPM solver"),
-    int_row(linh_param::ipt_dualize_strategy, "linh.ipt_dualize_strategy", "2", "-1", "3",
-            "Strategy for dualizing before IPM solver"),
-    int_row(linh_param::max_dual_simplex_cleanup_level, "linh.max_dual_simplex_cleanup_level", "1", "0", "2147483647",
-            "Max level of dual simplex cleanup"),
-    int_row(linh_param::max_dual_simplex_phase1_cleanup_level, "linh.max_dual_simplex_phase1_cleanup_level", "2", "0",
-            "2147483647", "Max level of dual simplex phase 1 cleanup"),
-    int_row(linh_param::simplex_price_strategy, "linh.simplex_price_strategy", "3", "0", "3",
-            "Strategy for PRICE in simplex"),
-    int_row(linh_param::simplex_unscaled_solution_strategy, "linh.simplex_unscaled_solution_strategy", "1", "0", "2",
-            "Strategy for solving unscaled LP in simplex"),
-    int_row(linh_param::presolve_reduction_limit, "linh.presolve_reduction_limit", "-1", "-1", "2147483647",
-            "Limit on number of presolve reductions -1 => no limit"),
-    int_row(linh_param::restart_presolve_reduction_limit, "linh.restart_presolve_reduction_limit", "-1", "-1",
-            "2147483647",
-            "Limit on number of further presolve reductions on restart in MIP solver -1 => no limit, otherwise, must "
-            "be positive"),
-    int_row(linh_param::presolve_rule_off, "linh.presolve_rule_off", "0", "0", "2147483647",
-            "Bit mask of presolve rules that are not allowed"),
-    int_row(linh_param::presolve_substitution_maxfillin, "linh.presolve_substitution_maxfillin", "10", "0",
-            "2147483647", "Maximal fillin allowed for substitutions in presolve"),
-    int_row(linh_param::max_centring_steps, "linh.max_centring_steps", "5", "0", "2147483647",
-            "Maximum number of steps to use (default = 5) when computing analytic center"),
-    double_row(linh_param::time_limit, "linh.time_limit", "1e+300", "0.0", "1e+300", "Time limit (in seconds)"),
-    double_row(linh_param::infinite_cost, "linh.infinite_cost", "1e20", "1e15", "1e+300",
-               "Limit on <cost coefficient>: values greater than or equal to this will be treated as infinite"),
-    double_row(linh_param::infinite_bound, "linh.infinite_bound", "1e20", "1e15", "1e+300",
-               "Limit on <constraint bound>: values greater than or equal to this will be treated as infinite"),
-    double_row(linh_param::small_matrix_value, "linh.small_matrix_value", "1e-9", "1e-12", "1e+300",
-               "Lower limit on <matrix entries>: values less than or equal to this will be treated as zero"),
-    double_row(linh_param::large_matrix_value, "linh.large_matrix_value", "1e15", "1", "1e+300",
-               "Upper limit on <matrix entries>: values greater than or equal to this will be treated as infinite"),
-    // The feasibility and optimality tolerances end at 1 (an integrality
-    // tolerance at 0.1), as LINH's own option records do: beyond that a
-    // bound, a row or an integrality would hold for points far off it.
-    double_row(linh_param::kkt_tolerance, "linh.kkt_tolerance", "1e-7", "1e-10", "1.0",
-               "This tolerance is used for all feasibility and optimality (Simplex Data) measures"),
-    double_row(linh_param::primal_feasibility_tolerance, "linh.primal_feasibility_tolerance", "1e-7", "1e-10", "1.0",
-               "Primal feasibility tolerance"),
-    double_row(linh_param::dual_feasibility_tolerance, "linh.dual_feasibility_tolerance", "1e-7", "1e-10", "1.0",
-               "Dual feasibility tolerance"),
-    double_row(linh_param::optimality_tolerance, "linh.optimality_tolerance", "1e-7", "1e-10", "1.0",
-               "Optimality tolerance"),
-    double_row(linh_param::primal_residual_tolerance, "linh.primal_residual_tolerance", "1e-7", "1e-10", "1.0",
-               "Primal residual tolerance"),
-    double_row(linh_param::dual_residual_tolerance, "linh.dual_residual_tolerance", "1e-7", "1e-10", "1.0",
-               "Dual residual tolerance"),
-    double_row(linh_param::objective_bound, "linh.objective_bound", "1e+300", "-1e+300", "1e+300",
-               "Objective bound, as of a minimisation (a maximised objective negated): the dual simplex stops once its "
-               "dual objective passes it, and "
-               "the MIP discards every point at or above it (none below it: the answer says so)"),
-    double_row(linh_param::objective_target, "linh.objective_target", "-1e+300", "-1e+300", "1e+300",
-               "Objective target for termination of the MIP solver"),
-    double_row(linh_param::mip_feasibility_tolerance, "linh.mip_feasibility_tolerance", "1e-6", "1e-10", "0.1",
-               "MIP feasibility tolerance"),
-    double_row(linh_param::mip_heuristic_effort, "linh.mip_heuristic_effort", "0.05", "0.0", "1.0",
-               "Effort spent for MIP heuristics"),
-    double_row(linh_param::mip_heuristic_ls_mip_rel_timeout, "linh.mip_heuristic_ls_mip_rel_timeout", "1.0", "0",
-               "86400", "Relative timeout in seconds between current time stamp and last best solution time stamp"),
-    double_row(linh_param::mip_heuristic_ls_mip_abs_timeout, "linh.mip_heuristic_ls_mip_abs_timeout", "60.0", "0",
-               "86400", "Timeout for each local MIP heuristic run"),
-    double_row(linh_param::mip_heuristic_ls_mip_speed_lb, "linh.mip_heuristic_ls_mip_speed_lb", "0.05", "0", "1e+300",
-               "Lower bound of the expected convergence speed for local MIP heuristic run (in percents per second)"),
-    double_row(
-        linh_param::mip_rel_gap, "linh.mip_rel_gap", "1e-4", "0.0", "1e+300",
+    option_int_row(linh_param::keep_n_rows, "linh.keep_n_rows", "-1",
+                   "For multiple N-rows in MPS files: delete rows / delete entries / keep rows (-1/0/1)"),
+    option_int_row(linh_param::cost_scale_factor, "linh.cost_scale_factor", "0",
+                   "Exponent of power-of-two cost scaling"),
+    option_int_row(linh_param::allowed_matrix_scale_factor, "linh.allowed_matrix_scale_factor", "20",
+                   "Largest power-of-two factor permitted when scaling the constraint matrix"),
+    option_int_row(linh_param::allowed_cost_scale_factor, "linh.allowed_cost_scale_factor", "0",
+                   "Largest power-of-two factor permitted when scaling the costs"),
+    option_int_row(linh_param::ipm_iteration_limit, "linh.ipm_iteration_limit", "2147483647",
+                   "Iteration limit for IPM solver"),
+    option_int_row(linh_param::ipt_dualize_strategy, "linh.ipt_dualize_strategy", "2",
+                   "Strategy for dualizing before IPM solver"),
+    option_int_row(linh_param::max_dual_simplex_cleanup_level, "linh.max_dual_simplex_cleanup_level", "1",
+                   "Max level of dual simplex cleanup"),
+    option_int_row(linh_param::max_dual_simplex_phase1_cleanup_level, "linh.max_dual_simplex_phase1_cleanup_level", "2",
+                   "Max level of dual simplex phase 1 cleanup"),
+    option_int_row(linh_param::simplex_price_strategy, "linh.simplex_price_strategy", "3",
+                   "Strategy for PRICE in simplex"),
+    option_int_row(linh_param::simplex_unscaled_solution_strategy, "linh.simplex_unscaled_solution_strategy", "1",
+                   "Strategy for solving unscaled LP in simplex"),
+    option_int_row(linh_param::presolve_reduction_limit, "linh.presolve_reduction_limit", "-1",
+                   "Limit on number of presolve reductions -1 => no limit"),
+    option_int_row(
+        linh_param::restart_presolve_reduction_limit, "linh.restart_presolve_reduction_limit", "-1",
+        "Limit on number of further presolve reductions on restart in MIP solver -1 => no limit, otherwise, must "
+        "be positive"),
+    option_int_row(linh_param::presolve_rule_off, "linh.presolve_rule_off", "0",
+                   "Bit mask of presolve rules that are not allowed"),
+    option_int_row(linh_param::presolve_substitution_maxfillin, "linh.presolve_substitution_maxfillin", "10",
+                   "Maximal fillin allowed for substitutions in presolve"),
+    option_int_row(linh_param::max_centring_steps, "linh.max_centring_steps", "5",
+                   "Maximum number of steps to use (default = 5) when computing analytic center"),
+    option_double_row(linh_param::time_limit, "linh.time_limit", "1e+300", "Time limit (in seconds)"),
+    option_double_row(linh_param::infinite_cost, "linh.infinite_cost", "1e20",
+                      "Limit on <cost coefficient>: values greater than or equal to this will be treated as infinite"),
+    option_double_row(linh_param::infinite_bound, "linh.infinite_bound", "1e20",
+                      "Limit on <constraint bound>: values greater than or equal to this will be treated as infinite"),
+    option_double_row(linh_param::small_matrix_value, "linh.small_matrix_value", "1e-9",
+                      "Lower limit on <matrix entries>: values less than or equal to this will be treated as zero"),
+    option_double_row(
+        linh_param::large_matrix_value, "linh.large_matrix_value", "1e15",
+        "Upper limit on <matrix entries>: values greater than or equal to this will be treated as infinite"),
+    option_double_row(linh_param::kkt_tolerance, "linh.kkt_tolerance", "1e-7",
+                      "This tolerance is used for all feasibility and optimality (Simplex Data) measures"),
+    option_double_row(linh_param::primal_feasibility_tolerance, "linh.primal_feasibility_tolerance", "1e-7",
+                      "Primal feasibility tolerance"),
+    option_double_row(linh_param::dual_feasibility_tolerance, "linh.dual_feasibility_tolerance", "1e-7",
+                      "Dual feasibility tolerance"),
+    option_double_row(linh_param::optimality_tolerance, "linh.optimality_tolerance", "1e-7", "Optimality tolerance"),
+    option_double_row(linh_param::primal_residual_tolerance, "linh.primal_residual_tolerance", "1e-7",
+                      "Primal residual tolerance"),
+    option_double_row(linh_param::dual_residual_tolerance, "linh.dual_residual_tolerance", "1e-7",
+                      "Dual residual tolerance"),
+    option_double_row(
+        linh_param::objective_bound, "linh.objective_bound", "1e+300",
+        "Objective bound, as of a minimisation (a maximised objective negated): the dual simplex stops once its "
+        "dual objective passes it, and "
+        "the MIP discards every point at or above it (none below it: the answer says so)"),
+    option_double_row(linh_param::objective_target, "linh.objective_target", "-1e+300",
+                      "Objective target for termination of the MIP solver"),
+    option_double_row(linh_param::mip_feasibility_tolerance, "linh.mip_feasibility_tolerance", "1e-6",
+                      "MIP feasibility tolerance"),
+    option_double_row(linh_param::mip_heuristic_effort, "linh.mip_heuristic_effort", "0.05",
+                      "Effort spent for MIP heuristics"),
+    option_double_row(linh_param::mip_heuristic_ls_mip_rel_timeout, "linh.mip_heuristic_ls_mip_rel_timeout", "1.0",
+                      "Relative timeout in seconds between current time stamp and last best solution time stamp"),
+    option_double_row(linh_param::mip_heuristic_ls_mip_abs_timeout, "linh.mip_heuristic_ls_mip_abs_timeout", "60.0",
+                      "Timeout for each local MIP heuristic run"),
+    option_double_row(
+        linh_param::mip_heuristic_ls_mip_speed_lb, "linh.mip_heuristic_ls_mip_speed_lb", "0.05",
+        "Lower bound of the expected convergence speed for local MIP heuristic run (in percents per second)"),
+    option_double_row(
+        linh_param::mip_rel_gap, "linh.mip_rel_gap", "1e-4",
         "Tolerance on relative gap, |ub-lb|/|ub|, to determine whether optimality has been reached for a MIP instance"),
-    double_row(linh_param::mip_abs_gap, "linh.mip_abs_gap", "1e-6", "0.0", "1e+300",
-               "Tolerance on absolute gap of MIP, |ub-lb|, to determine whether optimality has been reached for a MIP "
-               "instance"),
-    double_row(linh_param::mip_min_logging_interval, "linh.mip_min_logging_interval", "5.0", "0", "1e+300",
-               "MIP minimum logging interval"),
-    double_row(linh_param::qp_regularization_value, "linh.qp_regularization_value", "1e-7", "0", "1e+300",
-               "Regularization value added to Hessian"),
-    double_row(linh_param::ipm_optimality_tolerance, "linh.ipm_optimality_tolerance", "1e-8", "1e-12", "1.0",
-               "IPM optimality tolerance"),
-    double_row(linh_param::pdlp_optimality_tolerance, "linh.pdlp_optimality_tolerance", "1e-7", "1e-12", "1.0",
-               "Duality gap tolerance for PDLP solver: Default = 1e-7"),
+    option_double_row(
+        linh_param::mip_abs_gap, "linh.mip_abs_gap", "1e-6",
+        "Tolerance on absolute gap of MIP, |ub-lb|, to determine whether optimality has been reached for a MIP "
+        "instance"),
+    option_double_row(linh_param::mip_min_logging_interval, "linh.mip_min_logging_interval", "5.0",
+                      "MIP minimum logging interval"),
+    option_double_row(linh_param::qp_regularization_value, "linh.qp_regularization_value", "1e-7",
+                      "Regularization value added to Hessian"),
+    option_double_row(linh_param::ipm_optimality_tolerance, "linh.ipm_optimality_tolerance", "1e-8",
+                      "IPM optimality tolerance"),
+    option_double_row(linh_param::pdlp_optimality_tolerance, "linh.pdlp_optimality_tolerance", "1e-7",
+                      "Duality gap tolerance for PDLP solver: Default = 1e-7"),
     double_row(linh_param::simplex_initial_condition_tolerance, "linh.simplex_initial_condition_tolerance", "1e14",
                "1.0", "1e14", "Tolerance on initial basis condition in simplex"),
-    double_row(linh_param::rebuild_refactor_solution_error_tolerance, "linh.rebuild_refactor_solution_error_tolerance",
-               "1e-8", "-1e+300", "1e+300",
-               "Tolerance on solution error when considering refactorization on simplex rebuild"),
-    double_row(linh_param::dual_steepest_edge_weight_error_tolerance, "linh.dual_steepest_edge_weight_error_tolerance",
-               "1e+300", "0.0", "1e+300", "Tolerance on dual steepest edge weight errors"),
-    double_row(linh_param::dual_steepest_edge_weight_log_error_threshold,
-               "linh.dual_steepest_edge_weight_log_error_threshold", "10.0", "1.0", "1e+300",
-               "Threshold on dual steepest edge weight errors for Devex switch"),
-    double_row(linh_param::dual_simplex_cost_perturbation_multiplier, "linh.dual_simplex_cost_perturbation_multiplier",
-               "1.0", "0.0", "1e+300", "Dual simplex cost perturbation multiplier: 0 => no perturbation"),
-    double_row(linh_param::primal_simplex_bound_perturbation_multiplier,
-               "linh.primal_simplex_bound_perturbation_multiplier", "1.0", "0.0", "1e+300",
-               "Primal simplex bound perturbation multiplier: 0 => no perturbation"),
-    double_row(linh_param::dual_simplex_pivot_growth_tolerance, "linh.dual_simplex_pivot_growth_tolerance", "1e-9",
-               "1e-12", "1e+300", "Dual simplex pivot growth tolerance"),
-    double_row(linh_param::presolve_pivot_threshold, "linh.presolve_pivot_threshold", "0.01", "8e-4", "0.5",
-               "Matrix factorization pivot threshold for substitutions in presolve"),
-    double_row(linh_param::factor_pivot_threshold, "linh.factor_pivot_threshold", "0.1", "8e-4", "0.5",
-               "Matrix factorization pivot threshold"),
-    double_row(linh_param::factor_pivot_tolerance, "linh.factor_pivot_tolerance", "1e-10", "0.0", "1.0",
-               "Matrix factorization pivot tolerance"),
-    double_row(linh_param::start_crossover_tolerance, "linh.start_crossover_tolerance", "1e-8", "1e-12", "1.0",
-               "Tolerance to be satisfied before IPM crossover will start"),
-    double_row(linh_param::centring_ratio_tolerance, "linh.centring_ratio_tolerance", "100.0", "0", "1e+300",
-               "Centring stops when the ratio max(x_j*s_j) / min(x_j*s_j) is below this tolerance (default = 100)"),
+    option_double_row(linh_param::rebuild_refactor_solution_error_tolerance,
+                      "linh.rebuild_refactor_solution_error_tolerance", "1e-8",
+                      "Tolerance on solution error when considering refactorization on simplex rebuild"),
+    option_double_row(linh_param::dual_steepest_edge_weight_error_tolerance,
+                      "linh.dual_steepest_edge_weight_error_tolerance", "1e+300",
+                      "Tolerance on dual steepest edge weight errors"),
+    option_double_row(linh_param::dual_steepest_edge_weight_log_error_threshold,
+                      "linh.dual_steepest_edge_weight_log_error_threshold", "10.0",
+                      "Threshold on dual steepest edge weight errors for Devex switch"),
+    option_double_row(linh_param::dual_simplex_cost_perturbation_multiplier,
+                      "linh.dual_simplex_cost_perturbation_multiplier", "1.0",
+                      "Dual simplex cost perturbation multiplier: 0 => no perturbation"),
+    option_double_row(linh_param::primal_simplex_bound_perturbation_multiplier,
+                      "linh.primal_simplex_bound_perturbation_multiplier", "1.0",
+                      "Primal simplex bound perturbation multiplier: 0 => no perturbation"),
+    option_double_row(linh_param::dual_simplex_pivot_growth_tolerance, "linh.dual_simplex_pivot_growth_tolerance",
+                      "1e-9", "Dual simplex pivot growth tolerance"),
+    option_double_row(linh_param::presolve_pivot_threshold, "linh.presolve_pivot_threshold", "0.01",
+                      "Matrix factorization pivot threshold for substitutions in presolve"),
+    option_double_row(linh_param::factor_pivot_threshold, "linh.factor_pivot_threshold", "0.1",
+                      "Matrix factorization pivot threshold"),
+    option_double_row(linh_param::factor_pivot_tolerance, "linh.factor_pivot_tolerance", "1e-10",
+                      "Matrix factorization pivot tolerance"),
+    option_double_row(linh_param::start_crossover_tolerance, "linh.start_crossover_tolerance", "1e-8",
+                      "Tolerance to be satisfied before IPM crossover will start"),
+    option_double_row(
+        linh_param::centring_ratio_tolerance, "linh.centring_ratio_tolerance", "100.0",
+        "Centring stops when the ratio max(x_j*s_j) / min(x_j*s_j) is below this tolerance (default = 100)"),
     string_row(linh_param::solver, "linh.solver", "auto", linh::kSolverHelp.data()),
-    string_row(linh_param::presolve, "linh.presolve", "auto", "Presolve mode: <auto>, <true>, <false>"),
+    string_row(linh_param::presolve, "linh.presolve", "auto", linh::kPresolveKeyHelp.data()),
     string_row(linh_param::parallel, "linh.parallel", "auto", "Parallel solution"),
     string_row(linh_param::run_crossover, "linh.run_crossover", "true", "Run IPM crossover"),
     string_row(linh_param::ranging, "linh.ranging", "false", "Compute cost, bound, RHS and basic solution ranging"),
@@ -322,11 +353,59 @@ static_assert(c_rows.size() == linh_param::last_id - linh_param::first_id + 1, "
 static_assert(c_rows.front().id == linh_param::first_id, "the block starts at 5001");
 static_assert(zb::store::ids_contiguous(c_rows), "the linh component owns the ids 5001 to 5154 without gaps");
 
+// A bound as the table writes it: infinities as +-1e+300, a double in the
+// fewest digits that read back as the same number.
+std::string bound_text(double value) {
+    if (std::isinf(value)) return value > 0 ? "1e+300" : "-1e+300";
+    return zb::store::detail::shortest_double_text(value);
+}
+
+// The option record named like the key without "linh.", or null.
+const linh::OptionRecord* option_record(const linh::HgOptions& options, const char* key) {
+    const std::string name = key + std::string_view("linh.").size();
+    for (const linh::OptionRecord* record : options.records)
+        if (record->name == name) return record;
+    return nullptr;
+}
+
+// The table with the range of every option_*_row filled in from its option
+// record. `texts` owns the filled-in bounds.
+struct filled_table {
+    std::array<param_row, c_rows.size()> rows = c_rows;
+    std::deque<std::string> texts;
+
+    filled_table() {
+        const linh::HgOptions options;
+        for (param_row& row : rows) {
+            if (row.id < linh_param::first_option_id) continue;
+            const linh::OptionRecord* record = option_record(options, row.key);
+            if (record == nullptr) continue;
+            if (row.type == value_type::int_type && row.min[0] == '\0' && record->type == linh::HgOptionType::kInt) {
+                const auto& numbers = static_cast<const linh::OptionRecordInt&>(*record);
+                row.min = keep(std::to_string(numbers.lower_bound));
+                row.max = keep(std::to_string(numbers.upper_bound));
+            } else if (row.type == value_type::double_type && row.min[0] == '\0' &&
+                       record->type == linh::HgOptionType::kDouble) {
+                const auto& numbers = static_cast<const linh::OptionRecordDouble&>(*record);
+                row.min = keep(bound_text(numbers.lower_bound));
+                row.max = keep(bound_text(numbers.upper_bound));
+            }
+        }
+    }
+
+    const char* keep(std::string text) { return texts.emplace_back(std::move(text)).c_str(); }
+};
+
+const filled_table& table() {
+    static const filled_table filled;
+    return filled;
+}
+
 }  // namespace
 
-void linh_param::init_map(zb::store::i_param_manager& manager) { zb::store::register_rows(manager, c_rows); }
+void linh_param::init_map(zb::store::i_param_manager& manager) { zb::store::register_rows(manager, rows()); }
 
-zb::store::param_rows linh_param::rows() { return c_rows; }
+zb::store::param_rows linh_param::rows() { return table().rows; }
 
 bool linh_param::text_option_passes(param id, const std::string& value, const std::string& default_text) {
     if (!default_text.empty()) return value != default_text;

@@ -348,14 +348,12 @@ std::vector<refused_option> refused_options() {
                 break;
         }
         if (status == linh::OptionStatus::kOk) continue;
-        const std::string head = "invalid value <" + value_text(option) + "> for parameter <" + option.key + ">: ";
         int index = 0;
-        if (linh::getOptionIndex(quiet, option.name, scratch.records, index) != linh::OptionStatus::kOk) {
-            refused.push_back({option.key, head + "LINH has no option <" + option.name + "> to take it"});
-            continue;
-        }
-        refused.push_back(
-            {option.key, head + "LINH takes " + accepted_text(*scratch.records[static_cast<std::size_t>(index)])});
+        const std::string takes =
+            linh::getOptionIndex(quiet, option.name, scratch.records, index) != linh::OptionStatus::kOk
+                ? "LINH has no option <" + option.name + "> to take it"
+                : "LINH takes " + accepted_text(*scratch.records[static_cast<std::size_t>(index)]);
+        refused.push_back({option.key, zb::store::value_refusal(option.key, value_text(option), takes)});
     }
     return refused;
 }

@@ -29,7 +29,8 @@ using scipa::testing::scip_env;
 using zb::result_status;
 
 // A stop by a limit or an interrupt is a timeout with its cause, as the
-// time limit is: the best point found stands, unproven.
+// time limit is: the best point found stands, unproven. The table holds the
+// library's own numbers, so a named status that drifted from them fails.
 TEST(scip_wrapper_status, library_statuses_map_by_their_meaning) {
     using zb::lp::end_cause;
     const struct {
@@ -47,8 +48,15 @@ TEST(scip_wrapper_status, library_statuses_map_by_their_meaning) {
         {11, result_status::timeout, end_cause::interrupted, "terminated"},
         {15, result_status::unknown, end_cause::none, "between the groups"},
         {20, result_status::timeout, end_cause::node_limit, "node limit"},
+        {21, result_status::timeout, end_cause::node_limit, "total node limit"},
+        {22, result_status::timeout, end_cause::node_limit, "stall node limit"},
         {23, result_status::timeout, end_cause::time_limit, "time limit"},
+        {24, result_status::timeout, end_cause::memory_limit, "memory limit"},
         {25, result_status::optimum, end_cause::gap_limit, "gap limit: the optimum within the gap asked"},
+        {26, result_status::timeout, end_cause::solver_limit, "primal limit"},
+        {27, result_status::timeout, end_cause::solver_limit, "dual limit"},
+        {28, result_status::timeout, end_cause::solution_limit, "solution limit"},
+        {29, result_status::timeout, end_cause::solution_limit, "best solution limit"},
         {30, result_status::timeout, end_cause::solver_limit, "restart limit"},
         {31, result_status::unknown, end_cause::none, "past the table"},
         {-1, result_status::unknown, end_cause::none, "negative"},

@@ -23,6 +23,39 @@ using zb::store::value_type;
 
 TEST(linh_param, every_row_is_sound) { zb::testing::sweep_param_table(linh_param::rows(), "linh."); }
 
+// A numeric key whose range is its option's gets it from the option record
+// of its name: a record renamed or retyped would leave the key without
+// bounds, and every value would read as out of range or none would.
+TEST(linh_param, every_numeric_key_has_both_bounds) {
+    for (const zb::store::param_row& row : linh_param::rows()) {
+        if (row.type != value_type::int_type && row.type != value_type::double_type) continue;
+        EXPECT_NE(std::string(row.min), "") << row.key;
+        EXPECT_NE(std::string(row.max), "") << row.key;
+    }
+}
+
+// A key that takes only some words names each of them in its help, so the
+// listing tells what the reading takes.
+TEST(linh_param, a_word_key_names_its_words_in_its_help) {
+    std::size_t word_keys = 0;
+    for (const zb::store::param_row& row : linh_param::rows()) {
+        if (row.words == nullptr) continue;
+        ++word_keys;
+        const std::string words = row.words;
+        std::size_t begin = 0;
+        while (begin < words.size()) {
+            std::size_t end = words.find('|', begin);
+            if (end == std::string::npos) end = words.size();
+            if (end > begin) {
+                const std::string word = "<" + words.substr(begin, end - begin) + ">";
+                EXPECT_NE(std::string(row.help).find(word), std::string::npos) << row.key << " " << word;
+            }
+            begin = end + 1;
+        }
+    }
+    EXPECT_GT(word_keys, 0u);
+}
+
 TEST(linh_param, the_block_is_laid_out_by_type) {
     const struct {
         zb::store::param first, last;

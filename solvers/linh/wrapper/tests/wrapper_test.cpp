@@ -144,11 +144,12 @@ TEST(linh_wrapper, every_option_row_defaults_to_linhs_own_default) {
               (std::vector<std::string>{"linh.pdlp_scaling", "linh.user_cost_scale", "linh.pdlp_e_restart_method"}));
 }
 
-// Every option row against LINH's own option of the same name: the rows
-// whose range is wider than the option's are exactly these, and each value
-// of the extra range is refused before a run with LINH's range, while the
-// option's own bounds pass.
-TEST(linh_wrapper, values_beyond_the_range_of_linhs_own_option_are_refused) {
+// Every option row against LINH's own option of the same name: no key
+// takes a value its option would refuse. The keys whose registered range
+// once went past the option's now read the option's: a value beyond it is
+// refused where the key is read, naming the option's range, while the
+// option's own bounds pass both the key and the solver.
+TEST(linh_wrapper, no_key_takes_a_value_beyond_the_range_of_linhs_own_option) {
     const linh::HgOptions solver_options;
     std::vector<std::string> wider;
     for (const zb::store::param_row& row : linh_param::rows()) {
@@ -174,11 +175,10 @@ TEST(linh_wrapper, values_beyond_the_range_of_linhs_own_option_are_refused) {
                     bound(std::string(row.max)) > numbers->upper_bound)
                     wider.push_back(row.key);
             }
+            EXPECT_FALSE(error) << row.key;
         }
     }
-    EXPECT_EQ(wider,
-              (std::vector<std::string>{"linh.log_dev_level", "linh.simplex_scale_strategy",
-                                        "linh.mip_heuristic_ls_mip_speed_lb", "linh.pdlp_optimality_tolerance"}));
+    EXPECT_EQ(wider, std::vector<std::string>{});
 
     const struct {
         const char* key;
@@ -186,19 +186,51 @@ TEST(linh_wrapper, values_beyond_the_range_of_linhs_own_option_are_refused) {
         const char* taken;
         const char* reason;
     } cases[] = {
-        {"linh.log_dev_level", "4", "3", "LINH takes an integer from 0 to 3"},
-        {"linh.simplex_scale_strategy", "5", "4", "LINH takes an integer from 0 to 4"},
-        {"linh.mip_heuristic_ls_mip_speed_lb", "100.5", "100", "LINH takes a number from 0 to 100"},
-        {"linh.pdlp_optimality_tolerance", "5e-11", "1e-10", "LINH takes a number from 1e-10 to 1"},
+        {"linh.log_dev_level", "4", "3", "it takes an integer from 0 to 3"},
+        {"linh.simplex_scale_strategy", "5", "4", "it takes an integer from 0 to 4"},
+        {"linh.mip_heuristic_ls_mip_speed_lb", "100.5", "100", "it takes a number from 0 to 100"},
+        {"linh.pdlp_optimality_tolerance", "5e-11", "1e-10", "it takes a number from 1e-10 to 1"},
+        {"linh.start_crossover_tolerance", "2", "1", "it takes a number from 1e-12 to 1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
         wrapper_env env;
+        env.params().set_refuse_out_of_range(true);
         env.set({{c.key, c.refused}});
-        EXPECT_EQ(refused_texts(), std::vector<std::string>{std::string("invalid value <") + c.refused +
-                                                            "> for parameter <" + c.key + ">: " + c.reason});
+        EXPECT_EQ(env.params().get_out_of_range_values(),
+                  std::vector<std::string>{std::string("invalid value <") + c.refused + "> for parameter <" + c.key +
+                                           ">: " + c.reason});
         env.set({{c.key, c.taken}});
+        EXPECT_EQ(env.params().get_out_of_range_values().size(), 1u) << "the option's own bound is taken";
         EXPECT_TRUE(refused_texts().empty());
+    }
+}
+
+// A text key of an option with a fixed set of words: its help lists the
+// words LINH's check takes (for "linh.presolve" also <mip>), as the option's
+// own description does, and every listed word is taken.
+TEST(linh_wrapper, a_word_key_lists_in_its_help_the_words_linh_takes) {
+    const linh::HgOptions solver_options;
+    for (const zb::store::param id : {linh_param::presolve, linh_param::solver}) {
+        const zb::store::param_row* row = zb::store::find_row(linh_param::rows(), id);
+        ASSERT_NE(row, nullptr);
+        SCOPED_TRACE(row->key);
+        const std::string name = std::string(row->key).substr(5);
+        const std::vector<std::string> words = linh::optionValueWords(name);
+        ASSERT_FALSE(words.empty());
+        std::string listed;
+        for (std::size_t i = 0; i < words.size(); i++)
+            listed += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + ("<" + words[i] + ">");
+        EXPECT_NE(std::string(row->help).find(listed), std::string::npos) << row->help;
+        for (const linh::OptionRecord* record : solver_options.records)
+            if (record->name == name) {
+                EXPECT_NE(record->description.find(listed), std::string::npos);
+            }
+        for (const std::string& word : words) {
+            wrapper_env env;
+            env.set({{row->key, word}});
+            EXPECT_TRUE(refused_texts().empty()) << word;
+        }
     }
 }
 
