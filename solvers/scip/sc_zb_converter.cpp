@@ -544,18 +544,41 @@ double own_objective(const scip_library& library, const scip_problem& problem, S
     return objective;
 }
 
+// The values of `sol` by the model's columns. The library keeps its
+// variables sorted by kind. A problem built from a model is read through the
+// handles the problem keeps per column, so the values follow the model's
+// columns (a variable the library holds beside them, that of a quadratic
+// objective, is no column); a problem the library read itself is read in the
+// library's order, which its own list gives.
+std::vector<double> column_values(const scip_library& library, const scip_problem& problem, SCIP_Sol* sol) {
+    const scip_function_owner& f = *library.functions;
+    Scip* scip = library.instance;
+    const std::vector<SCIP_Var*>& columns = problem.vars;
+    const bool by_column = !columns.empty();
+    const std::size_t count = by_column ? columns.size() : static_cast<std::size_t>(f.SCIPgetNOrigVars(scip));
+    std::vector<double> values(count, 0.0);
+    SCIP_Var** vars = f.SCIPgetOrigVars(scip);
+    for (std::size_t i = 0; i < count; ++i) {
+        SCIP_Var* var = by_column ? columns[i] : vars[i];
+        if (var != nullptr) values[i] = f.SCIPgetSolVal(scip, sol, var);
+    }
+    return values;
+}
+
 // The library's best solution, or, for a quadratic objective, the one of
 // its solutions that is best by the model's own objective among those that
-// meet the problem. The library ranks them by c'x + sum t_k, which undercuts
+// `holds` passes. The library ranks them by c'x + sum t_k, which undercuts
 // the objective by as much as the rows q_k(x) - t_k <= 0 are left violated
 // within its tolerance: a point of its last LP, whose t_k undercut their
 // parts by 6e-7, displaced an exact point of its NLP solver as the best, and
-// the answer went out 2.4e-6 relative above the optimum.
-SCIP_Sol* best_by_own_objective(const scip_library& library, const scip_problem& problem) {
+// the answer went out 2.4e-6 relative above the optimum. Which of them holds
+// is the caller's verdict, not the library's own check.
+SCIP_Sol* best_by_own_objective(const scip_library& library, const scip_problem& problem,
+                                const sc_zb_converter::point_judge& holds) {
     const scip_function_owner& f = *library.functions;
     Scip* scip = library.instance;
     SCIP_Sol* best = f.SCIPgetBestSol(scip);
-    if (best == nullptr || problem.objective_terms.empty()) return best;
+    if (best == nullptr || problem.objective_terms.empty() || !holds) return best;
     double best_objective = own_objective(library, problem, best);
     const double sense = f.SCIPgetObjsense(scip) == c_scip_maximize ? -1.0 : 1.0;
     const int count = f.SCIPgetNSols(scip);
@@ -565,8 +588,7 @@ SCIP_Sol* best_by_own_objective(const scip_library& library, const scip_problem&
         if (sols[k] == best) continue;
         const double objective = own_objective(library, problem, sols[k]);
         if (!std::isfinite(objective) || sense * objective >= sense * best_objective) continue;
-        SCIP_Bool feasible = 0;
-        if (f.SCIPcheckSolOrig(scip, sols[k], &feasible, 0u, 1u) != c_scip_okay || feasible == 0) continue;
+        if (!holds(column_values(library, problem, sols[k]))) continue;
         chosen = sols[k];
         best_objective = objective;
     }
@@ -825,7 +847,7 @@ bool sc_zb_converter::convert_to_lp_model(const scip_library& library, zb::lp::l
 }
 
 bool sc_zb_converter::convert_to_lp_solution(const scip_library& library, const scip_problem& problem,
-                                             zb::lp::lp_solution& solution) const {
+                                             zb::lp::lp_solution& solution, const point_judge& holds) const {
     Scip* scip = library.instance;
     if (scip == nullptr || library.functions == nullptr) {
         ZB_LOG_TO(scip, warning, "Unable to load LP model to SCIP wrapper: SCIP solver is not initialized.");
@@ -841,7 +863,7 @@ bool sc_zb_converter::convert_to_lp_solution(const scip_library& library, const 
         ZB_LOG_TO(scip, warning, "Unable to load LP model to SCIP wrapper: SCIP variable count = 0");
         return false;
     }
-    SCIP_Sol* best = best_by_own_objective(library, problem);
+    SCIP_Sol* best = best_by_own_objective(library, problem, holds);
     if (best == nullptr) {
         ZB_LOG_TO(scip, warning, "No best solution from SCIP solver.");
         return false;
@@ -863,21 +885,9 @@ bool sc_zb_converter::convert_to_lp_solution(const scip_library& library, const 
                   "Unable to create finite solution, using best solution. (code = %d; copying success = %s)", code,
                   success != 0 ? "true" : "false");
     }
-    // The library keeps its variables sorted by kind. A problem built from a
-    // model is read through the handles the problem keeps per column, so the
-    // values follow the model's columns (a variable the library holds beside
-    // them, that of a quadratic objective, is no column); a problem the
-    // library read itself was converted in the library's order, which its
-    // own list gives.
-    const std::vector<SCIP_Var*>& columns = problem.vars;
-    const bool by_column = !columns.empty();
-    const std::size_t count = by_column ? columns.size() : static_cast<std::size_t>(n);
-    zb::math::vec_t<double> values(static_cast<unsigned long long>(count), 0.0);
-    SCIP_Var** vars = f.SCIPgetOrigVars(scip);
-    for (std::size_t i = 0; i < count; ++i) {
-        SCIP_Var* var = by_column ? columns[i] : vars[i];
-        if (var != nullptr) values.set(static_cast<unsigned long long>(i), f.SCIPgetSolVal(scip, chosen, var));
-    }
+    const std::vector<double> columns = column_values(library, problem, chosen);
+    zb::math::vec_t<double> values(static_cast<unsigned long long>(columns.size()), 0.0);
+    for (std::size_t i = 0; i < columns.size(); ++i) values.set(static_cast<unsigned long long>(i), columns[i]);
     // With a quadratic objective, the point's own value, not the library's
     // c'x + sum t_k.
     const double objective = problem.objective_terms.empty()

@@ -14,6 +14,7 @@
 // The library instance and the problem's handles belong to the caller (the
 // wrapper), which releases them.
 
+#include <functional>
 #include <vector>
 
 #include "solvers/scip/scip_function_owner.h"
@@ -45,9 +46,15 @@ public:
                                      scip_problem& problem) const;
     // Replaces `model` by the library's original problem, with a new storage.
     bool convert_to_lp_model(const scip_library& library, zb::lp::lp_model& model) const;
-    // Copies the library's best solution; `solution` is changed only on success.
-    bool convert_to_lp_solution(const scip_library& library, const scip_problem& problem,
-                                zb::lp::lp_solution& solution) const;
+    // Whether a point (one value per column of the model) holds: the
+    // caller's verdict on the model as read.
+    using point_judge = std::function<bool(const std::vector<double>& x)>;
+    // Copies the library's best solution; `solution` is changed only on
+    // success. With a quadratic objective another of the library's solutions
+    // that is better by the model's own objective replaces it where `holds`
+    // passes it (none without `holds`).
+    bool convert_to_lp_solution(const scip_library& library, const scip_problem& problem, zb::lp::lp_solution& solution,
+                                const point_judge& holds = {}) const;
 };
 
 }  // namespace scipa

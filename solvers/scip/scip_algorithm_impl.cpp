@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <new>
 #include <utility>
@@ -91,6 +92,15 @@ bool scip_algorithm_impl::init_memory() {
     }
     if (wrapper) ZB_LOG_TO(scip, notice, "Previous <scip_wrapper> will be destroyed.");
     wrapper = make_or_null<scip_wrapper>();
+    // Of the library's solutions, the verdict on the model as read says
+    // which hold (a feasible point at the claim's tolerance).
+    if (wrapper)
+        wrapper->set_point_judge([this](const std::vector<double>& x) {
+            zb::lp::lp_model::vec_type point(static_cast<unsigned long long>(x.size()), 0.0);
+            for (std::size_t j = 0; j < x.size(); ++j) point.set(static_cast<unsigned long long>(j), x[j]);
+            return zb::lp::judge_answer(*m_lp_model, zb::result_status::feasible, point, claim()).status ==
+                   zb::result_status::feasible;
+        });
     if (!load_scip_library()) {
         ZB_LOG_TO(scip, warning, "Failed to load SCIP library!");
         return false;

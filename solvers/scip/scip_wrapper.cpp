@@ -647,7 +647,7 @@ zb::lp::lp_model& scip_wrapper::get_main_lp_model() {
 
 bool scip_wrapper::get_solution(zb::lp::lp_solution& solution) const {
     if (settled_without_point) return false;
-    return sc_zb_converter().convert_to_lp_solution(library(), problem, solution);
+    return sc_zb_converter().convert_to_lp_solution(library(), problem, solution, point_judge);
 }
 
 int scip_wrapper::set_param_from_text(const std::string& name, const std::string& value) {

@@ -24,6 +24,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/base/static_string.h"
@@ -31,6 +32,7 @@
 #include "core/services/types.h"
 #include "model/answer_verdict.h"
 #include "model/lp_model.h"
+#include "solvers/scip/sc_zb_converter.h"
 #include "solvers/scip/scip_function_owner.h"
 #include "solvers/scip/scip_problem.h"
 
@@ -178,6 +180,9 @@ public:
     static zb::lp::end_cause scip_status_to_end_cause(int status);
     zb::lp::lp_model& get_main_lp_model();
     bool get_solution(zb::lp::lp_solution& solution) const;
+    // The verdict that judges the library's other solutions before one
+    // replaces its best (sc_zb_converter::convert_to_lp_solution).
+    void set_point_judge(sc_zb_converter::point_judge judge) { point_judge = std::move(judge); }
 
     // Hands the "scip_<name>" configuration keys to the library, in key
     // order; stops at the first the library refuses.
@@ -238,6 +243,7 @@ public:
     zb::static_string_t<2042>& line_buffer() { return log_line; }
 
 private:
+    sc_zb_converter::point_judge point_judge;
     // SCIP's call for one parameter from its configuration text; the code
     // the library answered, or the adapter's own code for an unknown name or
     // a value that does not scan.

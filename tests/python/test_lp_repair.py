@@ -3,9 +3,10 @@ UNKNOWN, on the roads that solve the model as read: an optimum whose
 reduced cost asks for an infinite bound is unbounded along that column's
 edge; an optimum whose dual bound fails is solved again from its final basis
 at tight tolerances; the first-order road's optimum whose point fails its
-check is solved from the crossover of its point; an LP left infeasible or
-unbounded (``linh.allow_unbounded_or_infeasible``) is solved for a proof of
-either. Each answer is the right status and optimum."""
+check is solved from the crossover of its point; an LP a solve leaves
+infeasible or unbounded gets the status a proof shows, also where
+``linh.allow_unbounded_or_infeasible`` allows the open status. Each answer
+is the right status and optimum."""
 
 from __future__ import annotations
 

@@ -324,13 +324,12 @@ def test_no_step_of_the_search_without_presolve_removes_the_optimum(tmp_path):
 
 
 # linh.allow_unbounded_or_infeasible says whether the run may answer
-# "infeasible or unbounded" as such. Where the solver's run does, the command
-# settles a MIP's open status by the same settling as a run that may not, to
-# the same answer (the unbounded MIP, a free column in no row beside an
-# equation with a free continuous column, was UNKNOWN there before: its
-# relaxation gave no ray); an LP's open status is the answer it may give
-# where neither status is proven, and a proven one is never lost (the LP
-# with free columns is unbounded by a point and a ray).
+# "infeasible or unbounded" as such where neither status is proven. LINH's
+# run settles the open status whether or not it is allowed, so a proven
+# status is never lost: each of these gets the answer of a run that may not
+# answer it (the unbounded MIP, a free column in no row beside an equation
+# with a free continuous column, was UNKNOWN there before: its relaxation
+# gave no ray; the LP with free columns is unbounded by a point and a ray).
 OPEN_STATUS_ALLOWED = "could prove neither"
 
 

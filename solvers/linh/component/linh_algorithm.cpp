@@ -31,7 +31,6 @@
 #include "solvers/linh/util/HgTaskExecutor.h"
 #include "solvers/linh/wrapper/hg_zb_converter.h"
 #include "solvers/linh/wrapper/linh_param.h"
-#include "solvers/linh/wrapper/open_verdict.h"
 #include "solvers/plps/plps_wrapper.h"
 #include "solvers/plps/problem/plps_param.h"
 #include "solvers/pmip/pm_controller.h"
@@ -592,21 +591,9 @@ bool linh_algorithm_impl::solve_direct() {
     m_foreign.solver += watch.duration();
     m_result_status = wrapper.get_result_status_from_model();
     const bool success = ran && wrapper.fill_lp_solution(*work_model);
+    // LINH's run settles an open status itself (a proof of either wins over
+    // linh.allow_unbounded_or_infeasible); what it leaves open stays so.
     zb::lp::lp_solution_info& info = work_model->solution_info();
-    if (ran && wrapper.is_mip_model() && info.cause == zb::lp::end_cause::infeasible_or_unbounded) {
-        // "Infeasible or unbounded" proves neither; a MIP is settled by a
-        // proof of one, within what is left of the time limit.
-        const double left =
-            linh_param::get_double(linh_param::time_limit) - static_cast<double>(watch.duration()) / 1000000.0;
-        const open_verdict verdict = settle_open_verdict(*work_model, nullptr, left);
-        if (verdict.status != zb::result_status::unknown) {
-            m_result_status = verdict.status;
-            info.cause = zb::lp::end_cause::none;
-        } else {
-            ZB_LOG_TO(linh, warning, "Model <%s> is infeasible or unbounded, and neither was proven: %s",
-                      m_lp_file_name, verdict.reason);
-        }
-    }
     info.result_status = m_result_status;
     info.solving_time = static_cast<double>(watch.duration()) / 1000000.0;
     return success;

@@ -11,10 +11,10 @@
 // - a claim of no point or of no lower end: by the simplex that ends in its
 //   ray (the dual one in a Farkas ray, the primal one in an unbounded
 //   direction) without presolve, then by the dual simplex without presolve;
-// - an LP the solver left infeasible or unbounded: by the primal simplex
-//   and then the dual one without presolve, the open status not allowed, so
-//   that the solve ends in a claim with its proof; the open status stays
-//   where neither holds;
+// - an LP the solver left infeasible or unbounded where the open status is
+//   not allowed (a road that may answer it all the same): by the primal
+//   simplex and then the dual one without presolve, so that the solve ends
+//   in a claim with its proof; the open status stays where neither holds;
 // - an LP whose interior-point or first-order solve ended without an answer
 //   (unknown, or a solve error): the ladder of an optimum, from the
 //   crossover of the point it left where it left one.
@@ -308,6 +308,9 @@ zb::result_status linh_algorithm_impl::settle_without_answer(const default_toler
 }
 
 bool linh_algorithm_impl::open_lp(bool presolved) const {
+    // Where the open status is allowed, LINH's run has settled what it could
+    // prove, and what it left open may be answered as such.
+    if (wrapper.solver != nullptr && wrapper.solver->getOptions().allow_unbounded_or_infeasible) return false;
     return m_result_status == zb::result_status::unknown && !presolved && !pmip_in_use && !wrapper.is_mip_model() &&
            work_model == m_lp_model && m_lp_model->get_objective_quad_count() == 0 &&
            m_lp_model->get_solution_info().cause == zb::lp::end_cause::infeasible_or_unbounded;

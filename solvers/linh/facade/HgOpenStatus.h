@@ -1,8 +1,8 @@
 #pragma once
 // The one settling of a model left open between "infeasible" and
-// "unbounded" (linh_solver::settleOpenStatus): by a solve of the MIP, by
-// presolve, or by a column in no row whose cost improves towards an infinite
-// bound. Neither finding proves anything, so it is settled with proofs:
+// "unbounded" (settleOpenStatus below): by a solve of the MIP, by presolve,
+// or by a column in no row whose cost improves towards an infinite bound.
+// Neither finding proves anything, so it is settled with proofs:
 //
 // - a MIP's relaxation (integrality dropped) solved by the primal simplex
 //   without presolve: infeasible, the model is; unbounded, its ray (checked
@@ -20,13 +20,21 @@
 //   unbounded along its relaxation's ray; an LP that presolve alone found
 //   infeasible is not (its status is left to the primal simplex).
 // Anything else is left open with the reason.
+//
+// The settling reads the model and calls back for its two solves
+// (HgOpenSearch): the run that meets an open status calls it, never the
+// other way round. linh.allow_unbounded_or_infeasible does not choose
+// whether it runs: it only permits the run to answer the open status where
+// the settling proves neither.
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "solvers/linh/facade/HgMipEntry.h"
 #include "solvers/linh/lp/HgLp.h"
 #include "solvers/linh/lp/HgModelStatus.h"
+#include "solvers/linh/util/HgIO.h"
 
 namespace linh {
 
@@ -76,10 +84,35 @@ struct HgRelaxation {
     std::vector<double> ray;
 };
 
+// The two solves the settling asks of the run that calls it.
+struct HgOpenSearch {
+    // The MIP's relaxation solved as solveRelaxation does.
+    std::function<HgRelaxation()> relaxation;
+    // A point of the model: the MIP searched with its costs at zero (that
+    // run's outcome kept in `proof.search`) or the LP solved with a zero
+    // objective; its point, where it has one, in `proof.point`. Returns the
+    // search's status.
+    std::function<HgModelStatus(HgOpenProof& proof)> point;
+};
+
+// How the settling reads the model: as a MIP (false: its relaxation, or an
+// LP), the tolerance a point is held to, and where it logs.
+struct HgOpenReading {
+    bool mip = false;
+    double tolerance = 1e-7;
+    const HgLogOptions* log_options = nullptr;
+};
+
+// Settles `lp`, left open as `request` says, by the proofs above; the
+// solves it needs come from `search`.
+HgOpenProof settleOpenStatus(const HgLp& lp, const HgOpenReading& reading, const HgOpenSearch& search,
+                             const HgOpenRequest& request);
+
 // The relaxation of `lp` (integrality dropped) by the primal simplex without
 // presolve, so that an unbounded relaxation leaves its ray in the model's own
 // columns; silent, on the thread's task executor, within `time_limit`
-// seconds (infinite: none).
+// seconds (infinite: none). A run of a solver of its own, it lives with the
+// run (linh_solver_run.cpp), which hands it to the settling.
 HgRelaxation solveRelaxation(HgLp lp, double time_limit);
 
 // Whether every cost of `lp` is zero: each point is then optimal.

@@ -231,9 +231,10 @@ public:
     // and unbounded (HgOpenStatus.h), on this solver's options and time
     // limit: every road of the facade that meets "infeasible or unbounded",
     // presolve's "infeasible" of an LP or an improving column in no row
-    // settles it here, and so does a caller that was given the open status
-    // (linh.allow_unbounded_or_infeasible). A MIP's search runs on the
-    // solver's MIP entry and the thread's task executor.
+    // settles it here, whether or not the open status is allowed (the
+    // option lets the run answer it only where this proves neither). A
+    // MIP's search runs on the solver's MIP entry and the thread's task
+    // executor.
     HgOpenProof settleOpenStatus(const HgOpenRequest& request);
     // The solution in place, for the MIP's LP relaxation, which raises the duals of degenerate basic columns
     // and installs a repaired primal point without dropping the basis.
@@ -571,13 +572,15 @@ private:
     std::optional<HgStatus> solveLpWithoutPresolve(LpRoad& road);
     void presolveLp(LpRoad& road);
     std::optional<HgStatus> solveAfterPresolve(LpRoad& road);
-    // Presolve found the LP unbounded or infeasible: accepted as such, or
-    // the incumbent LP solved with primal simplex to tell which.
+    // Presolve found the LP unbounded or infeasible: settled by
+    // settleOpenStatus; where that proves neither, accepted as such when
+    // the open status is allowed, else the incumbent LP solved with primal
+    // simplex to tell which.
     HgStatus settleUnboundedOrInfeasibleFromPresolve(LpRoad& road);
-    // The LP settled by settleOpenStatus where presolve found it infeasible
-    // (or infeasible or unbounded), its status set: whether it was (to
-    // INFEASIBLE or UNBOUNDED); if not, the primal simplex is left to do it.
-    bool settledOpenLp(HgOpenSource source);
+    // The model settled by settleOpenStatus where `source` left it open
+    // (`column`: the column in no row of kEmptyColumn), its status and ray
+    // set: whether it was (to INFEASIBLE or UNBOUNDED).
+    bool settledOpenLp(HgOpenSource source, int column = -1);
     // A point for settleOpenStatus: the MIP run with its costs at zero (its
     // outcome kept in the proof), or the LP by solveWithZeroObjective; the
     // search's status.

@@ -119,6 +119,17 @@ void countMipPrimalInfeasibilities(const HgLp& lp, const std::vector<double>& co
         info.num_primal_infeasibilities == 0 ? kSolutionStatusFeasible : kSolutionStatusInfeasible;
 }
 
+bool pointHoldsByRowRule(const HgLp& lp, const std::vector<double>& x, double tolerance) {
+    if (x.size() != static_cast<std::size_t>(lp.num_col_)) return false;
+    for (std::size_t j = 0; j < x.size(); ++j) {
+        if (!std::isfinite(x[j])) return false;
+        if (std::fabs(settleColumn(lp, j, x[j]).value - x[j]) > tolerance) return false;
+    }
+    HgInfo info;
+    countMipPrimalInfeasibilities(lp, x, tolerance, info);
+    return info.num_primal_infeasibilities == 0;
+}
+
 HgStatus calculateColDualsQuad(const HgLp& lp, HgSolution& solution) {
     if (static_cast<int>(solution.row_dual.size()) != lp.num_row_ || !lp.a_matrix_.isColwise()) return HgStatus::kError;
     const HgSparseMatrix& matrix = lp.a_matrix_;

@@ -96,6 +96,11 @@ void calculateRowSums(const HgLp& lp, const std::vector<double>& col_value, std:
 // of the primal infeasibilities in `info` and the primal solution status.
 void countMipPrimalInfeasibilities(const HgLp& lp, const std::vector<double>& col_value, double tolerance,
                                    HgInfo& info);
+// Whether `x` is a point of `lp` as the MIP search judges an incumbent:
+// one finite value per column, each integer column within `tolerance` of the
+// integer zb::math::settle takes it at, and no primal infeasibility that
+// countMipPrimalInfeasibilities counts (bounds, and rows by the row rule).
+bool pointHoldsByRowRule(const HgLp& lp, const std::vector<double>& x, double tolerance);
 HgStatus calculateColDualsQuad(const HgLp& lp, HgSolution& solution);
 void assessColPrimalSolution(const HgOptions& options, double value, double lower, double upper, HgVarType type,
                              double& col_infeasibility, double& integer_infeasibility);

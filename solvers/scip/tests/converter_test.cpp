@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "formats/lp_parser_system.h"
+#include "model/answer_verdict.h"
 #include "model/lp_model.h"
 #include "model/lp_solution.h"
 #include "model/lp_storage.h"
@@ -379,16 +381,47 @@ TEST(sc_zb_converter, the_answer_is_the_solution_best_by_the_models_own_objectiv
     storage->validate_data();
     zb::lp::lp_model model;
     ASSERT_TRUE(model.init_from_storage(storage, true));
-    scip_env env;
-    scip_wrapper wrapper;
-    ASSERT_TRUE(wrapper.init(env.loader));
-    ASSERT_TRUE(wrapper.load_model(model));
-    EXPECT_EQ(wrapper.solve(), zb::result_status::optimum);
-    zb::lp::lp_solution solution;
-    ASSERT_TRUE(wrapper.get_solution(solution));
+    // Which of the library's solutions hold is the verdict's to say: the
+    // one on the model as read passes the better one; a judge that passes
+    // none leaves the library's best, and it judges every candidate better
+    // than that by the model's objective.
+    const zb::lp::answer_claim claim{1e-6, 1e-6, false, zb::logs::module_type::scip};
+    const auto verdict = [&](const std::vector<double>& x) {
+        zb::lp::lp_model::vec_type point(static_cast<unsigned long long>(x.size()), 0.0);
+        for (std::size_t j = 0; j < x.size(); ++j) point.set(static_cast<unsigned long long>(j), x[j]);
+        return zb::lp::judge_answer(model, zb::result_status::feasible, point, claim).status ==
+               zb::result_status::feasible;
+    };
     const double optimum = 1.0 / 9.0;
-    EXPECT_NEAR(model.calc_objective_value(solution), optimum, 1e-7 * optimum);
-    EXPECT_NEAR(solution.get_objective_value(), optimum, 1e-7 * optimum) << "the objective of the answer's own point";
+    double refused_objective = 0;
+    for (const bool passes : {true, false}) {
+        SCOPED_TRACE(passes ? "the verdict" : "a judge that passes none");
+        scip_env env;
+        scip_wrapper wrapper;
+        ASSERT_TRUE(wrapper.init(env.loader));
+        int judged = 0;
+        wrapper.set_point_judge([&](const std::vector<double>& x) {
+            ++judged;
+            EXPECT_EQ(x.size(), std::size_t{3}) << "one value per column of the model";
+            return passes && verdict(x);
+        });
+        ASSERT_TRUE(wrapper.load_model(model));
+        EXPECT_EQ(wrapper.solve(), zb::result_status::optimum);
+        zb::lp::lp_solution solution;
+        ASSERT_TRUE(wrapper.get_solution(solution));
+        if (passes) {
+            EXPECT_NEAR(model.calc_objective_value(solution), optimum, 1e-7 * optimum);
+            EXPECT_NEAR(solution.get_objective_value(), optimum, 1e-7 * optimum)
+                << "the objective of the answer's own point";
+        } else {
+            refused_objective = model.calc_objective_value(solution);
+            EXPECT_GE(refused_objective, optimum - 1e-9) << "no candidate replaced the library's best";
+        }
+        if (judged == 0) {
+            EXPECT_NEAR(model.calc_objective_value(solution), optimum, 1e-7 * optimum)
+                << "without a better candidate the library's best is the optimum";
+        }
+    }
 }
 
 // For a model with a quadratic objective the library's NLP solver reads an

@@ -57,7 +57,7 @@ struct OpenCase {
     HgModelStatus settled;     // what the settling proves
     bool ray;                  // an UNBOUNDED's ray comes with it
     HgModelStatus run_closed;  // the run's status, the open status not allowed
-    HgModelStatus run_open;    // the run's status, the open status allowed (settled then to run_closed)
+    HgModelStatus run_open;    // the run's status, the open status allowed
 };
 
 std::vector<OpenCase> openCases() {
@@ -93,22 +93,21 @@ std::vector<OpenCase> openCases() {
     using S = HgModelStatus;
     return {
         {"lp_infeasible", infeasible, HgOpenSource::kSolve, -1, S::kInfeasible, false, S::kInfeasible, S::kInfeasible},
-        {"lp_unbounded", unbounded, HgOpenSource::kSolve, -1, S::kUnbounded, false, S::kUnbounded,
-         S::kUnboundedOrInfeasible},
+        {"lp_unbounded", unbounded, HgOpenSource::kSolve, -1, S::kUnbounded, false, S::kUnbounded, S::kUnbounded},
         {"lp_presolve_infeasible_is_not_borne_out", unbounded, HgOpenSource::kPresolveInfeasible, -1, S::kNotset, false,
-         S::kUnbounded, S::kUnboundedOrInfeasible},
+         S::kUnbounded, S::kUnbounded},
         {"mip_infeasible_relaxation", integral(infeasible), HgOpenSource::kSolve, -1, S::kInfeasible, false,
          S::kInfeasible, S::kInfeasible},
         {"mip_infeasible_no_integral_point", integral(half), HgOpenSource::kSolve, -1, S::kInfeasible, false,
          S::kInfeasible, S::kInfeasible},
         {"mip_unbounded", integral(unbounded), HgOpenSource::kSolve, -1, S::kUnbounded, true, S::kUnbounded,
-         S::kUnboundedOrInfeasible},
+         S::kUnbounded},
         {"empty_column_improving_cost", empty_column, HgOpenSource::kEmptyColumn, 2, S::kUnbounded, true, S::kUnbounded,
          S::kUnbounded},
         {"empty_column_without_a_point", empty_column_no_point, HgOpenSource::kEmptyColumn, 2, S::kInfeasible, false,
          S::kInfeasible, S::kInfeasible},
         {"mip_merged_columns_of_the_zero_objective", merged_columns, HgOpenSource::kSolve, -1, S::kUnbounded, true,
-         S::kUnbounded, S::kUnboundedOrInfeasible},
+         S::kUnbounded, S::kUnbounded},
         {"mip_all_costs_zero", integral(no_objective), HgOpenSource::kSolve, -1, S::kOptimal, false, S::kOptimal,
          S::kOptimal},
         // An LP without an objective: presolve's "infeasible" is the status
@@ -180,8 +179,8 @@ TEST_F(OpenStatusTest, a_given_point_is_judged_by_the_row_rule_before_it_counts)
 }
 
 // The knob says whether the run may answer "infeasible or unbounded" as
-// such; a run that does is settled by the caller through the same settling,
-// to the answer of the run that may not.
+// such where no proof decides it; it never keeps the run from a status the
+// settling proves, so each of these models gets the same answer either way.
 TEST(linh_open_status_run, the_run_answers_the_settled_status_with_the_knob_off_and_on) {
     for (const OpenCase& c : openCases()) {
         for (const bool allow : {false, true}) {
@@ -194,6 +193,53 @@ TEST(linh_open_status_run, the_run_answers_the_settled_status_with_the_knob_off_
             EXPECT_EQ(solver.getModelStatus(), allow ? c.run_open : c.run_closed);
             if (solver.getModelStatus() != HgModelStatus::kUnboundedOrInfeasible) continue;
             EXPECT_EQ(solver.settleOpenStatus(linh::HgOpenRequest{}).status, c.run_closed);
+        }
+    }
+}
+
+// LPs whose dual has no point, on the roads that may end "infeasible or
+// unbounded" (the dual simplex, whose fall-back to the primal one the knob
+// turns off, and presolve): the rows of
+// the first add up to 0 >= 2, the second has a point and the ray (1, 1).
+// With the knob on or off, the run answers what its proof shows.
+TEST(linh_open_status_run, a_proven_status_is_kept_on_every_road_with_the_open_status_allowed) {
+    // min -x - y s.t. x - y >= 1, -x + y >= 1, x and y free.
+    const HgLp contradiction = denseLp({-1, -1}, {-kOpenInf, -kOpenInf}, {kOpenInf, kOpenInf}, {1, 1},
+                                       {kOpenInf, kOpenInf}, {{1, -1}, {-1, 1}});
+    // min -x - y s.t. x - y >= 1, -x + y >= -3, x and y free.
+    const HgLp strip = denseLp({-1, -1}, {-kOpenInf, -kOpenInf}, {kOpenInf, kOpenInf}, {1, -3}, {kOpenInf, kOpenInf},
+                               {{1, -1}, {-1, 1}});
+    struct Road {
+        const char* name;
+        const char* solver;
+        const char* presolve;
+        const char* crossover;
+    };
+    const Road roads[] = {
+        {"dual simplex", "simplex", "false", "true"},
+        {"dual simplex after presolve", "simplex", "true", "true"},
+    };
+    struct Model {
+        const char* name;
+        const HgLp* lp;
+        HgModelStatus status;
+    };
+    const Model models[] = {{"rows_sum_to_contradiction", &contradiction, HgModelStatus::kInfeasible},
+                            {"strip_along_x_equals_y", &strip, HgModelStatus::kUnbounded}};
+    for (const Model& m : models) {
+        for (const Road& road : roads) {
+            for (const bool allow : {false, true}) {
+                SCOPED_TRACE(std::string(m.name) + ", " + road.name + (allow ? ", allowed" : ", not allowed"));
+                linh::linh_solver solver(linhg::solver_entries());
+                solver.setOptionValue("output_flag", false);
+                ASSERT_EQ(solver.setOptionValue("solver", road.solver), linh::HgStatus::kOk);
+                ASSERT_EQ(solver.setOptionValue("presolve", road.presolve), linh::HgStatus::kOk);
+                ASSERT_EQ(solver.setOptionValue("run_crossover", road.crossover), linh::HgStatus::kOk);
+                solver.setOptionValue("allow_unbounded_or_infeasible", allow);
+                ASSERT_NE(solver.passModel(HgLp(*m.lp)), linh::HgStatus::kError);
+                solver.run();
+                EXPECT_EQ(solver.getModelStatus(), m.status);
+            }
         }
     }
 }
