@@ -14,7 +14,10 @@
 //   and taken at its safe end. A reduced cost whose sign is proven toward
 //   an infinite bound makes it -infinity; one within the round-off bound of
 //   its own sum on a column open on that side is charged at the point's
-//   value (its sign is not read: the rounding of the multipliers).
+//   value (its sign is not read: the rounding of the multipliers). That one
+//   reading takes the exact reduced cost there for zero, which the doubles
+//   cannot tell from a nonzero within its round-off; every other term is
+//   bounded rigorously.
 // - UNBOUNDED (check_ray) proves, with a feasible point (the row rule's
 //   business): the objective has no lower end along d. d lies in the
 //   recession cone (d_j >= 0 on a finite lower bound, <= 0 on a finite
@@ -28,15 +31,23 @@
 //   round-off of the two sums; a coefficient of y'A whose sign is within
 //   its round-off on a column open on that side proves nothing.
 //
-// Where the doubles prove no claim, each check is decided again in
+// Where the doubles prove no claim, the multipliers are refined in double
+// length (least squares over the columns whose reduced costs must cancel,
+// math/certificate_refine.h) and read again; then each check is decided in
 // rational arithmetic on the numbers given (math/certificate_exact.h): a
 // proof of those numbers on the model as read, with an exact repair of
 // multipliers or rays that miss by round-off (a reduced cost of 1e-20 on a
 // free column, a row the ray moves by 1e-17). It runs only on models of at
 // most c_exact_check_cells cells and c_exact_check_lines rows plus
-// columns, so that on netlib its cost stays in the noise; on larger models
-// the dual bound and the Farkas ray read a sign within c_large_model_share
-// of its terms as round-off (see there), the ray check reads none.
+// columns, so that on netlib its cost stays in the noise.
+//
+// Past that size, and only there, two readings are no proof: the dual
+// bound takes a reduced cost within c_large_model_share of its terms (or
+// the `dual_share` its caller passes, a solver's dual tolerance) for zero
+// on a column open on the side its sign asks for, and the Farkas ray a
+// coefficient within c_large_model_share of its terms for zero. Such a
+// claim holds up to that share, not exactly. The ray check reads no share
+// at any size.
 //
 // Minimising and maximising are one: a maximisation is read as the
 // minimisation of -c'x - offset with multipliers -y (the multipliers a

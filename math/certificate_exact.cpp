@@ -7,6 +7,7 @@
 #include <boost/multiprecision/cpp_int.hpp>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -163,6 +164,80 @@ bool repair_rounds(std::size_t count, const Bad& bad, const Round& round, const 
     return true;
 }
 
+// The entries of each line of the matrix (a column or a row): line k holds
+// `other[start[k] .. start[k + 1])` with `value` at the same places.
+struct line_entries {
+    const std::vector<std::size_t>& start;
+    const std::vector<std::size_t>& other;
+    const std::vector<rational>& value;
+};
+
+// How one round of a repair moves the unknowns `z` (the multipliers of the
+// rows, or the entries of a ray over the columns) so that the sum of each
+// line of `lines` becomes exactly 0: which unknowns may move, in which
+// order they take pivots, the sum to cancel and what an unknown may not
+// become.
+struct repair_orientation {
+    // Whether unknown u (not banned) may move at all.
+    std::function<bool(std::size_t)> movable;
+    // The pivot class of unknown u: lower first, the larger |z_u| first
+    // within a class.
+    std::function<int(std::size_t)> rank;
+    // The amount by which the unknowns' move must change line k's sum.
+    std::function<rational(std::size_t)> target;
+    // Whether z_u of that value leaves what the certificate allows.
+    std::function<bool(std::size_t, const rational&)> outside;
+};
+
+// One round of a repair: the unknowns of the lines' entries moved by dz,
+// solved exactly so that sum_u e_ku dz_u = target(k) on each line k; an
+// unknown that comes to leave what it may be is set to 0 and banned from
+// later rounds. False where no unknown may move, an equation is
+// inconsistent or the work passes `budget`.
+bool repair_lines(const std::vector<std::size_t>& lines, const line_entries& entries, const repair_orientation& way,
+                  std::vector<rational>& z, std::vector<char>& banned, std::int64_t& budget) {
+    const std::size_t count = z.size();
+    std::vector<std::size_t> unknowns;
+    std::vector<std::size_t> place(count, count);
+    for (const std::size_t k : lines)
+        for (std::size_t e = entries.start[k]; e < entries.start[k + 1]; ++e) {
+            const std::size_t u = entries.other[e];
+            if (banned[u] || place[u] != count || !way.movable(u)) continue;
+            place[u] = unknowns.size();
+            unknowns.push_back(u);
+        }
+    if (unknowns.empty()) return false;
+    budget -= static_cast<std::int64_t>(lines.size() * unknowns.size());
+    if (budget < 0) return false;
+    std::vector<std::size_t> order(unknowns.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const int rank_a = way.rank(unknowns[a]);
+        const int rank_b = way.rank(unknowns[b]);
+        if (rank_a != rank_b) return rank_a < rank_b;
+        return std::fabs(to_double(z[unknowns[a]])) > std::fabs(to_double(z[unknowns[b]]));
+    });
+    std::vector<std::vector<rational>> a(lines.size(), std::vector<rational>(unknowns.size(), rational(0)));
+    std::vector<rational> b(lines.size());
+    for (std::size_t row = 0; row < lines.size(); ++row) {
+        const std::size_t k = lines[row];
+        b[row] = way.target(k);
+        for (std::size_t e = entries.start[k]; e < entries.start[k + 1]; ++e)
+            if (place[entries.other[e]] != count) a[row][place[entries.other[e]]] = entries.value[e];
+    }
+    std::vector<rational> dz(unknowns.size(), rational(0));
+    if (!solve_exact(a, b, order, dz, budget)) return false;
+    for (std::size_t k = 0; k < unknowns.size(); ++k) {
+        if (dz[k] == 0) continue;
+        const std::size_t u = unknowns[k];
+        z[u] += dz[k];
+        if (!way.outside(u, z[u])) continue;
+        z[u] = 0;
+        banned[u] = 1;
+    }
+    return true;
+}
+
 // Whether a multiplier w of the minimisation selects an infinite side of
 // its row (w > 0 holds the lower side, w < 0 the upper one).
 bool selects_open_side(const lp_view& lp, std::size_t i, const rational& w) {
@@ -238,52 +313,19 @@ private:
     // One round: the multipliers of rows of `columns` moved by dw so that
     // sum_i a_ij dw_i = r_j on each of them. A multiplier that comes to
     // select an infinite side is set to 0 and its row is not moved again.
+    // Rows of two finite sides take a multiplier of either sign; then rows
+    // with a multiplier (the larger first), which a small move keeps on its
+    // side; then the rest.
     bool repair_round(const std::vector<std::size_t>& columns, std::int64_t& budget) {
-        std::vector<std::size_t> rows;
-        std::vector<std::size_t> place(lp_.rows, lp_.rows);
-        for (const std::size_t j : columns)
-            for (std::size_t k = m_.col_start[j]; k < m_.col_start[j + 1]; ++k) {
-                const std::size_t i = m_.col_row[k];
-                if (banned_[i] || place[i] != lp_.rows) continue;
-                place[i] = rows.size();
-                rows.push_back(i);
-            }
-        if (rows.empty()) return false;
-        budget -= static_cast<std::int64_t>(rows.size() * columns.size());
-        if (budget < 0) return false;
-        // Rows of two finite sides take a multiplier of either sign; then
-        // rows with a multiplier (the larger first), which a small move
-        // keeps on its side; then the rest.
-        std::vector<std::size_t> order(rows.size());
-        for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-        const auto rank = [&](std::size_t k) {
-            const std::size_t i = rows[k];
-            if (std::isfinite(lp_.row_lower[i]) && std::isfinite(lp_.row_upper[i])) return 0;
-            return w_[i] != 0 ? 1 : 2;
-        };
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            if (rank(a) != rank(b)) return rank(a) < rank(b);
-            return std::fabs(to_double(w_[rows[a]])) > std::fabs(to_double(w_[rows[b]]));
-        });
-        std::vector<std::vector<rational>> a(columns.size(), std::vector<rational>(rows.size(), rational(0)));
-        std::vector<rational> b(columns.size());
-        for (std::size_t e = 0; e < columns.size(); ++e) {
-            const std::size_t j = columns[e];
-            b[e] = r_[j];
-            for (std::size_t k = m_.col_start[j]; k < m_.col_start[j + 1]; ++k)
-                if (place[m_.col_row[k]] != lp_.rows) a[e][place[m_.col_row[k]]] = m_.col_value[k];
-        }
-        std::vector<rational> dw(rows.size(), rational(0));
-        if (!solve_exact(a, b, order, dw, budget)) return false;
-        for (std::size_t k = 0; k < rows.size(); ++k) {
-            if (dw[k] == 0) continue;
-            const std::size_t i = rows[k];
-            w_[i] += dw[k];
-            if (!selects_open_side(lp_, i, w_[i])) continue;
-            w_[i] = 0;
-            banned_[i] = 1;
-        }
-        return true;
+        const repair_orientation way{[](std::size_t) { return true; },
+                                     [this](std::size_t i) {
+                                         if (std::isfinite(lp_.row_lower[i]) && std::isfinite(lp_.row_upper[i]))
+                                             return 0;
+                                         return w_[i] != 0 ? 1 : 2;
+                                     },
+                                     [this](std::size_t j) { return r_[j]; },
+                                     [this](std::size_t i, const rational& w) { return selects_open_side(lp_, i, w); }};
+        return repair_lines(columns, line_entries{m_.col_start, m_.col_row, m_.col_value}, way, w_, banned_, budget);
     }
 
     const lp_view& lp_;
@@ -408,51 +450,18 @@ private:
 
     // One round: entries of the columns of `rows` moved by dd so that the
     // activity of each of those rows is exactly 0. An entry that comes to
-    // leave the cone is set to 0 and its column is not moved again.
+    // leave the cone is set to 0 and its column is not moved again. Free
+    // columns move either way; then the largest entries, which a small
+    // move keeps in the cone; a zero entry of a bounded column stays.
     bool repair_round(const std::vector<std::size_t>& rows, std::int64_t& budget) {
-        std::vector<std::size_t> cols;
-        std::vector<std::size_t> place(lp_.cols, lp_.cols);
-        for (const std::size_t i : rows)
-            for (std::size_t k = m_.row_start[i]; k < m_.row_start[i + 1]; ++k) {
-                const std::size_t j = m_.row_col[k];
-                const bool free = !std::isfinite(lp_.lower[j]) && !std::isfinite(lp_.upper[j]);
-                if (banned_[j] || place[j] != lp_.cols || (d_[j] == 0 && !free)) continue;
-                place[j] = cols.size();
-                cols.push_back(j);
-            }
-        if (cols.empty()) return false;
-        budget -= static_cast<std::int64_t>(rows.size() * cols.size());
-        if (budget < 0) return false;
-        // Free columns move either way; then the largest entries, which a
-        // small move keeps in the cone.
-        std::vector<std::size_t> order(cols.size());
-        for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-        const auto is_free = [&](std::size_t k) {
-            return !std::isfinite(lp_.lower[cols[k]]) && !std::isfinite(lp_.upper[cols[k]]);
+        const auto is_free = [this](std::size_t j) {
+            return !std::isfinite(lp_.lower[j]) && !std::isfinite(lp_.upper[j]);
         };
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            if (is_free(a) != is_free(b)) return is_free(a);
-            return std::fabs(to_double(d_[cols[a]])) > std::fabs(to_double(d_[cols[b]]));
-        });
-        std::vector<std::vector<rational>> a(rows.size(), std::vector<rational>(cols.size(), rational(0)));
-        std::vector<rational> b(rows.size());
-        for (std::size_t e = 0; e < rows.size(); ++e) {
-            const std::size_t i = rows[e];
-            b[e] = -activity_[i];
-            for (std::size_t k = m_.row_start[i]; k < m_.row_start[i + 1]; ++k)
-                if (place[m_.row_col[k]] != lp_.cols) a[e][place[m_.row_col[k]]] = m_.row_value[k];
-        }
-        std::vector<rational> dd(cols.size(), rational(0));
-        if (!solve_exact(a, b, order, dd, budget)) return false;
-        for (std::size_t k = 0; k < cols.size(); ++k) {
-            if (dd[k] == 0) continue;
-            const std::size_t j = cols[k];
-            d_[j] += dd[k];
-            if (!leaves_cone(lp_, j, d_[j])) continue;
-            d_[j] = 0;
-            banned_[j] = 1;
-        }
-        return true;
+        const repair_orientation way{[this, is_free](std::size_t j) { return d_[j] != 0 || is_free(j); },
+                                     [is_free](std::size_t j) { return is_free(j) ? 0 : 1; },
+                                     [this](std::size_t i) { return rational(-activity_[i]); },
+                                     [this](std::size_t j, const rational& d) { return leaves_cone(lp_, j, d); }};
+        return repair_lines(rows, line_entries{m_.row_start, m_.row_col, m_.row_value}, way, d_, banned_, budget);
     }
 
     const lp_view& lp_;

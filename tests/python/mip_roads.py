@@ -231,7 +231,10 @@ def solve_file(path: str, keys: dict, folder: str) -> Answer:
             kind = brisel.algorithm_type.kova
         elif init.get("scip.algorithm_enable") == "true":
             kind = brisel.algorithm_type.scip
-        solution = manager.get_lp_solution(kind)
+        # Where several solvers ran, the point of the one whose answer the
+        # run returned.
+        winner = manager.get_last_algorithm()
+        solution = manager.get_lp_solution(kind if winner is None else winner)
         answer = Answer(outcome, None, None)
         if solution is not None and solution.is_valid():
             answer.point = [solution.get_x(j) for j in range(solution.get_x_size())]

@@ -34,6 +34,9 @@ ROADS = {
     "kova scaled": {**KOVA, "kova.use_scaling": "true"},
     "kova unscaled": {**KOVA, "kova.use_scaling": "false"},
     "scip": "scip",
+    # LINH beside another solver: the run's one answer.
+    "linh + kova": {"kova.algorithm_enable": "true", "kova.time_limit": "60"},
+    "linh + scip": "linh + scip",
 }
 
 
@@ -43,8 +46,8 @@ def _keys(road: str) -> dict:
         return keys
     if not scip_library():
         pytest.skip("no SCIP 10 library: install pyscipopt==6.3.0 (scripts/setup)")
-    return {"linh.algorithm_enable": "false", "scip.algorithm_enable": "true", "scip_limits/time": "60",
-            "scip.lib_scip_path": scip_library()}
+    return {"linh.algorithm_enable": str(keys != "scip").lower(), "scip.algorithm_enable": "true",
+            "scip_limits/time": "60", "scip.lib_scip_path": scip_library()}
 
 
 def _model(name, minimize, objective, lower, upper, rows):
@@ -137,13 +140,18 @@ def test_the_families_have_the_answers_they_stand_for():
     assert _reference("single point (-1, 1)").objective == -2998000000
 
 
-# The case files, each with its exact answer and the roads whose claim the
-# certificate alone decides (every road may answer UNKNOWN elsewhere, never
-# a wrong claim).
+# The case files, each with its exact answer and the roads that must give it
+# (every road may answer UNKNOWN elsewhere, never a wrong claim). On the
+# first three LINH's simplex takes a reduced cost of 5e-8 to 1e-7 for zero,
+# or ends without an answer at a point of 1e19: its repair gives the claim
+# its certificate.
+LINH_AND_PEERS = ["linh", "linh primal", "linh presolve off", "linh ipm", "plps", "scip", "linh + kova",
+                  "linh + scip"]
 CASES = {
-    "lp_ray_gain_1e-7.lp": (UNBOUNDED, None, []),
-    "lp_free_column_ray_5e-8.lp": (UNBOUNDED, None, []),
-    "lp_bounded_column_not_a_ray.lp": (OPTIMAL, -1e16, []),
+    "lp_ray_gain_1e-7.lp": (UNBOUNDED, None, LINH_AND_PEERS),
+    "lp_free_column_ray_5e-8.lp": (UNBOUNDED, None, LINH_AND_PEERS),
+    # The SCIP library itself ends in numerical trouble on this one.
+    "lp_bounded_column_not_a_ray.lp": (OPTIMAL, -1e16, [road for road in LINH_AND_PEERS if road != "scip"]),
     "lp_single_feasible_point.lp": (OPTIMAL, -2998000000.0, ["linh", "linh primal", "plps"]),
     "lp_ray_gain_2e-10_of_terms.lp": (UNBOUNDED, None, ["linh", "linh primal", "kova scaled", "kova unscaled"]),
     "lp_farkas_chain_1e8.lp": (INFEASIBLE, None, ["linh", "linh presolve off"]),

@@ -742,9 +742,9 @@ void linh_algorithm_impl::run_pipeline() {
     if (!ok && (m_result_status == zb::result_status::infeasible || m_result_status == zb::result_status::unbounded ||
                 open_lp(presolved)))
         m_result_status = settle_certified(presolved, static_cast<double>(run_watch.duration()) / 1000000.0);
-    // A road other than the simplex that ended without an answer is solved
-    // by the simplex; an answer it proves goes on as any other.
-    const bool taken_over = !ok && !presolved && simplex_takes_over() && road_without_answer();
+    // An LP solve that ended without an answer is solved again by the
+    // simplex; an answer it proves goes on as any other.
+    const bool taken_over = !ok && !presolved && simplex_takes_over() && lp_without_answer();
     if (taken_over) {
         m_result_status = settle_certified(presolved, static_cast<double>(run_watch.duration()) / 1000000.0);
         ok = m_lp_model->is_solution_valid();

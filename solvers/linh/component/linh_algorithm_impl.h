@@ -181,12 +181,15 @@ private:
     // Tells the user, after an LP run by the road `road` (another than the
     // simplex) that ended without an answer, that the simplex may give one.
     void note_road_without_answer(const std::string& road);
-    // Whether an LP run by another road than the simplex that ends without
-    // an answer is solved again by the simplex (settle_certified): the
-    // solver solved the LP as read itself.
+    // Whether an LP run that ends without an answer is solved again by the
+    // simplex (settle_certified): the solver solved the LP as read itself.
+    // On the simplex road that is the ladder of an optimum (from the final
+    // basis at tight tolerances, without presolve, the other simplex).
     bool simplex_takes_over() const;
-    // Whether the solver's last run of an LP by another road than the
-    // simplex ended without an answer (unknown, or a solve error).
+    // Whether the solver's last run of an LP, by any road, ended without an
+    // answer (unknown, or a solve error).
+    bool lp_without_answer() const;
+    // The same for a road other than the simplex.
     bool road_without_answer() const;
     // The verdict on the answer with the solver's certificate where the
     // solver solved the model itself as an LP (no PLPS, no parallel MIP). A

@@ -15,9 +15,10 @@
 //   not allowed (a road that may answer it all the same): by the primal
 //   simplex and then the dual one without presolve, so that the solve ends
 //   in a claim with its proof; the open status stays where neither holds;
-// - an LP whose interior-point or first-order solve ended without an answer
-//   (unknown, or a solve error): the ladder of an optimum, from the
-//   crossover of the point it left where it left one.
+// - an LP whose solve ended without an answer (unknown, or a solve error):
+//   the ladder of an optimum; for an interior-point or first-order solve
+//   from the crossover of the point it left where it left one, for the
+//   simplex from its final basis.
 // Before any solve, an optimum whose dual bound fails at a column whose
 // reduced cost asks for an infinite bound is held as UNBOUNDED to its point
 // and the edge of the final basis along that column.
@@ -284,8 +285,8 @@ bool linh_algorithm_impl::settle_by_rows_farkas_ray(double left) {
 
 bool linh_algorithm_impl::simplex_takes_over() const {
     const linh::linh_solver* solver = wrapper.solver.get();
-    return solver != nullptr && !simplex_road(solver->getOptions()) && !pmip_in_use && !wrapper.is_mip_model() &&
-           work_model == m_lp_model && m_lp_model->get_objective_quad_count() == 0;
+    return solver != nullptr && !pmip_in_use && !wrapper.is_mip_model() && work_model == m_lp_model &&
+           m_lp_model->get_objective_quad_count() == 0;
 }
 
 zb::result_status linh_algorithm_impl::settle_without_answer(const default_tolerances_scope& defaults,
@@ -295,14 +296,16 @@ zb::result_status linh_algorithm_impl::settle_without_answer(const default_toler
     const linh::HgSolution& left = solver.getSolution();
     const bool has_point =
         left.value_valid && left.col_value.size() == static_cast<std::size_t>(solver.getLp().num_col_);
-    ZB_LOG_TO(linh, warning, "The %s solve ends without an answer: the simplex solves the LP.", road);
+    const bool simplex = simplex_road(solver.getOptions());
+    ZB_LOG_TO(linh, warning, "The %s solve ends without an answer: the simplex solves the LP%s.", road,
+              simplex ? " again" : "");
     std::vector<repair_way> ways = optimum_ways(solver.getOptions(), has_point);
     mark_default_tolerances(ways, defaults);
     const zb::result_status answer = climb_ladder(ways, zb::result_status::unknown, repair_cause::no_answer, time_left);
     m_lp_model->solution_info().result_status = answer;
     if (answer == zb::result_status::unknown || answer == zb::result_status::error) {
         ZB_LOG_TO(linh, warning, "No simplex solve gives the LP an answer either.");
-        note_road_without_answer(road);
+        if (!simplex) note_road_without_answer(road);
     }
     return answer;
 }
@@ -434,7 +437,7 @@ zb::result_status linh_algorithm_impl::settle_certified(bool presolved, double e
     // An interior-point or first-order solve that ended without an answer
     // (the solve again at default tolerances included) is solved by the
     // simplex.
-    const bool no_answer = !open && simplex_takes_over() && road_without_answer();
+    const bool no_answer = !open && simplex_takes_over() && lp_without_answer();
     const bool failed =
         !no_answer &&
         ((settled == zb::result_status::unknown && claimed != zb::result_status::unknown) || point_failed);

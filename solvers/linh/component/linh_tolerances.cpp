@@ -93,12 +93,16 @@ void linh_algorithm_impl::note_road_without_answer(const std::string& road) {
                   "simplex");
 }
 
-bool linh_algorithm_impl::road_without_answer() const {
+bool linh_algorithm_impl::lp_without_answer() const {
     if (!wrapper.solver) return false;
     const linh::linh_solver& solver = *wrapper.solver;
     const linh::HgModelStatus ended = solver.getModelStatus();
     return (ended == linh::HgModelStatus::kUnknown || ended == linh::HgModelStatus::kSolveError) &&
-           !solver.getLp().isMip() && !simplex_road(solver.getOptions());
+           !solver.getLp().isMip();
+}
+
+bool linh_algorithm_impl::road_without_answer() const {
+    return lp_without_answer() && !simplex_road(wrapper.solver->getOptions());
 }
 
 }  // namespace linhg
