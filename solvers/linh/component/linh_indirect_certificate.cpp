@@ -78,6 +78,15 @@ bool warm_start_from_values(linh::linh_solver& solver, std::vector<double> value
     return false;
 }
 
+bool linh_algorithm_impl::postsolved_point_fails() const {
+    if (m_result_status != zb::result_status::optimum || !m_lp_model->is_solution_valid()) return false;
+    const zb::lp::answer_claim claim = linh_param::claim_of_answers();
+    if (!wants_lp_certificate(*m_lp_model, m_result_status, claim)) return false;
+    const zb::lp::answer_verdict v =
+        zb::lp::judge_answer(*m_lp_model, m_result_status, m_lp_model->get_solution().get_full_x(), claim);
+    return v.status == zb::result_status::error;
+}
+
 bool linh_algorithm_impl::settle_by_postsolved_duals(zb::result_status& settled) {
     if (m_result_status != zb::result_status::optimum || !presolver || !m_lp_model->is_solution_valid()) return false;
     const zb::lp::answer_claim claim = linh_param::claim_of_answers();
