@@ -62,7 +62,9 @@ NO_ANSWER = [
     pytest.param("netlib_share1b", ["-linh.solver=pdlp", "-linh.kkt_tolerance=0.9"], None, id="share1b-pdlp-loose"),
     # With PLPS in front: bore3d's first-order point of the reduced model
     # maps back 0.0019 below a column's bound, so the model as read is
-    # solved instead.
+    # solved instead; share1b's holds, but its postsolved duals prove
+    # nothing and the first-order solve of the model as read for a
+    # certificate ends without an answer.
     pytest.param("netlib_bore3d", ["-linh.plps_use=true", "-linh.solver=pdlp"], None, id="bore3d-plps-pdlp"),
     pytest.param("netlib_share1b", ["-linh.plps_use=true", "-linh.solver=pdlp"], None, id="share1b-plps-pdlp"),
     # The interior point's duals miss the objective by 83 %.

@@ -9,8 +9,7 @@
 // hold, or that solve answers otherwise, its own answer is held to its own
 // certificate instead, and a claim that fails that too is UNKNOWN.
 
-#include <algorithm>
-#include <cmath>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -32,10 +31,6 @@
 namespace linhg {
 
 namespace {
-
-// The share of the largest row dual of a solve below which a dual may be
-// the solve's round-off (its dual feasibility tolerance is 1e-7).
-constexpr double c_dual_noise_share = 1e-9;
 
 bool lp_claim(zb::result_status status) {
     return status == zb::result_status::optimum || status == zb::result_status::unbounded ||
@@ -99,33 +94,12 @@ bool linh_algorithm_impl::settle_by_postsolved_duals(zb::result_status& settled)
     const zb::lp::lp_model::vec_type& x = m_lp_model->get_solution().get_full_x();
     zb::lp::answer_certificate proof;
     proof.row_duals = duals;
-    zb::lp::answer_verdict v = zb::lp::judge_answer(*m_lp_model, m_result_status, x, claim, &proof);
+    // The certificate itself reads a multiplier whose row's terms are
+    // round-off beside the others' as 0, then the multipliers as given.
+    const zb::lp::answer_verdict v = zb::lp::judge_answer(*m_lp_model, m_result_status, x, claim, &proof);
     // A point that fails its own check is left to the verdict of the solve
     // of the model as read, which says so.
     if (!v.certified && !v.certificate_failed) return false;
-    if (!v.certified) {
-        // The solve's duals carry its round-off: a dual within a small share
-        // of the largest may be noise on a row whose column has no bound on
-        // the side its sign asks for. Those duals set to 0 are tried once.
-        double largest = 1.0;
-        for (double y : duals) largest = std::max(largest, std::abs(y));
-        std::size_t zeroed = 0;
-        for (double& y : proof.row_duals)
-            if (y != 0.0 && std::abs(y) <= c_dual_noise_share * largest) {
-                y = 0.0;
-                ++zeroed;
-            }
-        if (zeroed != 0) {
-            const zb::lp::answer_verdict again = zb::lp::judge_answer(*m_lp_model, m_result_status, x, claim, &proof);
-            if (again.certified) {
-                ZB_LOG_TO(linh, info,
-                          "PLPS's postsolved row duals prove the OPTIMUM with %zd of them (at most %g) set "
-                          "to 0.",
-                          zeroed, c_dual_noise_share * largest);
-                v = again;
-            }
-        }
-    }
     if (!v.certified) {
         ZB_LOG_TO(linh, notice, "The dual bound of PLPS's postsolved row duals does not prove the OPTIMUM (%s).",
                   v.text.empty() ? "no reason given" : v.text.c_str());
@@ -187,6 +161,9 @@ zb::result_status linh_algorithm_impl::settle_by_direct_solve(const char* road, 
     };
     if (!wrapper.set_model_from_lp_model(*m_lp_model)) return fail("the solver does not take the model as read");
     solver_holds_model = true;
+    // From here the solver holds the model as read, for an LP of PLPS's
+    // road as on the direct road (the simplex may take over below).
+    if (!pmip_in_use) work_model = m_lp_model;
     const double saved_limit = solver->getOptions().time_limit;
     // The solver's clock counts on over its runs: the run stops where the
     // time left of the component's limit ends.
@@ -205,6 +182,19 @@ zb::result_status linh_algorithm_impl::settle_by_direct_solve(const char* road, 
     const zb::result_status again = wrapper.get_result_status_from_model();
     if (again == zb::result_status::timeout)
         return out_of_time(end_cause_from_model_status(solver->getModelStatus(), solver->getOptions()));
+    if (simplex_takes_over() && road_without_answer()) {
+        // An interior-point or first-order solve of the model as read that
+        // ends without an answer: the simplex solves it, as on the direct
+        // road, within what is left of the limit.
+        m_lp_model->reset_solution();
+        if (!defaults) defaults.emplace(*solver);
+        const auto since = std::chrono::steady_clock::now();
+        const auto time_left = [&]() {
+            const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - since;
+            return left - spent.count();
+        };
+        return settle_without_answer(*defaults, time_left);
+    }
     if (again == zb::result_status::optimum && checked == zb::result_status::optimum) {
         // The road's own point, held to the dual bound of the solve's duals.
         zb::lp::answer_certificate proof = solver_certificate(*solver, again);
