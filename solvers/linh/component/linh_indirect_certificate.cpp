@@ -9,7 +9,6 @@
 // hold, or that solve answers otherwise, its own answer is held to its own
 // certificate instead, and a claim that fails that too is UNKNOWN.
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -182,19 +181,6 @@ zb::result_status linh_algorithm_impl::settle_by_direct_solve(const char* road, 
     const zb::result_status again = wrapper.get_result_status_from_model();
     if (again == zb::result_status::timeout)
         return out_of_time(end_cause_from_model_status(solver->getModelStatus(), solver->getOptions()));
-    if (simplex_takes_over() && road_without_answer()) {
-        // An interior-point or first-order solve of the model as read that
-        // ends without an answer: the simplex solves it, as on the direct
-        // road, within what is left of the limit.
-        m_lp_model->reset_solution();
-        if (!defaults) defaults.emplace(*solver);
-        const auto since = std::chrono::steady_clock::now();
-        const auto time_left = [&]() {
-            const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - since;
-            return left - spent.count();
-        };
-        return settle_without_answer(*defaults, time_left);
-    }
     if (again == zb::result_status::optimum && checked == zb::result_status::optimum) {
         // The road's own point, held to the dual bound of the solve's duals.
         zb::lp::answer_certificate proof = solver_certificate(*solver, again);
@@ -217,8 +203,22 @@ zb::result_status linh_algorithm_impl::settle_by_direct_solve(const char* road, 
     }
     // The solve's own answer and its own certificate.
     m_lp_model->reset_solution();
-    if (!wrapper.fill_lp_solution(*m_lp_model) && again == zb::result_status::optimum)
-        return fail("the solve of the model as read left no point");
+    const bool filled = wrapper.fill_lp_solution(*m_lp_model);
+    if (!pmip_in_use && work_model == m_lp_model) {
+        // The solver holds the model as read in place of PLPS's reduced
+        // one: its answer is settled as the direct road's, so the repair
+        // ladder takes a certificate or point that fails and a solve
+        // without an answer (the simplex solves it).
+        defaults.reset();
+        m_result_status = again;
+        const double spent = static_cast<double>(stop >= start ? stop - start : 0) / 1e6;
+        const zb::result_status settled = settle_certified(false, elapsed + spent);
+        if (m_lp_model->get_solution_info().certified)
+            ZB_LOG_TO(linh, notice, "The %s answer of the solve of the model as read holds by its certificate.",
+                      zb::get_lp_result_status_name(settled));
+        return settled;
+    }
+    if (!filled && again == zb::result_status::optimum) return fail("the solve of the model as read left no point");
     zb::lp::answer_certificate proof = solver_certificate(*solver, again);
     const zb::result_status settled = zb::lp::settle_answer(*m_lp_model, again, claim, &proof);
     if (settled == zb::result_status::unknown && again != zb::result_status::unknown)
