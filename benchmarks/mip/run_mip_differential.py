@@ -103,7 +103,7 @@ from mip_families import (  # noqa: E402
     FAMILIES, MAX_POINTS, brute_force, generate, lp_text, objective_value, point_faults)
 from mip_roads import (  # noqa: E402
     BASE_KEYS, FIRST_ORDER_ROADS, INFEASIBLE, KNOWN_POINT_ROADS, LP_ROADS, OPTIMUM, ROADS, SCALED_MIP_KEYS,
-    answer_fault, error_lines, scaled_answer_fault, solve)
+    answer_fault, error_lines, solve)
 import scale_families  # noqa: E402
 from exact_reference import solve_mip  # noqa: E402
 from run_mip_bench import agrees, instance_names, read_manifest, run_manager, short_name, unpack  # noqa: E402
@@ -209,7 +209,8 @@ def run_scaled(args, work):
             bad, start = 0, time.perf_counter()
             for seed in seeds:
                 model = drawn[seed][0]
-                fault = scaled_answer_fault(model, solve(model, keys, work), exact[seed], road in FIRST_ORDER_ROADS)
+                fault = answer_fault(model, solve(model, keys, work), exact[seed],
+                                     first_order=road in FIRST_ORDER_ROADS)
                 if fault is not None:
                     bad += 1
                     wrong.append((family, seed, road, fault))

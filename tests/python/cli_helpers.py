@@ -76,12 +76,25 @@ def _prints_running(process):
 
 def interrupted_script(script, args, cwd, after=1.0, timeout=30):
     """Runs the Python `script` with `args` in `cwd`; once it prints
-    "running", sends it Ctrl-C (SIGINT) `after` seconds later and waits for
-    it at most `timeout` seconds more; its exit code and outputs."""
+    "running" (run_until_interrupted), sends it Ctrl-C (SIGINT) `after`
+    seconds later and waits for it at most `timeout` seconds more; its exit
+    code and outputs, and the seconds from the signal to its end."""
     process = subprocess.Popen([sys.executable, "-P", "-c", script, *map(str, args)], cwd=cwd,
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                                env={**os.environ, "PYTHONPATH": os.pathsep.join(sys.path)})
-    return _wait(process, timeout, after, _prints_running)[0]
+    return _wait(process, timeout, after, _prints_running)
+
+
+def run_until_interrupted(manager) -> None:
+    """The run of a script that interrupted_script starts: prints "running",
+    runs the manager's model, then prints "finished", or "KeyboardInterrupt"
+    where Ctrl-C stopped the run."""
+    print("running", flush=True)
+    try:
+        manager.run()
+        print("finished", flush=True)
+    except KeyboardInterrupt:
+        print("KeyboardInterrupt", flush=True)
 
 
 def pigeon_hole_cnf(pigeons, holes):

@@ -370,3 +370,21 @@ def solve_by_switches(model: Model) -> Exact:
     if best is None:
         return Exact(INFEASIBLE)
     return Exact(OPTIMAL, data.sign * best[0], best[1])
+
+
+def best_within(model: Model, reach) -> Fraction | None:
+    """The best objective (in the model's sense) of a point within the reach
+    of a printed one (a mip_families.PointReach): the LP over the bounds and
+    sides it moved out, the integer columns fixed at its integers, its data
+    the doubles as read. None where that LP has no optimum."""
+    sign = 1 if model.minimize else -1
+    columns = range(model.num_col)
+    data = _Data(sign, [sign * Fraction(c) for c in model.objective],
+                 [reach.values[j] if model.integer[j] else reach.lower[j] for j in columns],
+                 [reach.values[j] if model.integer[j] else reach.upper[j] for j in columns],
+                 [False] * model.num_col, [[Fraction(a) for a in row] for row in model.rows],
+                 list(reach.row_lower), list(reach.row_upper))
+    answer = solve_lp(data)
+    if answer.status != OPTIMAL or answer.objective is None:
+        return None
+    return sign * answer.objective

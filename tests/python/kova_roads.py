@@ -14,6 +14,8 @@ from mip_families import Model, lp_text
 from mip_roads import STATUS_NAMES, Answer
 
 KOVA_KEYS = {"kova.algorithm_enable": "true", "kova.time_limit": "60"}
+# The significant digits the command prints each number with.
+COMMAND_DIGITS = 12
 _CODES = {name: code for code, name in STATUS_NAMES.items()}
 
 
@@ -21,7 +23,7 @@ def parse_command_output(text: str, columns: int) -> Answer:
     """The outcome, objective and point the command printed (every value
     listed with -all_values=true; the point None without values)."""
     outcome = re.search(r"^outcome: (\w+) \((\d+)\)$", text, re.M)
-    answer = Answer(int(outcome.group(2)) if outcome else -1, None, None)
+    answer = Answer(int(outcome.group(2)) if outcome else -1, None, None, digits=COMMAND_DIGITS)
     objective = re.search(r"^objective: (\S+)$", text, re.M)
     if objective:
         answer.objective = float(objective.group(1))

@@ -285,47 +285,76 @@ INTEGRALITY = 1e-6
 ROUND_OFF = 4 * sys.float_info.epsilon
 
 
+@dataclass
+class PointReach:
+    """How far a printed point may reach past the model and still hold, by
+    the row rule: each column's bounds and each row's sides moved out by
+    what the rule allows at this point (None for an infinite one), the
+    integer columns at their printed integers (`values`, exact)."""
+
+    values: list[Fraction]
+    lower: list[Fraction | None]
+    upper: list[Fraction | None]
+    row_lower: list[Fraction | None]
+    row_upper: list[Fraction | None]
+
+
+def point_reach(model: Model, point, tolerance: float = ROW_RULE_TOLERANCE, floor: bool = True) -> PointReach:
+    """The bounds and sides the row rule moves out for the printed point (of
+    finite values, one per column): a bound by `tolerance` of its size; in
+    each row the integer and fixed columns move their terms to the side, and
+    the rest may miss the remaining side by `tolerance` of the largest of 1,
+    that side and its terms, plus the round-off of the row's sum. Without
+    the `floor` of 1, each moves by its own data's scale alone (a row of
+    1e-7 coefficients by 1e-6 of its own size, not of 1)."""
+    values = [Fraction(float(round(v)) if model.integer[j] else v) for j, v in enumerate(point)]
+    least = Fraction(1) if floor else Fraction(0)
+
+    def moved(bound: float, sign: int) -> Fraction | None:
+        if not math.isfinite(bound):
+            return None
+        return Fraction(bound) + sign * Fraction(tolerance) * max(least, abs(Fraction(bound)))
+
+    reach = PointReach(values, [moved(b, -1) for b in model.lower], [moved(b, 1) for b in model.upper], [], [])
+    settled = [model.integer[j] or model.lower[j] == model.upper[j] for j in range(model.num_col)]
+    for i, row in enumerate(model.rows):
+        terms = [(Fraction(a) * values[j], settled[j]) for j, a in enumerate(row) if a != 0.0]
+        fixed = sum((t for t, s in terms if s), Fraction(0))
+        largest = max((abs(t) for t, s in terms if not s), default=Fraction(0))
+        magnitude = sum((abs(t) for t, _ in terms), Fraction(0))
+        for side, sides, sign in ((model.row_lower[i], reach.row_lower, -1), (model.row_upper[i], reach.row_upper, 1)):
+            if not math.isfinite(side):
+                sides.append(None)
+                continue
+            allowed = Fraction(tolerance) * max(least, abs(Fraction(side) - fixed), largest) + \
+                Fraction(ROUND_OFF) * max(magnitude, abs(Fraction(side)))
+            sides.append(Fraction(side) + sign * allowed)
+    return reach
+
+
 def point_faults(model: Model, point, tolerance: float = ROW_RULE_TOLERANCE) -> list[str]:
     """What is wrong with a printed point, in exact arithmetic (the rule the
     solvers' answers are judged by); empty when it holds. An integer column
     must be within 1e-6 of an integer and counts at that integer; a bound
-    holds within `tolerance` of its size; in each row the integer and fixed
-    columns move their terms to the side, and the rest holds the remaining
-    side within `tolerance` of the largest of 1, that side and its terms,
-    plus the round-off of the row's sum."""
+    and a row's sides hold within what point_reach allows."""
     if len(point) != model.num_col:
         return [f"the point has {len(point)} values for {model.num_col} columns"]
-    faults = []
-    values = []
     for j, v in enumerate(point):
         if not math.isfinite(v):
             return [f"x{j} = {v!r}"]
-        if model.integer[j]:
-            if abs(v - round(v)) > INTEGRALITY:
-                faults.append(f"x{j} = {v!r} is not integer")
-            v = float(round(v))
-        for bound, below in ((model.lower[j], True), (model.upper[j], False)):
-            if math.isfinite(bound) and (v < bound if below else v > bound) and \
-                    abs(v - bound) > tolerance * max(1.0, abs(bound)):
-                faults.append(f"x{j} = {v!r} is outside [{model.lower[j]}, {model.upper[j]}]")
-        values.append(Fraction(v))
-    settled = [model.integer[j] or model.lower[j] == model.upper[j] for j in range(model.num_col)]
+    faults = [f"x{j} = {v!r} is not integer" for j, v in enumerate(point)
+              if model.integer[j] and abs(v - round(v)) > INTEGRALITY]
+    reach = point_reach(model, point, tolerance)
+    for j, v in enumerate(reach.values):
+        low, up = reach.lower[j], reach.upper[j]
+        if (low is not None and v < low) or (up is not None and v > up):
+            faults.append(f"x{j} = {float(v)!r} is outside [{model.lower[j]}, {model.upper[j]}]")
     for i, row in enumerate(model.rows):
-        terms = [(Fraction(a) * values[j], settled[j]) for j, a in enumerate(row) if a != 0.0]
-        moved = sum((t for t, s in terms if s), Fraction(0))
-        total = sum((t for t, _ in terms), Fraction(0))
-        largest = max((abs(t) for t, s in terms if not s), default=Fraction(0))
-        magnitude = sum((abs(t) for t, _ in terms), Fraction(0))
-        for side, sign in ((model.row_upper[i], 1), (model.row_lower[i], -1)):
-            if not math.isfinite(side):
-                continue
-            excess = sign * (total - Fraction(side))
-            if excess <= 0:
-                continue
-            remaining = Fraction(side) - moved
-            allowed = Fraction(tolerance) * max(Fraction(1), abs(remaining), largest) + \
-                Fraction(ROUND_OFF) * max(magnitude, abs(Fraction(side)))
-            if excess > allowed:
+        total = sum((Fraction(a) * reach.values[j] for j, a in enumerate(row) if a != 0.0), Fraction(0))
+        for side, reached, sign in ((model.row_upper[i], reach.row_upper[i], 1),
+                                    (model.row_lower[i], reach.row_lower[i], -1)):
+            if reached is not None and sign * (total - reached) > 0:
+                excess = sign * (total - Fraction(side))
                 faults.append(f"row r{i} misses its side {side} by {float(excess)!r} at the printed integers")
     return faults
 

@@ -10,11 +10,12 @@ import os
 import shutil
 import tempfile
 from dataclasses import dataclass, field
+from fractions import Fraction
 
 from exact_reference import INFEASIBLE as INFEASIBLE_STATUS
-from exact_reference import OPTIMAL
+from exact_reference import OPTIMAL, best_within
 from exact_reference import UNBOUNDED as UNBOUNDED_STATUS
-from mip_families import Model, lp_text, objective_value, point_faults, solution_text
+from mip_families import Model, lp_text, objective_value, point_faults, point_reach, solution_text
 from velmar import brisel
 
 # The keys of every road of the differential solves (solve, solve_file)
@@ -168,8 +169,12 @@ QP_PLPS_ROADS = [("linh", "default"), ("plps-linh", "plps")]
 SCALED_MIP_KEYS = {"linh.mip_abs_gap": "0"}
 
 # The first-order roads: an answer is judged only when it is OPTIMUM (such a
-# solver may end without a proof either way), with a looser tolerance.
+# solver may end without a proof either way), and that OPTIMUM is a point
+# the solver ends at by its own tolerance, not a vertex: its objective may
+# lie on the worse side of the optimum by the gap the verdict certifies an
+# LP optimum to (1e-6 of the objective's size, at least 1).
 FIRST_ORDER_ROADS = {"pdlp"}
+FIRST_ORDER_GAP = 1e-6
 
 # The roads a known point of the model as written applies to: with PLPS in
 # front, LINH solves PLPS's reduced model, whose columns the point does not
@@ -187,12 +192,14 @@ STATUS_NAMES = {OPTIMUM: "OPTIMUM", INFEASIBLE: "INFEASIBLE", UNBOUNDED: "UNBOUN
 class Answer:
     """What a road answered: the manager's outcome, the objective and point
     of the solution it holds (None without one) and the error lines of its
-    log."""
+    log; `digits`, the significant digits the road prints its numbers with
+    (None: each double in full)."""
 
     outcome: int
     objective: float | None
     point: list[float] | None
     errors: list[str] = field(default_factory=list)
+    digits: int | None = None
 
 
 def solve(model: Model, keys: dict, folder: str, known_point=None) -> Answer:
@@ -259,62 +266,126 @@ def agrees(value: float, expected: float) -> bool:
     return abs(value - expected) <= 1e-6 * max(1.0, abs(expected))
 
 
-def _exact_objective_fault(model: Model, value: float | None, expected, point, gap: float) -> str | None:
-    """An objective against the exact optimum and its point: within
-    max(gap, 1e-9) of the optimum's size, plus the round-off of a point near
-    the optimal one (each value within 1e-14 of its size, or of 1, times its
-    cost). 1e-6 of the largest term would pass 20.5 for 10.5 beside terms
-    of 2e10."""
-    dust = sum(abs(c) * max(1.0, abs(float(v))) for c, v in zip(model.objective, point))
-    optimum = float(expected)
-    allowed = max(gap, 1e-9) * max(1.0, abs(optimum)) + 1e-14 * dust
-    if value is None or not math.isfinite(value) or not abs(value - optimum) <= allowed:
-        return f"objective {value!r}, the optimum is {optimum!r} (within {allowed:g})"
+def _round_off(terms: list[Fraction], digits: int | None = None) -> Fraction:
+    """The rigorous bound of the round-off of a sum of these exact terms in
+    doubles, in any order, each product rounded once and each cost read as
+    the double nearest its decimal: gamma_k (k u / (1 - k u), u = 2^-53) of
+    the sum of their sizes, k the count of the terms plus those two steps.
+    With `digits`, each value of the terms was printed to that many
+    significant digits: half a unit of the last of them more per term."""
+    k = len(terms) + 2
+    unit = Fraction(1, 2 ** 53)
+    share = k * unit / (1 - k * unit)
+    if digits is not None:
+        share += Fraction(1, 2 * 10 ** (digits - 1))
+    return share * sum((abs(t) for t in terms), Fraction(0))
+
+
+def _printing(value: float, digits: int | None) -> Fraction:
+    """Half a unit of the last significant digit `value` was printed with
+    (0 where it was printed in full)."""
+    if digits is None or value == 0.0:
+        return Fraction(0)
+    return Fraction(10) ** (math.floor(math.log10(abs(value))) + 1 - digits) / 2
+
+
+def _objective_terms(model: Model, values) -> list[Fraction]:
+    return [Fraction(c) * Fraction(v) for c, v in zip(model.objective, values) if c != 0.0]
+
+
+def _exact_objective_fault(model: Model, answer: Answer, optimum: Fraction, optimal_point, gap: float) -> str | None:
+    """An OPTIMUM against the exact optimum (and one optimal point, if
+    known), in exact terms. The printed objective is its point's within the
+    round-off of that sum. The point's objective may lie on the worse side
+    of the optimum by the gap (of the optimum's size, at least 1), the
+    round-off of both sums, and what the round-off of its rows' own sums
+    can cost: the optimum less the best objective with its integer columns
+    at its integers and each row's sides moved out by that round-off (a
+    vertex computed in doubles through rows of terms of 1e10 is off by their
+    round-off, not by a share of them). On the better side it may lie beyond
+    the round-off of the sums only as far as a point reaching past the
+    bounds and rows by the row rule's share of their own scale can go
+    (point_reach without its floor of 1: a bound of 0.5 missed by 1e-11 buys
+    its 1e-11, a row of 1e-7 coefficients missed by 5e-7 buys nothing).
+    Without a printed point the printed objective is held to the optimum
+    alone."""
+    sign = 1 if model.minimize else -1
+    optimal_terms = _objective_terms(model, optimal_point) if optimal_point is not None else []
+    printed = answer.objective
+    if printed is None or not math.isfinite(printed):
+        return f"OPTIMUM with the objective {printed!r}, the optimum is {float(optimum)!r}"
+    if answer.point is None:
+        terms, value = optimal_terms, Fraction(printed)
+    else:
+        terms = _objective_terms(model, point_reach(model, answer.point).values)
+        value = sum(terms, Fraction(0))
+        if abs(Fraction(printed) - value) > _round_off(terms, answer.digits) + _printing(printed, answer.digits):
+            return f"OPTIMUM {printed!r}, but its point's objective is {float(value)!r}"
+    dust = _round_off(terms, answer.digits) + _round_off(optimal_terms) + _printing(printed, answer.digits)
+    worse = sign * (value - optimum)
+    if abs(worse) <= dust:
+        return None
+    shown = f"OPTIMUM {printed!r} (its point's objective {float(value)!r})"
+    if answer.point is None:
+        return f"{shown}, the optimum is {float(optimum)!r}"
+    if worse > 0:
+        allowed = Fraction(gap) * max(Fraction(1), abs(optimum)) + dust
+        widened = best_within(model, point_reach(model, answer.point, tolerance=0.0))
+        if widened is not None:
+            allowed += max(Fraction(0), sign * (optimum - widened))
+        if worse > allowed:
+            return f"{shown}, the optimum is {float(optimum)!r} (allowed {float(allowed):g} above it)"
+        return None
+    best = best_within(model, point_reach(model, answer.point, floor=False))
+    if best is None or sign * (value - best) < -_round_off(terms):
+        reach = "its rows in their own scale hold no such point" if best is None else f"at best {float(best)!r}"
+        return f"{shown} beats the optimum {float(optimum)!r}: {reach}"
     return None
 
 
-def answer_fault(model: Model, answer: Answer, expected, gap: float = 0.0, point_listed: bool = True) -> str | None:
+def answer_fault(model: Model, answer: Answer, expected, gap: float = 0.0, point_listed: bool = True,
+                 first_order: bool = False) -> str | None:
     """What is wrong with a road's answer; None when it is right. `expected`
-    is the optimum (a float or a Fraction), None for an infeasible model, or
-    the model's exact answer (an exact_reference.Exact: optimal, unbounded
-    or infeasible).
+    is the optimum (a float, or an exact Fraction), None for an infeasible
+    model, or the model's exact answer (an exact_reference.Exact: optimal,
+    unbounded or infeasible).
 
     A right answer is INFEASIBLE or UNBOUNDED as the model is, or OPTIMUM at
-    a point that holds the row rule (point_faults) whose objective, the
-    integer columns at their printed integers, is the optimum within the gap
-    (at least 1e-6 relative) and is the objective printed. Against an exact
-    answer the point's objective and the printed one are held to the optimum
-    within max(gap, 1e-9) of its size and the round-off of the exact point.
-    `point_listed` False: the road prints no point for these columns (the
-    command lists only columns named x0, x1, ...), and with an exact answer
-    its printed objective is judged alone."""
-    errors = "".join(f"\n  log: {line}" for line in answer.errors)
+    a point that holds the row rule (point_faults). Against an exact optimum
+    its objective is judged exactly (_exact_objective_fault): the road's gap
+    and the round-off of the sums, nothing more. Against a float optimum the
+    point's objective, the integer columns at their printed integers, is the
+    optimum within the gap (at least 1e-6 relative) and is the objective
+    printed. `point_listed` False: the road prints no point for these
+    columns (the command lists only columns named x0, x1, ...), and its
+    printed objective is judged alone. A `first_order` road's answer other
+    than OPTIMUM is taken as no claim (such a solver may end without a proof
+    either way), and its OPTIMUM is held to at least FIRST_ORDER_GAP."""
+    if first_order and answer.outcome != OPTIMUM:
+        return None
+    if first_order:
+        gap = max(gap, FIRST_ORDER_GAP)
+    name = STATUS_NAMES.get(answer.outcome, str(answer.outcome))
+    errors = "".join(f"\n  log: {line}" for line in answer.errors[:3])
     status = getattr(expected, "status", OPTIMAL if expected is not None else INFEASIBLE_STATUS)
     if status != OPTIMAL:
         wanted = UNBOUNDED if status == UNBOUNDED_STATUS else INFEASIBLE
         if answer.outcome == wanted:
             return None
-        if expected is None:
-            return f"outcome {answer.outcome} (objective {answer.objective}) on an infeasible model{errors}"
-        return f"outcome {answer.outcome} (objective {answer.objective}), the model is {status}{errors}"
-    exact_point = getattr(expected, "point", None)
-    optimum = float(getattr(expected, "objective", expected))
+        return f"{name} (objective {answer.objective}), the model is {STATUS_NAMES[wanted]}{errors}"
+    optimum = getattr(expected, "objective", expected)
     if answer.outcome != OPTIMUM:
-        return f"outcome {answer.outcome} (objective {answer.objective}), the optimum is {optimum}{errors}"
-    if answer.point is None:
-        if exact_point is not None and not point_listed:
-            return _exact_objective_fault(model, answer.objective, optimum, exact_point, gap)
-        return "OPTIMUM without a solution"
-    faults = point_faults(model, answer.point)
-    if faults:
-        return "OPTIMUM at a point that breaks the row rule: " + "; ".join(faults)
+        return f"{name} (objective {answer.objective}), the optimum is {float(optimum)!r}{errors}"
+    exact_optimum = isinstance(optimum, Fraction)
+    if answer.point is None and not (exact_optimum and not point_listed):
+        return f"OPTIMUM without a solution, the optimum is {float(optimum)!r}"
+    if answer.point is not None:
+        faults = point_faults(model, answer.point)
+        if faults:
+            return f"OPTIMUM {answer.objective!r} at a point that breaks the row rule: " + "; ".join(faults)
+    if exact_optimum:
+        return _exact_objective_fault(model, answer, optimum, getattr(expected, "point", None), gap)
     value = objective_value(model, [round(v) if model.integer[j] else v for j, v in enumerate(answer.point)])
-    if exact_point is not None:
-        for printed in (answer.objective, value):
-            fault = _exact_objective_fault(model, printed, optimum, exact_point, gap)
-            if fault:
-                return f"OPTIMUM {answer.objective} (its point's objective {value}): {fault}"
-        return None
     if abs(value - optimum) > max(gap, 1e-6) * max(1.0, abs(optimum)) or not math.isfinite(answer.objective) \
             or not agrees(answer.objective, value):
         return f"OPTIMUM {answer.objective} (its point's objective {value}), the optimum is {optimum}"
@@ -326,58 +397,3 @@ def road_fault(model: Model, road: str, folder: str, expected: float | None, kno
     given and the road takes one) and says what is wrong with its answer."""
     checked = known_point if road in KNOWN_POINT_ROADS else None
     return answer_fault(model, solve(model, ROADS[road], folder, checked), expected)
-
-
-# A row holds within this fraction of the largest of its sides and its terms
-# at the point, and an objective within this fraction of the largest of the
-# optimum and its terms at the optimal point: tolerances of the data's own
-# scale, so that a row of 1e-7 coefficients and a cost of 1e-7 count as much
-# as those of 1 and 1e12.
-RELATIVE_TOLERANCE = 1e-6
-# The same for a first-order solver's OPTIMUM, which its own tolerance (1e-7
-# of the norms of the costs and sides) makes a few digits less exact.
-FIRST_ORDER_TOLERANCE = 1e-4
-
-
-def objective_tolerance(model: Model, optimal_point, tolerance: float = RELATIVE_TOLERANCE) -> float:
-    """How far an objective may be from the exact optimum: the relative
-    `tolerance` of the largest of the optimum and its terms, and round-off
-    dust at the least cost."""
-    terms = [abs(c * float(v)) for c, v in zip(model.objective, optimal_point)]
-    dust = 1e-9 * min((abs(c) for c in model.objective if c != 0.0), default=0.0)
-    return tolerance * max(terms + [abs(sum(terms))]) + dust
-
-
-def scaled_answer_fault(model: Model, answer: Answer, reference, first_order: bool = False) -> str | None:
-    """What is wrong with a road's answer against the model's exact answer
-    (an exact_reference.Exact); None when it is right. Right is UNBOUNDED or
-    INFEASIBLE as the reference is, or OPTIMUM at a point that holds (its
-    integer columns integral) whose objective, and the objective the road
-    printed, are the optimum within a tolerance of the data's scale. A
-    `first_order` road's answer other than OPTIMUM is taken as no claim,
-    and its OPTIMUM is judged with the first-order tolerance."""
-    tolerance = FIRST_ORDER_TOLERANCE if first_order else RELATIVE_TOLERANCE
-    name = STATUS_NAMES.get(answer.outcome, str(answer.outcome))
-    errors = "".join(f"\n  log: {line}" for line in answer.errors[:3])
-    if first_order and answer.outcome != OPTIMUM:
-        return None
-    if reference.status != "optimal":
-        wanted = UNBOUNDED if reference.status == "unbounded" else INFEASIBLE
-        if answer.outcome == wanted:
-            return None
-        return f"{name} (objective {answer.objective}), the model is {STATUS_NAMES[wanted]}{errors}"
-    expected = float(reference.objective)
-    if answer.outcome != OPTIMUM:
-        return f"{name} (objective {answer.objective}), the optimum is {expected!r}{errors}"
-    if answer.point is None:
-        return f"OPTIMUM without a solution, the optimum is {expected!r}"
-    faults = point_faults(model, answer.point, tolerance)
-    if faults:
-        return f"OPTIMUM {answer.objective!r} at a point that does not hold: " + "; ".join(faults)
-    rounded = [float(round(v)) if model.integer[j] else v for j, v in enumerate(answer.point)]
-    value = math.fsum(c * v for c, v in zip(model.objective, rounded))
-    allowed = objective_tolerance(model, reference.point, tolerance)
-    if answer.objective is None or not math.isfinite(answer.objective) or abs(value - expected) > allowed or abs(
-            answer.objective - expected) > allowed:
-        return f"OPTIMUM {answer.objective!r} (its point's objective {value!r}), the optimum is {expected!r}"
-    return None

@@ -16,7 +16,7 @@ from exact_reference import (INFEASIBLE, OPTIMAL, UNBOUNDED, Undecided, exact, p
 from mip_families import Model, brute_force
 from mip_families import generate as generate_listed
 from mip_roads import INFEASIBLE as INFEASIBLE_STATUS
-from mip_roads import OPTIMUM, Answer, scaled_answer_fault
+from mip_roads import OPTIMUM, Answer, answer_fault
 from mip_roads import UNBOUNDED as UNBOUNDED_STATUS
 from scale_families import FAMILIES, LP_FAMILIES, MIP_FAMILIES, draw
 from schedule_family import draw as draw_schedule
@@ -210,6 +210,10 @@ JUDGED = [
      True),
     ("the next integer of big terms", BIG_TERMS, OPTIMUM, [846001.0, 80658.1099 * 846001], 80658.1099 * 846001,
      False, False),
+    # z one above the optimum holds its row (1e-6 of terms of 6.8e10), but an
+    # objective 1 worse than the optimum is no round-off of its sum.
+    ("one above the optimum beside big terms", BIG_TERMS, OPTIMUM, [846000.0, 80658.1099 * 846000 + 1],
+     80658.1099 * 846000 + 1, False, False),
     # x = 0.5 + 1e-11 against x <= 0.5 (the row's own coefficient 1): dust.
     ("round-off dust on a row of one column", CAPACITY_ROW, OPTIMUM, [0.5 + 1e-11, 1.0], -0.25 - 2.5e-11, False,
      True),
@@ -231,5 +235,5 @@ JUDGED = [
 @pytest.mark.parametrize("model, outcome, point, objective, first_order, right",
                          [pytest.param(*c[1:], id=c[0]) for c in JUDGED])
 def test_the_judge_takes_answers_at_the_scale_of_their_data(model, outcome, point, objective, first_order, right):
-    fault = scaled_answer_fault(model, Answer(outcome, objective, point), solve_mip(model), first_order)
+    fault = answer_fault(model, Answer(outcome, objective, point), solve_mip(model), first_order=first_order)
     assert (fault is None) == right, fault

@@ -4,9 +4,9 @@ tolerances: every one of the 200 big-M relaxations of scale_families
 (on/off rows ``x - M y <= 0`` with M of 1e6-1e9), rows of entries 1e-9 to
 1e-5, cancelling terms of 1e4-1e9 and costs of 1e-9 to 1e12
 (kova_families), and the case files of such faults. A road is right when
-it answers the reference's status, and an OPTIMUM at a point that holds at
-the optimum within a tolerance of the data's scale
-(mip_roads.scaled_answer_fault). The seeds are fixed."""
+it answers the reference's status, and an OPTIMUM at a point that holds,
+at the exact optimum within the round-off of its sums
+(mip_roads.answer_fault). The seeds are fixed."""
 
 from __future__ import annotations
 
@@ -21,7 +21,7 @@ from case_files import case_file
 from exact_reference import solve_mip
 from kova_roads import command_answer, command_model_answer, fennox_answer
 from mip_families import Model
-from mip_roads import OPTIMUM, scaled_answer_fault
+from mip_roads import OPTIMUM, answer_fault
 
 # The seeds each family is solved with.
 SEEDS = {"bigm_relaxed": range(200), "tiny_entries": range(60), "cancelling_terms": range(60),
@@ -45,7 +45,7 @@ def _exact(family: str, seed: int):
 
 def _fault(family: str, seed: int, road: str, folder: str):
     model, reference = _exact(family, seed)
-    fault = scaled_answer_fault(model, ROADS[road](model, folder), reference)
+    fault = answer_fault(model, ROADS[road](model, folder), reference)
     return None if fault is None else f"{family} {seed}: {fault}"
 
 
@@ -139,5 +139,5 @@ ENTRY_VARIANTS = {
 @pytest.mark.parametrize("name", sorted(ENTRY_VARIANTS))
 def test_rows_of_entries_near_1e_6_get_their_optimum(name, road, tmp_path):
     model = ENTRY_VARIANTS[name]
-    fault = scaled_answer_fault(model, ROADS[road](model, str(tmp_path)), solve_mip(model))
+    fault = answer_fault(model, ROADS[road](model, str(tmp_path)), solve_mip(model))
     assert fault is None, fault

@@ -160,7 +160,7 @@ def _wide_lp_fault(seed: int, road: str, folder: str) -> str | None:
 def test_kova_answers_the_exact_reference_on_wide_lps(road, tmp_path):
     faults = []
     for seed in SEEDS:
-        if seed in UNDER_THE_DUALS_ROUND_OFF[road]:
+        if seed in UNDER_THE_DUALS_ROUND_OFF[road] or seed in TINY_COST_AT_THE_WRONG_BOUND[road]:
             continue
         fault = _wide_lp_fault(seed, road, str(tmp_path))
         if fault:
@@ -208,6 +208,22 @@ def test_kova_answers_the_exact_reference_on_wide_lps_once_wrong(road, seed, tmp
 # sign of a reduced cost read to 1e-6 of its terms) take it for zero, and
 # the OPTIMUM holds.
 UNDER_THE_DUALS_ROUND_OFF = {"scaled": [491], "unscaled": [491]}
+
+
+# Seeds of SEEDS that KOVA answers off the exact optimum, by more than the
+# round-off of the sums: a column whose cost is far below the largest is
+# left at the bound its cost does not ask for. Seed 76 (maximised): x3 of
+# cost 1.6e-9 over [4, 1e10 + 4] beside a cost of 5.2e12 stays at 4, 16
+# short of 31205180000016; seed 33 (minimised, unscaled): x1 of cost 1.5e-7
+# beside one of -8.4e6 is left off -16/3, 1.5e-6 short.
+TINY_COST_AT_THE_WRONG_BOUND = {"scaled": [76, 159, 232], "unscaled": [33, 76, 159, 232]}
+
+
+@pytest.mark.xfail(strict=True, reason="a column of a cost far below the largest left at the wrong bound")
+@pytest.mark.parametrize(("road", "seed"),
+                         [(road, seed) for road, seeds in TINY_COST_AT_THE_WRONG_BOUND.items() for seed in seeds])
+def test_a_tiny_cost_column_at_the_bound_its_cost_asks_for(road, seed, tmp_path):
+    assert _wide_lp_fault(seed, road, str(tmp_path)) is None
 
 
 @pytest.mark.xfail(strict=True, reason="an unbounded gain at the round-off of the model's data in the duals")

@@ -9,20 +9,17 @@ import gzip
 import json
 import math
 import os
-import subprocess
-import sys
 import textwrap
 
 import numpy as np
 import pytest
 
 from case_files import case_file
-from cli_helpers import command_env, command_line, market_split, velmar
+from cli_helpers import interrupted, interrupted_script, market_split, velmar
 from corpus_helpers import corpus_file
 from fennox.linear_parser.linear_model import LinearModel
 from mip_roads import UNBOUNDED_LP_ROADS, road_arguments, road_params
 from test_manager import stopped_log
-from test_scip import _interrupt
 
 EXAMPLES = os.path.join(os.path.dirname(__file__), "..", "..", "examples")
 PRODUCTION = os.path.join(EXAMPLES, "production.lp")
@@ -177,17 +174,13 @@ def test_a_mip_stopped_by_its_gap_tolerance_shows_the_bound_and_the_gap(tmp_path
 
 CTRL_C_SCRIPT = textwrap.dedent("""\
     import json, sys
+    from cli_helpers import run_until_interrupted
     from velmar import brisel
     m = brisel.manager()
     m.init({"c": "(no)", "log_console_enable": "false", "log_file_folder": "logs", "linh.algorithm_enable": "true",
             **json.loads(sys.argv[2])})
     m.set_lp_file(sys.argv[1])
-    print("running", flush=True)
-    try:
-        m.run()
-        print("finished", flush=True)
-    except KeyboardInterrupt:
-        print("KeyboardInterrupt", flush=True)
+    run_until_interrupted(m)
 """)
 
 
@@ -212,25 +205,18 @@ SLOW_RUNS = [
 @pytest.mark.parametrize(("slow_model", "keys"), SLOW_RUNS)
 def test_ctrl_c_stops_a_linh_solve_of_the_command(tmp_path, slow_model, keys):
     options = [f"-{key}={value}" for key, value in keys.items()]
-    process = subprocess.Popen(command_line([f"-lp={slow_model(tmp_path)}", "-linh.algorithm_enable=true", *options,
-                                             "-c=(no)"]),
-                               cwd=tmp_path, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-                               env=command_env(tmp_path / ".cache"))
-    stdout, stderr = _interrupt(process, 1.0)
-    assert process.returncode == 130, stderr
-    assert stderr.splitlines()[-1] == "velmar: interrupted: the solvers stopped"
+    done = interrupted([f"-lp={slow_model(tmp_path)}", "-linh.algorithm_enable=true", *options, "-c=(no)"], tmp_path,
+                       after=1.0, timeout=30)
+    assert done.returncode == 130, done.stderr
+    assert done.stderr.splitlines()[-1] == "velmar: interrupted: the solvers stopped"
     if slow_model is _slow_mip:
         # Both MIP paths show the best point of the stopped search.
-        assert stdout.splitlines()[:1] == ["outcome: TIMEOUT (102)"]
-        assert stdout.splitlines()[1].startswith("objective: "), stdout
+        assert done.stdout.splitlines()[:1] == ["outcome: TIMEOUT (102)"]
+        assert done.stdout.splitlines()[1].startswith("objective: "), done.stdout
 
 
 @pytest.mark.parametrize(("slow_model", "keys"), SLOW_RUNS)
 def test_ctrl_c_in_python_raises_keyboard_interrupt_during_a_linh_solve(tmp_path, slow_model, keys):
-    process = subprocess.Popen([sys.executable, "-P", "-c", CTRL_C_SCRIPT, str(slow_model(tmp_path)), json.dumps(keys)],
-                               cwd=tmp_path, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-                               env={**os.environ, "PYTHONPATH": os.pathsep.join(sys.path)})
-    assert process.stdout.readline() == "running\n"
-    stdout, stderr = _interrupt(process, 1.0)
-    assert process.returncode == 0, stderr
-    assert stdout.splitlines() == ["KeyboardInterrupt"]
+    done, _ = interrupted_script(CTRL_C_SCRIPT, [slow_model(tmp_path), json.dumps(keys)], tmp_path)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.splitlines() == ["KeyboardInterrupt"]

@@ -19,7 +19,7 @@ from case_files import case_file
 from cli_helpers import velmar
 from exact_reference import INFEASIBLE, OPTIMAL, solve_by_switches
 from mip_families import lp_text
-from mip_roads import ROADS, SCALED_MIP_KEYS, command_roads, scaled_answer_fault, solve
+from mip_roads import ROADS, SCALED_MIP_KEYS, answer_fault, command_roads, solve
 from reader_table import scip_library
 from schedule_family import draw
 
@@ -103,7 +103,7 @@ def _cases():
 def test_every_road_answers_the_exact_optimum_of_a_schedule(seed, road, tmp_path):
     model, reference = _exact(seed)
     keys = {**_keys(road), **(WRONG_NOW_KEYS if _wrong_now(seed, road) else {})}
-    fault = scaled_answer_fault(model, solve(model, keys, str(tmp_path)), reference)
+    fault = answer_fault(model, solve(model, keys, str(tmp_path)), reference)
     assert fault is None, f"schedule {seed} on {road}: {fault}\n{lp_text(model)}"
 
 

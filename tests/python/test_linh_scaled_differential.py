@@ -7,8 +7,8 @@ absolute gap closed too), the LP families on every LP road (LINH's simplex,
 presolve off, its own reader, PLPS, the interior point, the first-order
 solver where it claims OPTIMUM, KOVA). A road is right when it answers the
 reference's status, and an OPTIMUM at a point that holds with its integer
-columns rounded, at the optimum within a tolerance of the data's scale
-(mip_roads.scaled_answer_fault). The seeds are fixed; the long run is
+columns rounded, at the exact optimum within the round-off of its sums
+(mip_roads.answer_fault). The seeds are fixed; the long run is
 ``benchmarks/mip/run_mip_differential.py --scaled``."""
 
 from __future__ import annotations
@@ -20,7 +20,7 @@ import pytest
 
 from exact_reference import INFEASIBLE, OPTIMAL, UNBOUNDED, solve_mip
 from mip_families import lp_text
-from mip_roads import FIRST_ORDER_ROADS, LP_ROADS, ROADS, SCALED_MIP_KEYS, scaled_answer_fault, solve
+from mip_roads import FIRST_ORDER_ROADS, LP_ROADS, ROADS, SCALED_MIP_KEYS, answer_fault, solve
 from scale_families import LP_FAMILIES, MIP_FAMILIES, draw
 
 # The seeds of each family the test solves: the first 24, and those of
@@ -85,7 +85,7 @@ def _cases():
 def test_every_road_answers_the_exact_reference(family, seed, road, tmp_path):
     model, reference = _exact(family, seed)
     keys = {**SCALED_MIP_KEYS, **ROADS[road]} if family in MIP_FAMILIES else LP_ROADS[road]
-    fault = scaled_answer_fault(model, solve(model, keys, str(tmp_path)), reference, road in FIRST_ORDER_ROADS)
+    fault = answer_fault(model, solve(model, keys, str(tmp_path)), reference, first_order=road in FIRST_ORDER_ROADS)
     assert fault is None, f"{family} {seed} on {road}: {fault}\n{lp_text(model)}"
 
 

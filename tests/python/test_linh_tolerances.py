@@ -60,6 +60,16 @@ NO_ANSWER = [
     pytest.param("netlib_bore3d", ["-linh.solver=pdlp", "-linh.kkt_tolerance=0.9"], None, id="bore3d-pdlp-loose"),
     pytest.param("netlib_share1b", ["-linh.solver=pdlp"], None, id="share1b-pdlp"),
     pytest.param("netlib_share1b", ["-linh.solver=pdlp", "-linh.kkt_tolerance=0.9"], None, id="share1b-pdlp-loose"),
+    # With PLPS in front: bore3d's first-order point of the reduced model
+    # maps back 0.0019 below a column's bound, so the model as read is
+    # solved instead; share1b's holds, but its postsolved duals prove
+    # nothing and the first-order solve of the model as read for a
+    # certificate ends without an answer; that solve's OPTIMUM fails its
+    # certificate on capri and its point check on etamacro.
+    pytest.param("netlib_bore3d", ["-linh.plps_use=true", "-linh.solver=pdlp"], None, id="bore3d-plps-pdlp"),
+    pytest.param("netlib_share1b", ["-linh.plps_use=true", "-linh.solver=pdlp"], None, id="share1b-plps-pdlp"),
+    pytest.param("netlib_capri", ["-linh.plps_use=true", "-linh.solver=pdlp"], None, id="capri-plps-pdlp"),
+    pytest.param("netlib_etamacro", ["-linh.plps_use=true", "-linh.solver=pdlp"], None, id="etamacro-plps-pdlp"),
     # The interior point's duals miss the objective by 83 %.
     pytest.param("lp_reduced_cost_over_wide_range.lp", ["-linh.solver=ipm", "-linh.run_crossover=false"], 10.5,
                  id="wide-range-ipm-without-crossover"),

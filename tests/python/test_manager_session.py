@@ -6,7 +6,6 @@ from __future__ import annotations
 
 import gzip
 import os
-import signal
 import subprocess
 import sys
 import textwrap
@@ -97,17 +96,13 @@ def test_the_interpreter_lock_is_free_during_a_run(manager, quiet_keys, workdir)
 
 CTRL_C_SCRIPT = textwrap.dedent("""\
     import sys
+    from cli_helpers import run_until_interrupted
     from velmar import brisel
     keys = {"c": "(no)", "log_console_enable": "false", "log_file_folder": "logs",
             sys.argv[1] + ".algorithm_enable": "true", "cnf": "php.cnf"}
     m = brisel.manager()
     m.init(keys)
-    print("running", flush=True)
-    try:
-        m.run()
-        print("finished", flush=True)
-    except KeyboardInterrupt:
-        print("KeyboardInterrupt", flush=True)
+    run_until_interrupted(m)
     # The manager works on: a small model is solved afterwards.
     m.set_cnf_file("sat.cnf")
     print("next run:", m.run(), flush=True)
@@ -118,22 +113,10 @@ CTRL_C_SCRIPT = textwrap.dedent("""\
 def test_ctrl_c_in_python_raises_keyboard_interrupt_after_the_solvers_stopped(tmp_path, solver):
     (tmp_path / "php.cnf").write_text(pigeon_hole_cnf(12, 11))
     (tmp_path / "sat.cnf").write_text(SAT_CNF)
-    process = subprocess.Popen([sys.executable, "-P", "-c", CTRL_C_SCRIPT, solver], cwd=tmp_path,
-                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-                               env={**os.environ, "PYTHONPATH": os.pathsep.join(sys.path)})
-    try:
-        assert process.stdout.readline() == "running\n"
-        time.sleep(1.0)
-        sent = time.monotonic()
-        process.send_signal(signal.SIGINT)
-        stdout, stderr = process.communicate(timeout=10)
-        assert time.monotonic() - sent < 5
-    finally:
-        if process.poll() is None:
-            process.kill()
-            process.communicate()
-    assert process.returncode == 0, stderr
-    assert stdout.splitlines() == ["KeyboardInterrupt", "next run: 10"]
+    done, seconds = interrupted_script(CTRL_C_SCRIPT, [solver], tmp_path, timeout=10)
+    assert seconds < 5
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.splitlines() == ["KeyboardInterrupt", "next run: 10"]
 
 
 STOP_SCRIPT = textwrap.dedent("""\
@@ -217,7 +200,7 @@ IGNORED_CTRL_C_SCRIPT = textwrap.dedent("""\
 
 def test_a_program_that_ignores_ctrl_c_keeps_ignoring_it(tmp_path):
     (tmp_path / "php.cnf").write_text(pigeon_hole_cnf(12, 11))
-    done = interrupted_script(IGNORED_CTRL_C_SCRIPT, [], tmp_path, after=0.5)
+    done, _ = interrupted_script(IGNORED_CTRL_C_SCRIPT, [], tmp_path, after=0.5)
     assert done.returncode == 0, done.stderr
     assert done.stdout.splitlines() == ["run: 102"], "the run went on to its time limit"
 

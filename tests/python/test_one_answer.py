@@ -241,17 +241,13 @@ def test_an_iteration_limit_is_one_status_on_every_road(tmp_path, brisel, quiet_
 
 CTRL_C_SCRIPT = """\
 import sys
+from cli_helpers import run_until_interrupted
 from velmar import brisel
 m = brisel.manager()
 m.init({"c": "(no)", "log_console_enable": "false", "log_file_folder": "logs",
         sys.argv[1] + ".algorithm_enable": "true"})
 m.set_lp_file(sys.argv[2])
-print("running", flush=True)
-try:
-    m.run()
-    print("finished", flush=True)
-except KeyboardInterrupt:
-    print("KeyboardInterrupt", flush=True)
+run_until_interrupted(m)
 m.set_lp_file(sys.argv[3])
 code = m.run()
 print("next run:", code, round(m.get_lp_solution(m.get_last_outcome()["algorithm"]).get_objective_value(), 6))
@@ -262,7 +258,7 @@ print("next run:", code, round(m.get_lp_solution(m.get_last_outcome()["algorithm
 # LP is not stopped by it.
 @pytest.mark.parametrize(("solver", "first"), [("linh", MAS74), ("kova", "lp/netlib_dfl001.mps.gz")])
 def test_an_interrupt_of_one_run_does_not_carry_into_the_next(tmp_path, solver, first):
-    done = interrupted_script(CTRL_C_SCRIPT, [solver, model_path(first, tmp_path),
-                                              model_path("lp/netlib_afiro.mps.gz", tmp_path)], tmp_path)
+    done, _ = interrupted_script(CTRL_C_SCRIPT, [solver, model_path(first, tmp_path),
+                                                 model_path("lp/netlib_afiro.mps.gz", tmp_path)], tmp_path)
     assert done.returncode == 0, done.stderr
     assert done.stdout.splitlines() == ["KeyboardInterrupt", "next run: 30 -464.753143"]

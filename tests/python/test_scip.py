@@ -20,7 +20,7 @@ import time
 
 import pytest
 from case_files import case_file
-from cli_helpers import command_env, command_line, velmar
+from cli_helpers import command_env, command_line, interrupted_script, velmar
 from corpus_helpers import corpus_file, qp_reference
 from least_squares_model import least_squares_qps
 
@@ -448,18 +448,14 @@ def test_the_manager_solves_the_file_it_is_given(brisel, manager, quiet_keys, wo
 
 CTRL_C_SCRIPT = textwrap.dedent("""\
     import sys
+    from cli_helpers import run_until_interrupted
     from velmar import brisel
     keys = {"c": "(no)", "log_console_enable": "false", "log_file_folder": "logs",
             "scip.algorithm_enable": "true", "scip.lib_scip_path": sys.argv[1], "scip.use_zb_reader": "false"}
     m = brisel.manager()
     m.init(keys)
     m.set_lp_file(sys.argv[2])
-    print("running", flush=True)
-    try:
-        m.run()
-        print("finished", flush=True)
-    except KeyboardInterrupt:
-        print("KeyboardInterrupt", flush=True)
+    run_until_interrupted(m)
 """)
 
 
@@ -512,13 +508,9 @@ def test_ctrl_c_stops_a_scip_solve_of_the_command(tmp_path, scip_lib):
 
 
 def test_ctrl_c_in_python_raises_keyboard_interrupt_during_a_scip_solve(tmp_path, scip_lib):
-    process = subprocess.Popen([sys.executable, "-P", "-c", CTRL_C_SCRIPT, scip_lib, str(_slow_mip(tmp_path))], cwd=tmp_path,
-                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-                               env={**os.environ, "PYTHONPATH": os.pathsep.join(sys.path)})
-    assert process.stdout.readline() == "running\n"
-    stdout, stderr = _interrupt(process, 0.5)
-    assert process.returncode == 0, stderr
-    assert stdout.splitlines() == ["KeyboardInterrupt"]
+    done, _ = interrupted_script(CTRL_C_SCRIPT, [scip_lib, _slow_mip(tmp_path)], tmp_path, after=0.5)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.splitlines() == ["KeyboardInterrupt"]
 
 
 def _wait_for_log(folder, text, process, timeout=60.0):

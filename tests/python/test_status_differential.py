@@ -6,7 +6,7 @@ divide, costs of 1e-9..1e12 in one objective. The reference splits the
 models without an optimum into infeasible and unbounded by a search for a
 point with a zero objective (exact_reference.solve_mip); a road is right
 when it answers that status, or OPTIMUM at a point that holds at the
-optimum within a tolerance of the data's scale. The seeds are fixed."""
+exact optimum within the round-off of its sums. The seeds are fixed."""
 
 from __future__ import annotations
 
@@ -16,7 +16,7 @@ import pytest
 
 from exact_reference import INFEASIBLE, OPTIMAL, UNBOUNDED, solve_mip
 from mip_families import lp_text
-from mip_roads import FIRST_ORDER_ROADS, LP_ROADS, ROADS, SCALED_MIP_KEYS, scaled_answer_fault, solve
+from mip_roads import FIRST_ORDER_ROADS, LP_ROADS, ROADS, SCALED_MIP_KEYS, answer_fault, solve
 from reader_table import scip_library
 from scale_families import draw
 
@@ -27,6 +27,26 @@ FAMILY_ROADS = {
     "mip_status_mix": [*ROADS, "scip"],
     "lp_status_mix": [*LP_ROADS, "scip"],
 }
+
+# Wrong answers the exact judge finds today, (family, seed, roads, why):
+# each an OPTIMUM beyond the round-off of its sums.
+WRONG_NOW = [
+    # min 2.5e12 x1 + 1e-6 x2 - 2.5e-7 x3 + 0.003 x4: the optimum is
+    # -1e13 - 0.01500525 at x4 = -5; every road answers -1e13.
+    ("mip_status_mix", 9, FAMILY_ROADS["mip_status_mix"],
+     "a cost of 1e-6..3e-3 beside one of 2.5e12 is taken as 0: the OPTIMUM is 0.015 short of the optimum"),
+    # min -1e-5 x0 ... - 2.5e9 x3: x0 = 3 gains 3e-5 that KOVA leaves.
+    ("lp_status_mix", 5, ["kova"],
+     "a cost of 1e-5 beside one of 2.5e9 is taken as 0: the OPTIMUM is 4e-5 short of the optimum"),
+]
+
+
+def _cases():
+    wrong = {(family, seed, road): why for family, seed, roads, why in WRONG_NOW for road in roads}
+    return [pytest.param(family, seed, road, id=f"{family}-{seed}-{road}",
+                         marks=[pytest.mark.xfail(strict=True, reason=wrong[(family, seed, road)])]
+                         if (family, seed, road) in wrong else [])
+            for family, roads in FAMILY_ROADS.items() for seed in SEEDS for road in roads]
 
 
 @functools.cache
@@ -45,14 +65,11 @@ def _keys(family, road):
     return LP_ROADS[road]
 
 
-@pytest.mark.parametrize("family, seed, road", [
-    pytest.param(family, seed, road, id=f"{family}-{seed}-{road}")
-    for family, roads in FAMILY_ROADS.items() for seed in SEEDS for road in roads
-])
+@pytest.mark.parametrize("family, seed, road", _cases())
 def test_every_road_answers_the_status_of_the_exact_reference(family, seed, road, tmp_path):
     model, reference = _exact(family, seed)
     answer = solve(model, _keys(family, road), str(tmp_path))
-    fault = scaled_answer_fault(model, answer, reference, road in FIRST_ORDER_ROADS)
+    fault = answer_fault(model, answer, reference, first_order=road in FIRST_ORDER_ROADS)
     assert fault is None, f"{family} {seed} on {road}: {fault}\n{lp_text(model)}"
 
 

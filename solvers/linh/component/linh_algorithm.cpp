@@ -732,6 +732,18 @@ void linh_algorithm_impl::run_pipeline() {
             if (wrapper.is_mip_model()) m_result_status = hold_gap_to_postsolved_point(*m_lp_model, m_result_status);
         }
     }
+    if (presolved && postsolved_point_fails()) {
+        // The model as read is solved as if PLPS were off, its answer held
+        // to its own certificate through the repair ladder.
+        ZB_LOG_TO(linh, warning,
+                  "The point PLPS's postsolve maps back fails its check on the model as read: the model as read is "
+                  "solved.");
+        presolved = false;
+        work_model = m_lp_model;
+        m_lp_model->reset_solution();
+        m_result_status = zb::result_status::unknown;
+        ok = solve();
+    }
     run_watch.end();
     m_lp_model->solution_info().solving_time = static_cast<double>(run_watch.duration()) / 1000000.0;
     m_lp_model->solution_info().result_status = m_result_status;

@@ -159,6 +159,11 @@ private:
     // status (infeasible, unbounded, or "infeasible or unbounded") that its
     // reductions need not keep.
     bool reduced_model_claims_no_point() const;
+    // Whether the LP optimum of PLPS's reduced model maps back to a point
+    // that fails its check on the model as read: a point solved only to a
+    // first-order method's tolerance may miss a bound by the residual that
+    // the postsolve of an eliminated column multiplies.
+    bool postsolved_point_fails() const;
     bool solve_parallel();
     bool solve_direct();
     // Reads the start files the options name into the solver before its

@@ -9,8 +9,6 @@
 // hold, or that solve answers otherwise, its own answer is held to its own
 // certificate instead, and a claim that fails that too is UNKNOWN.
 
-#include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -32,10 +30,6 @@
 namespace linhg {
 
 namespace {
-
-// The share of the largest row dual of a solve below which a dual may be
-// the solve's round-off (its dual feasibility tolerance is 1e-7).
-constexpr double c_dual_noise_share = 1e-9;
 
 bool lp_claim(zb::result_status status) {
     return status == zb::result_status::optimum || status == zb::result_status::unbounded ||
@@ -78,6 +72,15 @@ bool warm_start_from_values(linh::linh_solver& solver, std::vector<double> value
     return false;
 }
 
+bool linh_algorithm_impl::postsolved_point_fails() const {
+    if (m_result_status != zb::result_status::optimum || !m_lp_model->is_solution_valid()) return false;
+    const zb::lp::answer_claim claim = linh_param::claim_of_answers();
+    if (!wants_lp_certificate(*m_lp_model, m_result_status, claim)) return false;
+    const zb::lp::answer_verdict v =
+        zb::lp::judge_answer(*m_lp_model, m_result_status, m_lp_model->get_solution().get_full_x(), claim);
+    return v.status == zb::result_status::error;
+}
+
 bool linh_algorithm_impl::settle_by_postsolved_duals(zb::result_status& settled) {
     if (m_result_status != zb::result_status::optimum || !presolver || !m_lp_model->is_solution_valid()) return false;
     const zb::lp::answer_claim claim = linh_param::claim_of_answers();
@@ -90,33 +93,12 @@ bool linh_algorithm_impl::settle_by_postsolved_duals(zb::result_status& settled)
     const zb::lp::lp_model::vec_type& x = m_lp_model->get_solution().get_full_x();
     zb::lp::answer_certificate proof;
     proof.row_duals = duals;
-    zb::lp::answer_verdict v = zb::lp::judge_answer(*m_lp_model, m_result_status, x, claim, &proof);
+    // The certificate itself reads a multiplier whose row's terms are
+    // round-off beside the others' as 0, then the multipliers as given.
+    const zb::lp::answer_verdict v = zb::lp::judge_answer(*m_lp_model, m_result_status, x, claim, &proof);
     // A point that fails its own check is left to the verdict of the solve
     // of the model as read, which says so.
     if (!v.certified && !v.certificate_failed) return false;
-    if (!v.certified) {
-        // The solve's duals carry its round-off: a dual within a small share
-        // of the largest may be noise on a row whose column has no bound on
-        // the side its sign asks for. Those duals set to 0 are tried once.
-        double largest = 1.0;
-        for (double y : duals) largest = std::max(largest, std::abs(y));
-        std::size_t zeroed = 0;
-        for (double& y : proof.row_duals)
-            if (y != 0.0 && std::abs(y) <= c_dual_noise_share * largest) {
-                y = 0.0;
-                ++zeroed;
-            }
-        if (zeroed != 0) {
-            const zb::lp::answer_verdict again = zb::lp::judge_answer(*m_lp_model, m_result_status, x, claim, &proof);
-            if (again.certified) {
-                ZB_LOG_TO(linh, info,
-                          "PLPS's postsolved row duals prove the OPTIMUM with %zd of them (at most %g) set "
-                          "to 0.",
-                          zeroed, c_dual_noise_share * largest);
-                v = again;
-            }
-        }
-    }
     if (!v.certified) {
         ZB_LOG_TO(linh, notice, "The dual bound of PLPS's postsolved row duals does not prove the OPTIMUM (%s).",
                   v.text.empty() ? "no reason given" : v.text.c_str());
@@ -178,6 +160,9 @@ zb::result_status linh_algorithm_impl::settle_by_direct_solve(const char* road, 
     };
     if (!wrapper.set_model_from_lp_model(*m_lp_model)) return fail("the solver does not take the model as read");
     solver_holds_model = true;
+    // From here the solver holds the model as read, for an LP of PLPS's
+    // road as on the direct road (the simplex may take over below).
+    if (!pmip_in_use) work_model = m_lp_model;
     const double saved_limit = solver->getOptions().time_limit;
     // The solver's clock counts on over its runs: the run stops where the
     // time left of the component's limit ends.
@@ -218,8 +203,22 @@ zb::result_status linh_algorithm_impl::settle_by_direct_solve(const char* road, 
     }
     // The solve's own answer and its own certificate.
     m_lp_model->reset_solution();
-    if (!wrapper.fill_lp_solution(*m_lp_model) && again == zb::result_status::optimum)
-        return fail("the solve of the model as read left no point");
+    const bool filled = wrapper.fill_lp_solution(*m_lp_model);
+    if (!pmip_in_use && work_model == m_lp_model) {
+        // The solver holds the model as read in place of PLPS's reduced
+        // one: its answer is settled as the direct road's, so the repair
+        // ladder takes a certificate or point that fails and a solve
+        // without an answer (the simplex solves it).
+        defaults.reset();
+        m_result_status = again;
+        const double spent = static_cast<double>(stop >= start ? stop - start : 0) / 1e6;
+        const zb::result_status settled = settle_certified(false, elapsed + spent);
+        if (m_lp_model->get_solution_info().certified)
+            ZB_LOG_TO(linh, notice, "The %s answer of the solve of the model as read holds by its certificate.",
+                      zb::get_lp_result_status_name(settled));
+        return settled;
+    }
+    if (!filled && again == zb::result_status::optimum) return fail("the solve of the model as read left no point");
     zb::lp::answer_certificate proof = solver_certificate(*solver, again);
     const zb::result_status settled = zb::lp::settle_answer(*m_lp_model, again, claim, &proof);
     if (settled == zb::result_status::unknown && again != zb::result_status::unknown)

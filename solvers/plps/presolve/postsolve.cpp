@@ -207,7 +207,7 @@ int Postsolve::undo(const Solution& reduced, Solution& original, const Postsolve
     const int failed =
         PrimalDualSolValidation(tolerances).verifySolutionAndUpdateSlack(original, storage.original_problem);
     if (failed == 1)
-        ZB_LOG_TO(plps, error, "Postsolving solution failed. Please use debug mode to obtain more information.");
+        ZB_LOG_TO(plps, warning, "Postsolving solution failed. Please use debug mode to obtain more information.");
     return failed;
 }
 

@@ -328,6 +328,11 @@ TEST(linh_executor_life, each_thread_has_its_own_executor_that_outlives_runs) {
 }
 
 TEST(linh_executor_life, fork_child_drops_the_parents_executor_and_builds_its_own) {
+#if defined(__SANITIZE_THREAD__)
+    // The sanitizer ends a child of a threaded process that starts threads
+    // of its own (exit code 66): what this test does, not a fault it finds.
+    GTEST_SKIP() << "ThreadSanitizer does not run new threads in the child of a threaded fork";
+#endif
     executor_scope scope(4);
     // Let every worker run a task first: a worker still starting up may hold
     // an allocator lock that the child would then wait for forever.
