@@ -635,6 +635,38 @@ void refine_from(best_bound& best, const qp_data& d, const std::vector<double>& 
     }
 }
 
+// The reading of the doubles alone, where no bound above proves the
+// point: a linear column (one Q does not curve, which no refinement of the
+// point moves) whose reduced cost asks for an infinite bound by no more
+// than `dual_share` of its terms is charged at the point's value, as the
+// LP's dual bound charges such a reduced cost beyond the size of its
+// rational check. The rational check cannot repair a QP's point, only its
+// multipliers: a reduced cost of 1e-12 that only an exact optimum cancels
+// is the rounding of the solve, not a direction of descent.
+void consider_at_point(best_bound& best, const qp_data& d, const std::vector<double>& x,
+                       const std::vector<double>& y, double tolerance, double dual_share) {
+    const gradient g = gradient_at(d, x, y);
+    std::vector<double> lower(d.lp->lower, d.lp->lower + d.n);
+    std::vector<double> upper(d.lp->upper, d.lp->upper + d.n);
+    bool charged = false;
+    for (std::size_t j = 0; j < d.n; ++j) {
+        if (d.h.start[j + 1] > d.h.start[j]) continue;
+        const real dj = g.d[j];
+        const double side = dj > 0 ? lower[j] : upper[j];
+        if (dj == 0 || std::isfinite(side) || magnitude(dj) > dual_share * std::max<real>(1, g.size[j])) continue;
+        lower[j] = x[j];
+        upper[j] = x[j];
+        charged = true;
+    }
+    if (!charged) return;
+    lp_view at_point = *d.lp;
+    at_point.lower = lower.data();
+    at_point.upper = upper.data();
+    qp_data charged_data = d;
+    charged_data.lp = &at_point;
+    consider(best, charged_data, x, y, tolerance, dual_share);
+}
+
 }  // namespace
 
 qp_certificate check_qp_dual_bound(const lp_view& lp, const lp_cells& quad, const double* x, const double* y,
@@ -680,6 +712,8 @@ qp_certificate check_qp_dual_bound(const lp_view& lp, const lp_cells& quad, cons
         if (fitted.empty()) fitted.assign(d.m, 0.0);
         consider(best, d, point, fitted, tolerance, dual_share);
         if (!proven(best)) refine_from(best, d, point, usable_multipliers(d, fitted), f.scale(), tolerance, dual_share);
+        if (!proven(best) && y != nullptr) consider_at_point(best, d, point, usable_multipliers(d, given), tolerance, dual_share);
+        if (!proven(best)) consider_at_point(best, d, point, usable_multipliers(d, fitted), tolerance, dual_share);
     }
     const double bound = best.bound.safe;
     c = best.bound.check;

@@ -73,9 +73,11 @@ struct small_qp {
         lp.cells = &a_cells;
     }
 
-    zb::math::qp_certificate check(const std::vector<double>& x, const std::vector<double>& y, double tolerance) {
+    zb::math::qp_certificate check(const std::vector<double>& x, const std::vector<double>& y, double tolerance,
+                                   double dual_share = zb::math::c_certificate_round_off) {
         prepare();
-        return zb::math::check_qp_dual_bound(lp, q_cells, x.data(), y.empty() ? nullptr : y.data(), tolerance);
+        return zb::math::check_qp_dual_bound(lp, q_cells, x.data(), y.empty() ? nullptr : y.data(), tolerance,
+                                             dual_share);
     }
 };
 
@@ -200,6 +202,7 @@ struct rule_case {
     std::vector<double> y;
     double tolerance;
     bool holds;
+    double dual_share = zb::math::c_certificate_round_off;
 };
 
 small_qp one_column(double lower, double upper) {
@@ -241,7 +244,25 @@ TEST(qp_dual_bound, reads_signs_and_scales_as_the_lp_bound) {
     free_linear.col_upper = {kNoBound, kNoBound};
     free_linear.row_lower = {1.0};
     free_linear.row_upper = {1.0};
+    // min x1^2 + 2 x2 s.t. x1 + x2 = 1, x2 >= 0: the optimum 1 at (1, 0).
+    // At x1 = 1 + 1e-13 no multiplier cancels both the curved free x1 and
+    // the linear x2 (2 - y = -2e-13 asks for x2's infinite bound): no
+    // refinement of the multipliers, nor the rational check, proves it;
+    // the reading of the doubles alone charges x2 at the point where its
+    // reduced cost lies within the share of its terms a solver keeps.
+    small_qp linear_at_bound;
+    linear_at_bound.cost = {0.0, 2.0};
+    linear_at_bound.q = {{2.0, 0.0}, {0.0, 0.0}};
+    linear_at_bound.a = {{1.0}, {1.0}};
+    linear_at_bound.col_lower = {-kNoBound, 0.0};
+    linear_at_bound.col_upper = {kNoBound, kNoBound};
+    linear_at_bound.row_lower = {1.0};
+    linear_at_bound.row_upper = {1.0};
+    const std::vector<double> off = {1.0 + 1e-13, 0.0};
     const std::vector<rule_case> cases = {
+        {"a linear column's reduced cost within the dual share", linear_at_bound, off, {2.0 + 2e-13}, 1e-9, true,
+         1e-9},
+        {"the same beyond a dual share of 0", linear_at_bound, off, {2.0 + 2e-13}, 1e-9, false, 0.0},
         {"maximisation with its multiplier", max_row, {1.0, 1.0}, {-2.0}, 1e-9, true},
         {"maximisation off the optimum", max_row, {1.5, 1.5}, {-3.0}, 1e-9, false},
         {"no multipliers: fitted on the row the point keeps at its side", min_row, {1.0, 1.0}, {}, 1e-9, true},
@@ -251,7 +272,7 @@ TEST(qp_dual_bound, reads_signs_and_scales_as_the_lp_bound) {
     };
     for (rule_case c : cases) {
         SCOPED_TRACE(c.name);
-        const zb::math::qp_certificate result = c.qp.check(c.x, c.y, c.tolerance);
+        const zb::math::qp_certificate result = c.qp.check(c.x, c.y, c.tolerance, c.dual_share);
         EXPECT_EQ(result.check.holds, c.holds);
         if (result.check.holds) {
             EXPECT_EQ(result.check.fault, zb::math::certificate_fault::none);
