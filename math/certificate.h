@@ -241,9 +241,13 @@ inline constexpr double c_farkas_ulps = 4.0;
 // w is x, and where that proves too little w refined toward the minimiser
 // (a few rounds of Newton steps on the columns the curvature moves, the
 // rows' multipliers moving with them) and multipliers fitted to the point
-// by least squares; every bound holds, the best is kept. `y` (`lp.rows`
-// entries, the sign as in check_dual_bound) may be null: the multipliers
-// are then fitted to the rows x keeps at a side. The gap f(x) - bound is
+// by least squares; every bound holds, the best is kept. Where none proves
+// x, a column Q does not curve whose reduced cost asks for an infinite bound
+// by no more than `dual_share` of its terms is charged at x's value (the
+// rational check repairs multipliers, never the point that only doubles
+// hold: the reading of the doubles alone, as beyond that check's size for
+// the LP). `y` (`lp.rows` entries, the sign as in check_dual_bound) may be
+// null: the multipliers are then fitted to the rows x keeps at a side. The gap f(x) - bound is
 // held to `tolerance` times max(1, |f(x)|), as the LP's, plus the rigorous
 // round-off of the sums of the objective's and the bound's terms.
 struct qp_certificate {

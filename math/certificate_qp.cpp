@@ -622,13 +622,22 @@ void consider(best_bound& best, const qp_data& d, const std::vector<double>& w, 
     }
 }
 
-// Newton rounds from (x, y), each round's bound considered.
-void refine_from(best_bound& best, const qp_data& d, const std::vector<double>& x, std::vector<double> y, double scale,
-                 double tolerance, double dual_share) {
+// What the bounds are held to: the point's objective and the gap allowed.
+struct gap_target {
+    double objective = 0.0;
+    double limit = 0.0;
+    double scale = 1.0;
+    bool met(const best_bound& best) const { return objective - best.bound.safe <= limit; }
+};
+
+// Newton rounds from (x, y), each round's bound considered, until one
+// proves the point.
+void refine_from(best_bound& best, const qp_data& d, const std::vector<double>& x, std::vector<double> y,
+                 const gap_target& target, double tolerance, double dual_share) {
     std::vector<double> w(x);
-    for (int round = 0; round < c_refinement_rounds; ++round) {
+    for (int round = 0; round < c_refinement_rounds && !target.met(best); ++round) {
         const gradient g = gradient_at(d, w, y);
-        const std::vector<int> cols = refinement_columns(d, w, g, scale);
+        const std::vector<int> cols = refinement_columns(d, w, g, target.scale);
         if (cols.empty() || !newton_round(d, cols, g, w, y)) return;
         if (!std::all_of(w.begin(), w.end(), [](double v) { return std::isfinite(v); })) return;
         consider(best, d, w, y, tolerance, dual_share);
@@ -643,8 +652,8 @@ void refine_from(best_bound& best, const qp_data& d, const std::vector<double>& 
 // rational check. The rational check cannot repair a QP's point, only its
 // multipliers: a reduced cost of 1e-12 that only an exact optimum cancels
 // is the rounding of the solve, not a direction of descent.
-void consider_at_point(best_bound& best, const qp_data& d, const std::vector<double>& x,
-                       const std::vector<double>& y, double tolerance, double dual_share) {
+void consider_at_point(best_bound& best, const qp_data& d, const std::vector<double>& x, const std::vector<double>& y,
+                       double tolerance, double dual_share) {
     const gradient g = gradient_at(d, x, y);
     std::vector<double> lower(d.lp->lower, d.lp->lower + d.n);
     std::vector<double> upper(d.lp->upper, d.lp->upper + d.n);
@@ -697,11 +706,12 @@ qp_certificate check_qp_dual_bound(const lp_view& lp, const lp_cells& quad, cons
             given[i] = d.sense * y[i];
         }
     const double limit = std::fabs(tolerance) * f.scale() + f.round_off();
-    const auto proven = [&](const best_bound& b) { return f.value - b.bound.safe <= limit; };
+    const gap_target target{f.value, limit, f.scale()};
+    const auto proven = [&target](const best_bound& b) { return target.met(b); };
     best_bound best;
     if (y != nullptr) consider(best, d, point, given, tolerance, dual_share);
     if (y != nullptr && !proven(best))
-        refine_from(best, d, point, usable_multipliers(d, given), f.scale(), tolerance, dual_share);
+        refine_from(best, d, point, usable_multipliers(d, given), target, tolerance, dual_share);
     if (best.w.empty() || !proven(best)) {
         // Multipliers fitted to the point, on the rows the given ones hold
         // and those the point keeps at a side.
@@ -711,8 +721,9 @@ qp_certificate check_qp_dual_bound(const lp_view& lp, const lp_cells& quad, cons
         std::vector<double> fitted = fitted_multipliers(d, point, given, fit);
         if (fitted.empty()) fitted.assign(d.m, 0.0);
         consider(best, d, point, fitted, tolerance, dual_share);
-        if (!proven(best)) refine_from(best, d, point, usable_multipliers(d, fitted), f.scale(), tolerance, dual_share);
-        if (!proven(best) && y != nullptr) consider_at_point(best, d, point, usable_multipliers(d, given), tolerance, dual_share);
+        if (!proven(best)) refine_from(best, d, point, usable_multipliers(d, fitted), target, tolerance, dual_share);
+        if (!proven(best) && y != nullptr)
+            consider_at_point(best, d, point, usable_multipliers(d, given), tolerance, dual_share);
         if (!proven(best)) consider_at_point(best, d, point, usable_multipliers(d, fitted), tolerance, dual_share);
     }
     const double bound = best.bound.safe;

@@ -260,8 +260,7 @@ TEST(qp_dual_bound, reads_signs_and_scales_as_the_lp_bound) {
     linear_at_bound.row_upper = {1.0};
     const std::vector<double> off = {1.0 + 1e-13, 0.0};
     const std::vector<rule_case> cases = {
-        {"a linear column's reduced cost within the dual share", linear_at_bound, off, {2.0 + 2e-13}, 1e-9, true,
-         1e-9},
+        {"a linear column's reduced cost within the dual share", linear_at_bound, off, {2.0 + 2e-13}, 1e-9, true, 1e-9},
         {"the same beyond a dual share of 0", linear_at_bound, off, {2.0 + 2e-13}, 1e-9, false, 0.0},
         {"maximisation with its multiplier", max_row, {1.0, 1.0}, {-2.0}, 1e-9, true},
         {"maximisation off the optimum", max_row, {1.5, 1.5}, {-3.0}, 1e-9, false},
