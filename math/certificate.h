@@ -25,6 +25,9 @@
 //   scale is read as 0, never more; no row's activity along d goes beyond
 //   its round-off toward a finite side) and the slope c'd is negative
 //   beyond the round-off of its sum.
+// - OPTIMUM of a convex QP (check_qp_dual_bound, below) proves the same of
+//   its Wolfe bound: check_dual_bound on the LP of the objective
+//   linearised at a point.
 // - INFEASIBLE (check_farkas_ray) proves: no point keeps the rows and
 //   bounds. The row multipliers y (or -y) separate y'A x over the columns'
 //   bounds from the range of y' over the rows' sides by more than the
@@ -232,5 +235,43 @@ inline double improving_direction(double cost, bool maximize) { return (maximize
 
 // The units in the last place of each term the round-off bounds allow.
 inline constexpr double c_farkas_ulps = 4.0;
+
+// OPTIMUM of a convex QP, min (or max) c'x + q(x) + offset with
+//     q(x) = sum over the cells of `quad` of q_ij x_i x_j
+// (each pair of columns in one cell at most: a lower or an upper triangle,
+// its diagonal q_jj x_j^2), its rows and bounds those of `lp`. The bound
+// is the Wolfe dual's, and it is the dual bound above on an LP: for any
+// point w, convexity gives
+//     c'x + q(x) >= c'x + w'Hx - q(w)        (H the Hessian of q)
+// on every point x of the model, and the right side is the objective of
+//     min c'x + w't - q(w)  s.t.  the rows and bounds,  Hx - t = 0  (t free)
+// whose Lagrangian bound at the multipliers (y, -w) check_dual_bound proves
+// with every rule it reads (the reduced cost of a free column by its sign
+// beyond the round-off of its own compensated sum, refined multipliers,
+// the rational check within its size, `dual_share` beyond it). The point
+// w is x, and where that proves too little w refined toward the minimiser
+// (a few rounds of Newton steps on the columns the curvature moves, the
+// rows' multipliers moving with them) and multipliers fitted to the point
+// by least squares; every bound holds, the best is kept. Where none proves
+// x, a column Q does not curve whose reduced cost asks for an infinite bound
+// by no more than `dual_share` of its terms is charged at x's value (the
+// rational check repairs multipliers, never the point that only doubles
+// hold: the reading of the doubles alone, as beyond that check's size for
+// the LP). `y` (`lp.rows` entries, the sign as in check_dual_bound) may be
+// null: the multipliers are then fitted to the rows x keeps at a side. The gap f(x) - bound is
+// held to `tolerance` times max(1, |f(x)|), as the LP's, plus the rigorous
+// round-off of the sums of the objective's and the bound's terms.
+struct qp_certificate {
+    certificate_check check;
+    // The point the best bound was taken at, where it differs from x and
+    // has the lower objective (its rows and bounds not judged here): a
+    // caller may take it as the better answer.
+    std::vector<double> refined;
+    double refined_objective = 0.0;
+    bool refined_better = false;
+};
+
+qp_certificate check_qp_dual_bound(const lp_view& lp, const lp_cells& quad, const double* x, const double* y,
+                                   double tolerance, double dual_share = c_certificate_round_off);
 
 }  // namespace zb::math

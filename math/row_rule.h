@@ -23,6 +23,7 @@
 
 #include <cmath>
 #include <limits>
+#include <span>
 
 namespace zb::math {
 
@@ -107,5 +108,23 @@ struct row_judgement {
 // hold its own search to less (a row of coefficients below 1, in the scale
 // of its largest coefficient), never to more.
 row_judgement judge_row(const row_sum& sum, double lower, double upper, double tolerance, double unit = 1.0);
+
+// A continuous model's matrix by compressed columns and its sides, for the
+// judge of a whole point below.
+struct column_model {
+    std::span<const int> start;
+    std::span<const int> index;
+    std::span<const double> value;
+    std::span<const double> col_lower;
+    std::span<const double> col_upper;
+    std::span<const double> row_lower;
+    std::span<const double> row_upper;
+};
+
+// Whether `x` keeps every bound (within `tolerance`, plus the few units in
+// the last place a difference of a bound carries) and every row by the rule
+// above, its columns settled (settle: those fixed by their bounds). False
+// where x has no entry per column or one is no number.
+bool point_holds(const column_model& model, std::span<const double> x, double tolerance);
 
 }  // namespace zb::math

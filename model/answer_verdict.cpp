@@ -83,6 +83,19 @@ std::string certificate_fault_of(const lp_model& model, zb::result_status status
     const certificate_data data(model);
     const std::size_t rows = data.view().rows;
     const std::size_t cols = data.view().cols;
+    if (status == zb::result_status::optimum && model.get_objective_quad_count() != 0) {
+        // A QP's bound is its Wolfe bound at the point; without row duals it
+        // fits its own to the point.
+        if ((!certificate.row_duals.empty() && certificate.row_duals.size() != rows) || x.size() != cols)
+            return "no row duals for every row were given";
+        const quadratic_cells quad(model);
+        const zb::math::qp_certificate qp = zb::math::check_qp_dual_bound(
+            data.view(), quad, x.get_data(), certificate.row_duals.empty() ? nullptr : certificate.row_duals.data(),
+            claim.optimality_tolerance, claim.dual_tolerance);
+        if (qp.check.holds) return std::string();
+        failed = qp.check;
+        return describe_certificate(qp.check, model, status);
+    }
     if (status == zb::result_status::optimum) {
         if (certificate.row_duals.size() != rows || x.size() != cols) return "no row duals for every row were given";
         const std::vector<double>& low = certificate.row_duals_low;
@@ -154,16 +167,16 @@ answer_verdict judge_answer(const lp_model& model, zb::result_status status, con
     const bool integral = has_integrality(model);
     v.reading = !integral ? answer_reading::lp : claim.relaxation ? answer_reading::relaxation : answer_reading::mip;
     v.tolerance = v.reading == answer_reading::mip ? claim.mip_tolerance : claim.lp_tolerance;
-    // A quadratic objective has a bound and rays of its own: only its
-    // infeasibility, a matter of its rows, is held to the LP certificate.
+    // A quadratic objective's OPTIMUM is held to its own dual bound; its
+    // rays are its own: only its infeasibility, a matter of its rows, is
+    // held to the LP's Farkas ray.
     const bool linear = model.get_objective_quad_count() == 0;
     // A MIP's UNBOUNDED is held to a point of the MIP and a ray of its
     // relaxation; its other claims rest on its search.
     const bool mip_unbounded = v.reading == answer_reading::mip && linear && status == zb::result_status::unbounded;
-    const bool lp_claim =
-        v.reading != answer_reading::mip &&
-        (status == zb::result_status::infeasible ||
-         (linear && (status == zb::result_status::optimum || status == zb::result_status::unbounded)));
+    const bool lp_claim = v.reading != answer_reading::mip &&
+                          (status == zb::result_status::infeasible || status == zb::result_status::optimum ||
+                           (linear && status == zb::result_status::unbounded));
     const bool certified_claim = certificate != nullptr && (mip_unbounded || lp_claim);
     if (certified_claim && status != zb::result_status::optimum) {
         // A claim of no point, or of an unbounded objective: its rays decide.

@@ -102,11 +102,13 @@ struct answer_verdict {
 //   the status stays;
 // - any other status is not checked.
 // With a certificate, an LP claim (an LP's, or a relaxation's) is held to it
-// as well: an OPTIMUM whose point passed to the dual bound of its row duals,
-// an UNBOUNDED to a feasible point and its ray (neither for a quadratic
-// objective), an INFEASIBLE to its Farkas ray; so is a MIP's UNBOUNDED, to
-// a point of the MIP (its integrality kept, at claim.mip_tolerance) and a
-// ray of its relaxation; a claim that fails becomes UNKNOWN. Without one (null) no claim is
+// as well: an OPTIMUM whose point passed to the dual bound of its row duals
+// (for a quadratic objective its Wolfe bound, by multipliers fitted to the
+// point where no row duals are given), an UNBOUNDED to a feasible point and
+// its ray (not for a quadratic objective), an INFEASIBLE to its Farkas ray;
+// so is a MIP's UNBOUNDED, to a point of the MIP (its integrality kept, at
+// claim.mip_tolerance) and a ray of its relaxation; a claim that fails
+// becomes UNKNOWN. Without one (null) no claim is
 // held to more than its point.
 // Logs nothing.
 answer_verdict judge_answer(const lp_model& model, zb::result_status status, const lp_model::vec_type& x,

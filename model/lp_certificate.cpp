@@ -67,6 +67,14 @@ void certificate_data::visit(const visitor& cell) const {
         for (const auto& c : columns[j].cells) cell(c.row, j, c.value);
 }
 
+void quadratic_cells::visit(const visitor& cell) const {
+    const std::size_t cols = model.get_cols();
+    const auto& columns = model.get_objective_quad().get_columns();
+    for (std::size_t j = 0; j < columns.size() && j < cols; ++j)
+        for (const auto& c : columns[j].cells)
+            if (c.row < cols) cell(c.row, j, c.value);
+}
+
 std::string describe_certificate(const zb::math::certificate_check& check, const lp_model& model,
                                  zb::result_status claimed) {
     using zb::math::certificate_fault;

@@ -33,6 +33,18 @@ private:
     zb::math::lp_view data;
 };
 
+// The cells q_rc of an lp_model's quadratic objective (its lower
+// triangle: the objective's part q(x) = sum q_rc x_r x_c), for the QP's
+// dual bound (zb::math::check_qp_dual_bound).
+class quadratic_cells : public zb::math::lp_cells {
+public:
+    explicit quadratic_cells(const lp_model& from) : model(from) {}
+    void visit(const visitor& cell) const override;
+
+private:
+    const lp_model& model;
+};
+
 // What a failed certificate of the claim `claimed` says, with the model's
 // row and column names.
 std::string describe_certificate(const zb::math::certificate_check& check, const lp_model& model,

@@ -365,6 +365,19 @@ TEST(answer_verdict, a_point_the_row_rule_breaks_is_an_error_on_every_road) {
 
 namespace {
 
+// The verdict's one error line of a failed certificate, holding `part`
+// (null: no such line).
+void expect_certificate_line(zb::testing::report_root& root, const char* part) {
+    const std::vector<std::string> lines = root.log().lines_with("fails its certificate");
+    if (part == nullptr) {
+        EXPECT_TRUE(lines.empty());
+        return;
+    }
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines.front().find(part), std::string::npos) << lines.front();
+    EXPECT_EQ(root.log().level_of(lines.front()), zb::logs::level_type::error);
+}
+
 // The LP x + y <= 4, x, y in [0, 10], min x: its claims held to the
 // certificates the road hands with them. A claim whose certificate fails is
 // UNKNOWN (its verified point kept); without a certificate only the point
@@ -571,6 +584,59 @@ TEST(answer_verdict, a_mips_unbounded_claim_is_held_to_a_point_of_the_mip_and_a_
         claim.lp_tolerance = 1e-6;
         EXPECT_EQ(zb::lp::settle_answer(m, result_status::unbounded, claim, &proof), c.expected);
         EXPECT_EQ(m.get_solution_info().certified, c.expected == result_status::unbounded);
+        expect_certificate_line(root, c.line);
+    }
+}
+
+// min x^2 + y^2 - 2x - 2y s.t. x + y >= 3, x, y in [-10, 10]: the optimum
+// -1.5 at (1.5, 1.5), the row's multiplier 1. A QP's OPTIMUM is held to its Wolfe bound: by the
+// row duals given, or by those fitted to the point where none are (or the
+// given ones prove nothing).
+std::shared_ptr<lp_storage> qp_storage() {
+    auto st = std::make_shared<lp_storage>();
+    st->set_model_name("q");
+    st->add_var("x");
+    st->add_var("y");
+    st->set_var_bound_info(0, -10.0, 10.0);
+    st->set_var_bound_info(1, -10.0, 10.0);
+    st->add_row_info(ineq_type::greater_equal, "r");
+    st->set_row_borders(0, 3.0, inf);
+    st->add_cell(0, 0, 1.0);
+    st->add_cell(0, 1, 1.0);
+    st->add_objective_item(0, -2.0);
+    st->add_objective_item(1, -2.0);
+    st->init_objective_quad(2);
+    st->set_objective_quad_item(0, 0, 1.0);
+    st->set_objective_quad_item(1, 1, 1.0);
+    return st;
+}
+
+TEST(answer_verdict, a_qp_optimum_is_held_to_its_dual_bound) {
+    struct qp_case {
+        const char* name;
+        std::vector<double> x;
+        std::vector<double> duals;
+        result_status expected;
+        const char* line;  // a part of the verdict's line (null: no line)
+    };
+    const qp_case cases[] = {
+        {"at the optimum with its multiplier", {1.5, 1.5}, {1.0}, result_status::optimum, nullptr},
+        {"at the optimum, no multipliers given", {1.5, 1.5}, {}, result_status::optimum, nullptr},
+        {"at the optimum, a multiplier of the wrong sign", {1.5, 1.5}, {-1.0}, result_status::optimum, nullptr},
+        {"1.5 above the optimum", {2, 2}, {2.0}, result_status::unknown, "from the dual bound"},
+        {"multipliers for no row", {1.5, 1.5}, {1.0, 1.0}, result_status::unknown, "no row duals for every row"},
+    };
+    for (const qp_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zb::testing::report_root root;
+        lp_model m;
+        ASSERT_TRUE(m.init_from_storage(qp_storage(), false));
+        ASSERT_TRUE(m.fill_solution(verdict_point(c.x)));
+        const zb::lp::answer_certificate proof{c.duals, {}, {}, {}};
+        answer_claim claim = verdict_claim(false);
+        claim.lp_tolerance = 1e-6;
+        EXPECT_EQ(zb::lp::settle_answer(m, result_status::optimum, claim, &proof), c.expected);
+        EXPECT_EQ(m.get_solution_info().certified, c.expected == result_status::optimum);
         expect_certificate_line(root, c.line);
     }
 }

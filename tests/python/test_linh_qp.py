@@ -275,6 +275,29 @@ def test_a_portfolio_whose_first_point_leaves_a_gap_is_proven_from_a_fresh_start
     assert float(lines[1].split(": ")[1]) == pytest.approx(-3.3425e-7, abs=1e-6)
 
 
+# OPTIMA that only the QP's dual bound on the model as read proves, so that
+# the answer goes out with its certificate, with KOVA beside LINH too: 31
+# equality rows over 60 free columns whose reduced costs are the rounding of
+# their multipliers (9e-12 of their terms), and a portfolio whose optimum
+# lies near 0 beside terms of order 1e-2.
+@pytest.mark.parametrize("beside", [pytest.param([], id="linh"), pytest.param(["-kova.algorithm_enable=true"],
+                                                                              id="linh-and-kova")])
+@pytest.mark.parametrize(("name", "objective", "within"), [
+    ("qp_equality_rows_semidefinite.lp", -20.591075843, 1e-8),
+    ("qp_portfolio_gap_near_zero.lp.gz", -3.3425e-7, 1e-6),
+])
+def test_a_qp_optimum_goes_out_with_its_certificate(tmp_path, beside, name, objective, within):
+    data = case_file(name).read_bytes()
+    (tmp_path / "model.lp").write_bytes(gzip.decompress(data) if name.endswith(".gz") else data)
+    done = velmar(["-lp=model.lp", "-v", "-linh.algorithm_enable=true", *beside, "-linh.time_limit=60", "-c=(no)"],
+                  tmp_path)
+    lines = done.stdout.splitlines()
+    assert lines[0] == "outcome: OPTIMUM (30)", done.stdout + done.stderr
+    value = next(float(line.split(": ")[1]) for line in lines if line.startswith("objective: "))
+    assert value == pytest.approx(objective, abs=within * max(1.0, abs(objective)))
+    assert "<linh> answers OPTIMUM with its certificate" in done.stderr
+
+
 @pytest.mark.parametrize("road", READER_ROADS)
 @pytest.mark.parametrize(("text", "objective", "values"), [
     pytest.param("Maximize\n obj: x + 2 y\nBounds\n 0 <= x <= 3\n -1 <= y <= 2\nEnd\n", 7.0, {"x": 3.0, "y": 2.0},

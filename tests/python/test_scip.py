@@ -194,16 +194,24 @@ def test_an_options_file_left_by_a_run_that_no_longer_runs_is_removed(tmp_path, 
 # ended 2.4e-6 above it while the library ranked its points by its epigraph
 # columns, QAFIRO 2.9e-6 below it at a point of the NLP solver outside its
 # bounds, and KSIP 3.7e-7 above.
-@pytest.mark.parametrize("name", ["HS21", "HS35", "QAFIRO", "CVXQP1_S", "PRIMALC8", "QBORE3D", "KSIP"])
-def test_small_corpus_qps_end_at_their_reference_with_scip(tmp_path, scip_lib, name):
+# Each OPTIMUM is held to the QP's dual bound by multipliers fitted to the
+# point: it goes out with its certificate where they prove it (QBORE3D's
+# leave a column at its bound with a reduced cost of the wrong sign, and the
+# library's claim goes out alone, as before).
+@pytest.mark.parametrize(("name", "certified"), [("HS21", True), ("HS35", True), ("QAFIRO", True),
+                                                 ("CVXQP1_S", True), ("PRIMALC8", True), ("QBORE3D", False),
+                                                 ("KSIP", True)])
+def test_small_corpus_qps_end_at_their_reference_with_scip(tmp_path, scip_lib, name, certified):
     path = tmp_path / f"{name}.qps"
     path.write_bytes(gzip.decompress(corpus_file(f"qp/maros_{name}.qps.gz").read_bytes()))
-    result = velmar([f"-lp={path}", "-scip.algorithm_enable=true", f"-scip.lib_scip_path={scip_lib}",
+    result = velmar([f"-lp={path}", "-v", "-scip.algorithm_enable=true", f"-scip.lib_scip_path={scip_lib}",
                      "-scip_limits/time=60", "-c=(no)"], tmp_path)
     assert result.stdout.splitlines()[0] == "outcome: OPTIMUM (30)", result.stderr
     objective = float(re.search(r"^objective: (\S+)$", result.stdout, re.M).group(1))
     expected = qp_reference(name)
     assert abs(objective - expected) <= 1e-6 * abs(expected), (objective, expected)
+    if certified:
+        assert "<scip> answers OPTIMUM with its certificate" in result.stderr
 
 
 def convex_fit_qps(n=20):

@@ -31,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+#include "math/certificate.h"
 #include "solvers/linh/lp/HgIis.h"
 #include "solvers/linh/facade/HgSubSolverCallTime.h"
 #include "solvers/linh/io/HgRanging.h"
@@ -608,12 +609,14 @@ private:
     HgStatus callSolveQp();
     // Runs the QP entry and checks its solution.
     HgStatus solveQpWith(const HgQpEntry& qp);
-    // Keeps a QP's OPTIMUM where the primal-dual gap at its point (or at the
-    // refined point of its dual bound, or at the point of a second solve by
-    // `entry` without the regularisation, which then becomes the answer) is
-    // within the tolerance; otherwise logs the gap and sets UNKNOWN (the
-    // time limit's status where it stopped the second solve).
-    HgStatus certifyQpOptimum(const HgQpEntry& entry);
+    // Brings a QP's OPTIMUM to the point and multipliers its dual bound
+    // (zb::math::check_qp_dual_bound) proves: the solver's, the refined
+    // point of the bound, or the answer of a second solve by `entry`
+    // without the regularisation. The claim itself is the verdict's, on the
+    // point and row duals left here; what none proves is logged.
+    HgStatus refineQpOptimum(const HgQpEntry& entry);
+    // The second solve of refineQpOptimum, `first` the check that failed.
+    HgStatus resolveQpOptimum(const HgQpEntry& entry, const zb::math::certificate_check& first);
     HgStatus callSolveMip();
     // One run of the MIP entry on the model (its semi-continuous columns
     // turned into column pairs), from the point in solution_.

@@ -173,7 +173,7 @@ HgStatus linh_solver::solveQpWith(const HgQpEntry& qp) {
     model_.objectiveGradient(solution_.col_value, gradient);
     getKktFailures(options_, true, model_.lp_, gradient, solution_, info_, true);
     if (model_status_ == HgModelStatus::kOptimal) checkOptimality("QP");
-    if (model_status_ == HgModelStatus::kOptimal && certifyQpOptimum(qp) != HgStatus::kOk) return HgStatus::kWarning;
+    if (model_status_ == HgModelStatus::kOptimal && refineQpOptimum(qp) != HgStatus::kOk) return HgStatus::kWarning;
     return result == 1 ? HgStatus::kWarning : HgStatus::kOk;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -321,32 +322,15 @@ std::pair<int, double> worstShare(const std::vector<double>& miss, const std::ve
     return worst;
 }
 
-// Whether every bound and row holds at a solution within the solve's
-// primal tolerance, as the facade's check of an answer judges it: each
-// column and each reported row activity within the tolerance of its
-// bounds, and each row, summed again from the columns, by the row rule
-// (the columns fixed by their bounds settled).
-bool pointHolds(const Instance& instance, double tolerance, const QpSolution& solution) {
-    const int n = instance.var_count;
-    const int m = instance.con_count;
+// The instance's matrix and sides, for the judge every answer is judged by
+// (zb::math::point_holds: the bounds and the row rule).
+zb::math::column_model columnModel(const Instance& instance) {
     const MatrixBase& a = instance.constraint_matrix.mat;
-    const QpVector& x = solution.primal;
-    std::vector<zb::math::row_sum> sums(sz(m));
-    for (int j = 0; j < n; j++) {
-        const double lower = instance.var_lower[sz(j)];
-        const double upper = instance.var_upper[sz(j)];
-        if (!(x[j] >= lower - tolerance && x[j] <= upper + tolerance)) return false;
-        for (int el = a.start[sz(j)]; el < a.start[sz(j) + 1]; el++)
-            sums[sz(a.index[sz(el)])].add(a.value[sz(el)], zb::math::settle(x[j], false, lower, upper));
-    }
-    for (int i = 0; i < m; i++) {
-        const double lower = instance.con_lower[sz(i)];
-        const double upper = instance.con_upper[sz(i)];
-        const double activity = solution.row_activity[i];
-        if (!(activity >= lower - tolerance && activity <= upper + tolerance)) return false;
-        if (zb::math::judge_row(sums[sz(i)], lower, upper, tolerance).broken) return false;
-    }
-    return true;
+    return {a.start, a.index, a.value, instance.var_lower, instance.var_upper, instance.con_lower, instance.con_upper};
+}
+
+std::span<const double> primalOf(const Instance& instance, const QpSolution& solution) {
+    return {solution.primal.value.data(), sz(instance.var_count)};
 }
 
 // Where Q is flat along directions the regularisation curves, each round
@@ -372,9 +356,10 @@ QpModelStatus solveUnregularised(Instance& instance, const Settings& settings, S
     QpModelStatus status = QpModelStatus::kUndetermined;
     QpSolution unregularised(instance);
     solveqp_actual(instance, plain, start, statistics, status, unregularised, timer);
-    const bool better = status == QpModelStatus::kOptimal &&
-                        instance.objval(unregularised.primal) <= instance.objval(qp_solution.primal) &&
-                        pointHolds(instance, settings.primal_tolerance, unregularised);
+    const bool better =
+        status == QpModelStatus::kOptimal &&
+        instance.objval(unregularised.primal) <= instance.objval(qp_solution.primal) &&
+        zb::math::point_holds(columnModel(instance), primalOf(instance, unregularised), settings.primal_tolerance);
     q.addToStoredDiagonal(settings.regularization_value);
     if (better) qp_solution = std::move(unregularised);
     return status == QpModelStatus::kTimeLimit ? status : QpModelStatus::kOptimal;
@@ -430,7 +415,7 @@ TakeBackPoint judgeTakeBackPoint(const Instance& instance, const Settings& setti
     const int n = instance.var_count;
     const ColumnResiduals columns = gradientResiduals(instance, costs, settings.regularization_value, solution);
     TakeBackPoint point;
-    point.holds = pointHolds(instance, settings.primal_tolerance, solution);
+    point.holds = zb::math::point_holds(columnModel(instance), primalOf(instance, solution), settings.primal_tolerance);
     const double largest = *std::max_element(columns.size.begin(), columns.size.end());
     // No column has a term: the point meets the conditions exactly.
     if (!(largest > 0.0)) return point;
