@@ -382,19 +382,6 @@ void expect_certificate_line(zb::testing::report_root& root, const char* part) {
 // certificates the road hands with them. A claim whose certificate fails is
 // UNKNOWN (its verified point kept); without a certificate only the point
 // is judged.
-// The verdict's one error line of a failed certificate, holding `part`;
-// none where `part` is null.
-void expect_certificate_line(zb::testing::report_root& root, const char* part) {
-    const std::vector<std::string> lines = root.log().lines_with("fails its certificate");
-    if (part == nullptr) {
-        EXPECT_TRUE(lines.empty());
-        return;
-    }
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines.front().find(part), std::string::npos) << lines.front();
-    EXPECT_EQ(root.log().level_of(lines.front()), zb::logs::level_type::error);
-}
-
 TEST(answer_verdict, an_lp_claim_is_held_to_its_certificate) {
     struct certificate_case {
         const char* name;
