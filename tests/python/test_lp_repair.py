@@ -25,6 +25,10 @@ ROADS = {name: LINH_ROADS[name] for name in ("default", "primal simplex", "preso
 # the parallel MIP's switch (an LP goes to LINH itself).
 RAY_ROADS = {**ROADS, **{name: LINH_ROADS[name] for name in ("pdlp", "plps", "pmip 2")}}
 OPEN_ALLOWED = {"linh.allow_unbounded_or_infeasible": "true"}
+# The interior point alone: no presolve in front, no crossover after it, its
+# claim settled by the repair; a run that does not end fails at this limit.
+BARE_IPM = {"linh.solver": "ipm", "linh.run_crossover": "false", "linh.presolve": "false", "linh.time_limit": "10"}
+BARE_IPM_ROADS = {"bare ipm": BARE_IPM, "bare ipm, open allowed": {**BARE_IPM, **OPEN_ALLOWED}}
 
 # (file, roads, outcome, objective of an OPTIMUM). A "lp/..." file is the
 # corpus's.
@@ -45,6 +49,13 @@ CASES = [
      {f"{name}, open allowed": {**keys, **OPEN_ALLOWED} for name, keys in ROADS.items()}, INFEASIBLE, None),
     ("lp_unbounded_column_pair.lp",
      {f"{name}, open allowed": {**keys, **OPEN_ALLOWED} for name, keys in ROADS.items()}, UNBOUNDED, None),
+    # Two free columns and rows on x - y only: the interior point's full
+    # steps along the ray x = y cut the complementarity while the objective
+    # diverges, and it iterated on until the time limit. Infeasible rows,
+    # with and without a dual point, must end as well.
+    ("lp_free_pair_unbounded_in_a_band.lp", BARE_IPM_ROADS, UNBOUNDED, None),
+    ("lp_free_pair_contradicting_rows.lp", BARE_IPM_ROADS, INFEASIBLE, None),
+    ("lp_rows_sum_to_contradiction.lp", BARE_IPM_ROADS, INFEASIBLE, None),
 ]
 
 

@@ -84,13 +84,16 @@ void IPM::Driver(KKTSolver* kkt, Iterate* iterate, Info* info) {
     iterate_ = iterate;
     info_ = info;
     bad_iterations_ = 0;
+    best_termination_ratio_ = kInf;
+    iterations_without_progress_ = 0;
     Step step(model.rows(), model.cols());
     while (true) {
         if (iterate->term_crit_reached()) {
             info->status_ipm = IPT_STATUS_optimal;
             break;
         }
-        if (bad_iterations_ > 4 ||
+        const bool stalled = Stalled();
+        if (stalled || bad_iterations_ > 4 ||
             (lowest_complementarity_ > 0.0 && iterate->complementarity() > 1e6 * lowest_complementarity_)) {
             const double p = iterate->pobjective_after_postproc();
             const double d = iterate->dobjective_after_postproc();
@@ -132,6 +135,21 @@ void IPM::Driver(KKTSolver* kkt, Iterate* iterate, Info* info) {
     }
     if (control_.run_centring() != 0 && info->status_ipm == IPT_STATUS_optimal && info->centring_attempted == 0)
         RunCentring(step);
+}
+
+bool IPM::Stalled() {
+    // Iterations in which the iterate comes no nearer to the termination
+    // bounds than half its nearest approach so far. Full steps along a ray
+    // of free columns keep the complementarity falling while the objective
+    // diverges and the dual residual stays: no other test ends that.
+    constexpr int kStallIterations = 50;
+    const double ratio = iterate_->termination_ratio();
+    if (ratio < 0.5 * best_termination_ratio_) {
+        best_termination_ratio_ = ratio;
+        iterations_without_progress_ = 0;
+        return false;
+    }
+    return ++iterations_without_progress_ > kStallIterations;
 }
 
 void IPM::RunCentring(Step& step) {

@@ -57,6 +57,9 @@ private:
                            const double* tu, Step& step);
     void StepSizes(const Step& step, bool centring);
     void MakeStep(const Step& step, bool centring);
+    // Counts an iteration without progress towards termination; true once
+    // too many have passed in a row.
+    bool Stalled();
     void PrintOutput();
     void RunCentring(Step& step);
 
@@ -67,6 +70,8 @@ private:
     double primal_step_ = 0.0;
     double dual_step_ = 0.0;
     int bad_iterations_ = 0;
+    double best_termination_ratio_ = 0.0;
+    int iterations_without_progress_ = 0;
     double lowest_complementarity_ = 0.0;
     int maxiter_ = -1;
     double centrality_ratio_ = 0.0;

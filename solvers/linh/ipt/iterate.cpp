@@ -352,6 +352,15 @@ bool Iterate::optimal() const {
     return std::fabs(p - d) <= optimality_tol_ * (1.0 + std::fabs((p + d) / 2.0));
 }
 
+double Iterate::termination_ratio() const {
+    Evaluate();
+    const double p = pobjective_after_postproc();
+    const double d = dobjective_after_postproc();
+    const double gap = std::fabs(p - d) / (optimality_tol_ * (1.0 + std::fabs((p + d) / 2.0)));
+    return std::max({presidual_ / (feasibility_tol_ * bound_norm_factor_),
+                     dresidual_ / (feasibility_tol_ * cost_norm_factor_), gap});
+}
+
 bool Iterate::term_crit_reached() const {
     if (!feasible() || !optimal()) return false;
     if (start_crossover_tol_ <= 0.0) return true;

@@ -94,6 +94,10 @@ public:
     bool feasible() const;
     bool optimal() const;
     bool term_crit_reached() const;
+    // The largest ratio of the primal residual, the dual residual and the
+    // objective gap to the bounds feasible() and optimal() hold within: at
+    // most 1 where both hold.
+    double termination_ratio() const;
     void Evaluate() const;
 
     // The column weight of variable j: +inf for free and implied variables,

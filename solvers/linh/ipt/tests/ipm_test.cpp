@@ -2,8 +2,10 @@
 // programs: convergence, infeasibility, limits, centring and the log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "solvers/linh/ipt/ipm.h"
@@ -129,6 +131,52 @@ INSTANTIATE_TEST_SUITE_P(
                        IPT_STATUS_dual_infeas},
         InfeasibleCase{"primal_infeasible_dualized", Program::FromRows({{1.0}}, {-1.0}, {'<'}, {1.0}, {0.0}, {kInf}), 1,
                        IPT_STATUS_primal_infeas}),
+    [](const auto& param_info) { return param_info.param.name; });
+
+struct EndCase {
+    std::string name;
+    Program program;
+    std::vector<int> statuses;
+    friend void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ipt_ipm_ends : public ::testing::TestWithParam<EndCase> {};
+
+// One Driver call without an iteration limit: the iteration ends by its own
+// tests, with one of the statuses that hold for the program.
+TEST_P(ipt_ipm_ends, without_an_iteration_limit_on_free_columns) {
+    const EndCase& c = GetParam();
+    const Control control = ControlWith(0);
+    Phase1 phase(c.program, control);
+    ASSERT_EQ(phase.info.status_ipm, IPT_STATUS_not_run);
+    phase.Drive(1000);
+    EXPECT_NE(phase.info.status_ipm, IPT_STATUS_iter_limit);
+    EXPECT_NE(std::find(c.statuses.begin(), c.statuses.end(), phase.info.status_ipm), c.statuses.end())
+        << phase.info.status_ipm;
+    if (phase.info.status_ipm != IPT_STATUS_failed) {
+        EXPECT_EQ(phase.info.errflag, 0);
+    }
+}
+
+// min cost x s.t. rows x - y >= rhs[0] and -x + y >= rhs[1] over two free
+// columns x, y.
+Program FreePair(std::vector<double> rhs, std::vector<double> cost) {
+    return Program::FromRows({{1, -1}, {-1, 1}}, std::move(rhs), {'>', '>'}, std::move(cost), {-kInf, -kInf},
+                             {kInf, kInf});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, ipt_ipm_ends,
+    ::testing::Values(
+        // min -x - y s.t. 1 <= x - y <= 3: unbounded along x = y.
+        EndCase{"unbounded", FreePair({1, -3}, {-1, -1}), {IPT_STATUS_dual_infeas}},
+        // min x - y s.t. x - y >= 1 and x - y <= -1.
+        EndCase{"infeasible", FreePair({1, 1}, {1, -1}), {IPT_STATUS_primal_infeas, IPT_STATUS_no_progress}},
+        // min -x - y on the same rows: neither side has a point (the
+        // diagonal KKT solver may fail on the diverging iterate).
+        EndCase{"primal_and_dual_infeasible",
+                FreePair({1, 1}, {-1, -1}),
+                {IPT_STATUS_primal_infeas, IPT_STATUS_dual_infeas, IPT_STATUS_no_progress, IPT_STATUS_failed}}),
     [](const auto& param_info) { return param_info.param.name; });
 
 TEST(ipt_ipm, zero_costs_start_with_equal_bound_duals) {
