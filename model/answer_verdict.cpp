@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/services/log.h"
+#include "model/format_text.h"
 #include "model/lp_certificate.h"
 #include "model/lp_storage.h"
 
@@ -105,8 +106,20 @@ std::string certificate_fault_of(const lp_model& model, zb::result_status status
         const zb::math::certificate_check c = zb::math::check_dual_bound(
             data.view(), x.get_data(), certificate.row_duals.data(), low.empty() ? nullptr : low.data(),
             claim.optimality_tolerance, claim.dual_tolerance);
-        if (c.holds) return std::string();
+        if (c.holds && !(c.value < -c.limit)) return std::string();
         failed = c;
+        if (c.holds) {
+            // No point of the model is better than the bound: an objective
+            // beyond it by more than the distance an optimum may keep from it
+            // (a loose point check lets such a point through) is that of a
+            // point outside the model, not the optimum.
+            failed.holds = false;
+            failed.fault = zb::math::certificate_fault::gap;
+            return format_text(
+                "the objective %.12g lies %.6g beyond the dual bound %.12g of the row duals (allowed "
+                "%.3g): the point lies outside the model's rows or bounds",
+                c.objective, -c.value, c.bound, c.limit);
+        }
         return describe_certificate(c, model, status);
     }
     if (status == zb::result_status::unbounded) {

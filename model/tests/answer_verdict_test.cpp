@@ -470,6 +470,34 @@ TEST(answer_verdict, an_lp_claim_is_held_to_its_certificate) {
     }
 }
 
+// A loose point check lets through a point off the model: its objective
+// lies below every point's dual bound. Below it by more than the distance an
+// optimum may keep from the bound, the OPTIMUM fails its certificate; within
+// that distance it holds.
+TEST(answer_verdict, an_optimum_below_its_dual_bound_fails_its_certificate) {
+    struct below_case {
+        const char* name;
+        double x;  // of the point (x, 3); the bound of the duals 0 is 0
+        result_status expected;
+        const char* line;
+    };
+    const below_case cases[] = {
+        {"0.05 below the bound, off the column's bound", -0.05, result_status::unknown, "beyond the dual bound"},
+        {"within the optimality tolerance", -5e-7, result_status::optimum, nullptr},
+    };
+    for (const below_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zb::testing::report_root root;
+        lp_model m;
+        ASSERT_TRUE(m.init_from_storage(verdict_storage(false), false));
+        ASSERT_TRUE(m.fill_solution(verdict_point({c.x, 3.0})));
+        const zb::lp::answer_certificate proof{{0.0}, {}, {}, {}};
+        EXPECT_EQ(zb::lp::settle_answer(m, result_status::optimum, verdict_claim(false), &proof), c.expected);
+        EXPECT_EQ(m.get_solution_info().certified, c.expected == result_status::optimum);
+        expect_certificate_line(root, c.line);
+    }
+}
+
 // An INFEASIBLE without multipliers stands where the data prove it exactly
 // (bounds that cross, a row whose borders cross, even with entries that
 // could meet either border alone) and nowhere else.

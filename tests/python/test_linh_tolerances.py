@@ -65,11 +65,14 @@ NO_ANSWER = [
     # solved instead; share1b's holds, but its postsolved duals prove
     # nothing and the first-order solve of the model as read for a
     # certificate ends without an answer; that solve's OPTIMUM fails its
-    # certificate on capri and its point check on etamacro.
+    # certificate on capri and its point check on etamacro. agg2's postsolved
+    # point passes its point check 34 below the optimum, below the dual bound
+    # of either road's duals: the solve of the model as read answers.
     pytest.param("netlib_bore3d", ["-linh.plps_use=true", "-linh.solver=pdlp"], None, id="bore3d-plps-pdlp"),
     pytest.param("netlib_share1b", ["-linh.plps_use=true", "-linh.solver=pdlp"], None, id="share1b-plps-pdlp"),
     pytest.param("netlib_capri", ["-linh.plps_use=true", "-linh.solver=pdlp"], None, id="capri-plps-pdlp"),
     pytest.param("netlib_etamacro", ["-linh.plps_use=true", "-linh.solver=pdlp"], None, id="etamacro-plps-pdlp"),
+    pytest.param("netlib_agg2", ["-linh.plps_use=true", "-linh.solver=pdlp"], None, id="agg2-plps-pdlp"),
     # The interior point's duals miss the objective by 83 %.
     pytest.param("lp_reduced_cost_over_wide_range.lp", ["-linh.solver=ipm", "-linh.run_crossover=false"], 10.5,
                  id="wide-range-ipm-without-crossover"),
