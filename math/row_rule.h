@@ -22,6 +22,7 @@
 //   if (j.broken) ...
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <span>
 
@@ -121,10 +122,18 @@ struct column_model {
     std::span<const double> row_upper;
 };
 
-// Whether `x` keeps every bound (within `tolerance`, plus the few units in
-// the last place a difference of a bound carries) and every row by the rule
-// above, its columns settled (settle: those fixed by their bounds). False
-// where x has no entry per column or one is no number.
-bool point_holds(const column_model& model, std::span<const double> x, double tolerance);
+// How an answer holds a column: anywhere within its bounds, to integers
+// within them, or (semi-) either at 0 or as the former.
+enum class column_kind : std::uint8_t { continuous, integer, semi_continuous, semi_integer };
+
+// Whether `x` keeps every column's kind and bound and every row by the rule
+// above. An integer or semi-integer column lies within `tolerance` of its
+// nearest integer and counts at it (settle); a semi- column within
+// `tolerance` of 0 keeps its bounds; every bound is kept within `tolerance`
+// plus the few units in the last place a difference of a bound carries.
+// `kinds` is empty for a continuous model, else one per column. False where
+// x or kinds has no entry per column or a value is no number.
+bool point_holds(const column_model& model, std::span<const double> x, double tolerance,
+                 std::span<const column_kind> kinds = {});
 
 }  // namespace zb::math

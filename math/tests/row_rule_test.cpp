@@ -175,3 +175,55 @@ TEST(row_rule, settles_integral_columns_at_their_integers_and_fixed_ones_where_t
 }
 
 }  // namespace
+
+namespace {
+
+using zb::math::column_kind;
+
+// x + 1e8 y <= 99999985 with x in [-100, 100], y in [0, 1], and z in [2, 5]
+// in no row: at y = 1 the row is x <= -15.
+struct holds_case {
+    const char* name;
+    std::vector<double> x;
+    column_kind y;
+    column_kind z;
+    bool holds;
+};
+
+TEST(row_rule, point_holds_by_each_columns_kind_its_bounds_and_the_rows) {
+    const std::vector<int> start = {0, 1, 2, 2};
+    const std::vector<int> index = {0, 0};
+    const std::vector<double> value = {1, 1e8};
+    const std::vector<double> col_lower = {-100, 0, 2};
+    const std::vector<double> col_upper = {100, 1, 5};
+    const std::vector<double> row_lower = {-kInf};
+    const std::vector<double> row_upper = {99999985};
+    const zb::math::column_model model{start, index, value, col_lower, col_upper, row_lower, row_upper};
+    constexpr column_kind kC = column_kind::continuous;
+    constexpr column_kind kI = column_kind::integer;
+    const std::vector<holds_case> cases = {
+        {"continuous, every bound and row kept", {-14.9, 0.9999999, 3}, kC, kC, true},
+        {"integer at a fractional value", {-20, 0.5, 3}, kI, kC, false},
+        {"integer within round-off of its integer", {-15.5, 1 - 1e-12, 3}, kI, kC, true},
+        // y counts at 1 in the row: x <= -15 misses by 0.1.
+        {"integer counted at its integer in the row", {-14.9, 0.9999999, 3}, kI, kC, false},
+        {"integer beyond the tolerance of its integer", {-20, 1 - 1e-5, 3}, kI, kC, false},
+        {"semi-continuous at zero below its lower bound", {-20, 0, 1e-9}, kC, column_kind::semi_continuous, true},
+        {"semi-continuous between zero and its lower bound", {-20, 0, 1}, kC, column_kind::semi_continuous, false},
+        {"continuous at zero below its lower bound", {-20, 0, 0}, kC, kC, false},
+        {"semi-integer at an integer within its bounds", {-20, 0, 4}, kC, column_kind::semi_integer, true},
+        {"semi-integer at a fractional value", {-20, 0, 2.5}, kC, column_kind::semi_integer, false},
+        {"a bound broken", {-101, 0, 3}, kC, kC, false},
+        {"a value that is no number", {-20, std::nan(""), 3}, kI, kC, false},
+        {"no entry per column", {-20, 0}, kC, kC, false},
+    };
+    for (const holds_case& c : cases) {
+        const std::vector<column_kind> kinds = {kC, c.y, c.z};
+        EXPECT_EQ(zb::math::point_holds(model, c.x, 1e-6, kinds), c.holds) << c.name;
+    }
+    // No kinds: every column continuous; kinds not one per column: refused.
+    EXPECT_TRUE(zb::math::point_holds(model, std::vector<double>{-14.9, 0.9999999, 3}, 1e-6));
+    EXPECT_FALSE(zb::math::point_holds(model, std::vector<double>{-20, 0, 3}, 1e-6, std::vector<column_kind>{kC}));
+}
+
+}  // namespace

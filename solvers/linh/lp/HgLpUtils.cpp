@@ -119,15 +119,34 @@ void countMipPrimalInfeasibilities(const HgLp& lp, const std::vector<double>& co
         info.num_primal_infeasibilities == 0 ? kSolutionStatusFeasible : kSolutionStatusInfeasible;
 }
 
+const HgSparseMatrix& colwiseMatrix(const HgLp& lp, HgSparseMatrix& copy) {
+    if (lp.a_matrix_.isColwise()) return lp.a_matrix_;
+    copy = lp.a_matrix_;
+    copy.ensureColwise();
+    return copy;
+}
+
+zb::math::column_kind columnKind(const HgLp& lp, std::size_t j) {
+    if (lp.integrality_.size() != static_cast<std::size_t>(lp.num_col_)) return zb::math::column_kind::continuous;
+    switch (lp.integrality_[j]) {
+        case HgVarType::kInteger: return zb::math::column_kind::integer;
+        case HgVarType::kSemiContinuous: return zb::math::column_kind::semi_continuous;
+        case HgVarType::kSemiInteger: return zb::math::column_kind::semi_integer;
+        case HgVarType::kContinuous:
+        case HgVarType::kImplicitInteger: break;
+    }
+    return zb::math::column_kind::continuous;
+}
+
 bool pointHoldsByRowRule(const HgLp& lp, const std::vector<double>& x, double tolerance) {
     if (x.size() != static_cast<std::size_t>(lp.num_col_)) return false;
-    for (std::size_t j = 0; j < x.size(); ++j) {
-        if (!std::isfinite(x[j])) return false;
-        if (std::fabs(settleColumn(lp, j, x[j]).value - x[j]) > tolerance) return false;
-    }
-    HgInfo info;
-    countMipPrimalInfeasibilities(lp, x, tolerance, info);
-    return info.num_primal_infeasibilities == 0;
+    HgSparseMatrix copy;
+    const HgSparseMatrix& matrix = colwiseMatrix(lp, copy);
+    std::vector<zb::math::column_kind> kinds(static_cast<std::size_t>(lp.num_col_));
+    for (std::size_t j = 0; j < kinds.size(); ++j) kinds[j] = columnKind(lp, j);
+    const zb::math::column_model model{matrix.start_, matrix.index_, matrix.value_, lp.col_lower_,
+                                       lp.col_upper_, lp.row_lower_, lp.row_upper_};
+    return zb::math::point_holds(model, x, tolerance, kinds);
 }
 
 HgStatus calculateColDualsQuad(const HgLp& lp, HgSolution& solution) {

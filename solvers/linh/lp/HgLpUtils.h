@@ -96,10 +96,15 @@ void calculateRowSums(const HgLp& lp, const std::vector<double>& col_value, std:
 // of the primal infeasibilities in `info` and the primal solution status.
 void countMipPrimalInfeasibilities(const HgLp& lp, const std::vector<double>& col_value, double tolerance,
                                    HgInfo& info);
-// Whether `x` is a point of `lp` as the MIP search judges an incumbent:
-// one finite value per column, each integer column within `tolerance` of the
-// integer zb::math::settle takes it at, and no primal infeasibility that
-// countMipPrimalInfeasibilities counts (bounds, and rows by the row rule).
+// The matrix of `lp` by columns: itself where it is so, else `copy` made so.
+const HgSparseMatrix& colwiseMatrix(const HgLp& lp, HgSparseMatrix& copy);
+// How an answer holds column j of `lp` (zb::math::column_kind): by its type
+// where the model has one per column, continuous otherwise (an implicit
+// integer column too: nothing holds it to integers but the rows).
+zb::math::column_kind columnKind(const HgLp& lp, std::size_t j);
+// Whether `x` is a point of `lp` by zb::math::point_holds: one finite value
+// per column, each integer column within `tolerance` of its nearest integer,
+// every bound (a semi- column's also at 0) and every row by the row rule.
 bool pointHoldsByRowRule(const HgLp& lp, const std::vector<double>& x, double tolerance);
 HgStatus calculateColDualsQuad(const HgLp& lp, HgSolution& solution);
 void assessColPrimalSolution(const HgOptions& options, double value, double lower, double upper, HgVarType type,

@@ -9,6 +9,7 @@
 
 #include "core/events/timer.h"
 #include "solvers/linh/lp/HgLp.h"
+#include "solvers/linh/lp/HgLpUtils.h"
 #include "solvers/linh/mip/symmetry/HgSymmetry.h"
 #include "solvers/linh/util/HgHashHelpers.h"
 
@@ -114,15 +115,10 @@ void HgSymmetryDetection::loadModelAsGraph(const HgLp& lp, double tolerance) {
     certificate.reserve(numVertices);
 
     HgSparseMatrix colwise;
-    const HgSparseMatrix* matrix = &lp.a_matrix_;
-    if (!matrix->isColwise()) {
-        colwise = lp.a_matrix_;
-        colwise.ensureColwise();
-        matrix = &colwise;
-    }
-    const std::vector<int>& start = matrix->start_;
-    const std::vector<int>& index = matrix->index_;
-    const std::vector<double>& value = matrix->value_;
+    const HgSparseMatrix& matrix = colwiseMatrix(lp, colwise);
+    const std::vector<int>& start = matrix.start_;
+    const std::vector<int>& index = matrix.index_;
+    const std::vector<double>& value = matrix.value_;
     const int numNonzeros = numColumns > 0 ? start[static_cast<std::size_t>(numColumns)] : 0;
 
     HgMatrixColoring coloring(tolerance);
