@@ -101,7 +101,7 @@ void countMipPrimalInfeasibilities(const HgLp& lp, const std::vector<double>& co
         info.max_primal_infeasibility = std::max(info.max_primal_infeasibility, violation);
         info.sum_primal_infeasibilities += violation;
     };
-    const bool typed = !lp.integrality_.empty();
+    const bool typed = lp.integrality_.size() == static_cast<std::size_t>(lp.num_col_);
     for (std::size_t j = 0; j < static_cast<std::size_t>(lp.num_col_) && j < col_value.size(); ++j) {
         const double value = col_value[j];
         const HgVarType type = typed ? lp.integrality_[j] : HgVarType::kContinuous;
