@@ -24,4 +24,17 @@ int objective_scale_exponent(const double* costs, std::size_t count, double dual
     return std::max(0, std::min(wanted, room));
 }
 
+std::vector<bool> seen_cost_columns(const std::vector<double>& costs, double dual_tolerance) {
+    const double factor = std::ldexp(1.0, objective_scale_exponent(costs, dual_tolerance));
+    const double seen = c_smallest_cost_over_tolerance * dual_tolerance;
+    std::vector<bool> columns(costs.size(), false);
+    bool hidden = false;
+    for (std::size_t j = 0; j < costs.size(); ++j) {
+        const double scaled = std::fabs(costs[j]) * factor;
+        columns[j] = scaled >= seen;
+        hidden = hidden || (scaled > 0.0 && scaled < seen);
+    }
+    return hidden ? columns : std::vector<bool>{};
+}
+
 }  // namespace zb::math

@@ -37,4 +37,13 @@ inline int objective_scale_exponent(const std::vector<double>& costs, double dua
     return objective_scale_exponent(costs.data(), costs.size(), dual_tolerance, infinite_cost);
 }
 
+// The columns whose costs a solver that scales them by the rule above still
+// sees beside the others: true for each whose scaled magnitude keeps its
+// sign (at least c_smallest_cost_over_tolerance times the dual tolerance).
+// Empty when no non-zero cost lies below that: the solver sees them all.
+//
+//   seen_cost_columns({2.5e12, 1e-6, 0, 0.003}, 1e-7) -> {true, false, false, false}
+//   seen_cost_columns({1, 1e-7}, 1e-7)                 -> {}  (1e-7 is raised to 1e-4)
+std::vector<bool> seen_cost_columns(const std::vector<double>& costs, double dual_tolerance);
+
 }  // namespace zb::math

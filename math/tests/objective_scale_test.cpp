@@ -53,4 +53,22 @@ TEST(objective_scale_exponent, tiny_costs_rise_and_huge_costs_come_down) {
     EXPECT_EQ(zb::math::objective_scale_exponent({3e6, 1}, 1e-10), -2);
 }
 
+TEST(seen_cost_columns, costs_below_the_scaled_tolerance_are_hidden) {
+    const struct {
+        const char* name;
+        std::vector<double> cost;
+        std::vector<bool> seen;  // empty: every cost is seen
+    } cases[] = {
+        {"no costs", {}, {}},
+        {"costs of ordinary size", {-3, 2e-4, 0, 5}, {}},
+        // Raised by 2^10, 1e-7 keeps its sign.
+        {"a tiny cost raised", {-1e-7, 1}, {}},
+        // 2.5e12 comes down by 2^22: 0.003 becomes 7e-10, 1e-6 2.4e-13.
+        {"small costs beside a huge one", {0, 2.5e12, 1e-6, -2.5e-7, 0.003}, {false, true, false, false, false}},
+        // 1e6 leaves no room to raise them: 2e-4 is seen, 9.9e-5 is not.
+        {"at the edge of what is seen", {1e6, 2e-4, 9.9e-5}, {true, true, false}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(zb::math::seen_cost_columns(c.cost, 1e-7), c.seen) << c.name;
+}
+
 }  // namespace

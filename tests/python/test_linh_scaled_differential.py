@@ -46,8 +46,6 @@ REASONS = {
     "unbounded infeasible": "INFEASIBLE for an unbounded model: presolve's infeasible-or-unbounded taken as infeasible",
     "unbounded optimum": "OPTIMUM for an unbounded MIP with presolve off: a heuristic's point, no root LP",
     "kova big-M infeasible": "KOVA answers INFEASIBLE on a feasible LP with on/off rows of M = 1e6..1e9",
-    "widened rows": "OPTIMUM 2.2e-5 short of the optimum on terms of 1e9: the MIP's LP rows, widened by their "
-                    "round-off over the domain's bounds, let the continuous column miss its row by that much",
 }
 
 MIP_ROADS = set(ROADS)
@@ -56,9 +54,7 @@ LP_ROAD_NAMES = set(LP_ROADS)
 # The cases answered wrongly now: (family, seed, roads, reason). Each is an
 # expected failure that must fail (strict), so that a fix shows up as a pass
 # and its line here is then removed.
-WRONG_NOW: list[tuple] = [
-    ("big_terms", 7, ["serial", "own reader", "restarts off", "symmetry off", "pmip 2", "pmip 4"], "widened rows"),
-]
+WRONG_NOW: list[tuple] = []
 
 
 @functools.cache

@@ -59,15 +59,6 @@ bool floating_only(const zb::lp::lp_storage& storage) {
 
 const char* sense_text(bool maximise) { return maximise ? "max" : "min"; }
 
-// The relative gap of a point of objective `objective` to the bound
-// `bound`, as the MIP measures it: 0 when both are 0, infinite when only
-// the objective is.
-double relative_gap(double objective, double bound) {
-    const double distance = std::fabs(objective - bound);
-    if (objective == 0.0) return distance == 0.0 ? 0.0 : std::numeric_limits<double>::infinity();
-    return distance / std::fabs(objective);
-}
-
 // The gap of the point PLPS's postsolve gives, against the bound the
 // reduced model's solve proved (a bound on the model as read): the gap
 // printed is never smaller than that point's, and a point farther from the
@@ -132,6 +123,12 @@ zb::logs::i_log_manager* log_manager() {
 }
 
 }  // namespace
+
+double relative_gap(double objective, double bound) {
+    const double distance = std::fabs(objective - bound);
+    if (objective == 0.0) return distance == 0.0 ? 0.0 : std::numeric_limits<double>::infinity();
+    return distance / std::fabs(objective);
+}
 
 // ---- facade
 
@@ -765,8 +762,10 @@ void linh_algorithm_impl::run_pipeline() {
     // The one verdict on the answer (the solver's, PLPS's postsolved point or
     // the parallel MIP's): a claimed point that fails the check is an error,
     // an unclaimed one is dropped.
-    if (!taken_over)
+    if (!taken_over) {
+        polish_mip_answer(static_cast<double>(run_watch.duration()) / 1000000.0);
         m_result_status = settle_certified(presolved, static_cast<double>(run_watch.duration()) / 1000000.0);
+    }
     const zb::lp::lp_solution& solution = m_lp_model->get_solution();
     const zb::lp::lp_solution_info& info = m_lp_model->get_solution_info();
     ZB_LOG_TO(linh, notice,

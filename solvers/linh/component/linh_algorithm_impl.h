@@ -82,6 +82,11 @@ struct repair_way;
 // an answer.
 enum class repair_cause { certificate, point, open_status, no_answer };
 
+// The relative gap of a point of objective `objective` to the bound
+// `bound`, as the MIP measures it: 0 when both are 0, infinite when only
+// the objective is.
+double relative_gap(double objective, double bound);
+
 class linh_algorithm_impl : public zb::algorithm_general {
 public:
     linh_algorithm_impl();
@@ -211,6 +216,12 @@ private:
     // (the crossover of its point where it left one, else the simplex from
     // the start).
     zb::result_status settle_certified(bool presolved, double elapsed);
+    // A MIP's OPTIMUM or FEASIBLE point (the search's, PLPS's postsolved
+    // point or the parallel MIP's) polished on the model as read
+    // (linhg::polish_mip_point) within what is left of "linh.time_limit"
+    // after `elapsed` seconds; the polished point replaces the answer where
+    // it holds and is better, the dual bound and gap following it.
+    void polish_mip_answer(double elapsed);
     // The verdict on an answer of a road that did not solve the model as
     // read (`road`: PLPS's reduced model, the parallel MIP): an LP claim (an
     // LP's or a relaxation's) gets its certificate from a solve of the model

@@ -8,6 +8,7 @@
 #include "core/services/log.h"
 #include "solvers/linh/facade/linh_solver.h"
 #include "solvers/linh/util/HgTaskExecutor.h"
+#include "solvers/linh/wrapper/executor_scope.h"
 #include "solvers/linh/wrapper/hg_zb_converter.h"
 #include "solvers/linh/wrapper/linh_wrapper.h"
 
@@ -20,36 +21,6 @@ using zb::result_status;
 
 constexpr double c_inf = std::numeric_limits<double>::infinity();
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
-
-// The solves here run on the caller's thread with its LINH executor: the
-// one it has (a solver must ask for that one's size), else one of a single
-// worker, made for them and removed afterwards.
-class executor_scope {
-public:
-    executor_scope() {
-        if (linh::HgTaskExecutor::globalExecutorHandle().executor != nullptr) return;
-        linh::HgTaskExecutor::createGlobal(1);
-        made = true;
-    }
-    ~executor_scope() {
-        if (!made) return;
-        linh::HgTaskExecutor::stopWorkerThreads(true);
-        linh::HgTaskExecutor::globalExecutorHandle().dispose();
-    }
-    executor_scope(const executor_scope&) = delete;
-    executor_scope& operator=(const executor_scope&) = delete;
-
-private:
-    bool made = false;
-};
-
-// The settling's solver: silent, on the thread's executor, with the given
-// time.
-void quiet(linh::linh_solver& solver, double time_limit) {
-    solver.setOptionValue("output_flag", false);
-    solver.setOptionValue("threads", linh::HgTaskExecutor::globalExecutorHandle().executor->workerCount());
-    if (time_limit < c_inf) solver.setOptionValue("time_limit", std::max(time_limit, 0.0));
-}
 
 open_verdict open(const char* reason) {
     open_verdict v;
@@ -79,7 +50,7 @@ open_verdict settle_open_verdict(const zb::lp::lp_model& model, const zb::lp::lp
     // The one settling of the facade, on a solver of the model; without time
     // for a search its relaxation is still solved.
     linh::linh_solver solver(solver_entries());
-    quiet(solver, time_limit > 0.0 ? time_limit : c_inf);
+    quiet_solver(solver, time_limit > 0.0 ? time_limit : c_inf);
     std::vector<double> x;
     if (point != nullptr) {
         x.assign(at(lp.num_col_), 0.0);
