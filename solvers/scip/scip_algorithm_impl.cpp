@@ -258,6 +258,7 @@ zb::result_status scip_algorithm_impl::solve_and_collect() {
         m_tolerance_changed = false;
         status = settle_answer(status);
         status = check_big_m_optimum(status);
+        status = check_small_costs(status);
         if (m_lp_model->is_solution_valid()) solution = m_lp_model->get_solution();
         status = unbounded_by_a_column_in_no_row(status);
     } else {

@@ -154,6 +154,14 @@ private:
     // more than the optimality tolerance, the model holds it and the status
     // is that solve's; else the first answer and its figures stand.
     zb::result_status check_big_m_optimum(zb::result_status status);
+    // The library's OPTIMUM or FEASIBLE point of a MIP whose objective holds
+    // costs too small beside its largest for the library's dual tolerance
+    // once scaled (zb::math::seen_cost_columns): the columns of the others
+    // held at the point's values, the rest solved again with their own
+    // costs. Where that point passes the verdict and is better, the model
+    // holds it, the bound moving to it where it passes the bound; else the
+    // first answer and its figures stand.
+    zb::result_status check_small_costs(zb::result_status status);
     // The library's UNBOUNDED for a model with a quadratic objective, held
     // against the model as read (scip_recession.h): UNBOUNDED where a
     // direction of its recession cone confirms it (`point` false: the
