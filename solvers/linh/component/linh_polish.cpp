@@ -3,6 +3,7 @@
 // parallel MIP), before the verdict on it.
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -47,8 +48,13 @@ void linh_algorithm_impl::polish_mip_answer(double elapsed) {
     std::vector<double> x(static_cast<std::size_t>(solution.get_x_size()));
     for (std::size_t j = 0; j < x.size(); ++j) x[j] = solution.get_x(j);
     const double before = objective_at(*m_lp_model, x);
+    const auto start = std::chrono::steady_clock::now();
     const mip_polish polished = polish_mip_point(*m_lp_model, x, linh_param::claim_of_answers(), limits);
-    if (!polished.improved) return;
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    if (!polished.improved) {
+        ZB_LOG_TO(linh, info, "The MIP's point polished on the model as read: no better point (%.3f s)", spent.count());
+        return;
+    }
 
     zb::lp::lp_solution answer;
     answer.set(solution);
@@ -63,8 +69,9 @@ void linh_algorithm_impl::polish_mip_answer(double elapsed) {
         m_lp_model->get_maximization() ? polished.objective > info.dual_bound : polished.objective < info.dual_bound;
     if (beyond) info.dual_bound = polished.objective;
     if (std::isfinite(info.dual_bound)) info.solve_gap = relative_gap(polished.objective, info.dual_bound);
-    ZB_LOG_TO(linh, notice, "The MIP's point polished on the model as read (%s): objective %.17g, was %.17g%s",
-              step_text(polished.step), polished.objective, before, beyond ? "; the bound moves to it" : "");
+    ZB_LOG_TO(linh, notice, "The MIP's point polished on the model as read (%s, %.3f s): objective %.17g, was %.17g%s",
+              step_text(polished.step), spent.count(), polished.objective, before,
+              beyond ? "; the bound moves to it" : "");
 }
 
 }  // namespace linhg
