@@ -87,6 +87,10 @@ TEST(scip_certificate, lp_answers_hold_by_their_proofs_on_both_roads) {
         {"infeasible over rows of one entry",
          "Minimize\n obj: x + y\nSubject To\n c1: x + 2 y >= 5\n c2: x <= 1\n c3: 3 y <= 3\n c4: x - y <= 4\nEnd\n",
          c_infeasible, 0.0},
+        // 0 >= 1: the data prove it, no multipliers needed.
+        {"infeasible by a row without entries",
+         "Minimize\n obj: x + y\nSubject To\n c1: x + y <= 8\n c2: 0 x >= 1\nBounds\n x <= 10\n y <= 10\nEnd\n",
+         c_infeasible, 0.0},
         {"infeasible equalities",
          "Minimize\n obj: x\nSubject To\n e1: x + y = 5\n e2: x - y = 1\nBounds\n 0 <= x <= 2\nEnd\n", c_infeasible,
          0.0},
