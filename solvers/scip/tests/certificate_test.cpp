@@ -131,6 +131,23 @@ TEST(scip_certificate, lp_answers_hold_by_their_proofs_on_both_roads) {
     }
 }
 
+// Bounds that cross are a proof of their own: read by either reader, the
+// model is not solved and its INFEASIBLE holds by its certificate.
+TEST(scip_certificate, crossed_bounds_are_infeasible_by_their_certificate_on_both_readers) {
+    SCIP_LIBRARY_OR_SKIP();
+    for (const char* own_reader : {"true", "false"}) {
+        SCOPED_TRACE(std::string("system reader ") + own_reader);
+        scip_env env;
+        certified_run run(env, {{"scip.use_zb_reader", own_reader}});
+        ASSERT_TRUE(run.ready);
+        run.impl.set_lp_file_name(env.file(
+            "model.lp", "Minimize\n obj: x + y\nSubject To\n c1: x + y <= 8\nBounds\n 3 <= x <= 2\n y <= 10\nEnd\n"));
+        EXPECT_EQ(run.impl.app_main(), c_infeasible);
+        ASSERT_TRUE(run.impl.get_lp_model());
+        EXPECT_TRUE(run.impl.get_lp_model()->get_solution_info().certified);
+    }
+}
+
 // Read by the library, a semi-continuous column x in {0} or [2, 5] comes
 // back with a constraint of another kind as a free row: the model read back
 // is no LP of the problem, and is neither certified nor solved again as one
