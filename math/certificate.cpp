@@ -581,7 +581,7 @@ certificate_check check_farkas_ray(const lp_view& lp, const double* y, double /*
     return c;
 }
 
-certificate_check check_exact_infeasibility(const lp_view& lp, double tolerance) {
+certificate_check check_exact_infeasibility(const lp_view& lp) {
     certificate_check c;
     if (lp.lower == nullptr || lp.upper == nullptr || lp.row_lower == nullptr || lp.row_upper == nullptr) return c;
     for (std::size_t j = 0; j < lp.cols; ++j) {
@@ -598,16 +598,17 @@ certificate_check check_exact_infeasibility(const lp_view& lp, double tolerance)
             if (row < lp.rows && value != 0.0) has_entry[row] = 1;
         });
     for (std::size_t i = 0; i < lp.rows; ++i) {
-        if (has_entry[i]) continue;
         const double low = lp.row_lower[i];
         const double up = lp.row_upper[i];
-        const bool above = low > tolerance * std::max(1.0, std::fabs(low));
-        const bool below = up < -tolerance * std::max(1.0, std::fabs(up));
-        if (!above && !below) continue;
+        // No activity lies between borders that cross, whatever the
+        // entries; a row without entries has the activity 0 alone.
+        const bool crossed = low > up;
+        const bool leaves_out_zero = !has_entry[i] && (low > 0.0 || up < 0.0);
+        if (!crossed && !leaves_out_zero) continue;
         c.holds = true;
         c.fault = certificate_fault::no_separation;
         c.index = i;
-        c.value = above ? low : up;
+        c.value = crossed || low > 0.0 ? low : up;
         return c;
     }
     return c;

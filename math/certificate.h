@@ -214,12 +214,13 @@ certificate_check check_ray(const lp_view& lp, const double* d);
 certificate_check check_farkas_ray(const lp_view& lp, const double* y, double zero_share = c_certificate_round_off);
 
 // INFEASIBLE by an exact argument, no multipliers needed: a column whose
-// lower bound lies above its upper one, or a row without a non-zero entry
-// whose sides leave out 0 by more than `tolerance` (times the side's size,
-// at least 1). `holds` names it by `index` and `value` (the bound or the
-// side), `fault` says which (leaves_cone: the column; no_separation: the
-// row); not `holds` when the model has neither.
-certificate_check check_exact_infeasibility(const lp_view& lp, double tolerance);
+// lower bound lies above its upper one, a row whose left side lies above
+// its right one, or a row without a non-zero entry whose sides leave out 0
+// (by any amount: the data as read decide, no tolerance). `holds` names it
+// by `index` and `value` (the bound or the side), `fault` says which
+// (leaves_cone: the column; no_separation: the row); not `holds` when the
+// model has none of them.
+certificate_check check_exact_infeasibility(const lp_view& lp);
 
 // UNBOUNDED without a solver's ray: the first column with no non-zero entry
 // whose cost improves the objective toward an infinite bound (-1: none).

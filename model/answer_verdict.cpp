@@ -68,14 +68,6 @@ std::string certificate_line(const lp_model& model, zb::result_status claimed, c
            std::to_string(static_cast<int>(claimed)) + ") becomes UNKNOWN (0).";
 }
 
-// A row whose left border lies above its right one: no point meets both.
-bool has_crossed_row(const zb::math::lp_view& lp) {
-    if (lp.row_lower == nullptr || lp.row_upper == nullptr) return false;
-    for (std::size_t i = 0; i < lp.rows; ++i)
-        if (lp.row_lower[i] > lp.row_upper[i]) return true;
-    return false;
-}
-
 // The reason the certificate of `status` fails, empty when it holds; the
 // check that failed in `failed` (left as it is where no check ran).
 std::string certificate_fault_of(const lp_model& model, zb::result_status status, const lp_model::vec_type& x,
@@ -147,8 +139,7 @@ std::string certificate_fault_of(const lp_model& model, zb::result_status status
     if (status == zb::result_status::infeasible) {
         // Crossed bounds, a row whose borders cross, or a row without
         // entries whose sides leave out 0, prove it without multipliers.
-        if (zb::math::check_exact_infeasibility(data.view(), claim.lp_tolerance).holds || has_crossed_row(data.view()))
-            return std::string();
+        if (zb::math::check_exact_infeasibility(data.view()).holds) return std::string();
         if (certificate.farkas.size() != rows || rows == 0) return "no Farkas ray was given";
         const zb::math::certificate_check c = zb::math::check_farkas_ray(data.view(), certificate.farkas.data());
         if (c.holds) return std::string();

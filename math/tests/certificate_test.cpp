@@ -573,9 +573,21 @@ TEST(certificate, an_infeasible_claim_holds_by_an_exact_argument_without_multipl
          certificate_fault::no_separation, 0},
         {"empty row below 0", make_lp({{0}}, {1}, {0}, {4}, {-kNoLimit}, {-2}), true, certificate_fault::no_separation,
          0},
-        // 0 >= 1e-9 lies within the tolerance: no argument.
-        {"empty row within the tolerance", make_lp({{0}}, {1}, {0}, {4}, {1e-9}, {kNoLimit}), false,
-         certificate_fault::none, 0},
+        // 0 >= 1e-9 and 0 <= -1e-300: the data as read leave out 0, by
+        // however little.
+        {"empty row a hair above 0", make_lp({{0}}, {1}, {0}, {4}, {1e-9}, {kNoLimit}), true,
+         certificate_fault::no_separation, 0},
+        {"empty row a hair below 0", make_lp({{0}}, {1}, {0}, {4}, {-kNoLimit}, {-1e-300}), true,
+         certificate_fault::no_separation, 0},
+        {"empty row with sides at 0", make_lp({{0}}, {1}, {0}, {4}, {0}, {0}), false, certificate_fault::none, 0},
+        // 5 <= x + y <= 4 after a row that holds: each side alone is in
+        // reach of x, y in [0, 10], no multipliers prove it.
+        {"crossed row with entries", make_lp({{1, 0}, {1, 1}}, {1, 1}, {0, 0}, {10, 10}, {-kNoLimit, 5}, {8, 4}), true,
+         certificate_fault::no_separation, 1},
+        {"row sides a hair apart the wrong way", make_lp({{1, 1}}, {1, 1}, {0, 0}, {10, 10}, {4.0 + 8.9e-16}, {4.0}),
+         true, certificate_fault::no_separation, 0},
+        {"row sides that meet", make_lp({{1, 1}}, {1, 1}, {0, 0}, {10, 10}, {4}, {4}), false, certificate_fault::none,
+         0},
         {"crossed bounds", make_lp({{1, 1}}, {1, 1}, {0, 3}, {1, 2}, {-kNoLimit}, {5}), true,
          certificate_fault::leaves_cone, 1},
         {"a feasible model", make_lp({{0}, {1}}, {1}, {0}, {4}, {-1, -kNoLimit}, {kNoLimit, 4}), false,
@@ -583,7 +595,7 @@ TEST(certificate, an_infeasible_claim_holds_by_an_exact_argument_without_multipl
     };
     for (const exact_case& c : cases) {
         SCOPED_TRACE(c.name);
-        const zb::math::certificate_check check = zb::math::check_exact_infeasibility(c.lp.view(), 1e-6);
+        const zb::math::certificate_check check = zb::math::check_exact_infeasibility(c.lp.view());
         EXPECT_EQ(check.holds, c.holds);
         EXPECT_EQ(check.fault, c.fault);
         if (c.holds) {

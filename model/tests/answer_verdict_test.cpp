@@ -500,7 +500,8 @@ TEST(answer_verdict, an_optimum_below_its_dual_bound_fails_its_certificate) {
 
 // An INFEASIBLE without multipliers stands where the data prove it exactly
 // (bounds that cross, a row whose borders cross, even with entries that
-// could meet either border alone) and nowhere else.
+// could meet either border alone, a row without entries that leaves out 0)
+// and nowhere else.
 TEST(answer_verdict, an_infeasible_claim_without_multipliers_needs_crossed_data) {
     struct crossed_case {
         const char* name;
@@ -514,6 +515,20 @@ TEST(answer_verdict, an_infeasible_claim_without_multipliers_needs_crossed_data)
         {"borders a hair apart the wrong way", [](lp_storage& s) { s.set_row_borders(0, 4.0 + 1e-12, 4.0); },
          result_status::infeasible},
         {"borders that meet", [](lp_storage& s) { s.set_row_borders(0, 4.0, 4.0); }, result_status::unknown},
+        // 0 >= 1e-3 on a row without entries, well inside the claim's
+        // tolerance of 0.1: the data as read leave out 0, no tolerance.
+        {"a row without entries a hair above 0",
+         [](lp_storage& s) {
+             s.add_row_info(ineq_type::greater_equal, "e");
+             s.set_row_borders(1, 1e-3, inf);
+         },
+         result_status::infeasible},
+        {"a row without entries that keeps 0",
+         [](lp_storage& s) {
+             s.add_row_info(ineq_type::less_equal, "e");
+             s.set_row_borders(1, -1.0, 1.0);
+         },
+         result_status::unknown},
         {"nothing crosses", [](lp_storage&) {}, result_status::unknown},
     };
     const zb::lp::answer_certificate no_multipliers;

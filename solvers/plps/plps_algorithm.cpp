@@ -152,15 +152,15 @@ zb::result_status plps_algorithm_impl::certified_answer(zb::result_status status
     zb::lp::answer_certificate proof;
     zb::result_status claimed = status;
     if (status != zb::result_status::unbounded) {
-        // Crossed bounds or a row without entries whose sides leave out 0
-        // prove it alone; else a row whose activity cannot reach its sides.
+        // Crossed bounds, a row whose sides cross, or a row without entries
+        // whose sides leave out 0 prove it alone; else a row whose activity
+        // cannot reach its sides.
         const std::int64_t row = row_out_of_reach(lp);
         if (row >= 0) {
             proof.farkas.assign(lp.rows, 0.0);
             proof.farkas[static_cast<std::size_t>(row)] = 1.0;
         }
-        if (zb::math::check_exact_infeasibility(lp, claim.lp_tolerance).holds || row >= 0)
-            claimed = zb::result_status::infeasible;
+        if (zb::math::check_exact_infeasibility(lp).holds || row >= 0) claimed = zb::result_status::infeasible;
     }
     if (status != zb::result_status::infeasible && claimed != zb::result_status::infeasible) {
         // A column in no row whose cost improves toward an infinite bound,

@@ -207,6 +207,7 @@ void pm_scheduler::settle_open_verdict(run_answer& answer, const root_facts& roo
     if (root_unbounded) {
         answer.status = linhg::settle_unbounded_mip(scratch, left, linhg::linh_param::claim_of_answers());
         answer.open = answer.status == result_status::unknown;
+        answer.certified = scratch.get_solution_info().certified;
         return;
     }
     const linhg::open_verdict verdict =
@@ -214,6 +215,7 @@ void pm_scheduler::settle_open_verdict(run_answer& answer, const root_facts& roo
     if (verdict.status == result_status::unbounded) {
         answer.status = linhg::certify_unbounded(scratch, verdict, linhg::linh_param::claim_of_answers());
         answer.open = answer.status == result_status::unknown;
+        answer.certified = scratch.get_solution_info().certified;
         return;
     }
     if (verdict.status != result_status::unknown) {
@@ -323,6 +325,9 @@ void pm_scheduler::write_back(run_answer& answer, std::uint64_t run_us) {
         input_model->set_solution(best_solution, true);
     zb::lp::lp_solution_info& info = input_model->solution_info();
     info.result_status = answer.status;
+    // The verdict on an UNBOUNDED ran here on the input model: it is handed
+    // on, not settled again.
+    if (answer.status == result_status::unbounded) info.certified = answer.certified;
     info.solving_time = static_cast<double>(run_us) / 1e6;
     info.solve_gap = answer.gap;
     info.dual_bound = answer.bound;

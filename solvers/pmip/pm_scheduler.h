@@ -251,6 +251,9 @@ private:
         // The first candidate of the answer that failed the check (none: empty).
         zb::lp::lp_solution rejected;
         bool open = false;           // infeasible or unbounded, neither proven
+        // UNBOUNDED held by its point and ray on the input model: the
+        // caller takes the claim as settled.
+        bool certified = false;
         zb::lp::end_cause cause = zb::lp::end_cause::none;
         double gap = 0.0;
         double bound = 0.0;

@@ -194,7 +194,11 @@ int scip_algorithm_impl::app_main() {
                       "Model <%s> is infeasible by its input data (contradictory bounds or borders): solving is not "
                       "started.",
                       m_lp_storage->get_model_name());
-            m_result_status = zb::result_status::infeasible;
+            // The claim goes through the verdict, which holds an LP's to the
+            // exact argument of its crossed bounds or borders.
+            const zb::lp::answer_certificate no_multipliers;
+            m_result_status =
+                zb::lp::settle_answer(*m_lp_model, zb::result_status::infeasible, claim(), &no_multipliers);
             return static_cast<int>(m_result_status);
         }
         if (!wrapper->load_model(*m_lp_model)) {

@@ -393,8 +393,7 @@ zb::lp::answer_certificate scip_algorithm_impl::library_proof(zb::result_status&
     // the rows of one entry it keeps as bounds: the elastic LP gives them
     // where the library's, completed, prove nothing.
     if (status == zb::result_status::infeasible &&
-        !zb::math::check_exact_infeasibility(zb::lp::certificate_data(*m_lp_model).view(), claim().lp_tolerance)
-             .holds) {
+        !zb::math::check_exact_infeasibility(zb::lp::certificate_data(*m_lp_model).view()).holds) {
         std::vector<double> farkas = completed_farkas(*m_lp_model, proof.farkas, claim().dual_tolerance);
         proof.farkas = farkas.empty() ? elastic_farkas() : std::move(farkas);
     }

@@ -147,6 +147,8 @@ def test_a_feasible_mip_with_an_unbounded_objective_is_unbounded_on_every_path(m
     assert manager.init({**quiet_keys, "linh.algorithm_enable": "true", "linh.time_limit": "60", **keys})
     manager.set_lp_file("model.lp")
     assert manager.run() == 22
+    # The claim is settled once, by the road that made it.
+    assert stopped_log(manager, workdir).count("is unbounded (a feasible point and an unbounded ray)") == 1
 
 
 @pytest.mark.parametrize("keys", [PATHS[0], PATHS[2]])

@@ -11,9 +11,9 @@ bool farkas_ray_confirms_infeasibility(const zb::lp::lp_model& model, const std:
     return zb::math::check_farkas_ray(data.view(), y.data()).holds;
 }
 
-bool exactly_infeasible(const zb::lp::lp_model& model, double tolerance) {
+bool exactly_infeasible(const zb::lp::lp_model& model, double /*tolerance*/) {
     const zb::lp::certificate_data data(model);
-    return zb::math::check_exact_infeasibility(data.view(), tolerance).holds;
+    return zb::math::check_exact_infeasibility(data.view()).holds;
 }
 
 std::vector<double> unscaled_row_multipliers(const std::vector<double>& y,

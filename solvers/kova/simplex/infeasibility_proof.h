@@ -15,8 +15,8 @@ namespace zb::kova {
 // meets the rows and bounds of `model`.
 bool farkas_ray_confirms_infeasibility(const zb::lp::lp_model& model, const std::vector<double>& y);
 // Whether the model as read is infeasible by an exact argument, without
-// multipliers: crossed bounds, or a row without entries whose sides leave
-// out 0 by more than `tolerance`.
+// multipliers: crossed bounds, a row whose sides cross, or a row without
+// entries whose sides leave out 0. `tolerance` is read no more.
 bool exactly_infeasible(const zb::lp::lp_model& model, double tolerance);
 
 // The multipliers of the model's own rows for those of a working model

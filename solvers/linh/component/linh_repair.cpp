@@ -412,6 +412,10 @@ zb::result_status linh_algorithm_impl::settle_certified(bool presolved, double e
     // relaxation on the model as read.
     const zb::lp::answer_claim claim = linh_param::claim_of_answers();
     if (m_result_status == zb::result_status::unbounded && read_as_mip(*m_lp_model, claim)) {
+        // The parallel MIP settles its UNBOUNDED on the model it was given;
+        // where that is the model as read, its verdict stands.
+        if (pmip_in_use && work_model == m_lp_model && m_lp_model->get_solution_info().certified)
+            return m_result_status;
         const double limit = linh_param::get_double(linh_param::time_limit);
         return settle_unbounded_mip(*m_lp_model,
                                     limit > 0.0 ? limit - elapsed : std::numeric_limits<double>::infinity(), claim);

@@ -112,7 +112,7 @@ HgOpenProof settleOpenStatus(const HgLp& lp, const HgOpenReading& reading, const
 // presolve, so that an unbounded relaxation leaves its ray in the model's own
 // columns; silent, on the thread's task executor, within `time_limit`
 // seconds (infinite: none). A run of a solver of its own, it lives with the
-// run (linh_solver_run.cpp), which hands it to the settling.
+// run's side of the settling (linh_solver_open_settling.cpp).
 HgRelaxation solveRelaxation(HgLp lp, double time_limit);
 
 // Whether every cost of `lp` is zero: each point is then optimal.

@@ -192,6 +192,9 @@ TEST(plps_component, a_presolve_answer_without_a_model_holds_by_its_certificate)
     crossed.cols[0] = {5, 1, 1};
     lp_case empty_row = feasible_lp();
     empty_row.rows.push_back({1, lp_inf, {0, 0, 0}});  // 0 >= 1
+    // 5 <= x0 + x1 <= 4: each side alone is in the reach of x0, x1 in [0, 10].
+    lp_case crossed_row = feasible_lp();
+    crossed_row.rows[0] = {5, 4, {1, 1, 0}};
     lp_case out_of_reach = feasible_lp();
     out_of_reach.rows[0] = {30, lp_inf, {1, 1, 0}};  // x0 + x1 reaches 20 at most
     // min -x3, x3 in no row with no upper bound; x = 0 keeps every row.
@@ -210,6 +213,7 @@ TEST(plps_component, a_presolve_answer_without_a_model_holds_by_its_certificate)
     const certified_case cases[] = {
         {"crossed bounds", crossed, zb::result_status::infeasible, true, "holds by its certificate"},
         {"a row without entries", empty_row, zb::result_status::infeasible, true, "holds by its certificate"},
+        {"a crossed row", crossed_row, zb::result_status::infeasible, true, "holds by its certificate"},
         {"a row out of its reach", out_of_reach, zb::result_status::infeasible, true, "holds by its certificate"},
         {"an improving column in no row", unbounded, zb::result_status::unbounded, true, "holds by its certificate"},
         {"no feasible point for the ray", no_point, zb::result_status::unknown, false, "fails"},

@@ -521,6 +521,9 @@ TEST(pmip_result, infeasible_or_unbounded_is_settled_or_left_open) {
         EXPECT_EQ(f.sched->process_result(), c.expected);
         EXPECT_EQ(f.model->get_solution_info().cause, c.cause);
         EXPECT_FALSE(f.model->get_solution().is_valid()) << "no point goes with these answers";
+        // An UNBOUNDED goes out held by its certificate, for the caller to
+        // take as it is.
+        EXPECT_EQ(f.model->get_solution_info().certified, c.expected == result_status::unbounded);
         if (c.expected == result_status::unknown) {
             EXPECT_TRUE(f.env.logged_part(c.root_status == st_unbounded
                                               ? "UNBOUNDED claim of <"

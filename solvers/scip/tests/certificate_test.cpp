@@ -87,6 +87,10 @@ TEST(scip_certificate, lp_answers_hold_by_their_proofs_on_both_roads) {
         {"infeasible over rows of one entry",
          "Minimize\n obj: x + y\nSubject To\n c1: x + 2 y >= 5\n c2: x <= 1\n c3: 3 y <= 3\n c4: x - y <= 4\nEnd\n",
          c_infeasible, 0.0},
+        // 0 >= 1: the data prove it, no multipliers needed.
+        {"infeasible by a row without entries",
+         "Minimize\n obj: x + y\nSubject To\n c1: x + y <= 8\n c2: 0 x >= 1\nBounds\n x <= 10\n y <= 10\nEnd\n",
+         c_infeasible, 0.0},
         {"infeasible equalities",
          "Minimize\n obj: x\nSubject To\n e1: x + y = 5\n e2: x - y = 1\nBounds\n 0 <= x <= 2\nEnd\n", c_infeasible,
          0.0},
@@ -124,6 +128,23 @@ TEST(scip_certificate, lp_answers_hold_by_their_proofs_on_both_roads) {
                 EXPECT_NE(symmetry, 0);
             }
         }
+    }
+}
+
+// Bounds that cross are a proof of their own: read by either reader, the
+// model is not solved and its INFEASIBLE holds by its certificate.
+TEST(scip_certificate, crossed_bounds_are_infeasible_by_their_certificate_on_both_readers) {
+    SCIP_LIBRARY_OR_SKIP();
+    for (const char* own_reader : {"true", "false"}) {
+        SCOPED_TRACE(std::string("system reader ") + own_reader);
+        scip_env env;
+        certified_run run(env, {{"scip.use_zb_reader", own_reader}});
+        ASSERT_TRUE(run.ready);
+        run.impl.set_lp_file_name(env.file(
+            "model.lp", "Minimize\n obj: x + y\nSubject To\n c1: x + y <= 8\nBounds\n 3 <= x <= 2\n y <= 10\nEnd\n"));
+        EXPECT_EQ(run.impl.app_main(), c_infeasible);
+        ASSERT_TRUE(run.impl.get_lp_model());
+        EXPECT_TRUE(run.impl.get_lp_model()->get_solution_info().certified);
     }
 }
 

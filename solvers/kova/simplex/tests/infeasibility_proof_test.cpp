@@ -57,6 +57,36 @@ TEST(farkas_ray, confirms_only_a_gap_beyond_the_round_off_of_its_terms) {
     }
 }
 
+// The data as read prove some models infeasible without a ray: crossed
+// bounds, a row whose sides cross though its entries reach either side
+// alone, a row without entries whose sides leave out 0 by however little.
+TEST(farkas_ray, data_that_contradict_need_no_ray) {
+    const struct {
+        const char* name;
+        tiny_lp lp;
+        bool infeasible;
+    } cases[] = {
+        {"crossed bounds", {false, {{3, 2}, {0, 1}}, {{-inf, 4, {{0, 1}, {1, 1}}}}}, true},
+        {"a crossed row", {false, {{0, 10}, {0, 10}}, {{-inf, 8, {{0, 1}}}, {5, 4, {{0, 1}, {1, 1}}}}}, true},
+        {"a row's sides a hair apart the wrong way",
+         {false, {{0, 10}, {0, 10}}, {{4.0 + 8.9e-16, 4, {{0, 1}, {1, 1}}}}},
+         true},
+        {"an empty row a hair above 0", {false, {{0, 10}}, {{-inf, 8, {{0, 1}}}, {1e-12, inf, {}}}}, true},
+        {"sides that meet", {false, {{0, 10}, {0, 10}}, {{4, 4, {{0, 1}, {1, 1}}}}}, false},
+        {"an empty row that keeps 0", {false, {{0, 10}}, {{-inf, 8, {{0, 1}}}, {0, inf, {}}}}, false},
+        // Infeasible, but only multipliers prove it.
+        {"two rows apart",
+         {false, {{0, 10}, {0, 10}}, {{3, inf, {{0, 1}, {1, 1}}}, {-inf, 2, {{0, 1}, {1, 1}}}}},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        zb::lp::lp_model model;
+        model.init_from_storage(c.lp.storage(), true);
+        EXPECT_EQ(exactly_infeasible(model, 1e-9), c.infeasible);
+    }
+}
+
 TEST(farkas_ray, multipliers_of_scaled_rows_come_back_divided_by_their_factor) {
     zb::lp::lp_model::vec_type scale(2, 0.0);
     scale.set(0, 2.0);
