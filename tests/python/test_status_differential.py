@@ -35,9 +35,6 @@ WRONG_NOW = [
     # -1e13 - 0.01500525 at x4 = -5; every road answers -1e13.
     ("mip_status_mix", 9, FAMILY_ROADS["mip_status_mix"],
      "a cost of 1e-6..3e-3 beside one of 2.5e12 is taken as 0: the OPTIMUM is 0.015 short of the optimum"),
-    # min -1e-5 x0 ... - 2.5e9 x3: x0 = 3 gains 3e-5 that KOVA leaves.
-    ("lp_status_mix", 5, ["kova"],
-     "a cost of 1e-5 beside one of 2.5e9 is taken as 0: the OPTIMUM is 4e-5 short of the optimum"),
 ]
 
 
