@@ -243,6 +243,22 @@ TEST(simplex_component, large_bounds_and_borders_are_read_as_infinite) {
     }
 }
 
+// Solves `lp` through the component with "kova.use_scaling" `scaling` and
+// expects `outcome`; for an optimum (30) also its objective within
+// `allowed`, held by its first certificate or the second solve's.
+void expect_answer(const tiny_lp& lp, const char* scaling, int outcome, double objective, double allowed) {
+    kova_env env;
+    env.set({{"kova.use_scaling", scaling}});
+    component_run run;
+    ASSERT_TRUE(run.ready);
+    run.impl.set_lp_storage(lp.storage());
+    EXPECT_EQ(run.impl.app_main(), outcome);
+    if (outcome != 30) return;
+    ASSERT_TRUE(run.impl.get_lp_model());
+    EXPECT_NEAR(run.impl.get_lp_model()->get_objective_value(), objective, allowed);
+    EXPECT_FALSE(env.contains_part("becomes UNKNOWN"));
+}
+
 // Statuses a tolerance of the solver once decided, scaled and unscaled: a
 // column in no row whose cost of 3.6e-8 improves toward no bound
 // (UNBOUNDED, not the optimum -12 of the others), a reduced cost of 1e-9
@@ -330,17 +346,8 @@ TEST(simplex_component, no_tolerance_decides_the_status) {
     for (const char* scaling : {"true", "false"}) {
         for (const status_case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + ", kova.use_scaling " + scaling);
-            kova_env env;
-            env.set({{"kova.use_scaling", scaling}});
-            component_run run;
-            ASSERT_TRUE(run.ready);
-            run.impl.set_lp_storage(c.lp.storage());
-            EXPECT_EQ(run.impl.app_main(), c.outcome);
-            if (c.outcome != 30) continue;
-            ASSERT_TRUE(run.impl.get_lp_model());
-            EXPECT_NEAR(run.impl.get_lp_model()->get_objective_value(), c.objective,
-                        1e-9 * std::max(1.0, std::fabs(c.objective)) + c.point_round_off);
-            EXPECT_FALSE(env.contains_part("becomes UNKNOWN"));
+            expect_answer(c.lp, scaling, c.outcome, c.objective,
+                          1e-9 * std::max(1.0, std::fabs(c.objective)) + c.point_round_off);
         }
     }
 }
@@ -381,18 +388,9 @@ TEST(simplex_component, reduced_costs_beyond_the_round_off_of_the_objective_are_
     for (const char* scaling : {"true", "false"}) {
         for (const tiny_gain_case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + ", kova.use_scaling " + scaling);
-            kova_env env;
-            env.set({{"kova.use_scaling", scaling}});
-            component_run run;
-            ASSERT_TRUE(run.ready);
-            run.impl.set_lp_storage(c.lp.storage());
-            EXPECT_EQ(run.impl.app_main(), c.outcome);
-            if (c.outcome != 30) continue;
-            ASSERT_TRUE(run.impl.get_lp_model());
             // A few units of round-off of the objective's terms (3.1e13 and
             // 1.5e10), far below the gains of 16 and 4e-5.
-            EXPECT_NEAR(run.impl.get_lp_model()->get_objective_value(), c.objective,
-                        32.0 * 0x1p-53 * std::fabs(c.objective));
+            expect_answer(c.lp, scaling, c.outcome, c.objective, 32.0 * 0x1p-53 * std::fabs(c.objective));
         }
     }
 }
