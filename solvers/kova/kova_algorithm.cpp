@@ -558,9 +558,7 @@ zb::result_status kova_algorithm_impl::settle_certified(zb::result_status outcom
     ZB_LOG_TO(kova, warning, "The %s claim fails its certificate: solving again with scaling %s.",
               zb::get_lp_result_status_name(outcome), solver->use_scaling ? "off" : "on");
     solver->use_scaling = !solver->use_scaling;
-    solver->own_round_off_only = true;
     const zb::result_status again = solver->solve(spent);
-    solver->own_round_off_only = false;
     solver->use_scaling = !solver->use_scaling;
     m_lp_model = solver->input_model;
     if (!m_lp_model) return zb::result_status::unknown;

@@ -48,10 +48,8 @@ private:
     // the input claim, before anything is solved; the status it leaves.
     zb::result_status settle_input_infeasible(zb::lp::lp_model& input);
     // The verdict on the solver's answer with its certificate; a claim whose
-    // certificate fails is solved once more with the scaling the other way
-    // and the reduced costs judged by the round-off of their own terms
-    // (simplex_solver::own_round_off_only), and answers UNKNOWN when that
-    // claim fails too.
+    // certificate fails is solved once more with the scaling the other way,
+    // and answers UNKNOWN when that claim fails too.
     zb::result_status settle_certified(zb::result_status outcome);
     // The solver's proof of `outcome`; for an OPTIMUM the first that proves
     // the claim of: the row duals of the final basis refined on the model as

@@ -204,30 +204,29 @@ def test_kova_answers_the_exact_reference_on_wide_lps_once_wrong(road, seed, tmp
 # data in the duals. Seed 491 (maximised): x1, x3 -> -inf with x1 - 3 x3
 # held gain 2e-10 per unit; at the optimal basis the reduced cost of the
 # free column x1 is -6.7e-11 beside terms of 3.2e5 (a share of 2e-16, one
-# unit of round-off of c - A'y), so KOVA's duals and the certificate (the
-# sign of a reduced cost read to 1e-6 of its terms) take it for zero, and
-# the OPTIMUM holds.
+# unit of round-off of c - A'y in doubles): only duals in double length
+# tell it from zero.
 UNDER_THE_DUALS_ROUND_OFF = {"scaled": [491], "unscaled": [491]}
 
 
-# Seeds of SEEDS that KOVA answers off the exact optimum, by more than the
-# round-off of the sums: a column whose cost is far below the largest is
-# left at the bound its cost does not ask for. Seed 76 (maximised): x3 of
-# cost 1.6e-9 over [4, 1e10 + 4] beside a cost of 5.2e12 stays at 4, 16
-# short of 31205180000016; seed 33 (minimised, unscaled): x1 of cost 1.5e-7
-# beside one of -8.4e6 is left off -16/3, 1.5e-6 short.
+# Seeds of SEEDS where a column whose cost is far below the largest moves
+# the objective by more than the round-off of its sum over its range, but
+# by less than 1e-9 of the objective. Seed 76 (maximised): x3 of cost
+# 1.6e-9 over [4, 1e10 + 4] beside a cost of 5.2e12 must go to its upper
+# bound, 16 above 31205180000000; seed 33 (minimised, unscaled): x1 of cost
+# 1.5e-7 beside one of -8.4e6 must reach -16/3, 1.5e-6 below.
 TINY_COST_AT_THE_WRONG_BOUND = {"scaled": [76, 159, 232], "unscaled": [33, 76, 159, 232]}
 
 
-@pytest.mark.xfail(strict=True, reason="a column of a cost far below the largest left at the wrong bound")
 @pytest.mark.parametrize(("road", "seed"),
                          [(road, seed) for road, seeds in TINY_COST_AT_THE_WRONG_BOUND.items() for seed in seeds])
 def test_a_tiny_cost_column_at_the_bound_its_cost_asks_for(road, seed, tmp_path):
-    assert _wide_lp_fault(seed, road, str(tmp_path)) is None
+    fault = _wide_lp_fault(seed, road, str(tmp_path))
+    assert fault is None, fault
 
 
-@pytest.mark.xfail(strict=True, reason="an unbounded gain at the round-off of the model's data in the duals")
 @pytest.mark.parametrize(("road", "seed"),
                          [(road, seed) for road, seeds in UNDER_THE_DUALS_ROUND_OFF.items() for seed in seeds])
 def test_an_unbounded_gain_below_the_duals_round_off(road, seed, tmp_path):
-    assert _wide_lp_fault(seed, road, str(tmp_path)) is None
+    fault = _wide_lp_fault(seed, road, str(tmp_path))
+    assert fault is None, fault

@@ -30,11 +30,7 @@ FAMILY_ROADS = {
 
 # Wrong answers the exact judge finds today, (family, seed, roads, why):
 # each an OPTIMUM beyond the round-off of its sums.
-WRONG_NOW = [
-    # min -1e-5 x0 ... - 2.5e9 x3: x0 = 3 gains 3e-5 that KOVA leaves.
-    ("lp_status_mix", 5, ["kova"],
-     "a cost of 1e-5 beside one of 2.5e9 is taken as 0: the OPTIMUM is 4e-5 short of the optimum"),
-]
+WRONG_NOW: list[tuple] = []
 
 
 def _cases():

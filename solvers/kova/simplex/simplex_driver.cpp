@@ -39,9 +39,6 @@ constexpr int c_refinement_steps = 3;
 // Passes of the primal simplex at a lowered dual tolerance for reduced
 // costs that move the objective over the ranges they act on.
 constexpr int c_range_passes = 3;
-// The objective change, relative to the objective, a reduced cost within
-// the dual tolerance may leave over its range.
-constexpr double c_range_loss_tolerance = 1e-9;
 constexpr double c_unit_round_off = 0x1p-53;
 
 const char* const c_phase_separator =
@@ -495,48 +492,37 @@ double simplex_solver::range_loss_tolerance() {
     const u64 n = working_model->get_cols();
     const u64 m = working_model->get_rows();
     const vec_type& d = costs.get_reduced_costs();
-    const vec_type& y = costs.dual_values();
     const vec_type& c = working_model->get_objective_vector();
-    const auto& columns = working_model->get_constraint_matrix().get_columns();
-    // The objective's own scale: its value, and the round-off of its terms.
-    double objective = 0.0;
+    // The objective's own scale: the round-off bound of the sum of its terms
+    // (a change below it is no change of the objective in doubles).
     double terms = 0.0;
+    double count = 2.0;
     for (u64 j = 0; j < n; ++j) {
-        objective += c.get(j) * values.get_value(j);
-        terms += std::fabs(c.get(j) * values.get_value(j));
+        const double term = std::fabs(c.get(j) * values.get_value(j));
+        terms += term;
+        if (term != 0.0) count += 1.0;
     }
-    const double allowed =
-        std::max(c_range_loss_tolerance * std::max(1.0, std::fabs(objective)), 64.0 * c_unit_round_off * terms);
-    // A reduced cost below the round-off of the largest cost is noise of
-    // the duals, which carry that round-off (on a column of zero cost in
-    // rows of duals at round-off, too); judged by its own terms only, it is
-    // no noise where they are small. A column none of whose rows has a
-    // non-zero dual (in no row, or in rows whose logicals are basic) has
-    // its cost as its reduced cost, exactly: no noise of the duals reaches
-    // it, however small the cost beside the largest.
-    double largest_cost = 0.0;
-    for (u64 j = 0; j < n; ++j) largest_cost = std::max(largest_cost, std::fabs(c.get(j)));
-    const double noise = own_round_off_only ? 0.0 : 8.0 * c_unit_round_off * largest_cost;
+    const double allowed = count * c_unit_round_off * terms;
+    // The working reduced costs carry the round-off of the duals in doubles,
+    // which can hide a reduced cost of the model entirely (a cost of 1e-9 in
+    // rows whose duals come from costs of 1e12): the candidates are read on
+    // the duals in double length, whose error bound decides their sign.
+    std::vector<double> exact;
+    std::vector<double> error;
+    if (!accurate_reduced_costs(exact, error) || exact.size() < n + m) return 0.0;
     double loss = 0.0;
     double smallest = std::numeric_limits<double>::infinity();
     for (u64 j = 0; j < n + m && j < d.size(); ++j) {
         if (variables->is_basic[j]) continue;
-        const double dj = d.get(j);
+        const double dj = exact[j];
+        if (!(std::fabs(dj) > 2.0 * error[j])) continue;
         const bool up = variables->can_increase[j] && dj < 0.0;
         const bool down = variables->can_decrease[j] && dj > 0.0;
         if (!up && !down) continue;
-        // Below the round-off of c_j - a_j'y the sign of d_j means nothing.
-        double size = j < n ? std::fabs(c.get(j)) : std::fabs(y.get(j - n));
-        double cells = 2.0;
-        bool dual_rows = j >= n;
-        if (j < n) {
-            for (const auto& cell : columns[j].cells) {
-                size += std::fabs(cell.value * y.get(cell.row));
-                dual_rows = dual_rows || (cell.value != 0.0 && y.get(cell.row) != 0.0);
-            }
-            cells += static_cast<double>(columns[j].cells.size());
-        }
-        if (std::fabs(dj) <= std::max(dual_rows ? noise : 0.0, cells * c_unit_round_off * size)) continue;
+        // The iterations price by their own reduced cost: it must point the
+        // same way for the primal simplex to take the column.
+        const double working = d.get(j);
+        if (working == 0.0 || (working < 0.0) != (dj < 0.0)) continue;
         // The range the cost acts on: the distance to the other bound. The
         // step the basic variables allow is no measure: at a degenerate
         // vertex it is zero although the objective improves after a few
@@ -544,9 +530,9 @@ double simplex_solver::range_loss_tolerance() {
         const double x = values.get_value(j);
         const double range = up ? variables->upper_bounds[j] - x : x - variables->lower_bounds[j];
         const double change = std::fabs(dj) * range;
-        if (!(change > allowed)) continue;
+        if (!(change > c_unit_round_off * terms)) continue;
         loss += change;
-        smallest = std::min(smallest, std::fabs(dj));
+        smallest = std::min(smallest, std::fabs(working));
     }
     if (!(loss > allowed) || !std::isfinite(smallest)) return 0.0;
     return 0.5 * smallest;
@@ -686,7 +672,10 @@ std::vector<double> simplex_solver::basic_dual_residual(const std::vector<double
 }
 
 std::vector<double> simplex_solver::refined_row_duals() const {
-    std::vector<double> working(final_dual_values.begin(), final_dual_values.end());
+    return refined_row_duals_of(std::vector<double>(final_dual_values.begin(), final_dual_values.end()));
+}
+
+std::vector<double> simplex_solver::refined_row_duals_of(std::vector<double> working) const {
     std::vector<double> y = model_row_duals(working);
     const u64 m = working_model->get_rows();
     const double factor = dual_factor();

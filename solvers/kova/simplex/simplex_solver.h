@@ -269,13 +269,6 @@ public:
     u64 iteration_limit = ~0ull;
     u64 reoptimization_limit = 64;
 
-    // When set, a reduced cost that changes the objective over its range is
-    // taken as noise only below the round-off of its own terms, not below
-    // that of the largest cost: a cost of 1e-11 beside one of 1e5 on a free
-    // column then enters at an optimal basis. Set for the second solve of a
-    // claim whose certificate failed; the first solve keeps the wider rule.
-    bool own_round_off_only = false;
-
     // Set by a loop that stopped because it reached iteration_limit.
     bool iteration_limit_reached = false;
     // Called after each pass of the optimisation phase, just before the
@@ -322,6 +315,19 @@ private:
     // one step of iterative refinement whose residual is summed on the
     // model as read. The simplex's own duals and decisions stay as they are.
     std::vector<double> refined_row_duals() const;
+    // The same refinement of the working-model duals `working`.
+    std::vector<double> refined_row_duals_of(std::vector<double> working) const;
+    // At a fresh basis: the reduced costs of every variable of the working
+    // model (structural columns, then the rows' logicals), in its units,
+    // from the current duals refined in double length on the model as
+    // read and summed in compensated arithmetic, with the bound of each
+    // one's error that the duals' last correction leaves. False where the
+    // factors cannot solve for them.
+    bool accurate_reduced_costs(std::vector<double>& reduced, std::vector<double>& error);
+    // Whether the duals y + y_low leave every basic variable's reduced cost
+    // (`reduced`, on the model as read) exactly zero.
+    bool cancels_basic_costs(const std::vector<double>& y, const std::vector<double>& y_low,
+                             const std::vector<double>& reduced) const;
     // Working-model duals in the input model's units and sense, and the
     // factor (objective scale, sense) between the two.
     std::vector<double> model_row_duals(const std::vector<double>& working) const;
@@ -341,10 +347,11 @@ private:
     // the input model's own rows and bounds that it has no point.
     bool infeasibility_confirmed() const;
     // At an optimal basis: the non-basic variables whose reduced costs lie
-    // within the dual tolerance but move the objective, over the range each
-    // acts on (the distance to its other bound), by more than the
-    // objective's tolerance. Zero when none do; else the
-    // dual tolerance under which they all are candidates to enter.
+    // within the dual tolerance but, read on duals in double length (their
+    // sign beyond the error bound), move the objective over the range each
+    // acts on (the distance to its other bound) by more than the round-off
+    // of its sum. Zero when none do; else the dual tolerance under which
+    // they all are candidates to enter.
     double range_loss_tolerance();
     // At a basis the phases call optimal: the simplex that goes on when the
     // point or the reduced costs fail their tolerances (or their ranges),

@@ -243,6 +243,22 @@ TEST(simplex_component, large_bounds_and_borders_are_read_as_infinite) {
     }
 }
 
+// Solves `lp` through the component with "kova.use_scaling" `scaling` and
+// expects `outcome`; for an optimum (30) also its objective within
+// `allowed`, held by its first certificate or the second solve's.
+void expect_answer(const tiny_lp& lp, const char* scaling, int outcome, double objective, double allowed) {
+    kova_env env;
+    env.set({{"kova.use_scaling", scaling}});
+    component_run run;
+    ASSERT_TRUE(run.ready);
+    run.impl.set_lp_storage(lp.storage());
+    EXPECT_EQ(run.impl.app_main(), outcome);
+    if (outcome != 30) return;
+    ASSERT_TRUE(run.impl.get_lp_model());
+    EXPECT_NEAR(run.impl.get_lp_model()->get_objective_value(), objective, allowed);
+    EXPECT_FALSE(env.contains_part("becomes UNKNOWN"));
+}
+
 // Statuses a tolerance of the solver once decided, scaled and unscaled: a
 // column in no row whose cost of 3.6e-8 improves toward no bound
 // (UNBOUNDED, not the optimum -12 of the others), a reduced cost of 1e-9
@@ -330,17 +346,51 @@ TEST(simplex_component, no_tolerance_decides_the_status) {
     for (const char* scaling : {"true", "false"}) {
         for (const status_case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + ", kova.use_scaling " + scaling);
-            kova_env env;
-            env.set({{"kova.use_scaling", scaling}});
-            component_run run;
-            ASSERT_TRUE(run.ready);
-            run.impl.set_lp_storage(c.lp.storage());
-            EXPECT_EQ(run.impl.app_main(), c.outcome);
-            if (c.outcome != 30) continue;
-            ASSERT_TRUE(run.impl.get_lp_model());
-            EXPECT_NEAR(run.impl.get_lp_model()->get_objective_value(), c.objective,
-                        1e-9 * std::max(1.0, std::fabs(c.objective)) + c.point_round_off);
-            EXPECT_FALSE(env.contains_part("becomes UNKNOWN"));
+            expect_answer(c.lp, scaling, c.outcome, c.objective,
+                          1e-9 * std::max(1.0, std::fabs(c.objective)) + c.point_round_off);
+        }
+    }
+}
+
+// Reduced costs that lie below every tolerance of the iterations and below
+// the round-off of duals in doubles, but move the objective by more than the
+// round-off of its own sum: the optimum is reached to that round-off (not to
+// 1e-9 of the objective), and a gain of 2e-10 per unit along a ray of two
+// free columns, beside terms of 3e5, is UNBOUNDED.
+TEST(simplex_component, reduced_costs_beyond_the_round_off_of_the_objective_are_taken) {
+    struct tiny_gain_case {
+        const char* name;
+        tiny_lp lp;
+        int outcome;
+        double objective;
+    };
+    const tiny_gain_case cases[] = {
+        // x3 at 1e10 + 4 gains 16 beside 3.1e13; its row does not bind there.
+        {"cost of 1.6e-9 over 1e10 beside 5.2e12",
+         tiny_lp{true,
+                 {{3, 6, 5.2e12}, {0, 3, -1.9e-11}, {0, 7, 7.4e8}, {4, 10000000004, 1.6e-9}},
+                 {{-inf, -12, {{1, -3}, {2, 1}, {3, -2}}}}},
+         30, 31205180000016.0},
+        // x0 in no row gains 3e-5 at its upper bound beside 1.5e10.
+        {"cost of -1e-5 in no row beside 2.5e9",
+         tiny_lp{false,
+                 {{-1, 3, -1e-5}, {-2, inf, 0}, {1, inf, 1e7}, {3, 6, -2.5e9}, {0, 1e9, 0.003}},
+                 {{20, 20, {{1, 4}, {2, 6}, {3, -2}}}}},
+         30, -14990000000.00003},
+        {"gain of 2e-10 per unit along two free columns beside 3e5",
+         tiny_lp{true,
+                 {{2, 8, -960000}, {-inf, inf, -6.4e-11}, {-8, 0, 4.2e11}, {-inf, inf, -8.7e-12}},
+                 {{-6000002, -5999998, {{1, -1e6}, {3, 3e6}}},
+                  {5, inf, {{0, 1}, {2, -1}, {3, -1}}},
+                  {-17, -15, {{0, -3}, {1, -1}, {3, 3}}}}},
+         22, 0.0},
+    };
+    for (const char* scaling : {"true", "false"}) {
+        for (const tiny_gain_case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", kova.use_scaling " + scaling);
+            // A few units of round-off of the objective's terms (3.1e13 and
+            // 1.5e10), far below the gains of 16 and 4e-5.
+            expect_answer(c.lp, scaling, c.outcome, c.objective, 32.0 * 0x1p-53 * std::fabs(c.objective));
         }
     }
 }

@@ -33,18 +33,20 @@ struct netlib_case {
     double objective;  // as printed with 13 significant digits
 };
 
-// Dual simplex, steepest edge (the defaults). scsd1 and sctap1 take 5 and
-// 25 more pivots since reduced costs within the dual tolerance that move the
-// objective over their ranges go back to the primal simplex; the
+// Dual simplex, steepest edge (the defaults). Reduced costs within the dual
+// tolerance whose sign the duals in double length prove, and which move the
+// objective over their ranges by more than the round-off of its sum, go back
+// to the primal simplex: boeing2 takes 2 more pivots so, scsd1 4 and sctap1
+// none (the duals in doubles had them take 5 and 25 on noise); the
 // objectives are the same to 13 digits.
 const netlib_case c_cases[] = {
     {"afiro", 12, -4.647531428571e+02},    {"sc50a", 38, -6.457507705856e+01},    {"sc50b", 36, -7.000000000000e+01},
     {"sc105", 76, -5.220206121171e+01},    {"adlittle", 91, 2.254949631624e+05},  {"blend", 61, -3.081214984583e+01},
     {"kb2", 41, -1.749900129906e+03},      {"recipe", 45, -2.666160000000e+02},   {"share2b", 102, -4.157322407414e+02},
-    {"boeing2", 141, -3.150187280152e+02}, {"israel", 231, -8.966448218630e+05},  {"lotfi", 161, -2.526470606188e+01},
+    {"boeing2", 143, -3.150187280152e+02}, {"israel", 231, -8.966448218630e+05},  {"lotfi", 161, -2.526470606188e+01},
     {"bore3d", 145, 1.373080394208e+03},   {"capri", 190, 2.690012913768e+03},    {"scagr7", 181, -2.331389824331e+06},
     {"e226", 322, -1.163892906637e+01},    {"brandy", 217, 1.518509896488e+03},   {"agg", 119, -3.599176728658e+07},
-    {"stocfor1", 85, -4.113197621944e+04}, {"scsd1", 96, 8.666666674333e+00},     {"sctap1", 276, 1.412250000000e+03},
+    {"stocfor1", 85, -4.113197621944e+04}, {"scsd1", 95, 8.666666674333e+00},     {"sctap1", 251, 1.412250000000e+03},
     {"vtpbase", 159, 1.298314624614e+05},  {"share1b", 152, -7.658931857919e+04}, {"scsd6", 247, 5.050000007714e+01},
 };
 
