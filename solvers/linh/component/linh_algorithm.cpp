@@ -767,6 +767,10 @@ void linh_algorithm_impl::run_pipeline() {
     // an unclaimed one is dropped.
     if (!taken_over)
         m_result_status = settle_certified(presolved, static_cast<double>(run_watch.duration()) / 1000000.0);
+    // The check the log reports, at the key's tolerance; the verdict above
+    // decided the answer, so its result is not used.
+    if (m_lp_model->is_solution_valid())
+        m_lp_model->solution_verification(false, linh_param::get_double(linh_param::constraint_check_tolerance));
     const zb::lp::lp_solution& solution = m_lp_model->get_solution();
     const zb::lp::lp_solution_info& info = m_lp_model->get_solution_info();
     ZB_LOG_TO(linh, notice,
