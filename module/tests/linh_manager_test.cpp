@@ -740,7 +740,7 @@ TEST_F(linh_manager_test, no_road_lets_a_mip_answer_out_that_fails_the_point_che
             ASSERT_EQ(faults.size(), 1u);
             EXPECT_EQ(faults.front().find(road.line), 0u) << faults.front();
             EXPECT_NE(faults.front().find("row <c1> (0) has the activity 0, below its left side 0.3 by 0.3 (tolerance "
-                                          "0.0001; 2 faults in all); result status OPTIMUM (30) becomes ERROR (101)."),
+                                          "1e-07; 2 faults in all); result status OPTIMUM (30) becomes ERROR (101)."),
                       std::string::npos)
                 << faults.front();
         }

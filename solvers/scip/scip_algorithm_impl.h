@@ -90,6 +90,12 @@ private:
     // the reason. The model holds the point of the answer that
     // stands (none without one); the status that stands.
     zb::result_status certify_lp_answer(zb::result_status status);
+    // An LP whose first solve ended in an error of the library: solved again
+    // without the library's own check of the primal feasibility of its LP
+    // solutions (the verdict judges the point on the model as read), where
+    // the user left that check on; the status of that solve (UNKNOWN where
+    // it does not run).
+    zb::result_status solve_past_library_error();
     // The run's first solve, its open answer settled: an LP (is_lp) without
     // the library's presolve, propagation and symmetry handling (which adds
     // rows of its own to the LP), unless the user set one of

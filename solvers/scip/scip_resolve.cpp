@@ -43,6 +43,12 @@ namespace {
 // The least time a further solve within the run's time limit gets.
 constexpr double c_least_solve_seconds = 0.01;
 
+// The library's check that its LP solver's solutions keep the rows to the
+// library's feasibility tolerance: on an LP with an entry of 1e-9 beside a
+// bound of 1e10 it refuses every solution the LP solver gives, and the
+// library ends its solve in an error.
+constexpr char c_library_lp_primal_check[] = "lp/checkprimfeas";
+
 // Whether the verdict's fault is one the library's tolerance can cause: a
 // row missed, or a column off its bound (the library holds bounds to its
 // tolerance times the bound, as it holds rows to theirs).
@@ -433,7 +439,25 @@ std::vector<double> scip_algorithm_impl::elastic_farkas() {
     return farkas;
 }
 
+zb::result_status scip_algorithm_impl::solve_past_library_error() {
+    bool check = false;
+    if (wrapper->param_set_by_user(c_library_lp_primal_check) ||
+        !wrapper->get_bool_param(c_library_lp_primal_check, check) || !check || !wrapper->load_model(*m_lp_model))
+        return zb::result_status::unknown;
+    another_way way(*wrapper, solve_way::search_off);
+    ZB_LOG_TO(scip, notice,
+              "The library ends the LP's solve in an error: the LP is solved again %s and without the library's check "
+              "of its LP solutions' rows (\"%s\"), and that answer is held to its own proof.",
+              way.text(), c_library_lp_primal_check);
+    wrapper->set_bool_param(c_library_lp_primal_check, false);
+    const zb::result_status again = solve_again();
+    wrapper->set_bool_param(c_library_lp_primal_check, true);
+    return again;
+}
+
 zb::result_status scip_algorithm_impl::certify_lp_answer(zb::result_status status) {
+    if (status == zb::result_status::unknown && wrapper->ended_in_error() && seconds_left() >= c_least_solve_seconds)
+        status = solve_past_library_error();
     if (!take_library_point()) ZB_LOG_TO(scip, warning, "Failed to get solution from SCIP solver");
     zb::lp::answer_certificate proof = lp_proof(status);
     const zb::lp::lp_model::vec_type none;

@@ -232,6 +232,9 @@ public:
     std::size_t get_quadratic_part_columns() const { return problem.quadratic_part_columns; }
     zb::result_status get_result_status() const { return result_status; }
     zb::lp::end_cause get_stop_cause() const { return stop_cause; }
+    // The last solve ended in an error of the library (its LP solver's
+    // numerical trouble that it could not resolve, among others).
+    bool ended_in_error() const { return library_error; }
     double get_primal_bound() const { return primal_bound; }
     double get_dual_bound() const { return dual_bound; }
     double get_gap() const { return gap; }
@@ -344,6 +347,7 @@ private:
     // the library's status of that solve (-1: none).
     bool open = false;
     int last_library_status = -1;
+    bool library_error = false;
     // The costs prepare_zero_objective set to zero, by the library's
     // original variables.
     std::vector<double> saved_costs;

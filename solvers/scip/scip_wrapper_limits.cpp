@@ -117,6 +117,7 @@ zb::result_status scip_wrapper::solve() {
     stopped_before_init_solve = false;
     open = false;
     last_library_status = -1;
+    library_error = false;
     zero_objective_point.clear();
     if (saved_costs.empty()) open_ray.clear();
     const std::uint64_t start = zb::get_system_time();
@@ -132,6 +133,7 @@ zb::result_status scip_wrapper::solve() {
     }
     const std::uint64_t duration = zb::get_system_time() - start;
     if (code != c_scip_okay) {
+        library_error = true;
         ZB_LOG_TO(scip, warning, "Unable to solve SCIP model! (error code = %d) Solution duration = %s", code,
                   zb::duration_text(duration));
         return zb::result_status::unknown;

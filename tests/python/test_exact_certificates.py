@@ -150,8 +150,9 @@ LINH_AND_PEERS = ["linh", "linh primal", "linh presolve off", "linh ipm", "plps"
 CASES = {
     "lp_ray_gain_1e-7.lp": (UNBOUNDED, None, LINH_AND_PEERS),
     "lp_free_column_ray_5e-8.lp": (UNBOUNDED, None, LINH_AND_PEERS),
-    # The SCIP library itself ends in numerical trouble on this one.
-    "lp_bounded_column_not_a_ray.lp": (OPTIMAL, -1e16, [road for road in LINH_AND_PEERS if road != "scip"]),
+    # The SCIP library's first solve ends in numerical trouble on this one;
+    # the adapter's solve again gives the optimum.
+    "lp_bounded_column_not_a_ray.lp": (OPTIMAL, -1e16, LINH_AND_PEERS),
     "lp_single_feasible_point.lp": (OPTIMAL, -2998000000.0, ["linh", "linh primal", "plps"]),
     "lp_ray_gain_2e-10_of_terms.lp": (UNBOUNDED, None, ["linh", "linh primal", "kova scaled", "kova unscaled"]),
     "lp_farkas_chain_1e8.lp": (INFEASIBLE, None, ["linh", "linh presolve off"]),

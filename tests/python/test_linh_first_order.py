@@ -3,11 +3,13 @@ solved to the first-order tolerance, infeasible rows, and the limits."""
 
 from __future__ import annotations
 
+import gzip
 import math
 
 import pytest
 
 from cli_helpers import velmar
+from corpus_helpers import corpus_file
 
 
 def two_row_storage(brisel):
@@ -52,3 +54,15 @@ def test_infeasible_rows_end_within_the_iteration_limit(tmp_path, solver, status
     assert done.stdout.splitlines()[0].endswith(f"({status})"), done.stdout + done.stderr
 
 
+
+
+@pytest.mark.parametrize("solver", ["pdlp", "duzero"])
+def test_a_reduced_lp_without_a_first_order_answer_is_solved_as_read_by_the_simplex(tmp_path, solver):
+    # Ten iterations leave PLPS's reduced LP of afiro without an answer (the
+    # iteration limit); the model as read, solved by the simplex in the time
+    # left, gives its optimum.
+    (tmp_path / "afiro.mps").write_bytes(gzip.decompress(corpus_file("lp/netlib_afiro.mps.gz").read_bytes()))
+    done = velmar(["-lp=afiro.mps", "-linh.algorithm_enable=true", f"-linh.solver={solver}", "-linh.plps_use=true",
+                   "-linh.pdlp_iteration_limit=10", "-linh.time_limit=60", "-c=(no)"], tmp_path)
+    lines = done.stdout.splitlines()
+    assert lines[:2] == ["outcome: OPTIMUM (30)", "objective: -464.753142857"], done.stdout + done.stderr

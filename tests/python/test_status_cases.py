@@ -231,9 +231,10 @@ def test_netlibs_infeasible_lps_are_infeasible_on_every_road_with_presolve(tmp_p
 ])
 def test_a_solve_again_after_a_failed_certificate_keeps_to_the_time_limit(tmp_path, name, road, answer):
     """The claim of the first solve fails its certificate (no Farkas ray
-    from the interior point or first-order method; capri's first-order
-    optimum misses its dual bound) and the model is solved again: within
-    what is left of the run's one time limit, not a limit of its own."""
+    from the interior point or first-order method) or its point check
+    (capri's first-order optimum misses rows by more than 1e-7 of their
+    scale) and the model is solved again: within what is left of the run's
+    one time limit, not a limit of its own."""
     model = tmp_path / f"{name.rsplit('/', 1)[1]}.mps"
     model.write_bytes(gzip.decompress(corpus_file(f"{name}.mps.gz").read_bytes()))
     limit = 20
@@ -242,7 +243,8 @@ def test_a_solve_again_after_a_failed_certificate_keeps_to_the_time_limit(tmp_pa
     done = velmar([f"-lp={model}", "-c=(no)", *args, f"-linh.time_limit={limit}"], tmp_path)
     took = time.monotonic() - started
     assert done.stdout.splitlines()[:1] == [f"outcome: {answer}"], done.stdout + done.stderr
-    assert "fails its certificate: solving again" in run_log(tmp_path / ".cache")
+    log = run_log(tmp_path / ".cache")
+    assert "fails its certificate: solving again" in log or "fails its point check: solving again" in log
     assert took < limit + 30  # start-up and the checks; not a speed test
 
 

@@ -706,7 +706,12 @@ void linh_algorithm_impl::run_pipeline() {
         ZB_LOG_TO(linh, warning, "The MIP known point check is off: PLPS changed the model the solver gets");
         wrapper.solver->setOptionValue("mip_known_point_file", std::string());
     }
+    // A first-order solve of the reduced LP leaves the model as read half the time.
+    const bool first_order_reduced = presolved && first_order_on_reduced_lp();
+    const double solver_limit = first_order_reduced ? wrapper.solver->getOptions().time_limit : 0.0;
+    if (first_order_reduced) share_time_with_model_as_read();
     bool ok = solve();
+    if (first_order_reduced) wrapper.solver->setOptionValue("time_limit", solver_limit);
     if (presolved && reduced_model_claims_no_point()) {
         // PLPS's reductions keep an optimum, but some of them may turn an
         // unbounded model into a bounded one or an integer-infeasible one
@@ -729,17 +734,11 @@ void linh_algorithm_impl::run_pipeline() {
             if (wrapper.is_mip_model()) m_result_status = hold_gap_to_postsolved_point(*m_lp_model, m_result_status);
         }
     }
-    if (presolved && postsolved_point_fails()) {
+    if (presolved && (postsolved_point_fails() || (first_order_reduced && reduced_lp_without_answer()))) {
         // The model as read is solved as if PLPS were off, its answer held
         // to its own certificate through the repair ladder.
-        ZB_LOG_TO(linh, warning,
-                  "The point PLPS's postsolve maps back fails its check on the model as read: the model as read is "
-                  "solved.");
         presolved = false;
-        work_model = m_lp_model;
-        m_lp_model->reset_solution();
-        m_result_status = zb::result_status::unknown;
-        ok = solve();
+        ok = solve_model_as_read();
     }
     run_watch.end();
     m_lp_model->solution_info().solving_time = static_cast<double>(run_watch.duration()) / 1000000.0;
@@ -766,6 +765,10 @@ void linh_algorithm_impl::run_pipeline() {
         polish_mip_answer(static_cast<double>(run_watch.duration()) / 1000000.0);
         m_result_status = settle_certified(presolved, static_cast<double>(run_watch.duration()) / 1000000.0);
     }
+    // The check the log reports, at the key's tolerance; the verdict above
+    // decided the answer, so its result is not used.
+    if (m_lp_model->is_solution_valid())
+        m_lp_model->solution_verification(false, linh_param::get_double(linh_param::constraint_check_tolerance));
     const zb::lp::lp_solution& solution = m_lp_model->get_solution();
     const zb::lp::lp_solution_info& info = m_lp_model->get_solution_info();
     ZB_LOG_TO(linh, notice,

@@ -169,6 +169,23 @@ private:
     // first-order method's tolerance may miss a bound by the residual that
     // the postsolve of an eliminated column multiplies.
     bool postsolved_point_fails() const;
+    // Whether the LP of PLPS's reduced model goes to LINH's first-order
+    // method (a road whose solve may run to its limit without an answer).
+    bool first_order_on_reduced_lp() const;
+    // The share of the time limit the first-order solve of PLPS's reduced
+    // LP gets (set on the solver before it, put back by the caller): half,
+    // so that where it ends without an answer the model as read is solved
+    // with the half left.
+    void share_time_with_model_as_read();
+    // Whether PLPS's reduced LP has no answer that holds on the model as
+    // read: its first-order solve ended without one (unknown, a solve error,
+    // the time limit of its share), or its postsolved point fails its check.
+    bool reduced_lp_without_answer() const;
+    // The model as read solved after its reduced LP had no answer, by the
+    // simplex where the road was the first-order method (which just ended
+    // without an answer on the same LP), with what is left of the time
+    // limit; the solve's result.
+    bool solve_model_as_read();
     bool solve_parallel();
     bool solve_direct();
     // Reads the start files the options name into the solver before its

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -414,10 +415,20 @@ bool linh_param::text_option_passes(param id, const std::string& value, const st
            id == write_presolved_model_file || id == mip_known_point_file;
 }
 
+double linh_param::lp_claim_tolerance() {
+    // The default of the key, as its row lists it: LINH's own default.
+    static const double standard = [] {
+        const param_row* row = zb::store::find_row(rows(), primal_feasibility_tolerance);
+        return row != nullptr ? std::strtod(row->default_value, nullptr) : 0.0;
+    }();
+    const double tolerance = get_double(primal_feasibility_tolerance);
+    return standard > 0.0 && !(tolerance < standard) ? standard : tolerance;
+}
+
 zb::lp::answer_claim linh_param::claim_of_answers() {
     zb::lp::answer_claim claim;
     claim.mip_tolerance = get_double(mip_feasibility_tolerance);
-    claim.lp_tolerance = get_double(constraint_check_tolerance);
+    claim.lp_tolerance = lp_claim_tolerance();
     claim.relaxation = get_bool(solve_relaxation);
     claim.module = zb::logs::module_type::linh;
     return claim;

@@ -200,10 +200,18 @@ public:
     // other keys with empty defaults belong to the adapter.
     static bool text_option_passes(param id, const std::string& value, const std::string& default_text);
 
+    // The tolerance an LP answer's point is claimed at: the one LINH's
+    // solves keep a point's rows and bounds to,
+    // "linh.primal_feasibility_tolerance", at most its default (a looser
+    // value is the user's to choose for the search; the answer check does
+    // not read it, and a point it lets through that fails the check is
+    // solved again at the default). "linh.constraint_check_tolerance" only
+    // sets the check that the run's log reports.
+    static double lp_claim_tolerance();
+
     // What the component and the parallel MIP claim of an answer: a MIP's
-    // at "linh.mip_feasibility_tolerance", an LP's at
-    // "linh.constraint_check_tolerance", the relaxation's where
-    // "linh.solve_relaxation" asks for it.
+    // at "linh.mip_feasibility_tolerance", an LP's (or a relaxation's, where
+    // "linh.solve_relaxation" asks for it) at lp_claim_tolerance().
     static zb::lp::answer_claim claim_of_answers();
 
     static bool get_bool(param id);
