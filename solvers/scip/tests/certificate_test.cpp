@@ -39,6 +39,19 @@ struct certified_run {
     bool ready = false;
 };
 
+// Runs `check` on a run of the file `text` as each reader reads it.
+template <class Check>
+void on_both_readers(const char* text, Check check) {
+    for (const char* own_reader : {"true", "false"}) {
+        SCOPED_TRACE(std::string("system reader ") + own_reader);
+        scip_env env;
+        certified_run run(env, {{"scip.use_zb_reader", own_reader}});
+        ASSERT_TRUE(run.ready);
+        run.impl.set_lp_file_name(env.file("model.lp", text));
+        check(env, run);
+    }
+}
+
 // Small LPs with their exact answers. An LP is solved without the library's
 // presolve and propagation (whose removed rows leave no duals): its first
 // answer holds by its own proof, an infeasible one by the library's Farkas
@@ -135,17 +148,12 @@ TEST(scip_certificate, lp_answers_hold_by_their_proofs_on_both_roads) {
 // model is not solved and its INFEASIBLE holds by its certificate.
 TEST(scip_certificate, crossed_bounds_are_infeasible_by_their_certificate_on_both_readers) {
     SCIP_LIBRARY_OR_SKIP();
-    for (const char* own_reader : {"true", "false"}) {
-        SCOPED_TRACE(std::string("system reader ") + own_reader);
-        scip_env env;
-        certified_run run(env, {{"scip.use_zb_reader", own_reader}});
-        ASSERT_TRUE(run.ready);
-        run.impl.set_lp_file_name(env.file(
-            "model.lp", "Minimize\n obj: x + y\nSubject To\n c1: x + y <= 8\nBounds\n 3 <= x <= 2\n y <= 10\nEnd\n"));
-        EXPECT_EQ(run.impl.app_main(), c_infeasible);
-        ASSERT_TRUE(run.impl.get_lp_model());
-        EXPECT_TRUE(run.impl.get_lp_model()->get_solution_info().certified);
-    }
+    on_both_readers("Minimize\n obj: x + y\nSubject To\n c1: x + y <= 8\nBounds\n 3 <= x <= 2\n y <= 10\nEnd\n",
+                    [](scip_env&, certified_run& run) {
+                        EXPECT_EQ(run.impl.app_main(), c_infeasible);
+                        ASSERT_TRUE(run.impl.get_lp_model());
+                        EXPECT_TRUE(run.impl.get_lp_model()->get_solution_info().certified);
+                    });
 }
 
 // Read by the library, a semi-continuous column x in {0} or [2, 5] comes
@@ -244,22 +252,17 @@ TEST(scip_certificate, a_proof_that_fails_is_solved_again_then_unknown) {
 // tolerance gives duals that do, without a solve from the start.
 TEST(scip_certificate, an_optimum_without_a_dual_bound_is_solved_on_warm) {
     SCIP_LIBRARY_OR_SKIP();
-    for (const char* own_reader : {"true", "false"}) {
-        SCOPED_TRACE(std::string("system reader ") + own_reader);
-        scip_env env;
-        certified_run run(env, {{"scip.use_zb_reader", own_reader}});
-        ASSERT_TRUE(run.ready);
-        run.impl.set_lp_file_name(env.file(
-            "model.lp", "Minimize\n obj: x - 1.00000005 z\nSubject To\n r1: z - x <= 0\n r2: x + s <= 1000\nEnd\n"));
-        EXPECT_EQ(run.impl.app_main(), c_optimum);
-        const zb::lp::lp_model& model = *run.impl.get_lp_model();
-        EXPECT_TRUE(model.get_solution_info().certified);
-        EXPECT_TRUE(env.logged_part("fails its certificate: column <z>"));
-        EXPECT_TRUE(env.logged_part("the LP is solved on from the library's final basis"));
-        EXPECT_FALSE(env.logged_part("the LP is solved again"));
-        EXPECT_NEAR(model.get_solution().get_objective_value(), -5e-5, 1e-10);
-        EXPECT_NEAR(model.get_solution_x(1), 1000.0, 1e-7);
-    }
+    on_both_readers("Minimize\n obj: x - 1.00000005 z\nSubject To\n r1: z - x <= 0\n r2: x + s <= 1000\nEnd\n",
+                    [](scip_env& env, certified_run& run) {
+                        EXPECT_EQ(run.impl.app_main(), c_optimum);
+                        const zb::lp::lp_model& model = *run.impl.get_lp_model();
+                        EXPECT_TRUE(model.get_solution_info().certified);
+                        EXPECT_TRUE(env.logged_part("fails its certificate: column <z>"));
+                        EXPECT_TRUE(env.logged_part("the LP is solved on from the library's final basis"));
+                        EXPECT_FALSE(env.logged_part("the LP is solved again"));
+                        EXPECT_NEAR(model.get_solution().get_objective_value(), -5e-5, 1e-10);
+                        EXPECT_NEAR(model.get_solution_x(1), 1000.0, 1e-7);
+                    });
 }
 
 // With the run's time limit spent (the library's limit set below what a
