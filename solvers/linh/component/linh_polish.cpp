@@ -36,11 +36,11 @@ void linh_algorithm_impl::polish_mip_answer(double elapsed) {
     if (!m_lp_model || !m_lp_model->is_solution_valid() || !m_lp_storage || !m_lp_storage->is_mip()) return;
     const double limit = linh_param::get_double(linh_param::time_limit);
     mip_polish_limits limits;
-    limits.seconds = limit > 0.0 ? limit - elapsed : std::numeric_limits<double>::infinity();
-    // The solve of the columns of small costs is a MIP of its own: it takes
-    // at most as long as the run did, so that the polish never more than
-    // doubles a run.
-    limits.mip_seconds = std::max(1.0, elapsed);
+    // Within what is left of the time limit, and at most as long as the run
+    // did (a second at least): the polish never more than doubles a run,
+    // though the solve of the columns of small costs is a MIP of its own.
+    const double left = limit > 0.0 ? limit - elapsed : std::numeric_limits<double>::infinity();
+    limits.seconds = std::min(left, std::max(1.0, elapsed));
     limits.mip_rel_gap = linh_param::get_double(linh_param::mip_rel_gap);
     limits.mip_abs_gap = linh_param::get_double(linh_param::mip_abs_gap);
     limits.dual_tolerance = linh_param::get_double(linh_param::dual_feasibility_tolerance);

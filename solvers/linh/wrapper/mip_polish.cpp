@@ -126,8 +126,7 @@ mip_polish polish_mip_point(const zb::lp::lp_model& model, const std::vector<dou
 
     const std::vector<bool> dominating = zb::math::seen_cost_columns(lp.col_cost_, limits.dual_tolerance);
     if (!dominating.empty())
-        polish.offer(solve_rest(lp, polish.point(), dominating, std::min(limits.mip_seconds, seconds_left()), limits),
-                     polish_step::small_costs);
+        polish.offer(solve_rest(lp, polish.point(), dominating, seconds_left(), limits), polish_step::small_costs);
 
     std::vector<bool> integers(x.size(), false);
     bool continuous_open = false;

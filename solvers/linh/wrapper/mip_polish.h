@@ -26,10 +26,8 @@
 namespace linhg {
 
 struct mip_polish_limits {
-    // For the polish as a whole, and for the solve of the columns of small
-    // costs (a MIP) within it.
+    // For the polish as a whole.
     double seconds = std::numeric_limits<double>::infinity();
-    double mip_seconds = std::numeric_limits<double>::infinity();
     // The gaps that solve stops at, those the run asked.
     double mip_rel_gap = 0.0;
     double mip_abs_gap = 0.0;

@@ -40,6 +40,10 @@ TEST(linh_mip_polish, solves_what_the_search_could_not_see_and_keeps_the_rest) {
         double objective;  // the polished objective, exact
         double within;     // the round-off it may carry
     };
+    // max 2 x1 + x2 where x2 is fixed by the integers through its row.
+    const std::vector<lp_column> row_cols = {
+        {"x0", 0, 1e5, true, 0}, {"x1", 0, 4, true, 2}, {"x2", -c_infinity, c_infinity, false, 1}};
+    const std::vector<lp_row> row_rows = {{{13792.235, 19977.6038, -1}, 0, 0}, {{0, 0, 1}, -c_infinity, 971842253.9}};
     const polish_case cases[] = {
         // 2.5e12 x1 is 1e13 at x1 = -4: beside it 0.003 x4 is far below the
         // scaled search's dual tolerance. The best rest is x0 = 3 (x3 = 5,
@@ -57,11 +61,11 @@ TEST(linh_mip_polish, solves_what_the_search_could_not_see_and_keeps_the_rest) {
          polish_step::small_costs,
          -10000000000000.01500525,
          2e-3},
-        // x2 is fixed by the integers through its row; the answer's x2 lies
-        // 2e-5 short of it, within the row's tolerance but not its optimum.
+        // The answer's x2 lies 2e-5 short of its row's value, within the
+        // row's tolerance but not at its optimum.
         {"continuous_column_short_of_its_row",
-         {{"x0", 0, 1e5, true, 0}, {"x1", 0, 4, true, 2}, {"x2", -c_infinity, c_infinity, false, 1}},
-         {{{13792.235, 19977.6038, -1}, 0, 0}, {{0, 0, 1}, -c_infinity, 971842253.9}},
+         row_cols,
+         row_rows,
          true,
          {70460, 2, 971840833.30758},
          c_unlimited,
@@ -69,8 +73,8 @@ TEST(linh_mip_polish, solves_what_the_search_could_not_see_and_keeps_the_rest) {
          971840837.3076,
          3e-6},
         {"no_time_left",
-         {{"x0", 0, 1e5, true, 0}, {"x1", 0, 4, true, 2}, {"x2", -c_infinity, c_infinity, false, 1}},
-         {{{13792.235, 19977.6038, -1}, 0, 0}, {{0, 0, 1}, -c_infinity, 971842253.9}},
+         row_cols,
+         row_rows,
          true,
          {70460, 2, 971840833.30758},
          0.0,
