@@ -510,6 +510,13 @@ certificate_check check_dual_bound(const lp_view& lp, const double* x, const dou
 
 certificate_check check_dual_bound(const lp_view& lp, const double* x, const double* y, const double* y_low,
                                    double tolerance, double /*dual_share*/) {
+    return refine::check_dual_bound_with(lp, x, y, y_low, tolerance, true);
+}
+
+namespace refine {
+
+certificate_check check_dual_bound_with(const lp_view& lp, const double* x, const double* y, const double* y_low,
+                                        double tolerance, bool margin) {
     if (!has_data(lp) || x == nullptr || (lp.rows != 0 && y == nullptr))
         return exact::failed_check(certificate_fault::size);
     const certificate_check dropped = dual_bound_of(lp, x, y, y_low, tolerance, true);
@@ -547,10 +554,11 @@ certificate_check check_dual_bound(const lp_view& lp, const double* x, const dou
     // round-off toward infinite bounds, the margin repair gives them the
     // right sign, first letting the columns with two finite bounds take up
     // the change, then holding those inside their bounds.
-    for (const refinement how : {refinement::margin, refinement::margin_inside}) {
-        const certificate_check again = refined_bound(how, false);
-        if (again.holds) return again;
-    }
+    if (margin)
+        for (const refinement how : {refinement::margin, refinement::margin_inside}) {
+            const certificate_check again = refined_bound(how, false);
+            if (again.holds) return again;
+        }
     if (exact.decided) return dropped;
     // Beyond the exact check's size, where neither the refined nor the
     // repaired multipliers prove it: the reading of the doubles alone at
@@ -566,6 +574,8 @@ certificate_check check_dual_bound(const lp_view& lp, const double* x, const dou
     }
     return dropped;
 }
+
+}  // namespace refine
 
 std::vector<double> reduced_costs_of_multipliers(const lp_view& lp, const double* y, const double* y_low) {
     if (!has_data(lp) || (lp.rows != 0 && y == nullptr)) return {};

@@ -256,7 +256,9 @@ inline constexpr double c_farkas_ulps = 4.0;
 // whose Lagrangian bound at the multipliers (y, -w) check_dual_bound proves
 // with every rule it reads (the reduced cost of a free column by its sign
 // beyond the round-off of its own compensated sum, refined multipliers,
-// the margin repair, the rational check within its size). The point
+// the rational check within its size; not the margin repair, whose passes
+// cost seconds on large QPs and which the many points tried would repeat;
+// past the size the share c_large_model_share). The point
 // w is x, and where that proves too little w refined toward the minimiser
 // (a few rounds of Newton steps on the columns the curvature moves, the
 // rows' multipliers moving with them) and multipliers fitted to the point
@@ -264,8 +266,8 @@ inline constexpr double c_farkas_ulps = 4.0;
 // x, a column Q does not curve whose reduced cost asks for an infinite bound
 // by no more than `dual_share` of its terms is charged at x's value (the
 // rational check repairs multipliers, never the point that only doubles
-// hold: the reading of the doubles alone, as beyond that check's size for
-// the LP). `y` (`lp.rows` entries, the sign as in check_dual_bound) may be
+// hold): a solver's share read as zero, no proof, which the LP's check no
+// longer reads. `y` (`lp.rows` entries, the sign as in check_dual_bound) may be
 // null: the multipliers are then fitted to the rows x keeps at a side. The gap f(x) - bound is
 // held to `tolerance` times max(1, |f(x)|), as the LP's, plus the rigorous
 // round-off of the sums of the objective's and the bound's terms.
