@@ -383,18 +383,119 @@ std::vector<std::size_t> columns_to_cancel(const lp_view& lp, const std::vector<
     return columns;
 }
 
+// The passes of the margin repair, each adding the columns the last left
+// short of their margin.
+constexpr int c_margin_passes = 12;
+// The growth of the margin asked of a column a pass left short.
+constexpr double c_margin_growth = 4.0;
+// The margin the repair asks of a reduced cost on a column open on one side,
+// in units of the bound within which its sign is not read: far enough that
+// the sum of the repaired multipliers reads its sign.
+constexpr double c_margin_units = 16.0;
+
+// What the margin repair asks of column j's reduced cost r (bound `sign`
+// within which its sign is not read), or nothing. A free column's cancels.
+// A column open on one side without that margin toward its finite bound
+// gets a margin of 2 c_margin_units signs; where `hold_inside` and the point
+// lies strictly inside its bounds, it cancels instead (the Lagrangian then
+// charges it at the point), and so does a column with two finite bounds
+// there (its round-off over the range would otherwise weigh on the bound).
+// Else a column with two finite bounds takes up the change: its share of
+// the bound moves by that little.
+std::optional<double> margin_target(const lp_view& lp, const double* x, std::size_t j, double r, double sign,
+                                    bool hold_inside) {
+    const bool low = std::isfinite(lp.lower[j]);
+    const bool up = std::isfinite(lp.upper[j]);
+    const bool inside = hold_inside && x != nullptr && x[j] != lp.lower[j] && x[j] != lp.upper[j];
+    if (!low && !up) return 0.0;
+    if (inside) return 0.0;
+    if (low && up) return std::nullopt;
+    const double toward = low ? 1.0 : -1.0;
+    const double margin = c_margin_units * sign;
+    if (toward * r > margin) return std::nullopt;
+    return toward * 2.0 * margin;
+}
+
+// Multipliers of the minimisation (of 0 where `zero_cost`) repaired in
+// double length so that each column open on one side has a reduced cost of
+// the sign its finite bound asks for, beyond the round-off of its sum, and
+// each free column one that cancels (margin_target). Solved by least
+// squares in up to c_margin_passes passes: each takes the columns short of
+// their margin and those the last pass held at theirs, and lets go of a
+// column the last pass left far beyond its margin (least squares spreads
+// what it cannot meet, and such a column needs no hold). Empty `high` where
+// nothing was repaired; the check judges the result.
+refine::double_length margin_repair(const lp_view& lp, const std::vector<double>& w, const std::vector<double>& w_low,
+                                    const double* x, bool zero_cost, bool hold_inside) {
+    const double sense = lp.maximize ? -1.0 : 1.0;
+    refine::double_length out{w, w_low.size() == lp.rows ? w_low : std::vector<double>(lp.rows, 0.0)};
+    std::vector<double> held(lp.cols, std::numeric_limits<double>::quiet_NaN());
+    bool repaired = false;
+    for (int pass = 0; pass < c_margin_passes; ++pass) {
+        const reduced_costs r = reduced_costs_of(lp, out.high, sense, out.low, zero_cost);
+        std::vector<std::size_t> columns;
+        std::vector<double> targets;
+        bool short_of = false;
+        for (std::size_t j = 0; j < lp.cols; ++j) {
+            std::optional<double> target = margin_target(lp, x, j, r.value[j], r.sign_bound[j], hold_inside);
+            const bool was_held = !std::isnan(held[j]);
+            // A reduced cost of no terms is exactly 0 and bounds as it is.
+            if (!was_held && r.value[j] == 0.0 && r.error[j] == 0.0) continue;
+            if (target) {
+                // Short: a sign the check cannot read as the bound asks.
+                const double toward = std::isfinite(lp.lower[j]) ? 1.0 : -1.0;
+                if (*target != 0.0 ? toward * r.value[j] <= r.sign_bound[j] : std::fabs(r.value[j]) > r.sign_bound[j])
+                    short_of = true;
+                // Held and still short: what least squares could not meet
+                // among the others, aimed at further.
+                if (*target != 0.0 && was_held && std::fabs(held[j]) >= std::fabs(*target))
+                    target = c_margin_growth * held[j];
+            } else if (was_held && *(target = held[j]) != 0.0 && std::fabs(r.value[j]) > 2.0 * std::fabs(*target)) {
+                target.reset();
+            }
+            held[j] = target ? *target : std::numeric_limits<double>::quiet_NaN();
+            if (!target) continue;
+            columns.push_back(j);
+            targets.push_back(*target);
+        }
+        if (!short_of) break;
+        refine::double_length step = refine::cancel_reduced_costs(lp, out.high, out.low, columns, zero_cost, targets);
+        if (step.high.empty()) break;
+        out = std::move(step);
+        repaired = true;
+    }
+    if (!repaired) return {};
+    return out;
+}
+
+// How check_dual_bound's multipliers are refined.
+enum class refinement : std::uint8_t {
+    // The columns to cancel, with those inside their bounds, cancel.
+    cancel_inside,
+    // Only the columns to cancel cancel.
+    cancel_open,
+    // The margin repair, holding the columns inside their bounds at 0.
+    margin_inside,
+    // The margin repair, the columns with two finite bounds taking up the
+    // change wherever the point lies.
+    margin,
+};
+
 // check_dual_bound's multipliers refined in double length (in the model's
-// sense, as given); empty where nothing was refined.
+// sense, as given) by `how`; empty where nothing was refined.
 refine::double_length refined_multipliers(const lp_view& lp, const double* x, const double* y, const double* y_low,
-                                          bool inside) {
+                                          refinement how) {
     const double sense = lp.maximize ? -1.0 : 1.0;
     std::vector<double> w;
     std::vector<double> w_low;
     certificate_check c;
     if (!minimisation_multipliers(lp, y, y_low, sense, w, w_low, c)) return {};
     if (w_low.empty()) w_low.assign(lp.rows, 0.0);
-    const std::vector<std::size_t> columns = columns_to_cancel(lp, w, w_low, x, false, inside);
-    refine::double_length refined = refine::cancel_reduced_costs(lp, w, w_low, columns, false);
+    const bool inside = how == refinement::cancel_inside || how == refinement::margin_inside;
+    refine::double_length refined =
+        how == refinement::cancel_inside || how == refinement::cancel_open
+            ? refine::cancel_reduced_costs(lp, w, w_low, columns_to_cancel(lp, w, w_low, x, false, inside), false)
+            : margin_repair(lp, w, w_low, x, false, inside);
     for (double& v : refined.high) v *= sense;
     for (double& v : refined.low) v *= sense;
     return refined;
@@ -403,12 +504,19 @@ refine::double_length refined_multipliers(const lp_view& lp, const double* x, co
 }  // namespace
 
 certificate_check check_dual_bound(const lp_view& lp, const double* x, const double* y, double tolerance,
-                                   double dual_share) {
-    return check_dual_bound(lp, x, y, nullptr, tolerance, dual_share);
+                                   double /*dual_share*/) {
+    return check_dual_bound(lp, x, y, nullptr, tolerance);
 }
 
 certificate_check check_dual_bound(const lp_view& lp, const double* x, const double* y, const double* y_low,
-                                   double tolerance, double dual_share) {
+                                   double tolerance, double /*dual_share*/) {
+    return refine::check_dual_bound_with(lp, x, y, y_low, tolerance, true);
+}
+
+namespace refine {
+
+certificate_check check_dual_bound_with(const lp_view& lp, const double* x, const double* y, const double* y_low,
+                                        double tolerance, bool margin) {
     if (!has_data(lp) || x == nullptr || (lp.rows != 0 && y == nullptr))
         return exact::failed_check(certificate_fault::size);
     const certificate_check dropped = dual_bound_of(lp, x, y, y_low, tolerance, true);
@@ -424,10 +532,16 @@ certificate_check check_dual_bound(const lp_view& lp, const double* x, const dou
     // a vertex, whose round-off a wide range multiplies), then only those
     // that ask for an infinite bound.
     refine::double_length refined;
-    for (const bool inside : {true, false}) {
-        refined = refined_multipliers(lp, x, y, y_low, inside);
-        if (refined.high.empty()) continue;
-        const certificate_check again = dual_bound_of(lp, x, refined.high.data(), refined.low.data(), tolerance, false);
+    const auto refined_bound = [&](refinement how, bool keep) {
+        refine::double_length candidate = refined_multipliers(lp, x, y, y_low, how);
+        if (candidate.high.empty()) return certificate_check{};
+        const certificate_check again =
+            dual_bound_of(lp, x, candidate.high.data(), candidate.low.data(), tolerance, false);
+        if (keep) refined = std::move(candidate);
+        return again;
+    };
+    for (const refinement how : {refinement::cancel_inside, refinement::cancel_open}) {
+        const certificate_check again = refined_bound(how, true);
         if (again.holds) return again;
     }
     const double* high = refined.high.empty() ? y : refined.high.data();
@@ -435,10 +549,21 @@ certificate_check check_dual_bound(const lp_view& lp, const double* x, const dou
     // What the doubles cannot prove, the multipliers may prove in rationals,
     // repaired where they miss by round-off.
     const exact::exact_result exact = exact::dual_bound(lp, x, high, low, tolerance);
-    if (exact.decided) return exact.check.holds ? exact.check : dropped;
-    // Beyond the exact check's size: the reading of the doubles alone, at
-    // the share the road keeps its reduced costs to.
-    const double loose_share = std::max(c_large_model_share, std::fabs(dual_share));
+    if (exact.decided && exact.check.holds) return exact.check;
+    // Where the solve left reduced costs of the wrong sign by more than
+    // round-off toward infinite bounds, the margin repair gives them the
+    // right sign, first letting the columns with two finite bounds take up
+    // the change, then holding those inside their bounds.
+    if (margin)
+        for (const refinement how : {refinement::margin, refinement::margin_inside}) {
+            const certificate_check again = refined_bound(how, false);
+            if (again.holds) return again;
+        }
+    if (exact.decided) return dropped;
+    // Beyond the exact check's size, where neither the refined nor the
+    // repaired multipliers prove it: the reading of the doubles alone at
+    // c_large_model_share of the terms (never a solver's tolerance).
+    const double loose_share = c_large_model_share;
     for (const bool drop : {true, false}) {
         const certificate_check loose = dual_bound_of(lp, x, y, y_low, tolerance, drop, loose_share);
         if (loose.holds) return loose;
@@ -449,6 +574,8 @@ certificate_check check_dual_bound(const lp_view& lp, const double* x, const dou
     }
     return dropped;
 }
+
+}  // namespace refine
 
 std::vector<double> reduced_costs_of_multipliers(const lp_view& lp, const double* y, const double* y_low) {
     if (!has_data(lp) || (lp.rows != 0 && y == nullptr)) return {};
@@ -535,8 +662,10 @@ namespace {
 // keeps the rows and bounds: their Lagrangian bound, at its safe end (> 0:
 // proven), or -infinity. A multiplier whose row is open on the side it
 // needs is no multiplier of the proof; a coefficient of v'A whose sign is
-// within its round-off on a column open on that side proves nothing.
-double farkas_gap(const lp_view& lp, const double* v, double loose_share) {
+// within its round-off on a column open on that side proves nothing. Where
+// `repair`, the margin repair makes the multipliers, else the refinement
+// that cancels (and `loose_share` widens the reading, as lagrangian_of's).
+double farkas_gap(const lp_view& lp, const double* v, double loose_share, bool repair) {
     std::vector<double> w;
     std::vector<double> w_low;
     certificate_check c;
@@ -545,14 +674,23 @@ double farkas_gap(const lp_view& lp, const double* v, double loose_share) {
     const lagrangian bound = lagrangian_of(lp, w, w_low, nullptr, 1.0, true, loose_share);
     if (bound.fault == certificate_fault::none) return bound.safe;
     if (bound.fault != certificate_fault::open_column_bound) return -std::numeric_limits<double>::infinity();
-    // The multipliers refined in double length so that the coefficients
-    // on open sides cancel.
     w_low.assign(lp.rows, 0.0);
-    const refine::double_length refined =
-        refine::cancel_reduced_costs(lp, w, w_low, columns_to_cancel(lp, w, w_low, nullptr, true, false), true);
-    if (refined.high.empty()) return -std::numeric_limits<double>::infinity();
-    const lagrangian again = lagrangian_of(lp, refined.high, refined.low, nullptr, 1.0, true, loose_share);
-    return again.fault == certificate_fault::none ? again.safe : -std::numeric_limits<double>::infinity();
+    if (!repair) {
+        // The multipliers refined in double length so that the
+        // coefficients on open sides cancel.
+        const refine::double_length refined =
+            refine::cancel_reduced_costs(lp, w, w_low, columns_to_cancel(lp, w, w_low, nullptr, true, false), true);
+        if (refined.high.empty()) return -std::numeric_limits<double>::infinity();
+        const lagrangian again = lagrangian_of(lp, refined.high, refined.low, nullptr, 1.0, true, loose_share);
+        return again.fault == certificate_fault::none ? again.safe : -std::numeric_limits<double>::infinity();
+    }
+    // Repaired to a margin of the right sign on the columns open on one
+    // side.
+    const refine::double_length repaired =
+        margin_repair(lp, w, std::vector<double>(lp.rows, 0.0), nullptr, true, false);
+    if (repaired.high.empty()) return -std::numeric_limits<double>::infinity();
+    const lagrangian last = lagrangian_of(lp, repaired.high, repaired.low, nullptr, 1.0, true);
+    return last.fault == certificate_fault::none ? last.safe : -std::numeric_limits<double>::infinity();
 }
 
 }  // namespace
@@ -567,17 +705,21 @@ certificate_check check_farkas_ray(const lp_view& lp, const double* y, double /*
     std::vector<double> negated(w);
     for (double& v : negated) v = -v;
     certificate_check c;
-    c.value = std::max(farkas_gap(lp, w.data(), 0.0), farkas_gap(lp, negated.data(), 0.0));
-    c.holds = c.value > 0.0;
-    c.fault = c.holds ? certificate_fault::none : certificate_fault::no_separation;
-    if (c.holds) return c;
+    const auto gap = [&](double loose_share, bool repair) {
+        c.value = std::max(farkas_gap(lp, w.data(), loose_share, repair),
+                           farkas_gap(lp, negated.data(), loose_share, repair));
+        c.holds = c.value > 0.0;
+        c.fault = c.holds ? certificate_fault::none : certificate_fault::no_separation;
+        return c.holds;
+    };
+    if (gap(0.0, false)) return c;
     const exact::exact_result exact = exact::farkas_ray(lp, y);
-    if (exact.decided) return exact.check.holds ? exact.check : c;
+    if (exact.decided && exact.check.holds) return exact.check;
+    // Coefficients of the wrong sign beyond round-off toward infinite
+    // bounds: the margin repair.
+    if (gap(0.0, true) || exact.decided) return c;
     // Beyond the exact check's size: the reading of the doubles alone.
-    c.value =
-        std::max(farkas_gap(lp, w.data(), c_large_model_share), farkas_gap(lp, negated.data(), c_large_model_share));
-    c.holds = c.value > 0.0;
-    c.fault = c.holds ? certificate_fault::none : certificate_fault::no_separation;
+    gap(c_large_model_share, false);
     return c;
 }
 

@@ -36,21 +36,28 @@
 //
 // Where the doubles prove no claim, the multipliers are refined in double
 // length (least squares over the columns whose reduced costs must cancel,
-// math/certificate_refine.h) and read again; then each check is decided in
-// rational arithmetic on the numbers given (math/certificate_exact.h): a
-// proof of those numbers on the model as read, with an exact repair of
-// multipliers or rays that miss by round-off (a reduced cost of 1e-20 on a
-// free column, a row the ray moves by 1e-17). It runs only on models of at
-// most c_exact_check_cells cells and c_exact_check_lines rows plus
-// columns, so that on netlib its cost stays in the noise.
+// math/certificate_refine.h) and read again. Where a solve left reduced
+// costs (or Farkas coefficients) of the wrong sign beyond round-off on
+// columns open on that side (1e-14 to 1e-8 of their terms, within a
+// solver's dual tolerance), the margin repair solves, in double length, for
+// multipliers that give those a margin of the right sign above the
+// round-off bound of their sums, the columns with two finite bounds taking
+// up the change; the result is checked from the start, every rule
+// rigorous. Then each check is decided in rational arithmetic on the
+// numbers given (math/certificate_exact.h): a proof of those numbers on the
+// model as read, with an exact repair of multipliers or rays that miss by
+// round-off (a reduced cost of 1e-20 on a free column, a row the ray moves
+// by 1e-17). It runs only on models of at most c_exact_check_cells cells
+// and c_exact_check_lines rows plus columns, so that on netlib its cost
+// stays in the noise.
 //
-// Past that size, and only there, two readings are no proof: the dual
-// bound takes a reduced cost within c_large_model_share of its terms (or
-// the `dual_share` its caller passes, a solver's dual tolerance) for zero
-// on a column open on the side its sign asks for, and the Farkas ray a
-// coefficient within c_large_model_share of its terms for zero. Such a
-// claim holds up to that share, not exactly. The ray check reads no share
-// at any size.
+// Past that size, and only where neither the refined nor the repaired
+// multipliers prove the claim, one reading is no proof: the dual bound
+// takes a reduced cost, and the Farkas ray a coefficient, within
+// c_large_model_share (1e-9) of its terms for zero on a column open on the
+// side its sign asks for. Such a claim holds up to that share, not
+// exactly. No solver's tolerance enters any check; the ray check reads no
+// share at any size.
 //
 // Minimising and maximising are one: a maximisation is read as the
 // minimisation of -c'x - offset with multipliers -y (the multipliers a
@@ -76,13 +83,12 @@ constexpr double c_certificate_round_off = 1e-9;
 
 // The most cells of the matrix, and the most rows plus columns, of a model
 // whose certificate is decided in rational arithmetic where the doubles
-// prove nothing. Past them (every netlib LP but the smallest dozen), a
-// multiplier refined in double length proves what it proves; where it does
-// not, the reading of the doubles alone stands: a sign within
-// c_large_model_share of its terms (for the dual bound: or the road's dual
-// tolerance) is not read (charged at the point, a Farkas coefficient at
-// 0), the rounding of a solver's multipliers that only the solver can
-// refine away.
+// prove nothing. Past them (every netlib LP but the smallest dozen), the
+// multipliers refined or repaired in double length prove what they prove;
+// where they do not, the reading of the doubles alone stands: a sign
+// within c_large_model_share of its terms is not read (charged at the
+// point, a Farkas coefficient at 0), the rounding of a solver's
+// multipliers that only the solver can refine away.
 constexpr std::size_t c_exact_check_cells = 2000;
 constexpr std::size_t c_exact_check_lines = 500;
 constexpr double c_large_model_share = 1e-9;
@@ -166,13 +172,14 @@ struct certificate_check {
 // round-off beside those of the others; where that bound fails, the bound of
 // the multipliers as given (a cost of 1e-11 beside one of 1e11 has a
 // multiplier of that share that is no round-off) holds in its place when it
-// holds, and where neither holds, the multipliers as given in rational
-// arithmetic. A reduced cost within the round-off bound of its own
-// compensated sum on a column with an infinite bound is charged at the
-// point's value. `dual_share`, the share of a reduced cost's terms a
-// solver keeps its sign to, proves nothing on a model the rational check
-// reaches; beyond that size it widens the reading of the doubles alone
-// (never below c_large_model_share).
+// holds; where neither holds, the multipliers refined and repaired in
+// double length, and the multipliers as given in rational arithmetic. A
+// reduced cost within the round-off bound of its own compensated sum on a
+// column with an infinite bound is charged at the point's value.
+// `dual_share`, the share of a reduced cost's terms a solver keeps its sign
+// to, is read no more (a reduced cost within it may be a direction of
+// descent: an optimum claimed on a ray of gain 1e-7); it stays for the
+// callers that pass it.
 certificate_check check_dual_bound(const lp_view& lp, const double* x, const double* y, double tolerance,
                                    double dual_share = c_certificate_round_off);
 
@@ -209,8 +216,9 @@ certificate_check check_ray(const lp_view& lp, const double* d);
 // the check's own round-off; a multiplier whose row is open on the side it
 // needs is taken as 0, and a coefficient of y'A must have its sign beyond
 // its round-off wherever it acts on an open side. Where the doubles prove
-// nothing, y in rational arithmetic. `zero_share` is read no more; it stays
-// for the callers that pass it.
+// nothing, y refined and repaired to a margin in double length, then in
+// rational arithmetic. `zero_share` is read no more; it stays for the
+// callers that pass it.
 certificate_check check_farkas_ray(const lp_view& lp, const double* y, double zero_share = c_certificate_round_off);
 
 // INFEASIBLE by an exact argument, no multipliers needed: a column whose
@@ -249,7 +257,9 @@ inline constexpr double c_farkas_ulps = 4.0;
 // whose Lagrangian bound at the multipliers (y, -w) check_dual_bound proves
 // with every rule it reads (the reduced cost of a free column by its sign
 // beyond the round-off of its own compensated sum, refined multipliers,
-// the rational check within its size, `dual_share` beyond it). The point
+// the rational check within its size; not the margin repair, whose passes
+// cost seconds on large QPs and which the many points tried would repeat;
+// past the size the share c_large_model_share). The point
 // w is x, and where that proves too little w refined toward the minimiser
 // (a few rounds of Newton steps on the columns the curvature moves, the
 // rows' multipliers moving with them) and multipliers fitted to the point
@@ -257,8 +267,8 @@ inline constexpr double c_farkas_ulps = 4.0;
 // x, a column Q does not curve whose reduced cost asks for an infinite bound
 // by no more than `dual_share` of its terms is charged at x's value (the
 // rational check repairs multipliers, never the point that only doubles
-// hold: the reading of the doubles alone, as beyond that check's size for
-// the LP). `y` (`lp.rows` entries, the sign as in check_dual_bound) may be
+// hold): a solver's share read as zero, no proof, which the LP's check no
+// longer reads. `y` (`lp.rows` entries, the sign as in check_dual_bound) may be
 // null: the multipliers are then fitted to the rows x keeps at a side. The gap f(x) - bound is
 // held to `tolerance` times max(1, |f(x)|), as the LP's, plus the rigorous
 // round-off of the sums of the objective's and the bound's terms.

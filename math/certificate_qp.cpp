@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "math/certificate.h"
+#include "math/certificate_refine.h"
 #include "math/compensated_sum.h"
 #include "math/ldl_factor.h"
 
@@ -250,7 +251,7 @@ struct wolfe_bound {
 };
 
 wolfe_bound bound_at(const qp_data& d, const std::vector<double>& w, const std::vector<double>& y, double tolerance,
-                     double dual_share) {
+                     double /*dual_share*/) {
     wolfe_bound b;
     const wolfe_lp lp(d, w);
     const std::vector<double> point = lp.point(w);
@@ -267,7 +268,7 @@ wolfe_bound bound_at(const qp_data& d, const std::vector<double>& w, const std::
     }
     const double lp_value = at_w.value + static_cast<double>(half);
     const double lp_tolerance = tolerance * at_w.scale() / std::max(1.0, std::fabs(lp_value));
-    b.check = check_dual_bound(lp.view(), point.data(), multipliers.data(), lp_tolerance, dual_share);
+    b.check = refine::check_dual_bound_with(lp.view(), point.data(), multipliers.data(), nullptr, lp_tolerance, false);
     const certificate_fault f = b.check.fault;
     if (f == certificate_fault::open_column_bound && b.check.index < lp.view().cols)
         b.check.index = lp.model_column(b.check.index);

@@ -33,6 +33,11 @@ struct column_cells {
     std::vector<std::size_t> rows;  // the model's row of each number
 };
 
+// Whether the sign of `v` selects a finite side of row i.
+bool finite_side(const lp_view& lp, std::size_t i, double v) {
+    return v == 0.0 || std::isfinite(v > 0.0 ? lp.row_lower[i] : lp.row_upper[i]);
+}
+
 column_cells cells_of(const lp_view& lp, const std::vector<double>& w, const std::vector<std::size_t>& columns) {
     column_cells out;
     out.cells.resize(columns.size());
@@ -118,39 +123,80 @@ std::vector<double> reduced_of(const lp_view& lp, const std::vector<double>& w, 
     return r;
 }
 
+// The cells of `c` by row: list t holds the row's cells, each naming the
+// place of its column among the columns of `c`.
+column_cells transposed(const column_cells& c, std::size_t columns) {
+    column_cells t;
+    t.cells.resize(c.rows.size());
+    for (std::size_t k = 0; k < c.cells.size(); ++k)
+        for (const entry& a : c.cells[k])
+            t.cells[static_cast<std::size_t>(a.row)].push_back({static_cast<int>(k), a.value});
+    t.rows.assign(columns, 0);
+    return t;
+}
+
+// The change of the multipliers (one per row of `c`) for which A_RS' dw
+// = r_S in least squares: by rows, (A_RS A_RS') dw = A_RS r_S; by columns,
+// dw = A_RS z with (A_RS' A_RS) z = r_S; `ldl` the factor of that normal
+// matrix.
+std::vector<double> refinement_step(const column_cells& c, const std::vector<double>& r, const sparse_ldl& ldl,
+                                    bool by_columns) {
+    std::vector<double> step(c.rows.size(), 0.0);
+    if (by_columns) {
+        std::vector<double> z = r;
+        ldl.solve(z);
+        for (std::size_t k = 0; k < c.cells.size(); ++k)
+            for (const entry& a : c.cells[k]) step[static_cast<std::size_t>(a.row)] += a.value * z[k];
+        return step;
+    }
+    for (std::size_t k = 0; k < c.cells.size(); ++k) {
+        if (r[k] == 0.0) continue;
+        for (const entry& a : c.cells[k]) step[static_cast<std::size_t>(a.row)] += a.value * r[k];
+    }
+    ldl.solve(step);
+    return step;
+}
+
 }  // namespace
 
 double_length cancel_reduced_costs(const lp_view& lp, const std::vector<double>& w, const std::vector<double>& w_low,
-                                   const std::vector<std::size_t>& columns, bool zero_cost) {
+                                   const std::vector<std::size_t>& columns, bool zero_cost,
+                                   const std::vector<double>& targets) {
     double_length out;
     if (lp.cells == nullptr || columns.empty() || w.size() != lp.rows) return out;
+    if (!targets.empty() && targets.size() != columns.size()) return out;
     const column_cells c = cells_of(lp, w, columns);
     if (c.rows.empty()) return out;
-    normal_matrix n;
+    // Fewer columns than rows: A_RS A_RS' is singular, and the step is
+    // A_RS z with (A_RS' A_RS) z = r_S, the least change that meets r_S.
     sparse_ldl ldl;
-    if (!normal_of(c, n) || !factor_normal(n, ldl)) return out;
+    bool by_columns = columns.size() < c.rows.size();
+    const column_cells by_row = transposed(c, columns.size());
+    const auto factored = [&](bool columns_first) {
+        normal_matrix n;
+        return normal_of(columns_first ? by_row : c, n) && factor_normal(n, ldl);
+    };
+    if (!factored(by_columns)) {
+        by_columns = !by_columns;
+        if (!factored(by_columns)) return out;
+    }
     out.high = w;
     out.low = w_low.size() == lp.rows ? w_low : std::vector<double>(lp.rows, 0.0);
     for (int round = 0; round < c_refine_rounds; ++round) {
-        const std::vector<double> r = reduced_of(lp, out.high, out.low, columns, c, zero_cost);
-        // A_RS r_S, the step dw solving (A_RS A_RS') dw = A_RS r_S.
-        std::vector<double> step(c.rows.size(), 0.0);
-        bool any = false;
-        for (std::size_t k = 0; k < columns.size(); ++k) {
-            if (r[k] == 0.0) continue;
-            any = true;
-            for (const entry& a : c.cells[k]) step[static_cast<std::size_t>(a.row)] += a.value * r[k];
-        }
-        if (!any) break;
-        ldl.solve(step);
+        std::vector<double> r = reduced_of(lp, out.high, out.low, columns, c, zero_cost);
+        if (!targets.empty())
+            for (std::size_t k = 0; k < columns.size(); ++k) r[k] -= targets[k];
+        if (std::all_of(r.begin(), r.end(), [](double v) { return v == 0.0; })) break;
+        const std::vector<double> step = refinement_step(c, r, ldl, by_columns);
         for (std::size_t t = 0; t < c.rows.size(); ++t) {
             if (!std::isfinite(step[t])) return {};
             const std::size_t i = c.rows[t];
             double high = 0.0;
             double low = 0.0;
             two_sum(out.high[i], out.low[i] + step[t], high, low);
-            // A multiplier that would turn its sign stays where it was.
-            if ((high > 0.0) != (out.high[i] > 0.0)) continue;
+            // A multiplier whose new sign would select an infinite side
+            // stops at 0 (and moves no more).
+            if (!finite_side(lp, i, high)) high = low = 0.0;
             out.high[i] = high;
             out.low[i] = low;
         }

@@ -32,9 +32,19 @@ struct double_length {
 
 // Refines `w` (+ `w_low`, empty for none) of the minimisation (of c'x, or
 // of 0 where `zero_cost`) so that the reduced costs of `columns` cancel;
-// only rows whose multiplier is not 0 move. Empty `high` where nothing was
-// refined.
+// only rows whose multiplier is not 0 move, and none to a sign that
+// selects an infinite side. With `targets` (one per
+// column of `columns`), the reduced costs are solved for those values
+// instead of 0. Empty `high` where nothing was refined.
 double_length cancel_reduced_costs(const lp_view& lp, const std::vector<double>& w, const std::vector<double>& w_low,
-                                   const std::vector<std::size_t>& columns, bool zero_cost);
+                                   const std::vector<std::size_t>& columns, bool zero_cost,
+                                   const std::vector<double>& targets = {});
+
+// check_dual_bound, with the margin repair where `margin`: the QP's bound
+// tries many points and multipliers, each a check, and leaves the repair
+// out (each of its passes factors a Gram matrix: on 10,000 columns beside
+// dense rows, seconds).
+certificate_check check_dual_bound_with(const lp_view& lp, const double* x, const double* y, const double* y_low,
+                                        double tolerance, bool margin);
 
 }  // namespace zb::math::refine

@@ -93,8 +93,8 @@ std::string certificate_fault_of(const lp_model& model, zb::result_status status
         if (certificate.row_duals.size() != rows || x.size() != cols) return "no row duals for every row were given";
         const std::vector<double>& low = certificate.row_duals_low;
         if (!low.empty() && low.size() != rows) return "the row duals' low part has no entry for every row";
-        // The road's dual tolerance is read only beyond the size of the
-        // rational check, where the doubles alone decide.
+        // The road's dual tolerance is passed but read by no check: a sign
+        // is read beyond the round-off bound of its own sum.
         const zb::math::certificate_check c = zb::math::check_dual_bound(
             data.view(), x.get_data(), certificate.row_duals.data(), low.empty() ? nullptr : low.data(),
             claim.optimality_tolerance, claim.dual_tolerance);

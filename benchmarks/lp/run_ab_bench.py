@@ -24,6 +24,7 @@ Standard library only.
 
 import argparse
 import csv
+import importlib.util
 import os
 import re
 import shutil
@@ -47,16 +48,32 @@ ROADS = {
     "ipm": ["-linh.algorithm_enable=true", "-linh.solver=ipm"],
     "plps": ["-linh.algorithm_enable=true", "-linh.plps_use=true"],
     "pdlp": ["-linh.algorithm_enable=true", "-linh.solver=pdlp"],
+    "nopresolve": ["-linh.algorithm_enable=true", "-linh.presolve=false"],
+    "kova_unscaled": ["-linh.algorithm_enable=false", "-kova.algorithm_enable=true", "-kova.use_scaling=false"],
+    "linh_kova": ["-linh.algorithm_enable=true", "-kova.algorithm_enable=true"],
+    "linh_scip": ["-linh.algorithm_enable=true", "-scip.algorithm_enable=true"],
 }
 SOLVED = ("OPTIMUM", "INFEASIBLE")
 GROWTH = 1.2
 
 
+def scip_library():
+    """The SCIP library scripts/find_scip_lib.py finds ("" for none)."""
+    spec = importlib.util.spec_from_file_location("find_scip_lib", os.path.join(HERE, "..", "..", "scripts",
+                                                                                "find_scip_lib.py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return str(module.find_scip_lib() or "")
+
+
 def run_command(python, road, mps, timeout, workdir):
     """(outcome, objective, wall time) of one whole process."""
-    prefix = "kova" if road == "kova" else "linh"
-    argv = [python, "-m", "velmar", "-lp=%s" % mps, "-c=(no)", "-log_file_enable=false",
-            "-%s.time_limit=%g" % (prefix, timeout)] + ROADS[road]
+    limits = ["-linh.time_limit=%g" % timeout]
+    if "-kova.algorithm_enable=true" in ROADS[road]:
+        limits.append("-kova.time_limit=%g" % timeout)
+    if "-scip.algorithm_enable=true" in ROADS[road]:
+        limits += ["-scip_limits/time=%g" % timeout, "-scip.lib_scip_path=%s" % scip_library()]
+    argv = [python, "-m", "velmar", "-lp=%s" % mps, "-c=(no)", "-log_file_enable=false"] + limits + ROADS[road]
     start = time.monotonic()
     try:
         proc = subprocess.run(argv, capture_output=True, text=True, timeout=timeout + 30, cwd=workdir)

@@ -545,6 +545,101 @@ TEST(certificate, no_tolerance_is_read_as_proof) {
     }
 }
 
+// `copies` copies of `block` side by side, each on rows and columns of its
+// own: a model past the size of the rational check made of small ones.
+small_lp side_by_side(const small_lp& block, std::size_t copies) {
+    small_lp lp;
+    const std::size_t n = block.cost.size();
+    for (std::size_t c = 0; c < copies; ++c) {
+        for (const std::vector<double>& row : block.a) {
+            std::vector<double> placed(c * n, 0.0);
+            placed.insert(placed.end(), row.begin(), row.end());
+            lp.a.push_back(std::move(placed));
+        }
+        lp.cost.insert(lp.cost.end(), block.cost.begin(), block.cost.end());
+        lp.lower.insert(lp.lower.end(), block.lower.begin(), block.lower.end());
+        lp.upper.insert(lp.upper.end(), block.upper.begin(), block.upper.end());
+        lp.row_lower.insert(lp.row_lower.end(), block.row_lower.begin(), block.row_lower.end());
+        lp.row_upper.insert(lp.row_upper.end(), block.row_upper.begin(), block.row_upper.end());
+    }
+    lp.maximize = block.maximize;
+    return lp;
+}
+
+std::vector<double> repeated(const std::vector<double>& v, std::size_t copies) {
+    std::vector<double> out;
+    for (std::size_t c = 0; c < copies; ++c) out.insert(out.end(), v.begin(), v.end());
+    return out;
+}
+
+TEST(certificate, past_the_rational_check_no_tolerance_is_read_either) {
+    // min a + (1 - 1e-9) b  s.t.  a + b >= 1;  a, b >= 0: at (1, 0) within
+    // 1e-9 of the optimum, but y = 1 leaves b a reduced cost of -1e-9
+    // toward its infinite bound; y = 1 - 1e-9 proves it.
+    const small_lp near_degenerate = make_lp({{1, 1}}, {1, 1 - 1e-9}, {0, 0}, {kNoLimit, kNoLimit}, {1}, {kNoLimit});
+    // x1 - x2 <= -1,  x2 - x3 <= 0,  x3 <= 0,  x >= 0: infeasible; the
+    // multipliers (-1, -1 + 1e-9, -1) leave x2 a coefficient of -1e-9
+    // toward its infinite bound, which no row caps.
+    const small_lp farkas_step = make_lp({{1, -1, 0}, {0, 1, -1}, {0, 0, 1}}, {0, 0, 0}, {0, 0, 0},
+                                         {kNoLimit, kNoLimit, kNoLimit}, {-kNoLimit, -kNoLimit, -kNoLimit}, {-1, 0, 0});
+    struct past_case {
+        const char* name;
+        const small_lp* block;
+        std::size_t copies;
+        std::vector<double> x;  // empty: a Farkas ray y
+        std::vector<double> y;
+        bool holds;
+        certificate_fault fault;
+    };
+    const std::vector<past_case> cases = {
+        // Unbounded along (1, 1) in each copy: a solver's dual tolerance of
+        // 1e-6 read as zero would certify the optimum.
+        {"optimum claimed on rays of gain 1e-7",
+         &gain_1e7,
+         150,
+         {1, 0},
+         {1, 0},
+         false,
+         certificate_fault::open_column_bound},
+        {"reduced costs of -1e-9 repaired to the right sign",
+         &near_degenerate,
+         300,
+         {1, 0},
+         {1},
+         true,
+         certificate_fault::none},
+        {"Farkas coefficients of -1e-9 repaired to the right sign",
+         &farkas_step,
+         200,
+         {},
+         {-1, -1 + 1e-9, -1},
+         true,
+         certificate_fault::none},
+        {"Farkas multipliers that prove nothing",
+         &farkas_step,
+         200,
+         {},
+         {0, -1, -1},
+         false,
+         certificate_fault::no_separation},
+    };
+    for (const past_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const small_lp lp = side_by_side(*c.block, c.copies);
+        ASSERT_GT(lp.cost.size() + lp.row_lower.size(), zb::math::c_exact_check_lines);
+        const std::vector<double> y = repeated(c.y, c.copies);
+        zb::math::certificate_check check;
+        if (c.x.empty()) {
+            check = zb::math::check_farkas_ray(lp.view(), y.data(), 1e-6);
+        } else {
+            const std::vector<double> x = repeated(c.x, c.copies);
+            check = zb::math::check_dual_bound(lp.view(), x.data(), y.data(), 1e-6, 1e-6);
+        }
+        EXPECT_EQ(check.holds, c.holds);
+        EXPECT_EQ(check.fault, c.fault);
+    }
+}
+
 TEST(certificate, the_optimum_repaired_exactly_is_the_exact_optimum) {
     // The bound found for the tiny-cost pair lies at the exact optimum
     // -1e16 + 9.945e-9 (as doubles: -1e16), never above it; the point is

@@ -233,7 +233,9 @@ TEST(scip_certificate, a_proof_that_fails_is_solved_again_then_unknown) {
         int calls = 0;
         run.impl.set_proof_filter([&](zb::result_status, zb::lp::answer_certificate& proof) {
             if (++calls > 1 && !c.every_time) return;
-            for (double& y : proof.row_duals) y = 2 * y + 1;
+            // Duals of the wrong sign bound nothing, and no repair of the
+            // multipliers the check tries turns them into a proof.
+            for (double& y : proof.row_duals) y = -(2 * y + 1);
             for (double& d : proof.ray) d = 0.0;
             for (double& y : proof.farkas) y = 0.0;
         });

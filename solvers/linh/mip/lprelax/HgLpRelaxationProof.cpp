@@ -126,8 +126,8 @@ double HgLpRelaxation::computeDualBound() const {
         return -kHgInf;
     // The one dual bound of the certificates, with the bound of its own
     // round-off, over the node's column bounds as the LP holds them: the
-    // point enters only where a reduced cost within the LP's dual tolerance
-    // of its terms faces an infinite bound. The tolerance is infinite since
+    // point enters only where a reduced cost within the round-off of its
+    // sum faces an infinite bound. The tolerance is infinite since
     // only the bound is asked for, not whether the LP's objective meets it.
     const HgLpCells cells(lp.a_matrix_);
     const zb::math::certificate_check check = zb::math::check_dual_bound(
