@@ -409,6 +409,11 @@ certificate_check check_dual_bound(const lp_view& lp, const double* x, const dou
 
 certificate_check check_dual_bound(const lp_view& lp, const double* x, const double* y, const double* y_low,
                                    double tolerance, double dual_share) {
+    return check_dual_bound(lp, x, y, y_low, tolerance, dual_share, nullptr);
+}
+
+certificate_check check_dual_bound(const lp_view& lp, const double* x, const double* y, const double* y_low,
+                                   double tolerance, double dual_share, double_length_multipliers* proved) {
     if (!has_data(lp) || x == nullptr || (lp.rows != 0 && y == nullptr))
         return exact::failed_check(certificate_fault::size);
     const certificate_check dropped = dual_bound_of(lp, x, y, y_low, tolerance, true);
@@ -428,7 +433,13 @@ certificate_check check_dual_bound(const lp_view& lp, const double* x, const dou
         refined = refined_multipliers(lp, x, y, y_low, inside);
         if (refined.high.empty()) continue;
         const certificate_check again = dual_bound_of(lp, x, refined.high.data(), refined.low.data(), tolerance, false);
-        if (again.holds) return again;
+        if (again.holds) {
+            if (proved != nullptr) {
+                proved->high = refined.high;
+                proved->low = refined.low;
+            }
+            return again;
+        }
     }
     const double* high = refined.high.empty() ? y : refined.high.data();
     const double* low = refined.high.empty() ? y_low : refined.low.data();
