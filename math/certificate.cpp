@@ -510,13 +510,18 @@ certificate_check check_dual_bound(const lp_view& lp, const double* x, const dou
 
 certificate_check check_dual_bound(const lp_view& lp, const double* x, const double* y, const double* y_low,
                                    double tolerance, double /*dual_share*/) {
-    return refine::check_dual_bound_with(lp, x, y, y_low, tolerance, true);
+    return refine::check_dual_bound_with(lp, x, y, y_low, tolerance, true, nullptr);
+}
+
+certificate_check check_dual_bound(const lp_view& lp, const double* x, const double* y, const double* y_low,
+                                   double tolerance, double /*dual_share*/, double_length_multipliers* proved) {
+    return refine::check_dual_bound_with(lp, x, y, y_low, tolerance, true, proved);
 }
 
 namespace refine {
 
 certificate_check check_dual_bound_with(const lp_view& lp, const double* x, const double* y, const double* y_low,
-                                        double tolerance, bool margin) {
+                                        double tolerance, bool margin, double_length_multipliers* proved) {
     if (!has_data(lp) || x == nullptr || (lp.rows != 0 && y == nullptr))
         return exact::failed_check(certificate_fault::size);
     const certificate_check dropped = dual_bound_of(lp, x, y, y_low, tolerance, true);
@@ -537,6 +542,10 @@ certificate_check check_dual_bound_with(const lp_view& lp, const double* x, cons
         if (candidate.high.empty()) return certificate_check{};
         const certificate_check again =
             dual_bound_of(lp, x, candidate.high.data(), candidate.low.data(), tolerance, false);
+        if (again.holds && proved != nullptr) {
+            proved->high = candidate.high;
+            proved->low = candidate.low;
+        }
         if (keep) refined = std::move(candidate);
         return again;
     };

@@ -192,6 +192,19 @@ certificate_check check_dual_bound(const lp_view& lp, const double* x, const dou
 certificate_check check_dual_bound(const lp_view& lp, const double* x, const double* y, const double* y_low,
                                    double tolerance, double dual_share = c_certificate_round_off);
 
+// Multipliers in double length, high + low, as the model's sense keeps them.
+struct double_length_multipliers {
+    std::vector<double> high;
+    std::vector<double> low;
+};
+
+// As above; where the multipliers refined in double length prove the bound
+// (and only there), `proved` (null: not asked) receives them, so that a
+// later check of the same answer reads them at once instead of refining
+// again. Left as it is otherwise.
+certificate_check check_dual_bound(const lp_view& lp, const double* x, const double* y, const double* y_low,
+                                   double tolerance, double dual_share, double_length_multipliers* proved);
+
 // The reduced costs c - A'y of the multipliers `y` (`lp.rows` entries), in
 // the model's sense, each summed as the dual bound sums it: in compensated
 // arithmetic, so that a reduced cost the multipliers cancel exactly is
@@ -268,12 +281,32 @@ inline constexpr double c_farkas_ulps = 4.0;
 // by no more than `dual_share` of its terms is charged at x's value (the
 // rational check repairs multipliers, never the point that only doubles
 // hold): a solver's share read as zero, no proof, which the LP's check no
-// longer reads. `y` (`lp.rows` entries, the sign as in check_dual_bound) may be
-// null: the multipliers are then fitted to the rows x keeps at a side. The gap f(x) - bound is
-// held to `tolerance` times max(1, |f(x)|), as the LP's, plus the rigorous
-// round-off of the sums of the objective's and the bound's terms.
+// longer reads. `y` (`lp.rows` entries, the sign as in check_dual_bound) may
+// be null: the multipliers are then fitted to the rows x keeps at a side.
+// `proof` (null: none), the proof of an earlier check of the same answer,
+// is read first and proves what its numbers prove on this model; where it
+// proves nothing the search above runs. The gap f(x) - bound is held to
+// `tolerance` times |f(x)|, and below 1 no less than the size of the
+// objective's terms at x (at most 1), plus the rigorous round-off of the
+// sums of the objective's and the bound's terms.
+// What a QP's bound was proven with: the point the objective was
+// linearised at, and the multipliers of that LP's rows (the model's rows,
+// then one for each column Q curves that is not 0 at that point, in the
+// order of the columns) in double length, `low` empty for none, in the
+// minimising form the check reads the model in. Handed to
+// a later check of the same answer, it is read first: that check proves
+// the claim again on its own model from these numbers, without the search
+// that found them.
+struct qp_bound_proof {
+    std::vector<double> at;
+    std::vector<double> high;
+    std::vector<double> low;
+};
+
 struct qp_certificate {
     certificate_check check;
+    // Where `check` holds, the proof of its bound.
+    qp_bound_proof proof;
     // The point the best bound was taken at, where it differs from x and
     // has the lower objective (its rows and bounds not judged here): a
     // caller may take it as the better answer.
@@ -283,6 +316,7 @@ struct qp_certificate {
 };
 
 qp_certificate check_qp_dual_bound(const lp_view& lp, const lp_cells& quad, const double* x, const double* y,
-                                   double tolerance, double dual_share = c_certificate_round_off);
+                                   double tolerance, double dual_share = c_certificate_round_off,
+                                   const qp_bound_proof* proof = nullptr);
 
 }  // namespace zb::math

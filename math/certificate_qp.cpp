@@ -131,10 +131,14 @@ struct objective_terms {
     bool finite = true;
 
     double round_off() const { return long_round_off(count, size, value); }
-    // The size the tolerance is taken of, as the LP's dual bound takes it:
-    // max(1, |objective|). Not the largest term: a least-squares objective
-    // of -58.7 whose terms reach 1e3 would be held only to 1e-3 of itself.
-    double scale() const { return std::max(1.0, std::fabs(value)); }
+    // The size the tolerance is taken of: |objective|, and below 1 no less
+    // than the size of its terms (up to 1). Not max(1, |objective|): an
+    // objective whose terms are all 1e-4 would be held to 1e-6 absolute, a
+    // hundredth of itself, and any point of an objective scaled down far
+    // enough would pass. Not the size of the terms alone either: a
+    // least-squares objective of -58.7 whose terms reach 1e3 would be held
+    // only to 1e-3 of itself.
+    double scale() const { return std::max(std::fabs(value), std::min(1.0, size)); }
 };
 
 objective_terms objective_at(const qp_data& d, const double* x) {
@@ -244,20 +248,24 @@ private:
 };
 
 // The QP's bound at w and the minimising multipliers y, at its safe end
-// (-inf where the LP's bound is none), and the LP's check.
+// (-inf where the LP's bound is none), the LP's check, and what proved it.
 struct wolfe_bound {
     double safe = -c_inf;
     certificate_check check;
+    qp_bound_proof proof;
 };
 
-wolfe_bound bound_at(const qp_data& d, const std::vector<double>& w, const std::vector<double>& y, double tolerance,
-                     double /*dual_share*/) {
+// The bound of the LP linearised at w by its multipliers `high` (+ `low`,
+// empty for none), each of the LP's rows.
+wolfe_bound bound_of(const qp_data& d, const wolfe_lp& lp, const std::vector<double>& w, std::vector<double> high,
+                     std::vector<double> low, double tolerance, double /*dual_share*/) {
     wolfe_bound b;
-    const wolfe_lp lp(d, w);
     const std::vector<double> point = lp.point(w);
-    const std::vector<double> multipliers = lp.multipliers(y, w);
-    // The LP's tolerance in its own scale, max(1, |f(w) + q(w)|), so that
-    // where it holds the QP's gap at w holds in the QP's.
+    // The LP's tolerance in its own scale, max(1, |f(w) + q(w)|), from
+    // max(1, |f(w)|): it only steers which multipliers the LP's check tries
+    // (the QP's gap is held to its own limit by the caller), and a share
+    // of terms of 1e-3 would leave it below the round-off the LP's check
+    // can close.
     const objective_terms at_w = objective_at(d, w.data());
     real half = 0.0L;
     double half_size = 0.0;
@@ -267,8 +275,10 @@ wolfe_bound bound_at(const qp_data& d, const std::vector<double>& w, const std::
         half_size += static_cast<double>(magnitude(term));
     }
     const double lp_value = at_w.value + static_cast<double>(half);
-    const double lp_tolerance = tolerance * at_w.scale() / std::max(1.0, std::fabs(lp_value));
-    b.check = refine::check_dual_bound_with(lp.view(), point.data(), multipliers.data(), nullptr, lp_tolerance, false);
+    const double lp_tolerance = tolerance * std::max(1.0, std::fabs(at_w.value)) / std::max(1.0, std::fabs(lp_value));
+    double_length_multipliers refined;
+    b.check = refine::check_dual_bound_with(lp.view(), point.data(), high.data(), low.empty() ? nullptr : low.data(),
+                                            lp_tolerance, false, &refined);
     const certificate_fault f = b.check.fault;
     if (f == certificate_fault::open_column_bound && b.check.index < lp.view().cols)
         b.check.index = lp.model_column(b.check.index);
@@ -277,7 +287,30 @@ wolfe_bound bound_at(const qp_data& d, const std::vector<double>& w, const std::
     const double q_w = static_cast<double>(half);
     b.safe = b.check.bound - q_w - long_round_off(d.quad.size(), half_size, q_w) -
              c_unit_round_off * std::fabs(b.check.bound - q_w);
+    b.proof.at = w;
+    if (!refined.high.empty()) {
+        b.proof.high = std::move(refined.high);
+        b.proof.low = std::move(refined.low);
+    } else {
+        b.proof.high = std::move(high);
+        b.proof.low = std::move(low);
+    }
     return b;
+}
+
+wolfe_bound bound_at(const qp_data& d, const std::vector<double>& w, const std::vector<double>& y, double tolerance,
+                     double dual_share) {
+    const wolfe_lp lp(d, w);
+    return bound_of(d, lp, w, lp.multipliers(y, w), {}, tolerance, dual_share);
+}
+
+// The bound of a proof handed on; none (-inf) where it does not fit the
+// model.
+wolfe_bound bound_of_proof(const qp_data& d, const qp_bound_proof& proof, double tolerance, double dual_share) {
+    if (proof.at.size() != d.n) return {};
+    const wolfe_lp lp(d, proof.at);
+    if (proof.high.size() != lp.view().rows || (!proof.low.empty() && proof.low.size() != proof.high.size())) return {};
+    return bound_of(d, lp, proof.at, proof.high, proof.low, tolerance, dual_share);
 }
 
 // The most entries below the diagonal the factor of H_SS may hold, and the
@@ -680,7 +713,7 @@ void consider_at_point(best_bound& best, const qp_data& d, const std::vector<dou
 }  // namespace
 
 qp_certificate check_qp_dual_bound(const lp_view& lp, const lp_cells& quad, const double* x, const double* y,
-                                   double tolerance, double dual_share) {
+                                   double tolerance, double dual_share, const qp_bound_proof* proof) {
     qp_certificate result;
     certificate_check& c = result.check;
     if (lp.cells == nullptr || lp.cost == nullptr || lp.lower == nullptr || lp.upper == nullptr || x == nullptr ||
@@ -710,7 +743,13 @@ qp_certificate check_qp_dual_bound(const lp_view& lp, const lp_cells& quad, cons
     const gap_target target{f.value, limit, f.scale()};
     const auto proven = [&target](const best_bound& b) { return target.met(b); };
     best_bound best;
-    if (y != nullptr) consider(best, d, point, given, tolerance, dual_share);
+    if (proof != nullptr) {
+        // A proof of an earlier check of this answer: where it proves the
+        // point here, the search that found it is not run again.
+        const wolfe_bound b = bound_of_proof(d, *proof, tolerance, dual_share);
+        if (b.safe > -c_inf) best = {b, proof->at};
+    }
+    if (y != nullptr && !proven(best)) consider(best, d, point, given, tolerance, dual_share);
     if (y != nullptr && !proven(best))
         refine_from(best, d, point, usable_multipliers(d, given), target, tolerance, dual_share);
     if (best.w.empty() || !proven(best)) {
@@ -742,6 +781,7 @@ qp_certificate check_qp_dual_bound(const lp_view& lp, const lp_cells& quad, cons
     c.value = f.value - bound;
     c.holds = c.value <= limit;
     c.fault = c.holds ? certificate_fault::none : certificate_fault::gap;
+    if (c.holds) result.proof = best.bound.proof;
     if (best.w != point) {
         const objective_terms at_w = objective_at(d, best.w.data());
         result.refined = best.w;

@@ -84,7 +84,8 @@ std::string certificate_fault_of(const lp_model& model, zb::result_status status
         const quadratic_cells quad(model);
         const zb::math::qp_certificate qp = zb::math::check_qp_dual_bound(
             data.view(), quad, x.get_data(), certificate.row_duals.empty() ? nullptr : certificate.row_duals.data(),
-            claim.optimality_tolerance, claim.dual_tolerance);
+            claim.optimality_tolerance, claim.dual_tolerance,
+            certificate.qp_proof.at.empty() ? nullptr : &certificate.qp_proof);
         if (qp.check.holds) return std::string();
         failed = qp.check;
         return describe_certificate(qp.check, model, status);

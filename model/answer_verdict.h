@@ -58,6 +58,9 @@ struct answer_certificate {
     // Last, and with its own initializer, so that an aggregate of the four
     // parts above needs no entry for it.
     std::vector<double> row_duals_low = {};
+    // Of a QP's OPTIMUM, the proof of its bound an earlier check found
+    // (empty `at`: none): read first, the claim still judged by it.
+    zb::math::qp_bound_proof qp_proof = {};
 };
 
 // How the point was read: the model's own answer with its integrality, an

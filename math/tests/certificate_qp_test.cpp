@@ -191,6 +191,54 @@ TEST(qp_dual_bound, refines_an_ill_conditioned_point_to_the_minimiser) {
     EXPECT_FALSE(result.check.holds);
 }
 
+// A proof handed on from an earlier check proves the same claim with the
+// same bound; it is judged like any multipliers: one that does not fit the
+// model, or does not prove the point, leaves the claim to the search, and
+// no proof makes a point off the optimum hold.
+TEST(qp_dual_bound, a_proof_handed_on_is_judged_again) {
+    // Far along the flat direction: the gradient asks for the free
+    // columns' infinite bounds, so only the refined point's bound (at the
+    // minimiser) proves the gap of 5e-5.
+    small_qp qp = rotated(1e-6, -kNoBound, kNoBound);
+    const std::vector<double> x = {1.0 - 0.5 * 10.0, 2.0 + std::sqrt(3.0) / 2.0 * 10.0};
+    const zb::math::qp_certificate first = qp.check(x, {}, 1e-4);
+    ASSERT_TRUE(first.check.holds);
+    ASSERT_EQ(first.proof.at.size(), 2U);
+    EXPECT_NEAR(first.proof.at[0], 1.0, 1e-6);
+    zb::math::qp_bound_proof shifted = first.proof;
+    for (double& v : shifted.high) v *= 3.0;
+    zb::math::qp_bound_proof short_one = first.proof;
+    short_one.at.pop_back();
+    struct proof_case {
+        const char* name;
+        zb::math::qp_bound_proof proof;
+        std::vector<double> x;
+        double tolerance;
+        bool holds;
+    };
+    const std::vector<proof_case> cases = {
+        {"the proof as found", first.proof, x, 1e-4, true},
+        {"multipliers that prove nothing: the search decides", shifted, x, 1e-4, true},
+        {"a point for another model: the search decides", short_one, x, 1e-4, true},
+        {"the proof beside a point farther off",
+         first.proof,
+         {1.0 - 0.5 * 30.0, 2.0 + std::sqrt(3.0) / 2.0 * 30.0},
+         1e-4,
+         false},
+    };
+    for (const proof_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const zb::math::qp_certificate again = zb::math::check_qp_dual_bound(
+            qp.lp, qp.q_cells, c.x.data(), nullptr, c.tolerance, zb::math::c_certificate_round_off, &c.proof);
+        EXPECT_EQ(again.check.holds, c.holds);
+        ASSERT_TRUE(std::isfinite(again.check.bound));
+        EXPECT_LE(again.check.bound, again.check.objective);
+        if (c.holds) {
+            EXPECT_NEAR(again.check.bound, first.check.bound, 1e-12 * std::fabs(first.check.bound));
+        }
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -228,7 +276,8 @@ TEST(qp_dual_bound, reads_signs_and_scales_as_the_lp_bound) {
     min_row.q = {{2.0, 0.0}, {0.0, 2.0}};
     min_row.maximize = false;
     // min x^2 - 20x + 100 on [0, 20]: 0 at 10, its terms of 100 and 200;
-    // the gap is held to max(1, |objective|), not to the terms' size.
+    // the gap is held to |objective|, and below 1 to the terms' size up to
+    // 1, not to the terms' size beyond it.
     small_qp square = one_column(0.0, 20.0);
     square.cost = {-20.0};
     square.q = {{2.0}};
@@ -259,6 +308,12 @@ TEST(qp_dual_bound, reads_signs_and_scales_as_the_lp_bound) {
     linear_at_bound.row_lower = {1.0};
     linear_at_bound.row_upper = {1.0};
     const std::vector<double> off = {1.0 + 1e-13, 0.0};
+    // The square below with every term shrunk by 1e-4 (its terms 3e-4): at
+    // 10.1 the gap 1e-8 is far above 1e-6 of the terms, though below 1e-6.
+    small_qp small_square = one_column(0.0, 20.0);
+    small_square.cost = {-20e-6};
+    small_square.q = {{2e-6}};
+    small_square.offset = 100e-6;
     const std::vector<rule_case> cases = {
         {"a linear column's reduced cost within the dual share", linear_at_bound, off, {2.0 + 2e-13}, 1e-9, true, 1e-9},
         {"the same beyond a dual share of 0", linear_at_bound, off, {2.0 + 2e-13}, 1e-9, false, 0.0},
@@ -267,6 +322,8 @@ TEST(qp_dual_bound, reads_signs_and_scales_as_the_lp_bound) {
         {"no multipliers: fitted on the row the point keeps at its side", min_row, {1.0, 1.0}, {}, 1e-9, true},
         {"a gap of 1e-6 within 1e-5 of 1", square, {10.001}, {}, 1e-5, true},
         {"a gap of 1e-6 beyond 1e-7 of 1, the terms of 200 aside", square, {10.001}, {}, 1e-7, false},
+        {"a gap of 1e-8 beyond 1e-6 of terms of 3e-4", small_square, {10.1}, {}, 1e-6, false},
+        {"a gap of 1e-12 within 1e-6 of terms of 3e-4", small_square, {10.001}, {}, 1e-6, true},
         {"a free linear column at the rounding of its multiplier", free_linear, {15.0, -140.0}, {30.0}, 1e-9, true},
     };
     for (rule_case c : cases) {

@@ -326,20 +326,13 @@ zb::result_status scip_algorithm_impl::settle_answer(zb::result_status status) {
     // A QP's OPTIMUM is held to its dual bound as every road's is, by the
     // duals of the model's rows in the library's last LP (its objective is
     // a row of its own there); where it has none, or they prove nothing,
-    // the verdict fits them to the point. The library's answer goes out
-    // certified where the bound proves it; where the multipliers it leaves
-    // prove nothing, it goes out as the library's claim alone, as an answer
-    // without a certificate does.
+    // the verdict fits its own to the point. The verdict alone decides: a
+    // point no multipliers prove goes out without the OPTIMUM claim.
     if (status == zb::result_status::optimum && m_lp_model->get_objective_quad_count() > 0 &&
         m_lp_model->is_solution_valid()) {
         const zb::lp::answer_certificate duals =
             wrapper->lp_certificate(status, m_lp_model->get_rows(), m_lp_model->get_cols());
-        const zb::lp::answer_verdict v =
-            zb::lp::judge_answer(*m_lp_model, status, m_lp_model->get_solution().get_full_x(), claim(), &duals);
-        if (v.certified) return zb::lp::settle_answer(*m_lp_model, status, claim(), &duals);
-        if (v.certificate_failed)
-            ZB_LOG_TO(scip, notice, "The library's QP optimum is not proven by the dual bound of its multipliers (%s).",
-                      v.text.substr(0, v.text.find("; result status")));
+        return zb::lp::settle_answer(*m_lp_model, status, claim(), &duals);
     }
     return zb::lp::settle_answer(*m_lp_model, status, claim());
 }

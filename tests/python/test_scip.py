@@ -194,24 +194,29 @@ def test_an_options_file_left_by_a_run_that_no_longer_runs_is_removed(tmp_path, 
 # ended 2.4e-6 above it while the library ranked its points by its epigraph
 # columns, QAFIRO 2.9e-6 below it at a point of the NLP solver outside its
 # bounds, and KSIP 3.7e-7 above.
-# Each OPTIMUM is held to the QP's dual bound by multipliers fitted to the
-# point: it goes out with its certificate where they prove it (QBORE3D's
-# leave a column at its bound with a reduced cost of the wrong sign, and the
-# library's claim goes out alone, as before).
+# Each OPTIMUM is held to the QP's dual bound, by the library's multipliers
+# or those fitted to the point, and only the verdict decides it: where none
+# proves the point the answer is UNKNOWN, never the library's claim alone
+# (QBORE3D's leave a column at its bound with a reduced cost of the wrong
+# sign; KSIP's bound lies 1.5e-6 of the objective below it, beyond 1e-6).
 @pytest.mark.parametrize(("name", "certified"), [("HS21", True), ("HS35", True), ("QAFIRO", True),
                                                  ("CVXQP1_S", True), ("PRIMALC8", True), ("QBORE3D", False),
-                                                 ("KSIP", True)])
+                                                 ("KSIP", False)])
 def test_small_corpus_qps_end_at_their_reference_with_scip(tmp_path, scip_lib, name, certified):
     path = tmp_path / f"{name}.qps"
     path.write_bytes(gzip.decompress(corpus_file(f"qp/maros_{name}.qps.gz").read_bytes()))
     result = velmar([f"-lp={path}", "-v", "-scip.algorithm_enable=true", f"-scip.lib_scip_path={scip_lib}",
                      "-scip_limits/time=60", "-c=(no)"], tmp_path)
+    if not certified:
+        assert result.stdout.splitlines()[0] == "outcome: UNKNOWN (0)", result.stderr
+        assert "OPTIMUM claim of model" in result.stderr and "fails its certificate" in result.stderr
+        assert "with its certificate" not in result.stderr
+        return
     assert result.stdout.splitlines()[0] == "outcome: OPTIMUM (30)", result.stderr
     objective = float(re.search(r"^objective: (\S+)$", result.stdout, re.M).group(1))
     expected = qp_reference(name)
     assert abs(objective - expected) <= 1e-6 * abs(expected), (objective, expected)
-    if certified:
-        assert "<scip> answers OPTIMUM with its certificate" in result.stderr
+    assert "<scip> answers OPTIMUM with its certificate" in result.stderr
 
 
 def convex_fit_qps(n=20):
@@ -240,21 +245,29 @@ def convex_fit_qps(n=20):
 # given the rows as the library's presolve scales them (by 1/2000 here), its
 # point lay 1.8e-6 outside the model's rows of coefficients 4000, the library
 # took it as its optimum, and the answer went out 3.2e-8 relative below the
-# optimum (on a corpus QP of 4000 such rows, 1.9e-6). The answer meets every
-# row to the library's tolerance (1e-6) and is the optimum.
+# optimum (on a corpus QP of 4000 such rows, 1.9e-6). The point meets every
+# row to the library's tolerance (1e-6) and its objective is the optimum; the
+# multipliers the library leaves bound it only to 2e-5, and none fitted to
+# the point do better, so the verdict does not let the OPTIMUM claim stand
+# (LINH's road proves it, with its own multipliers).
 def test_a_scip_optimum_of_a_qp_meets_the_models_rows_and_is_not_below_the_optimum(tmp_path, scip_lib):
-    text, rows = convex_fit_qps()
-    lines = _scip_answer(tmp_path, scip_lib, "fit.qps", text)
-    assert lines[0] == "outcome: OPTIMUM (30)"
-    # The zero values are left out.
-    values = dict(line.split(" = ") for line in lines[2:] if " = " in line)
-    x = {j: float(values.get(f"x{j}", 0.0)) for j in range(1, 21)}
-    for name, cells, side, width in rows:
-        activity = sum(coefficient * x[j] for j, coefficient in cells.items())
-        low = side - width if width else -float("inf")
-        assert low - 1e-6 <= activity <= side + 1e-6, (name, activity)
+    text, _ = convex_fit_qps()
+    (tmp_path / "fit.qps").write_text(text)
     optimum = -0.00237948
-    assert abs(float(lines[1].removeprefix("objective: ")) - optimum) <= 1e-9 * abs(optimum), lines[1]
+    for road, outcome in [("scip", "UNKNOWN (0)"), ("linh", "OPTIMUM (30)")]:
+        keys = [f"-scip.lib_scip_path={scip_lib}"] if road == "scip" else []
+        result = velmar(["-lp=fit.qps", "-v", f"-{road}.algorithm_enable=true", *keys, "-c=(no)"], tmp_path)
+        assert result.stdout.splitlines()[0] == f"outcome: {outcome}", result.stderr
+        assert "fails the point check" not in result.stderr
+        if road == "scip":
+            claimed = re.search(r"OPTIMUM claim of model <fit> fails its certificate: the objective (\S+) lies",
+                                result.stderr)
+            assert claimed, result.stderr
+            objective = float(claimed.group(1))
+        else:
+            assert "<linh> answers OPTIMUM with its certificate" in result.stderr
+            objective = float(result.stdout.splitlines()[1].removeprefix("objective: "))
+        assert abs(objective - optimum) <= 1e-9 * abs(optimum), (road, objective)
 
 
 def semi_mps(y_up, kind="SC", z_up="5"):

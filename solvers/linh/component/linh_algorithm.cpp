@@ -611,6 +611,7 @@ zb::lp::answer_certificate certificate_of(linh::linh_solver& solver, zb::result_
     const auto rows = static_cast<std::size_t>(lp.num_row_);
     if (status == zb::result_status::optimum) {
         if (solution.dual_valid && solution.row_dual.size() == rows) proof.row_duals = solution.row_dual;
+        proof.qp_proof = solver.getQpBoundProof();
     } else if (status == zb::result_status::unbounded) {
         bool has_ray = false;
         std::vector<double> ray(cols, 0.0);

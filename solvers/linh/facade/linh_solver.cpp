@@ -55,6 +55,7 @@ void linh_solver::invalidateSolution() {
     info_.max_dual_infeasibility = kInf;
     info_.sum_dual_infeasibilities = kInf;
     solution_.invalidate();
+    qp_bound_proof_ = {};
 }
 
 void linh_solver::invalidateBasis() {

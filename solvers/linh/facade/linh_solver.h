@@ -228,6 +228,10 @@ public:
     // The ray of the UNBOUNDED the run's settling of an open status found
     // (the improving column in no row; empty when it found none).
     const std::vector<double>& getOpenStatusRay() const { return open_status_ray_; }
+    // The proof of the dual bound that the last QP OPTIMUM's point and row
+    // duals were checked with (empty `at` where none proved them): the
+    // verdict reads it first instead of searching again.
+    const zb::math::qp_bound_proof& getQpBoundProof() const { return qp_bound_proof_; }
     // The one settling of the incumbent model left open between infeasible
     // and unbounded (HgOpenStatus.h), on this solver's options and time
     // limit: every road of the facade that meets "infeasible or unbounded",
@@ -525,6 +529,7 @@ private:
 
     HgSolverEntries entries_;
     HgSolution solution_;
+    zb::math::qp_bound_proof qp_bound_proof_;
     HgBasis basis_;
     HgModel model_;
     HgModel presolved_model_;

@@ -118,14 +118,20 @@ double gapShare(const zb::math::certificate_check& c) {
 HgStatus linh_solver::refineQpOptimum(const HgQpEntry& entry) {
     const HgLogOptions& log_options = options_.log_options;
     const HgLp& lp = model_.lp_;
+    qp_bound_proof_ = {};
     if (!solution_.value_valid || solution_.col_value.size() != sz(lp.num_col_)) return HgStatus::kOk;
     const bool has_duals = solution_.dual_valid && solution_.row_dual.size() == sz(lp.num_row_);
     const QpJudge judge(model_);
     const zb::math::qp_certificate first = judge.bound(solution_.col_value, has_duals ? &solution_.row_dual : nullptr);
     // The log's primal-dual accuracy of a QP is this gap, not the linear one.
     info_.primal_dual_objective_error = gapShare(first.check);
-    if (first.check.holds) return HgStatus::kOk;
-    const auto take_point = [&](const std::vector<double>& x, const zb::math::certificate_check& c) {
+    if (first.check.holds) {
+        qp_bound_proof_ = first.proof;
+        return HgStatus::kOk;
+    }
+    const auto take_point = [&](const std::vector<double>& x, const zb::math::qp_certificate& proven) {
+        const zb::math::certificate_check& c = proven.check;
+        qp_bound_proof_ = proven.proof;
         solution_.col_value = x;
         calculateRowValuesQuad(lp, solution_);
         std::vector<double> gradient;
@@ -144,7 +150,7 @@ HgStatus linh_solver::refineQpOptimum(const HgQpEntry& entry) {
                       "QP solver's point refined: its primal-dual gap of %g comes to %g, the objective from "
                       "%.10g to %.10g\n",
                       first.check.value, again.check.value, first.check.objective, again.check.objective);
-            take_point(first.refined, again.check);
+            take_point(first.refined, again);
             return HgStatus::kOk;
         }
     }
@@ -185,6 +191,7 @@ HgStatus linh_solver::resolveQpOptimum(const HgQpEntry& entry, const zb::math::c
                 second.check.holds && (!crossed.check.holds || second.check.objective <= crossed.check.objective);
             if (take_second || crossed.check.holds) {
                 const zb::math::certificate_check& chosen = take_second ? second.check : crossed.check;
+                qp_bound_proof_ = take_second ? second.proof : crossed.proof;
                 if (!take_second) {
                     const std::vector<double> duals = solution_.row_dual;
                     solution_ = first_solution;
