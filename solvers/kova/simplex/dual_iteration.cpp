@@ -300,9 +300,7 @@ zb::result_status simplex_solver::dual_minimize() {
     }
     const u64 m = working_model->get_rows();
     m_rho.assign(m, 0.0);
-    m_small_pivot_seen = false;
-    m_small_pivot_streak = 0;
-    m_tolerant_pivots = false;
+    reset_small_pivot_run();
 
     for (;;) {
         if (iteration_count >= iteration_limit) {
@@ -491,6 +489,12 @@ constexpr double c_tolerant_primal_small_pivot = 1e-9;
 constexpr double c_tolerant_refactor_threshold = 1e-6;
 
 }  // namespace
+
+void simplex_solver::reset_small_pivot_run() {
+    m_small_pivot_seen = false;
+    m_small_pivot_streak = 0;
+    m_tolerant_pivots = false;
+}
 
 void simplex_solver::note_small_pivot_refactorization() {
     if (m_small_pivot_seen && iteration_count - m_last_small_pivot_iteration <= c_small_pivot_run)

@@ -164,6 +164,7 @@ public:
 
     // ---- dual simplex
     zb::result_status dual_minimize();
+    void reset_small_pivot_run();
     void note_small_pivot_refactorization();
     double effective_dual_small_pivot_threshold() const;
     double effective_primal_small_pivot_threshold() const;
