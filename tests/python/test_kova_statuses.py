@@ -19,7 +19,7 @@ from case_files import case_file
 from corpus_helpers import corpus_file
 from exact_reference import exact, solve_mip
 from kova_roads import command_answer, fennox_answer
-from mip_families import Model
+from mip_families import Model, lp_text
 from mip_roads import INFEASIBLE, answer_fault
 
 INF = math.inf
@@ -78,6 +78,32 @@ def test_the_models_have_the_answers_they_stand_for():
     assert solve_mip(WIDE_RANGE).objective == exact(10.5)
     assert solve_mip(ROW_SCALED).objective == 14
     assert solve_mip(MODELS["column in no row beside an infeasible row"]).status == "infeasible"
+
+
+def small_entry_chain(n: int, scale: float) -> Model:
+    """n boxed columns, n - 1 rows scale * (x_j + x_j+1) >= scale * (1 + j % 3):
+    without scaling every pivot of the dual simplex from the slack basis is
+    `scale`, below its small-pivot test, so fresh factors give the same small
+    pivot each time: a chain of 12 stays below the run of such
+    refactorisations after which the loop keeps its factors, one of 40 goes
+    beyond it."""
+    model = _model(True, [float(1 + j % 4) for j in range(n)], [0.0] * n, [10.0] * n, name=f"chain_{n}")
+    for j in range(n - 1):
+        row = [0.0] * n
+        row[j] = row[j + 1] = scale
+        model.add_row(row, lower=scale * (1 + j % 3), upper=INF)
+    return model
+
+
+@pytest.mark.parametrize("road", sorted(ROADS))
+@pytest.mark.parametrize("n, scale", [(12, 1e-5), (40, 1e-5), (40, 3e-6)])
+def test_kova_solves_chains_of_small_pivots(n, scale, road, tmp_path):
+    model = small_entry_chain(n, scale)
+    path = tmp_path / "chain.lp"
+    path.write_text(lp_text(model))
+    answer = command_answer(str(path), model.num_col, str(tmp_path), keys=ROADS[road])
+    fault = answer_fault(model, answer, solve_mip(model))
+    assert fault is None, fault
 
 
 # netlib's infeasible LPs whose first ray left KOVA's claim unconfirmed on

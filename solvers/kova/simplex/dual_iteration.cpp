@@ -213,7 +213,7 @@ bool simplex_solver::update_and_pivot(u64 entering, u64 leaving_row, double boun
                         static_cast<std::size_t>(iteration_count), static_cast<std::size_t>(leaving_row),
                         static_cast<std::size_t>(leaving), static_cast<std::size_t>(entering), g, f, min_acceptable_pivot);
     bool result;
-    if (std::fabs(f - g) > (std::min(std::fabs(f), std::fabs(g)) + 1.0) * refactor_threshold)
+    if (std::fabs(f - g) > (std::min(std::fabs(f), std::fabs(g)) + 1.0) * effective_refactor_threshold())
         result = basis.update_with_force_refactorization(entering, leaving_row);
     else
         result = basis.update(entering, leaving_row, column);
@@ -300,6 +300,7 @@ zb::result_status simplex_solver::dual_minimize() {
     }
     const u64 m = working_model->get_rows();
     m_rho.assign(m, 0.0);
+    reset_small_pivot_run();
 
     for (;;) {
         if (iteration_count >= iteration_limit) {
@@ -403,7 +404,8 @@ zb::result_status simplex_solver::dual_minimize() {
                 return zb::result_status::infeasible;
             }
             a = m_update_row.get(q);
-            if (std::fabs(a) < dual_small_pivot_threshold && !precise) {
+            if (std::fabs(a) < effective_dual_small_pivot_threshold() && !precise) {
+                note_small_pivot_refactorization();
                 reason = refactor_reason::small_pivot;
                 request = true;
                 restart = true;
@@ -415,7 +417,8 @@ zb::result_status simplex_solver::dual_minimize() {
             double largest = 0.0;
             for (u64 i : m_column_nonzeros) largest = std::max(largest, std::fabs(m_column.get(i)));
             const double pivot = m_column.get(r);
-            if (largest * primal_small_pivot_threshold > std::fabs(pivot) && !precise) {
+            if (largest * effective_primal_small_pivot_threshold() > std::fabs(pivot) && !precise) {
+                note_small_pivot_refactorization();
                 reason = refactor_reason::small_pivot;
                 request = true;
                 restart = true;
@@ -441,6 +444,7 @@ zb::result_status simplex_solver::dual_minimize() {
                     break;
                 }
                 if (std::fabs(pivot) < min_acceptable_pivot) {
+                    note_small_pivot_refactorization();
                     reason = refactor_reason::small_pivot;
                     request = true;
                     restart = true;
@@ -468,6 +472,58 @@ zb::result_status simplex_solver::dual_minimize() {
         print_iteration(2, p, q, "", false);
         ++iteration_count;
     }
+}
+
+namespace {
+
+// A small-pivot refactorisation within c_small_pivot_run pivots of the last
+// one extends the streak; c_tolerant_streak of them in a row show that fresh
+// factors give the same small pivots again (each refactorisation then costs
+// a factorisation and gains nothing). From there the loop keeps its factors
+// for pivots down to the bounds below, and forces a refactorisation after a
+// pivot only when its two estimates differ by c_tolerant_refactor_threshold.
+constexpr zb::u64 c_small_pivot_run = 8;
+constexpr zb::u64 c_tolerant_streak = 16;
+constexpr double c_tolerant_dual_small_pivot = 1e-7;
+constexpr double c_tolerant_primal_small_pivot = 1e-9;
+constexpr double c_tolerant_refactor_threshold = 1e-6;
+
+}  // namespace
+
+void simplex_solver::reset_small_pivot_run() {
+    m_small_pivot_seen = false;
+    m_small_pivot_streak = 0;
+    m_tolerant_pivots = false;
+}
+
+void simplex_solver::note_small_pivot_refactorization() {
+    if (m_small_pivot_seen && iteration_count - m_last_small_pivot_iteration <= c_small_pivot_run)
+        ++m_small_pivot_streak;
+    else
+        m_small_pivot_streak = 0;
+    m_small_pivot_seen = true;
+    m_last_small_pivot_iteration = iteration_count;
+    if (!m_tolerant_pivots && m_small_pivot_streak >= c_tolerant_streak) {
+        m_tolerant_pivots = true;
+        ZB_LOG_TO(kova, info,
+                  "Dual: %zd small-pivot refactorisations in a row by iteration <%zd>; small pivots are taken on the "
+                  "factors at hand from here.",
+                  static_cast<std::size_t>(m_small_pivot_streak), static_cast<std::size_t>(iteration_count));
+    }
+}
+
+double simplex_solver::effective_dual_small_pivot_threshold() const {
+    return m_tolerant_pivots ? std::min(dual_small_pivot_threshold, c_tolerant_dual_small_pivot)
+                             : dual_small_pivot_threshold;
+}
+
+double simplex_solver::effective_primal_small_pivot_threshold() const {
+    return m_tolerant_pivots ? std::min(primal_small_pivot_threshold, c_tolerant_primal_small_pivot)
+                             : primal_small_pivot_threshold;
+}
+
+double simplex_solver::effective_refactor_threshold() const {
+    return m_tolerant_pivots ? std::max(refactor_threshold, c_tolerant_refactor_threshold) : refactor_threshold;
 }
 
 bool simplex_solver::recover_failed_update(const char* loop_name) {

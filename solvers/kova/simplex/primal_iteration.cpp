@@ -41,6 +41,9 @@ zb::result_status simplex_solver::primal_minimize() {
     print_iteration(1, none, none, "", true);
     iteration_count = 0;
     iteration_limit_reached = false;
+    // The agreement test of a pivot is the strict one here, whatever the
+    // dual loop before this one ended with.
+    reset_small_pivot_run();
     const u64 n = working_model->get_cols();
     const u64 m = working_model->get_rows();
     m_column.assign(m, 0.0);

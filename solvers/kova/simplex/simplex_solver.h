@@ -164,6 +164,11 @@ public:
 
     // ---- dual simplex
     zb::result_status dual_minimize();
+    void reset_small_pivot_run();
+    void note_small_pivot_refactorization();
+    double effective_dual_small_pivot_threshold() const;
+    double effective_primal_small_pivot_threshold() const;
+    double effective_refactor_threshold() const;
     dual_leaving_choice dual_choose_leaving_variable_row();
     // row := rho^T [A I] over the relevant variables, small entries dropped;
     // the positions of its non-zero entries land in update_row_nonzeros.
@@ -239,6 +244,13 @@ public:
     double dual_small_pivot_threshold = 0.0;
     double ratio_test_zero_threshold = 0.0;
     double refactor_threshold = 0.0;
+    // Small-pivot refactorisations of the dual loop that follow each other
+    // within a few pivots: after enough of them the loop takes small pivots
+    // on the factors it has (see note_small_pivot_refactorization).
+    u64 m_last_small_pivot_iteration = 0;
+    u64 m_small_pivot_streak = 0;
+    bool m_small_pivot_seen = false;
+    bool m_tolerant_pivots = false;
     double time_limit = std::numeric_limits<double>::infinity();
     bool use_dual_simplex = true;
     bool objective_limit_reached = false;
