@@ -163,9 +163,7 @@ TEST(scip_certificate, crossed_bounds_are_infeasible_by_their_certificate_on_bot
 // Such a column bounded on its improving side leaves the optimum.
 TEST(scip_certificate, a_mips_column_in_no_row_is_unbounded_by_its_point_and_ray) {
     SCIP_LIBRARY_OR_SKIP();
-    const std::map<std::string, std::string> search_off = {{"scip_presolving/maxrounds", "0"},
-                                                           {"scip_propagating/maxroundsroot", "0"},
-                                                           {"scip_propagating/maxrounds", "0"}};
+    const std::map<std::string, std::string>& search_off = scipa::testing::search_off_keys();
     const struct {
         const char* name;
         const char* text;
