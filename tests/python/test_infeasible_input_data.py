@@ -28,6 +28,8 @@ ROADS = {
     "presolve off": {"linh.presolve": "false"},
     "plps": {"linh.plps_use": "true"},
     "pmip 2": {"linh.pmip_use": "true", "linh.pmip_threads": "2"},
+    # LINH's own reader reads files only.
+    "own reader": {"linh.use_zb_reader": "false"},
 }
 
 CERTIFIED = "<linh> answers INFEASIBLE with its certificate"
@@ -78,9 +80,10 @@ def storage(brisel, bounds, rows, integer: bool):
 
 
 @pytest.mark.parametrize("integer", [False, True], ids=["lp", "mip"])
-@pytest.mark.parametrize("keys", [pytest.param(keys, id=road) for road, keys in ROADS.items()])
-@pytest.mark.parametrize(("bounds", "rows", "crossed", "source"),
-                         [pytest.param(*c[1:4], source, id=f"{c[0]}-{source}") for c in CASES for source in c[4]])
+@pytest.mark.parametrize(("bounds", "rows", "crossed", "source", "keys"),
+                         [pytest.param(*c[1:4], source, keys, id=f"{c[0]}-{source}-{road}") for c in CASES
+                          for source in c[4] for road, keys in ROADS.items()
+                          if source == "file" or road != "own reader"])
 def test_data_without_a_point_are_infeasible_by_their_certificate(brisel, manager, quiet_keys, workdir, bounds,
                                                                   rows, crossed, keys, source, integer):
     assert manager.init({**quiet_keys, "linh.algorithm_enable": "true", "linh.time_limit": "60", **keys})
