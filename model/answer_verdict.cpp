@@ -182,7 +182,13 @@ answer_verdict judge_answer(const lp_model& model, zb::result_status status, con
     const bool lp_claim = v.reading != answer_reading::mip &&
                           (status == zb::result_status::infeasible || status == zb::result_status::optimum ||
                            (linear && status == zb::result_status::unbounded));
-    const bool certified_claim = certificate != nullptr && (mip_unbounded || lp_claim);
+    // Crossed bounds or borders, or a row without entries whose sides leave
+    // out 0, leave no point whatever the integrality: a MIP's INFEASIBLE
+    // holds by that exact argument as an LP's does.
+    const bool mip_infeasible = v.reading == answer_reading::mip && status == zb::result_status::infeasible &&
+                                certificate != nullptr &&
+                                zb::math::check_exact_infeasibility(certificate_data(model).view()).holds;
+    const bool certified_claim = certificate != nullptr && (mip_unbounded || mip_infeasible || lp_claim);
     if (certified_claim && status != zb::result_status::optimum) {
         // A claim of no point, or of an unbounded objective: its rays decide.
         settle_by_certificate(v, model, status, x, claim, *certificate);

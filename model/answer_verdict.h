@@ -110,8 +110,9 @@ struct answer_verdict {
 // point where no row duals are given), an UNBOUNDED to a feasible point and
 // its ray (not for a quadratic objective), an INFEASIBLE to its Farkas ray;
 // so is a MIP's UNBOUNDED, to a point of the MIP (its integrality kept, at
-// claim.mip_tolerance) and a ray of its relaxation; a claim that fails
-// becomes UNKNOWN. Without one (null) no claim is
+// claim.mip_tolerance) and a ray of its relaxation, and a MIP's INFEASIBLE
+// where the data's exact argument proves it (crossed bounds or borders, an
+// empty row whose sides leave out 0); a claim that fails becomes UNKNOWN. Without one (null) no claim is
 // held to more than its point.
 // Logs nothing.
 answer_verdict judge_answer(const lp_model& model, zb::result_status status, const lp_model::vec_type& x,

@@ -501,7 +501,8 @@ TEST(answer_verdict, an_optimum_below_its_dual_bound_fails_its_certificate) {
 // An INFEASIBLE without multipliers stands where the data prove it exactly
 // (bounds that cross, a row whose borders cross, even with entries that
 // could meet either border alone, a row without entries that leaves out 0)
-// and nowhere else.
+// and nowhere else. So does a MIP's; where the data prove nothing, a MIP's
+// INFEASIBLE rests on its search, uncertified.
 TEST(answer_verdict, an_infeasible_claim_without_multipliers_needs_crossed_data) {
     struct crossed_case {
         const char* name;
@@ -533,15 +534,17 @@ TEST(answer_verdict, an_infeasible_claim_without_multipliers_needs_crossed_data)
     };
     const zb::lp::answer_certificate no_multipliers;
     for (const crossed_case& c : cases) {
-        SCOPED_TRACE(c.name);
-        zb::testing::report_root root;
-        const std::shared_ptr<lp_storage> storage = verdict_storage(false);
-        c.spoil(*storage);
-        lp_model m;
-        ASSERT_TRUE(m.init_from_storage(storage, false));
-        EXPECT_EQ(zb::lp::settle_answer(m, result_status::infeasible, verdict_claim(false), &no_multipliers),
-                  c.expected);
-        EXPECT_EQ(m.get_solution_info().certified, c.expected == result_status::infeasible);
+        for (const bool integral : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (integral ? ", MIP" : ", LP"));
+            zb::testing::report_root root;
+            const std::shared_ptr<lp_storage> storage = verdict_storage(integral);
+            c.spoil(*storage);
+            lp_model m;
+            ASSERT_TRUE(m.init_from_storage(storage, false));
+            EXPECT_EQ(zb::lp::settle_answer(m, result_status::infeasible, verdict_claim(false), &no_multipliers),
+                      integral ? result_status::infeasible : c.expected);
+            EXPECT_EQ(m.get_solution_info().certified, c.expected == result_status::infeasible);
+        }
     }
 }
 

@@ -371,12 +371,6 @@ std::int64_t scip_algorithm_impl::improving_column_at_point(zb::result_status st
     return column;
 }
 
-zb::result_status scip_algorithm_impl::unbounded_by_a_column_in_no_row(zb::result_status status) {
-    if (improving_column_at_point(status) < 0) return status;
-    m_lp_model->solution_info().result_status = zb::result_status::unbounded;
-    return zb::result_status::unbounded;
-}
-
 bool scip_algorithm_impl::save_scip_statistics() {
     if (!scip_param::get_bool(scip_param::saving_statistics)) return false;
     const std::string name = m_name;

@@ -71,7 +71,9 @@ private:
     // status an error, an unclaimed one is dropped. The status that stands.
     zb::result_status settle_answer(zb::result_status status);
     // UNBOUNDED for a kept point of a model with a column in no row whose
-    // cost improves without a bound; the status unchanged otherwise.
+    // cost improves without a bound, as the verdict settles it with the
+    // point and the column's ray (UNKNOWN where they fail); the status
+    // unchanged otherwise.
     zb::result_status unbounded_by_a_column_in_no_row(zb::result_status status);
     // The column of unbounded_by_a_column_in_no_row for an OPTIMUM or
     // FEASIBLE at a kept point (the change logged), else -1.

@@ -385,6 +385,17 @@ zb::lp::answer_certificate scip_algorithm_impl::lp_proof(zb::result_status& stat
     return proof;
 }
 
+zb::result_status scip_algorithm_impl::unbounded_by_a_column_in_no_row(zb::result_status status) {
+    const std::int64_t column = improving_column_at_point(status);
+    if (column < 0) return status;
+    // The kept point and the column's unit direction are the claim's
+    // certificate: the verdict holds the point to the model's demands (a
+    // MIP's integrality too) and the direction to its rows and objective.
+    zb::lp::answer_certificate proof;
+    proof.ray = unit_ray(*m_lp_model, static_cast<std::size_t>(column));
+    return zb::lp::settle_answer(*m_lp_model, zb::result_status::unbounded, claim(), &proof);
+}
+
 zb::lp::answer_certificate scip_algorithm_impl::library_proof(zb::result_status& status) {
     if (const std::int64_t column = improving_column_at_point(status); column >= 0) {
         status = zb::result_status::unbounded;

@@ -312,7 +312,10 @@ void linh_algorithm_impl::release_model_matrix() {
     // PLPS presolves the component's model, and a model with integer or
     // semi-continuous columns may go to the parallel MIP or be settled
     // anew from it; both read its matrix.
-    if (linh_param::get_bool(linh_param::plps_use) || !m_lp_storage || !floating_only(*m_lp_storage)) return;
+    // Crossed input is not solved: its claim is settled on the matrix.
+    if (linh_param::get_bool(linh_param::plps_use) || !m_lp_storage || !floating_only(*m_lp_storage) ||
+        m_lp_storage->input_infeasible)
+        return;
     if (m_lp_model->release_constraint_matrix())
         ZB_LOG_TO(linh, info, "   model matrix : released (the solver holds its own; %zd cells)",
                   m_lp_model->get_cells());
@@ -822,18 +825,26 @@ int linh_algorithm_impl::app_main() {
         return finish(zb::result_status::error);
     }
     if (!check_storage()) return finish(zb::result_status::error);
-    if (m_lp_storage->input_infeasible) {
-        ZB_LOG_TO(linh, notice,
-                  "Model <%s> is infeasible by its input data (contradictory bounds or borders): solving is not "
-                  "started.",
-                  m_lp_file_name);
-        return finish(zb::result_status::infeasible);
-    }
+    if (m_lp_storage->input_infeasible) return finish(settle_input_infeasible());
     run_pipeline();
     save_linh_statistics();
     app_watch.end();
     log_own_time(app_watch.duration());
     return finish(m_result_status);
+}
+
+zb::result_status linh_algorithm_impl::settle_input_infeasible() {
+    zb::lp::answer_claim claim = linh_param::claim_of_answers();
+    claim.relaxation = false;
+    const zb::lp::answer_certificate no_multipliers;
+    const zb::result_status settled =
+        zb::lp::settle_answer(*m_lp_model, zb::result_status::infeasible, claim, &no_multipliers);
+    if (settled == zb::result_status::infeasible)
+        ZB_LOG_TO(linh, notice,
+                  "Model <%s> is infeasible by its input data (contradictory bounds or borders): solving is not "
+                  "started.",
+                  m_lp_file_name);
+    return settled;
 }
 
 void linh_algorithm_impl::log_own_time(std::uint64_t total) const {

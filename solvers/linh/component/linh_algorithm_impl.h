@@ -292,6 +292,11 @@ private:
     void record_input_statistics() const;
 
     int finish(zb::result_status status);
+    // INFEASIBLE for crossed bounds or borders of the input, as the verdict
+    // settles it by its exact argument on the model as read, integrality
+    // and all (the model keeps its matrix for it: release_model_matrix
+    // leaves the matrix of such a model).
+    zb::result_status settle_input_infeasible();
     // Logs the component's own share of a run of `total` microseconds.
     void log_own_time(std::uint64_t total) const;
 };

@@ -114,7 +114,13 @@ bool linh_algorithm_impl::settle_by_postsolved_duals(zb::result_status& settled)
 zb::result_status linh_algorithm_impl::settle_by_direct_solve(const char* road, double elapsed) {
     const zb::lp::answer_claim claim = linh_param::claim_of_answers();
     const zb::result_status claimed = m_result_status;
-    const zb::result_status checked = zb::lp::settle_answer(*m_lp_model, claimed, claim);
+    // A MIP's INFEASIBLE holds by the data's exact argument where they have
+    // one (the verdict reads no multipliers of a MIP).
+    const zb::lp::answer_certificate no_multipliers;
+    const bool mip_infeasible =
+        claimed == zb::result_status::infeasible && !wants_lp_certificate(*m_lp_model, claimed, claim);
+    const zb::result_status checked =
+        zb::lp::settle_answer(*m_lp_model, claimed, claim, mip_infeasible ? &no_multipliers : nullptr);
     linh::linh_solver* solver = wrapper.solver.get();
     if (solver == nullptr) return checked;
     // A claimed LP point that fails its check: the model as read is solved

@@ -156,6 +156,52 @@ TEST(scip_certificate, crossed_bounds_are_infeasible_by_their_certificate_on_bot
                     });
 }
 
+// A MIP with a column z in no row whose cost of 1e-15 improves without a
+// bound: without its presolve and propagation the library calls the
+// answer optimal; it becomes UNBOUNDED only by the verdict on the library's
+// point (integrality kept) and z's unit direction, and goes out certified.
+// Such a column bounded on its improving side leaves the optimum.
+TEST(scip_certificate, a_mips_column_in_no_row_is_unbounded_by_its_point_and_ray) {
+    SCIP_LIBRARY_OR_SKIP();
+    const std::map<std::string, std::string>& search_off = scipa::testing::search_off_keys();
+    const struct {
+        const char* name;
+        const char* text;
+        int status;
+    } cases[] = {
+        {"an integer column, free",
+         "Minimize\n obj: x - 1e-15 z\nSubject To\n c: x + y >= 1.5\nBounds\n z free\nGeneral\n x z\nEnd\n",
+         c_unbounded},
+        {"a continuous column, maximised",
+         "Maximize\n obj: - x + 1e-15 z\nSubject To\n c: x + y >= 1.5\nBounds\n y <= 1\nGeneral\n x\nEnd\n",
+         c_unbounded},
+        {"a column bounded on its improving side",
+         "Maximize\n obj: - x + 1e-15 z\nSubject To\n c: x + y >= 1.5\nBounds\n y <= 1\n z <= 4\nGeneral\n x\n"
+         "End\n",
+         c_optimum},
+    };
+    for (const auto& c : cases) {
+        for (const char* own_reader : {"true", "false"}) {
+            SCOPED_TRACE(std::string(c.name) + ", system reader " + own_reader);
+            scip_env env;
+            std::map<std::string, std::string> keys = search_off;
+            keys["scip.use_zb_reader"] = own_reader;
+            certified_run run(env, keys);
+            ASSERT_TRUE(run.ready);
+            run.impl.set_lp_file_name(env.file("model.lp", c.text));
+            EXPECT_EQ(run.impl.app_main(), c.status);
+            const zb::lp::lp_model& model = *run.impl.get_lp_model();
+            EXPECT_EQ(env.logged_part("is in no row"), c.status == c_unbounded);
+            if (c.status == c_unbounded) {
+                EXPECT_TRUE(model.get_solution_info().certified);
+                EXPECT_FALSE(env.logged_part("fails its certificate"));
+            } else {
+                EXPECT_NEAR(model.get_solution().get_objective_value(), -1.0, 1e-9);
+            }
+        }
+    }
+}
+
 // Read by the library, a semi-continuous column x in {0} or [2, 5] comes
 // back with a constraint of another kind as a free row: the model read back
 // is no LP of the problem, and is neither certified nor solved again as one

@@ -232,9 +232,7 @@ TEST(scip_component, an_answer_that_fails_the_point_check_is_an_error) {
         "Minimize\n obj: z\nSubject To\n def: 79134.6545 x0 + 15109.999999999998 x1 + 74800 x2 + 33340 x3 - z = 0\n"
         " floor: z >= 44869349101.5\nBounds\n 0 <= x0 <= 1000000\n 0 <= x1 <= 1000000\n 0 <= x2 <= 1000000\n"
         " 0 <= x3 <= 1000000\n z free\nGeneral\n x0 x1 x2 x3\nEnd\n";
-    const std::map<std::string, std::string> search_off = {{"scip_presolving/maxrounds", "0"},
-                                                           {"scip_propagating/maxroundsroot", "0"},
-                                                           {"scip_propagating/maxrounds", "0"}};
+    const std::map<std::string, std::string>& search_off = scipa::testing::search_off_keys();
     const struct {
         const char* name;
         const char* text;
@@ -299,9 +297,7 @@ TEST(scip_component, a_point_that_breaks_the_row_rule_is_solved_again) {
 // point, and the answer is ERROR with the row named.
 TEST(scip_component, a_point_the_tighter_solve_cannot_mend_is_solved_with_the_integers_fixed) {
     SCIP_LIBRARY_OR_SKIP();
-    const std::map<std::string, std::string> search_off = {{"scip_presolving/maxrounds", "0"},
-                                                           {"scip_propagating/maxroundsroot", "0"},
-                                                           {"scip_propagating/maxrounds", "0"}};
+    const std::map<std::string, std::string>& search_off = scipa::testing::search_off_keys();
     const struct {
         const char* name;
         const char* objective_row;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
 #include <string>
 
 #include "core/base/library_loader.h"
@@ -48,6 +49,15 @@ inline constexpr const char* c_infeasible_lp =
     "Minimize\n obj: x + y\nSubject To\n c1: x + y >= 3\nBounds\n 0 <= x <= 1\n 0 <= y <= 1\nEnd\n";
 // max x + y s.t. x - y <= 1, x, y >= 0: unbounded.
 inline constexpr const char* c_unbounded_lp = "Maximize\n obj: x + y\nSubject To\n c1: x - y <= 1\nEnd\n";
+
+// The library's presolve and propagation switched off: its search then
+// answers from its own LP and branching alone.
+inline const std::map<std::string, std::string>& search_off_keys() {
+    static const std::map<std::string, std::string> keys = {{"scip_presolving/maxrounds", "0"},
+                                                            {"scip_propagating/maxroundsroot", "0"},
+                                                            {"scip_propagating/maxrounds", "0"}};
+    return keys;
+}
 
 // A MIP of the benchmark corpus that takes the library well over a moment
 // (a test that reads it starts with ZB_REQUIRE_CORPUS("mip")).
