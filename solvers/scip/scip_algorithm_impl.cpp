@@ -260,7 +260,7 @@ zb::result_status scip_algorithm_impl::solve_and_collect() {
         // A later run of the same instance starts from the run's own tolerance.
         if (m_tolerance_changed) wrapper->set_real_param(c_library_feasibility_tolerance, m_claim_tolerance);
         m_tolerance_changed = false;
-        status = settle_answer(status);
+        status = settle_qp_answer(status);
         status = check_big_m_optimum(status);
         status = check_small_costs(status);
         if (m_lp_model->is_solution_valid()) solution = m_lp_model->get_solution();

@@ -70,6 +70,15 @@ private:
     // feasibility tolerance: a claimed point that fails the check makes the
     // status an error, an unclaimed one is dropped. The status that stands.
     zb::result_status settle_answer(zb::result_status status);
+    // settle_answer, and for a QP's OPTIMUM whose certificate fails (by the
+    // library's multipliers and those the verdict fits to the point) one
+    // more solve within the run's time limit without the library's presolve
+    // and propagation (unless the user set them: the rows they remove or
+    // change leave no duals), at a hundredth of its feasibility and dual
+    // tolerances and no gap (all set back after it): its OPTIMUM stands
+    // where its own certificate holds; else the first answer and its
+    // figures are judged as settle_answer does (UNKNOWN).
+    zb::result_status settle_qp_answer(zb::result_status status);
     // UNBOUNDED for a kept point of a model with a column in no row whose
     // cost improves without a bound, as the verdict settles it with the
     // point and the column's ray (UNKNOWN where they fail); the status

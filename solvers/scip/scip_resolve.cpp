@@ -4,7 +4,9 @@
 // final basis at a tighter tolerance or again another way, the whole
 // model at a tighter tolerance, with its integer columns fixed, the LP of
 // the directions of recession, the quadratic objective as its sum of
-// squares and with the library's presolve off. Each goes through
+// squares and with the library's presolve off, and a QP whose optimum
+// holds by no certificate without the presolve and propagation at tighter
+// tolerances. Each goes through
 // solve_within_run_limit, which gives it what the solves before it left of
 // the run's time limit, so a run with all of them still ends within its
 // limit.
@@ -20,6 +22,7 @@
 #include <iostream>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -238,6 +241,17 @@ double tighter_dual_tolerance(const scip_wrapper& library, bool& read, double& t
     read = library.get_real_param(c_library_dual_tolerance, tolerance);
     return std::max(c_least_dual_tolerance, (read ? tolerance : c_default_dual_tolerance) * 1e-2);
 }
+
+// The library's relative gap at which it stops.
+constexpr char c_library_relative_gap[] = "limits/gap";
+
+// One of the library's real parameters, its value read before a solve and
+// set back after it.
+struct saved_real {
+    const char* name;
+    bool read;
+    double value;
+};
 
 // The ways an LP is solved again from the start: without the library's
 // presolve and propagation (whose removed and changed rows leave no proof),
@@ -722,6 +736,68 @@ bool scip_algorithm_impl::solve_unbounded_again(const char* how, zb::result_stat
               passed ? "it stands" : "it is not taken");
     if (passed) status = again;
     return passed;
+}
+
+zb::result_status scip_algorithm_impl::settle_qp_answer(zb::result_status status) {
+    if (status != zb::result_status::optimum || m_lp_model->get_objective_quad_count() == 0 ||
+        !m_lp_model->is_solution_valid())
+        return settle_answer(status);
+    const zb::lp::answer_certificate duals =
+        wrapper->lp_certificate(status, m_lp_model->get_rows(), m_lp_model->get_cols());
+    const zb::lp::answer_verdict first =
+        zb::lp::judge_answer(*m_lp_model, status, m_lp_model->get_solution().get_full_x(), claim(), &duals);
+    if (!first.certificate_failed || seconds_left() < c_least_solve_seconds)
+        return zb::lp::settle_answer(*m_lp_model, status, claim(), &duals);
+
+    std::array<saved_real, 4> saved = {{{c_library_feasibility_tolerance, false, 0.0},
+                                        {c_library_dual_tolerance, false, 0.0},
+                                        {c_library_relative_gap, false, 0.0},
+                                        {c_library_absolute_gap, false, 0.0}}};
+    for (saved_real& p : saved) p.read = wrapper->get_real_param(p.name, p.value);
+    if (!std::all_of(saved.begin(), saved.end(), [](const saved_real& p) { return p.read; }) ||
+        !wrapper->load_model(*m_lp_model))
+        return zb::lp::settle_answer(*m_lp_model, status, claim(), &duals);
+    std::optional<another_way> way;
+    if (!another_way::set_by_user(*wrapper)) way.emplace(*wrapper, solve_way::search_off);
+    const double feasibility = std::max(c_least_dual_tolerance, saved[0].value * 1e-2);
+    bool dual_read = false;
+    double dual_kept = 0.0;
+    const double dual = tighter_dual_tolerance(*wrapper, dual_read, dual_kept);
+    ZB_LOG_TO(scip, notice,
+              "%s: the QP is solved again%s%s at %s = %g, %s = %g and no gap, and that answer is held to its own "
+              "certificate.",
+              first.text.substr(0, first.text.find("; result status")), way ? " " : "", way ? way->text().c_str() : "",
+              saved[0].name, feasibility, saved[1].name, dual);
+    const zb::lp::lp_solution kept = m_lp_model->get_solution();
+    const scip_wrapper::solve_figures figures = wrapper->get_figures();
+    bool solved = wrapper->set_real_param(saved[0].name, feasibility) && wrapper->set_real_param(saved[1].name, dual) &&
+                  wrapper->set_real_param(saved[2].name, 0.0) && wrapper->set_real_param(saved[3].name, 0.0);
+    const zb::result_status again = solved ? solve_again() : zb::result_status::unknown;
+    zb::lp::lp_solution solution;
+    solved = solved && again == zb::result_status::optimum && wrapper->get_solution(solution) &&
+             m_lp_model->set_solution(solution, true);
+    zb::lp::answer_certificate second;
+    bool proved = false;
+    std::string why = solved ? "" : "it gives no optimum";
+    if (solved) {
+        second = wrapper->lp_certificate(again, m_lp_model->get_rows(), m_lp_model->get_cols());
+        const zb::lp::answer_verdict verdict =
+            zb::lp::judge_answer(*m_lp_model, again, solution.get_full_x(), claim(), &second);
+        proved = verdict.certified && verdict.status == zb::result_status::optimum;
+        why = verdict.text.substr(0, verdict.text.find("; result status"));
+    }
+    for (const saved_real& p : saved) wrapper->set_real_param(p.name, p.value);
+    if (way) way->restore();
+    if (proved) {
+        ZB_LOG_TO(scip, notice, "The QP's solve at the tighter tolerances proves its OPTIMUM.");
+        return zb::lp::settle_answer(*m_lp_model, again, claim(), &second);
+    }
+    ZB_LOG_TO(scip, warning,
+              "The QP's solve at the tighter tolerances proves no OPTIMUM either (%s): the first answer is judged.",
+              why);
+    m_lp_model->set_solution(kept, true);
+    wrapper->set_figures(figures);
+    return zb::lp::settle_answer(*m_lp_model, status, claim(), &duals);
 }
 
 }  // namespace scipa

@@ -195,21 +195,29 @@ def test_an_options_file_left_by_a_run_that_no_longer_runs_is_removed(tmp_path, 
 # columns, QAFIRO 2.9e-6 below it at a point of the NLP solver outside its
 # bounds, and KSIP 3.7e-7 above.
 # Each OPTIMUM is held to the QP's dual bound, by the library's multipliers
-# or those fitted to the point, and only the verdict decides it: where none
-# proves the point the answer is UNKNOWN, never the library's claim alone
-# (QBORE3D's leave a column at its bound with a reduced cost of the wrong
-# sign; KSIP's bound lies 1.5e-6 of the objective below it, beyond 1e-6).
-@pytest.mark.parametrize(("name", "certified"), [("HS21", True), ("HS35", True), ("QAFIRO", True),
-                                                 ("CVXQP1_S", True), ("PRIMALC8", True), ("QBORE3D", False),
-                                                 ("KSIP", False)])
-def test_small_corpus_qps_end_at_their_reference_with_scip(tmp_path, scip_lib, name, certified):
+# or those fitted to the point, and only the verdict decides it. Where none
+# proves the library's first point, the QP is solved once more without the
+# library's presolve and propagation at tighter tolerances, and that answer
+# is judged the same way: KSIP's first bound lies 1.5e-6 of the objective
+# below it (beyond 1e-6), its second proves it. Only where that fails too is
+# the answer UNKNOWN, never the library's claim alone: QBORE3D's multipliers
+# leave a column at its bound with a reduced cost of the wrong sign in both
+# solves (-0.16 with presolve, -1200 without), and none fitted to either
+# point prove it.
+@pytest.mark.parametrize(("name", "road"), [("HS21", "first"), ("HS35", "first"), ("QAFIRO", "first"),
+                                            ("CVXQP1_S", "first"), ("PRIMALC8", "first"), ("KSIP", "again"),
+                                            ("QBORE3D", "unknown")])
+def test_small_corpus_qps_end_at_their_reference_with_scip(tmp_path, scip_lib, name, road):
     path = tmp_path / f"{name}.qps"
     path.write_bytes(gzip.decompress(corpus_file(f"qp/maros_{name}.qps.gz").read_bytes()))
     result = velmar([f"-lp={path}", "-v", "-scip.algorithm_enable=true", f"-scip.lib_scip_path={scip_lib}",
                      "-scip_limits/time=60", "-c=(no)"], tmp_path)
-    if not certified:
+    solved_again = "the QP is solved again without the library's presolve, propagation" in result.stderr
+    assert solved_again == (road != "first"), result.stderr
+    if road == "unknown":
         assert result.stdout.splitlines()[0] == "outcome: UNKNOWN (0)", result.stderr
         assert "OPTIMUM claim of model" in result.stderr and "fails its certificate" in result.stderr
+        assert "tighter tolerances proves no OPTIMUM either" in result.stderr
         assert "with its certificate" not in result.stderr
         return
     assert result.stdout.splitlines()[0] == "outcome: OPTIMUM (30)", result.stderr
@@ -248,26 +256,31 @@ def convex_fit_qps(n=20):
 # optimum (on a corpus QP of 4000 such rows, 1.9e-6). The point meets every
 # row to the library's tolerance (1e-6) and its objective is the optimum; the
 # multipliers the library leaves bound it only to 2e-5, and none fitted to
-# the point do better, so the verdict does not let the OPTIMUM claim stand
-# (LINH's road proves it, with its own multipliers).
+# the point do better. Solved again without the library's presolve and
+# propagation at tighter tolerances, the library's multipliers prove its
+# point within the verdict's 1e-6, and that OPTIMUM stands (LINH's road
+# proves its own, with its own multipliers).
 def test_a_scip_optimum_of_a_qp_meets_the_models_rows_and_is_not_below_the_optimum(tmp_path, scip_lib):
     text, _ = convex_fit_qps()
     (tmp_path / "fit.qps").write_text(text)
     optimum = -0.00237948
-    for road, outcome in [("scip", "UNKNOWN (0)"), ("linh", "OPTIMUM (30)")]:
+    for road in ["scip", "linh"]:
         keys = [f"-scip.lib_scip_path={scip_lib}"] if road == "scip" else []
         result = velmar(["-lp=fit.qps", "-v", f"-{road}.algorithm_enable=true", *keys, "-c=(no)"], tmp_path)
-        assert result.stdout.splitlines()[0] == f"outcome: {outcome}", result.stderr
+        assert result.stdout.splitlines()[0] == "outcome: OPTIMUM (30)", result.stderr
         assert "fails the point check" not in result.stderr
+        assert f"<{road}> answers OPTIMUM with its certificate" in result.stderr
+        objective = float(result.stdout.splitlines()[1].removeprefix("objective: "))
         if road == "scip":
             claimed = re.search(r"OPTIMUM claim of model <fit> fails its certificate: the objective (\S+) lies",
                                 result.stderr)
-            assert claimed, result.stderr
-            objective = float(claimed.group(1))
+            assert claimed and abs(float(claimed.group(1)) - optimum) <= 1e-9 * abs(optimum), result.stderr
+            assert "The QP's solve at the tighter tolerances proves its OPTIMUM." in result.stderr
+            # The second point: never below the optimum, above it by no
+            # more than the verdict allows.
+            assert -1e-12 <= objective - optimum <= 1e-6 * abs(optimum), objective
         else:
-            assert "<linh> answers OPTIMUM with its certificate" in result.stderr
-            objective = float(result.stdout.splitlines()[1].removeprefix("objective: "))
-        assert abs(objective - optimum) <= 1e-9 * abs(optimum), (road, objective)
+            assert abs(objective - optimum) <= 1e-9 * abs(optimum), objective
 
 
 def semi_mps(y_up, kind="SC", z_up="5"):

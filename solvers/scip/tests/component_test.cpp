@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/stat/profiler.h"
@@ -20,6 +22,7 @@
 #include "model/lp_storage.h"
 #include "solvers/scip/scip_algorithm_impl.h"
 #include "solvers/scip/scip_param.h"
+#include "solvers/scip/scip_wrapper.h"
 #include "solvers/scip/tests/scip_test_support.h"
 
 namespace {
@@ -389,6 +392,116 @@ TEST(scip_component, a_quadratic_objective_is_solved_exactly) {
         ASSERT_EQ(solution.get_x_size(), c.x.size());
         for (std::size_t j = 0; j < c.x.size(); ++j) EXPECT_NEAR(solution.get_x(j), c.x[j], 1e-3) << j;
         EXPECT_NEAR(solution.get_objective_value(), c.objective, 1e-6 * std::max(1.0, std::fabs(c.objective)));
+    }
+}
+
+// A QP whose first optimum holds by no certificate: min sum c_j x_j +
+// 0.00025 x_j^2 (j >= 2) over a convex sequence x_1..x_20 of slopes within
+// 0.012 (c_j = 0.01 ((7 j) mod 5 - 2)), its optimum -0.00237948. The
+// library's first multipliers bound it only to 2e-5; solved again without
+// its presolve and propagation at tighter tolerances, its multipliers prove
+// it. With a presolve the user set, that solve keeps it and proves nothing:
+// the answer is UNKNOWN. Either way the library's parameters are the run's
+// again after that solve, those the user set too.
+std::string convex_fit_qps() {
+    const int n = 20;
+    std::string rows = "ROWS\n N obj\n";
+    std::map<int, std::vector<std::pair<std::string, int>>> cells;
+    std::string sides = "RHS\n";
+    std::string ranges = "RANGES\n";
+    for (int i = 1; i < n; ++i) {
+        const std::string name = "s" + std::to_string(i);
+        rows += " L " + name + "\n";
+        cells[i].push_back({name, -2000});
+        cells[i + 1].push_back({name, 2000});
+        sides += " rhs " + name + " 24\n";
+        ranges += " rng " + name + " 48\n";
+    }
+    for (int i = 2; i < n; ++i) {
+        const std::string name = "k" + std::to_string(i);
+        rows += " L " + name + "\n";
+        cells[i - 1].push_back({name, -2000});
+        cells[i].push_back({name, 4000});
+        cells[i + 1].push_back({name, -2000});
+    }
+    std::string columns = "COLUMNS\n";
+    std::string bounds = "BOUNDS\n";
+    std::string quadratic = "QUADOBJ\n";
+    for (int j = 1; j <= n; ++j) {
+        const std::string x = "x" + std::to_string(j);
+        if (j >= 2) {
+            char cost[32];
+            std::snprintf(cost, sizeof cost, "%.2f", 0.01 * ((7 * j) % 5 - 2));
+            columns += " " + x + " obj " + cost + "\n";
+            quadratic += " " + x + " " + x + " 0.0005\n";
+        }
+        for (const auto& [row, value] : cells[j]) columns += " " + x + " " + row + " " + std::to_string(value) + "\n";
+        bounds += " FR bnd " + x + "\n";
+    }
+    return "NAME fit\n" + rows + columns + sides + ranges + bounds + quadratic + "ENDATA\n";
+}
+
+TEST(scip_component, a_qp_optimum_without_a_certificate_is_solved_again_at_tighter_tolerances) {
+    SCIP_LIBRARY_OR_SKIP();
+    const struct {
+        const char* name;
+        std::map<std::string, std::string> keys;
+        const char* how;
+        int outcome;
+        const char* end;
+    } cases[] = {
+        {"library defaults",
+         {},
+         "the QP is solved again without the library's presolve, propagation",
+         30,
+         "The QP's solve at the tighter tolerances proves its OPTIMUM."},
+        {"user's tolerances and presolve",
+         {{"scip_numerics/feastol", "2e-6"},
+          {"scip_numerics/dualfeastol", "3e-7"},
+          {"scip_limits/gap", "1e-9"},
+          {"scip_presolving/maxrounds", "5"}},
+         "the QP is solved again at numerics/feastol = 2e-08, numerics/dualfeastol = 3e-09 and no gap",
+         0,
+         "The QP's solve at the tighter tolerances proves no OPTIMUM either"},
+    };
+    const char* reals[] = {"numerics/feastol", "numerics/dualfeastol", "limits/gap", "limits/absgap"};
+    const char* ints[] = {"presolving/maxrounds", "propagating/maxrounds", "propagating/maxroundsroot"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        component_env env;
+        env.set(c.keys);
+        ready_component run(env);
+        ASSERT_TRUE(run.ready);
+        run.impl.set_lp_file_name(env.file("fit.qps", convex_fit_qps()));
+        const scipa::scip_wrapper& library = *run.impl.get_wrapper();
+        std::map<std::string, double> before;
+        for (const char* name : reals) ASSERT_TRUE(library.get_real_param(name, before[name])) << name;
+        std::map<std::string, int> rounds;
+        for (const char* name : ints) ASSERT_TRUE(library.get_int_param(name, rounds[name])) << name;
+        // The user's keys reach the library when the run starts.
+        for (const auto& [key, text] : c.keys) {
+            const std::string name = key.substr(std::string("scip_").size());
+            if (before.count(name) != 0) before[name] = std::stod(text);
+            if (rounds.count(name) != 0) rounds[name] = std::stoi(text);
+        }
+        EXPECT_EQ(run.impl.app_main(), c.outcome);
+        EXPECT_TRUE(env.logged_part(c.how));
+        EXPECT_TRUE(env.logged_part(c.end));
+        if (c.outcome == 30) {
+            const double objective = run.impl.get_lp_model()->get_solution().get_objective_value();
+            EXPECT_GE(objective, -0.00237948 - 1e-12);
+            EXPECT_LE(objective, -0.00237948 + 1e-6 * 0.00237948);
+        }
+        for (const char* name : reals) {
+            double value = 0;
+            ASSERT_TRUE(library.get_real_param(name, value)) << name;
+            EXPECT_EQ(value, before[name]) << name;
+        }
+        for (const char* name : ints) {
+            int value = 0;
+            ASSERT_TRUE(library.get_int_param(name, value)) << name;
+            EXPECT_EQ(value, rounds[name]) << name;
+        }
     }
 }
 
