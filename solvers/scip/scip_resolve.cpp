@@ -236,10 +236,15 @@ constexpr double c_default_dual_tolerance = 1e-7;
 constexpr double c_least_dual_tolerance = 1e-9;
 
 // A dual feasibility tolerance a hundred times tighter than the library's
-// own (not below 1e-9), whose reduced costs keep their signs closer.
+// own `tolerance` (not below 1e-9), whose reduced costs keep their signs
+// closer.
+double tighter_dual_tolerance(double tolerance) { return std::max(c_least_dual_tolerance, tolerance * 1e-2); }
+
+// tighter_dual_tolerance of the library's dual feasibility tolerance as
+// `library` reads it (`read`, into `tolerance`), its default where unread.
 double tighter_dual_tolerance(const scip_wrapper& library, bool& read, double& tolerance) {
     read = library.get_real_param(c_library_dual_tolerance, tolerance);
-    return std::max(c_least_dual_tolerance, (read ? tolerance : c_default_dual_tolerance) * 1e-2);
+    return tighter_dual_tolerance(read ? tolerance : c_default_dual_tolerance);
 }
 
 // The library's relative gap at which it stops.
@@ -760,9 +765,7 @@ zb::result_status scip_algorithm_impl::settle_qp_answer(zb::result_status status
     std::optional<another_way> way;
     if (!another_way::set_by_user(*wrapper)) way.emplace(*wrapper, solve_way::search_off);
     const double feasibility = std::max(c_least_dual_tolerance, saved[0].value * 1e-2);
-    bool dual_read = false;
-    double dual_kept = 0.0;
-    const double dual = tighter_dual_tolerance(*wrapper, dual_read, dual_kept);
+    const double dual = tighter_dual_tolerance(saved[1].value);
     ZB_LOG_TO(scip, notice,
               "%s: the QP is solved again%s%s at %s = %g, %s = %g and no gap, and that answer is held to its own "
               "certificate.",
