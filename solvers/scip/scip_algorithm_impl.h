@@ -26,6 +26,8 @@ class scip_wrapper;
 
 // SCIP's default of "numerics/feastol".
 inline constexpr double c_default_feasibility_tolerance = 1e-6;
+// SCIP's default of "numerics/dualfeastol".
+inline constexpr double c_default_dual_tolerance = 1e-7;
 
 // Why a model handed over as a storage, with no file, is not solved.
 inline constexpr const char* c_model_files_only =

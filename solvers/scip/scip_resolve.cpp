@@ -230,8 +230,6 @@ std::shared_ptr<zb::lp::lp_storage> elastic_storage(const zb::lp::lp_model& mode
     return storage;
 }
 
-// The library's default of its dual feasibility tolerance.
-constexpr double c_default_dual_tolerance = 1e-7;
 // The tightest dual feasibility tolerance a further solve asks for.
 constexpr double c_least_dual_tolerance = 1e-9;
 

@@ -19,9 +19,6 @@ namespace scipa {
 
 namespace {
 
-// The library's dual tolerance where it cannot be read.
-constexpr double c_default_dual_tolerance = 1e-7;
-
 bool is_integer_kind(zb::lp::var_type kind) {
     return kind == zb::lp::var_type::integer || kind == zb::lp::var_type::binary;
 }
