@@ -213,6 +213,12 @@ answer_verdict judge_answer(const lp_model& model, zb::result_status status, con
     return v;
 }
 
+bool holds_as_feasible(const lp_model& model, const std::vector<double>& x, const answer_claim& claim) {
+    lp_model::vec_type point(static_cast<unsigned long long>(x.size()), 0.0);
+    for (std::size_t j = 0; j < x.size(); ++j) point.set(static_cast<unsigned long long>(j), x[j]);
+    return judge_answer(model, zb::result_status::feasible, point, claim).status == zb::result_status::feasible;
+}
+
 zb::result_status settle_answer(lp_model& model, zb::result_status status, const answer_claim& claim,
                                 const answer_certificate* certificate) {
     const bool claims_no_point = status == zb::result_status::infeasible || status == zb::result_status::unbounded;

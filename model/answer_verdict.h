@@ -118,6 +118,10 @@ struct answer_verdict {
 answer_verdict judge_answer(const lp_model& model, zb::result_status status, const lp_model::vec_type& x,
                             const answer_claim& claim, const answer_certificate* certificate = nullptr);
 
+// Whether `x` (an entry per column) holds as a feasible point of `model`
+// by the verdict above, at the claim's tolerance.
+bool holds_as_feasible(const lp_model& model, const std::vector<double>& x, const answer_claim& claim);
+
 // The verdict on the solution `model` holds (none: nothing to judge): a
 // point that fails is reset, and the status that goes out is stored in the
 // model's solution information and returned. What the verdict changed is

@@ -95,12 +95,8 @@ bool scip_algorithm_impl::init_memory() {
     // Of the library's solutions, the verdict on the model as read says
     // which hold (a feasible point at the claim's tolerance).
     if (wrapper)
-        wrapper->set_point_judge([this](const std::vector<double>& x) {
-            zb::lp::lp_model::vec_type point(static_cast<unsigned long long>(x.size()), 0.0);
-            for (std::size_t j = 0; j < x.size(); ++j) point.set(static_cast<unsigned long long>(j), x[j]);
-            return zb::lp::judge_answer(*m_lp_model, zb::result_status::feasible, point, claim()).status ==
-                   zb::result_status::feasible;
-        });
+        wrapper->set_point_judge(
+            [this](const std::vector<double>& x) { return zb::lp::holds_as_feasible(*m_lp_model, x, claim()); });
     if (!load_scip_library()) {
         ZB_LOG_TO(scip, warning, "Failed to load SCIP library!");
         return false;

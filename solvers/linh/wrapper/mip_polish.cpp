@@ -79,11 +79,7 @@ public:
         const double objective = objective_at(m_model, candidate);
         const bool better = m_model.get_maximization() ? objective > m_best.objective : objective < m_best.objective;
         if (!better) return;
-        zb::lp::lp_model::vec_type values(candidate.size());
-        for (std::size_t j = 0; j < candidate.size(); ++j) values.set(j, candidate[j]);
-        if (zb::lp::judge_answer(m_model, zb::result_status::feasible, values, m_claim).status !=
-            zb::result_status::feasible)
-            return;
+        if (!zb::lp::holds_as_feasible(m_model, candidate, m_claim)) return;
         m_best.point = std::move(candidate);
         m_best.objective = objective;
         m_best.improved = true;
