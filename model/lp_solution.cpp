@@ -2,6 +2,9 @@
 
 #include <sys/types.h>
 
+#include <cmath>
+#include <limits>
+
 #include "core/base/ssb.h"
 #include "core/services/log.h"
 
@@ -55,6 +58,12 @@ const char* lp_solution_info::to_string() const {
                number_text(solve_gap, "%.9f"), number_text(dual_bound, "%.9f"),
                static_cast<ssize_t>(total_iterations))
         .c_str();
+}
+
+double relative_gap(double objective, double bound) {
+    const double distance = std::fabs(objective - bound);
+    if (objective == 0.0) return distance == 0.0 ? 0.0 : std::numeric_limits<double>::infinity();
+    return distance / std::fabs(objective);
 }
 
 }  // namespace zb::lp

@@ -127,4 +127,9 @@ public:
     bool relaxation_answer = false;
 };
 
+// The relative gap of a point of objective `objective` to the bound
+// `bound`, as the MIP measures it: 0 when both are 0, infinite when only
+// the objective is.
+double relative_gap(double objective, double bound);
+
 }  // namespace zb::lp

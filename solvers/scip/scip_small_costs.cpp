@@ -89,9 +89,7 @@ zb::result_status scip_algorithm_impl::check_small_costs(zb::result_status statu
     const bool beyond = m_lp_model->get_maximization() ? after > figures.dual : after < figures.dual;
     if (beyond) figures.dual = after;
     figures.primal = after;
-    if (std::isfinite(figures.dual))
-        figures.gap =
-            after == 0.0 ? (figures.dual == 0.0 ? 0.0 : HUGE_VAL) : std::fabs(after - figures.dual) / std::fabs(after);
+    if (std::isfinite(figures.dual)) figures.gap = zb::lp::relative_gap(after, figures.dual);
     wrapper->set_figures(figures);
     ZB_LOG_TO(scip, notice, "The columns of small costs solved again: objective %.17g, was %.17g%s.", after, before,
               beyond ? "; the bound moves to it" : "");

@@ -67,7 +67,7 @@ zb::result_status hold_gap_to_postsolved_point(zb::lp::lp_model& model, zb::resu
     zb::lp::lp_solution_info& info = model.solution_info();
     if (!std::isfinite(info.dual_bound)) return status;
     const double objective = model.get_objective_value();
-    const double gap = relative_gap(objective, info.dual_bound);
+    const double gap = zb::lp::relative_gap(objective, info.dual_bound);
     if (!(gap <= info.solve_gap)) info.solve_gap = gap;
     const double rel_tolerance = linh_param::get_double(linh_param::mip_rel_gap);
     const double abs_tolerance = linh_param::get_double(linh_param::mip_abs_gap);
@@ -123,12 +123,6 @@ zb::logs::i_log_manager* log_manager() {
 }
 
 }  // namespace
-
-double relative_gap(double objective, double bound) {
-    const double distance = std::fabs(objective - bound);
-    if (objective == 0.0) return distance == 0.0 ? 0.0 : std::numeric_limits<double>::infinity();
-    return distance / std::fabs(objective);
-}
 
 // ---- facade
 

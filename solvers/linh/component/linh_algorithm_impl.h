@@ -82,11 +82,6 @@ struct repair_way;
 // an answer.
 enum class repair_cause { certificate, point, open_status, no_answer };
 
-// The relative gap of a point of objective `objective` to the bound
-// `bound`, as the MIP measures it: 0 when both are 0, infinite when only
-// the objective is.
-double relative_gap(double objective, double bound);
-
 class linh_algorithm_impl : public zb::algorithm_general {
 public:
     linh_algorithm_impl();

@@ -68,7 +68,7 @@ void linh_algorithm_impl::polish_mip_answer(double elapsed) {
     const bool beyond =
         m_lp_model->get_maximization() ? polished.objective > info.dual_bound : polished.objective < info.dual_bound;
     if (beyond) info.dual_bound = polished.objective;
-    if (std::isfinite(info.dual_bound)) info.solve_gap = relative_gap(polished.objective, info.dual_bound);
+    if (std::isfinite(info.dual_bound)) info.solve_gap = zb::lp::relative_gap(polished.objective, info.dual_bound);
     ZB_LOG_TO(linh, notice, "The MIP's point polished on the model as read (%s, %.3f s): objective %.17g, was %.17g%s",
               step_text(polished.step), spent.count(), polished.objective, before,
               beyond ? "; the bound moves to it" : "");
