@@ -202,20 +202,27 @@ void pm_scheduler::settle_open_verdict(run_answer& answer, const root_facts& roo
         return;
     // A point is searched for only in time the run still has.
     const double left = stop_cause.load() == zb::lp::end_cause::none ? desc.time_limit - get_elapsed_sec() : 0.0;
-    zb::lp::lp_model scratch(*input_model);
-    if (answer.have_solution) scratch.set_solution(best_solution, true);
-    if (root_unbounded) {
-        answer.status = linhg::settle_unbounded_mip(scratch, left, linhg::linh_param::claim_of_answers());
+    // An UNBOUNDED is held to its point and ray on a copy of the input model
+    // with the best point, made only where that verdict is reached.
+    const auto hold_unbounded = [&](const auto& settle) {
+        zb::lp::lp_model scratch(*input_model);
+        if (answer.have_solution) scratch.set_solution(best_solution, true);
+        answer.status = settle(scratch);
         answer.open = answer.status == result_status::unknown;
         answer.certified = scratch.get_solution_info().certified;
+    };
+    if (root_unbounded) {
+        hold_unbounded([&](zb::lp::lp_model& scratch) {
+            return linhg::settle_unbounded_mip(scratch, left, linhg::linh_param::claim_of_answers());
+        });
         return;
     }
     const linhg::open_verdict verdict =
         linhg::settle_open_verdict(*input_model, answer.have_solution ? &best_solution : nullptr, left);
     if (verdict.status == result_status::unbounded) {
-        answer.status = linhg::certify_unbounded(scratch, verdict, linhg::linh_param::claim_of_answers());
-        answer.open = answer.status == result_status::unknown;
-        answer.certified = scratch.get_solution_info().certified;
+        hold_unbounded([&](zb::lp::lp_model& scratch) {
+            return linhg::certify_unbounded(scratch, verdict, linhg::linh_param::claim_of_answers());
+        });
         return;
     }
     if (verdict.status != result_status::unknown) {

@@ -67,13 +67,11 @@ bool simplex_solver::accurate_reduced_costs(std::vector<double>& reduced, std::v
     if (model_reduced.size() != n) return false;
     // Working units: d_w = (c - A'y) / (factor * column scale) of a
     // structural column, -y_i * row scale / factor of row i's logical.
-    const vec_type& col_scale = working_model->get_col_scale();
-    const vec_type& row_scale = working_model->get_row_scale();
     const auto& columns = input_model->get_constraint_matrix().get_columns();
     reduced.assign(n + m, 0.0);
     error.assign(n + m, 0.0);
     for (u64 j = 0; j < n; ++j) {
-        const double scale = m_scaling_applied && j < col_scale.size() ? col_scale.get(j) : 1.0;
+        const double scale = applied_col_scale(j);
         // What the error left in the duals moves this reduced cost by, with
         // a few units of its own last place.
         double moved = 4.0 * c_unit_round_off * std::fabs(model_reduced[j]);
@@ -83,7 +81,7 @@ bool simplex_solver::accurate_reduced_costs(std::vector<double>& reduced, std::v
         error[j] = moved / std::fabs(factor * scale);
     }
     for (u64 i = 0; i < m; ++i) {
-        const double scale = m_scaling_applied && i < row_scale.size() ? row_scale.get(i) : 1.0;
+        const double scale = applied_row_scale(i);
         reduced[n + i] = -(y[i] + y_low[i]) * scale / factor;
         error[n + i] =
             (std::fabs(last[i]) + 4.0 * c_unit_round_off * std::fabs(y[i] + y_low[i])) * std::fabs(scale / factor);

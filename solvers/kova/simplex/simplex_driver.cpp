@@ -639,13 +639,21 @@ double simplex_solver::dual_factor() const {
            input_model->get_objective_scale_factor();
 }
 
+double simplex_solver::applied_col_scale(u64 j) const {
+    const vec_type& col_scale = working_model->get_col_scale();
+    return m_scaling_applied && j < col_scale.size() ? col_scale.get(j) : 1.0;
+}
+
+double simplex_solver::applied_row_scale(u64 i) const {
+    const vec_type& row_scale = working_model->get_row_scale();
+    return m_scaling_applied && i < row_scale.size() ? row_scale.get(i) : 1.0;
+}
+
 std::vector<double> simplex_solver::basic_dual_residual(const std::vector<double>& y, double& largest) const {
     // Position p of the basis: c_j - a_j'y of its structural column j, summed
     // in long double on the model as read, or -y_i of the logical of row i
     // (whose cost is 0); each in the working model's units.
     const u64 n = input_model->get_cols();
-    const vec_type& col_scale = working_model->get_col_scale();
-    const vec_type& row_scale = working_model->get_row_scale();
     const auto& columns = input_model->get_constraint_matrix().get_columns();
     const double factor = dual_factor();
     const zb::zb_vector<u64>& heading = basis.basis_heading;
@@ -659,10 +667,10 @@ std::vector<double> simplex_solver::basic_dual_residual(const std::vector<double
             for (const auto& cell : columns[j].cells)
                 sum -= static_cast<long double>(cell.value) * static_cast<long double>(y[cell.row]);
             // c_w - A_w'y_w = (c - A'y) / (factor * column scale).
-            const double scale = m_scaling_applied && j < col_scale.size() ? col_scale.get(j) : 1.0;
+            const double scale = applied_col_scale(j);
             r = static_cast<double>(sum) / (factor * scale);
         } else if (j - n < y.size()) {
-            const double scale = m_scaling_applied && j - n < row_scale.size() ? row_scale.get(j - n) : 1.0;
+            const double scale = applied_row_scale(j - n);
             r = -y[j - n] * scale / factor;
         }
         residual[p] = r;
@@ -708,8 +716,6 @@ std::vector<double> simplex_solver::dual_low_part(const std::vector<double>& y, 
     if (y.size() != m || y_low.size() != m || reduced.size() != n || heading.size() != m || !std::isfinite(factor) ||
         factor == 0.0)
         return {};
-    const vec_type& col_scale = working_model->get_col_scale();
-    const vec_type& row_scale = working_model->get_row_scale();
     // The residual by basis position in the working model's units, as
     // basic_dual_residual takes it: the reduced cost of a structural column,
     // -(y_i + y_low_i) of the logical of row i.
@@ -719,10 +725,10 @@ std::vector<double> simplex_solver::dual_low_part(const std::vector<double>& y, 
         const u64 j = heading[p];
         double r = 0.0;
         if (j < n) {
-            const double scale = m_scaling_applied && j < col_scale.size() ? col_scale.get(j) : 1.0;
+            const double scale = applied_col_scale(j);
             r = reduced[j] / (factor * scale);
         } else if (j - n < m) {
-            const double scale = m_scaling_applied && j - n < row_scale.size() ? row_scale.get(j - n) : 1.0;
+            const double scale = applied_row_scale(j - n);
             r = -(y[j - n] + y_low[j - n]) * scale / factor;
         }
         if (!std::isfinite(r)) return {};

@@ -344,6 +344,10 @@ private:
     // factor (objective scale, sense) between the two.
     std::vector<double> model_row_duals(const std::vector<double>& working) const;
     double dual_factor() const;
+    // The scale of the working model's column `j` and row `i` where scaling
+    // was applied (1 where it was not, or past the scale vectors).
+    double applied_col_scale(u64 j) const;
+    double applied_row_scale(u64 i) const;
     // c_B - B'y for the input model's duals `y`, by basis position in the
     // working model's units; `largest` its largest entry.
     std::vector<double> basic_dual_residual(const std::vector<double>& y, double& largest) const;
