@@ -513,11 +513,6 @@ certificate_check check_dual_bound(const lp_view& lp, const double* x, const dou
     return refine::check_dual_bound_with(lp, x, y, y_low, tolerance, true, nullptr);
 }
 
-certificate_check check_dual_bound(const lp_view& lp, const double* x, const double* y, const double* y_low,
-                                   double tolerance, double /*dual_share*/, double_length_multipliers* proved) {
-    return refine::check_dual_bound_with(lp, x, y, y_low, tolerance, true, proved);
-}
-
 namespace refine {
 
 certificate_check check_dual_bound_with(const lp_view& lp, const double* x, const double* y, const double* y_low,
