@@ -513,11 +513,6 @@ certificate_check check_dual_bound(const lp_view& lp, const double* x, const dou
     return refine::check_dual_bound_with(lp, x, y, y_low, tolerance, true, nullptr);
 }
 
-certificate_check check_dual_bound(const lp_view& lp, const double* x, const double* y, const double* y_low,
-                                   double tolerance, double /*dual_share*/, double_length_multipliers* proved) {
-    return refine::check_dual_bound_with(lp, x, y, y_low, tolerance, true, proved);
-}
-
 namespace refine {
 
 certificate_check check_dual_bound_with(const lp_view& lp, const double* x, const double* y, const double* y_low,
@@ -695,8 +690,7 @@ double farkas_gap(const lp_view& lp, const double* v, double loose_share, bool r
     }
     // Repaired to a margin of the right sign on the columns open on one
     // side.
-    const refine::double_length repaired =
-        margin_repair(lp, w, std::vector<double>(lp.rows, 0.0), nullptr, true, false);
+    const refine::double_length repaired = margin_repair(lp, w, w_low, nullptr, true, false);
     if (repaired.high.empty()) return -std::numeric_limits<double>::infinity();
     const lagrangian last = lagrangian_of(lp, repaired.high, repaired.low, nullptr, 1.0, true);
     return last.fault == certificate_fault::none ? last.safe : -std::numeric_limits<double>::infinity();

@@ -198,13 +198,6 @@ struct double_length_multipliers {
     std::vector<double> low;
 };
 
-// As above; where the multipliers refined in double length prove the bound
-// (and only there), `proved` (null: not asked) receives them, so that a
-// later check of the same answer reads them at once instead of refining
-// again. Left as it is otherwise.
-certificate_check check_dual_bound(const lp_view& lp, const double* x, const double* y, const double* y_low,
-                                   double tolerance, double dual_share, double_length_multipliers* proved);
-
 // The reduced costs c - A'y of the multipliers `y` (`lp.rows` entries), in
 // the model's sense, each summed as the dual bound sums it: in compensated
 // arithmetic, so that a reduced cost the multipliers cancel exactly is

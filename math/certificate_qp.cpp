@@ -258,7 +258,7 @@ struct wolfe_bound {
 // The bound of the LP linearised at w by its multipliers `high` (+ `low`,
 // empty for none), each of the LP's rows.
 wolfe_bound bound_of(const qp_data& d, const wolfe_lp& lp, const std::vector<double>& w, std::vector<double> high,
-                     std::vector<double> low, double tolerance, double /*dual_share*/) {
+                     std::vector<double> low, double tolerance) {
     wolfe_bound b;
     const std::vector<double> point = lp.point(w);
     // The LP's tolerance in its own scale, max(1, |f(w) + q(w)|), from
@@ -298,19 +298,18 @@ wolfe_bound bound_of(const qp_data& d, const wolfe_lp& lp, const std::vector<dou
     return b;
 }
 
-wolfe_bound bound_at(const qp_data& d, const std::vector<double>& w, const std::vector<double>& y, double tolerance,
-                     double dual_share) {
+wolfe_bound bound_at(const qp_data& d, const std::vector<double>& w, const std::vector<double>& y, double tolerance) {
     const wolfe_lp lp(d, w);
-    return bound_of(d, lp, w, lp.multipliers(y, w), {}, tolerance, dual_share);
+    return bound_of(d, lp, w, lp.multipliers(y, w), {}, tolerance);
 }
 
 // The bound of a proof handed on; none (-inf) where it does not fit the
 // model.
-wolfe_bound bound_of_proof(const qp_data& d, const qp_bound_proof& proof, double tolerance, double dual_share) {
+wolfe_bound bound_of_proof(const qp_data& d, const qp_bound_proof& proof, double tolerance) {
     if (proof.at.size() != d.n) return {};
     const wolfe_lp lp(d, proof.at);
     if (proof.high.size() != lp.view().rows || (!proof.low.empty() && proof.low.size() != proof.high.size())) return {};
-    return bound_of(d, lp, proof.at, proof.high, proof.low, tolerance, dual_share);
+    return bound_of(d, lp, proof.at, proof.high, proof.low, tolerance);
 }
 
 // The most entries below the diagonal the factor of H_SS may hold, and the
@@ -648,8 +647,8 @@ struct best_bound {
 };
 
 void consider(best_bound& best, const qp_data& d, const std::vector<double>& w, const std::vector<double>& y,
-              double tolerance, double dual_share) {
-    const wolfe_bound b = bound_at(d, w, y, tolerance, dual_share);
+              double tolerance) {
+    const wolfe_bound b = bound_at(d, w, y, tolerance);
     if (best.w.empty() || b.safe > best.bound.safe) {
         best.bound = b;
         best.w = w;
@@ -667,14 +666,14 @@ struct gap_target {
 // Newton rounds from (x, y), each round's bound considered, until one
 // proves the point.
 void refine_from(best_bound& best, const qp_data& d, const std::vector<double>& x, std::vector<double> y,
-                 const gap_target& target, double tolerance, double dual_share) {
+                 const gap_target& target, double tolerance) {
     std::vector<double> w(x);
     for (int round = 0; round < c_refinement_rounds && !target.met(best); ++round) {
         const gradient g = gradient_at(d, w, y);
         const std::vector<int> cols = refinement_columns(d, w, g, target.scale);
         if (cols.empty() || !newton_round(d, cols, g, w, y)) return;
         if (!std::all_of(w.begin(), w.end(), [](double v) { return std::isfinite(v); })) return;
-        consider(best, d, w, y, tolerance, dual_share);
+        consider(best, d, w, y, tolerance);
     }
 }
 
@@ -707,7 +706,7 @@ void consider_at_point(best_bound& best, const qp_data& d, const std::vector<dou
     at_point.upper = upper.data();
     qp_data charged_data = d;
     charged_data.lp = &at_point;
-    consider(best, charged_data, x, y, tolerance, dual_share);
+    consider(best, charged_data, x, y, tolerance);
 }
 
 }  // namespace
@@ -746,12 +745,11 @@ qp_certificate check_qp_dual_bound(const lp_view& lp, const lp_cells& quad, cons
     if (proof != nullptr) {
         // A proof of an earlier check of this answer: where it proves the
         // point here, the search that found it is not run again.
-        const wolfe_bound b = bound_of_proof(d, *proof, tolerance, dual_share);
+        const wolfe_bound b = bound_of_proof(d, *proof, tolerance);
         if (b.safe > -c_inf) best = {b, proof->at};
     }
-    if (y != nullptr && !proven(best)) consider(best, d, point, given, tolerance, dual_share);
-    if (y != nullptr && !proven(best))
-        refine_from(best, d, point, usable_multipliers(d, given), target, tolerance, dual_share);
+    if (y != nullptr && !proven(best)) consider(best, d, point, given, tolerance);
+    if (y != nullptr && !proven(best)) refine_from(best, d, point, usable_multipliers(d, given), target, tolerance);
     if (best.w.empty() || !proven(best)) {
         // Multipliers fitted to the point, on the rows the given ones hold
         // and those the point keeps at a side.
@@ -760,8 +758,8 @@ qp_certificate check_qp_dual_bound(const lp_view& lp, const lp_cells& quad, cons
         for (std::size_t i = 0; i < d.m; ++i) fit[i] = at_a_side[i] != 0 || given[i] != 0.0;
         std::vector<double> fitted = fitted_multipliers(d, point, given, fit);
         if (fitted.empty()) fitted.assign(d.m, 0.0);
-        consider(best, d, point, fitted, tolerance, dual_share);
-        if (!proven(best)) refine_from(best, d, point, usable_multipliers(d, fitted), target, tolerance, dual_share);
+        consider(best, d, point, fitted, tolerance);
+        if (!proven(best)) refine_from(best, d, point, usable_multipliers(d, fitted), target, tolerance);
         if (!proven(best) && y != nullptr)
             consider_at_point(best, d, point, usable_multipliers(d, given), tolerance, dual_share);
         if (!proven(best)) consider_at_point(best, d, point, usable_multipliers(d, fitted), tolerance, dual_share);

@@ -40,10 +40,13 @@ double_length cancel_reduced_costs(const lp_view& lp, const std::vector<double>&
                                    const std::vector<std::size_t>& columns, bool zero_cost,
                                    const std::vector<double>& targets = {});
 
-// check_dual_bound, with the margin repair where `margin` (`proved` as
-// there): the QP's bound tries many points and multipliers, each a check,
-// and leaves the repair out (each of its passes factors a Gram matrix: on
-// 10,000 columns beside dense rows, seconds).
+// check_dual_bound, with the margin repair where `margin`: the QP's bound
+// tries many points and multipliers, each a check, and leaves the repair
+// out (each of its passes factors a Gram matrix: on 10,000 columns beside
+// dense rows, seconds). Where the multipliers refined in double length
+// prove the bound (and only there), `proved` (null: not asked) receives
+// them, so that a later check of the same answer reads them at once
+// instead of refining again. Left as it is otherwise.
 certificate_check check_dual_bound_with(const lp_view& lp, const double* x, const double* y, const double* y_low,
                                         double tolerance, bool margin, double_length_multipliers* proved = nullptr);
 
